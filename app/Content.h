@@ -1,0 +1,8 @@
+#pragma once
+namespace engine {
+class Engine;
+}
+namespace hf::app {
+// Every subsystem's scenes, templates and execution order.
+void registerAllContent(engine::Engine& e);
+}  // namespace hf::app

@@ -1,0 +1,874 @@
+#include "engine/Engine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <exception>
+#include <random>
+
+#include "engine/Log.h"
+#include "engine/StaticRegistry.h"
+
+namespace engine {
+namespace {
+Engine* g_current = nullptr;
+std::uint64_t g_nextInstanceId = 1;
+// Frame deltas are floats summed into the clocks; a wait of 0.1 s after 0.02 s frames must
+// end on the fifth frame, not miss it by a rounding error.
+constexpr double kTimeSlack = 1e-6;
+
+std::filesystem::path freshTempFolder() {
+    std::random_device rd;
+    auto base = std::filesystem::temp_directory_path();
+    for (;;) {
+        auto p = base / ("hf-" + std::to_string(rd()) + std::to_string(rd()));
+        std::error_code ec;
+        if (std::filesystem::create_directories(p, ec)) return p;
+    }
+}
+}  // namespace
+
+// ---------------------------------------------------------------- Object
+
+Object::Object() : life_(std::make_shared<const int>(0)), id_(g_nextInstanceId++) {}
+Object::~Object() = default;
+
+// ---------------------------------------------------------------- routines
+
+struct Engine::RoutineEntry {
+    RoutineId id;
+    Ref<Behaviour> owner;
+    const Behaviour* ownerKey;
+    Routine::Handle handle;
+    std::string name;
+    std::int64_t waitFrame = 0;
+    double waitUntil = 0;
+    bool running = false;
+    bool stopRequested = false;
+    std::shared_ptr<bool> finished = std::make_shared<bool>(false);
+};
+
+void Routine::promise_type::unhandled_exception() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Log::exception(std::string("routine failed: ") + e.what());
+    } catch (...) {
+        Log::exception("routine failed: unknown exception");
+    }
+}
+
+// ---------------------------------------------------------------- Engine
+
+Engine::Engine(EngineConfig config) : config_(std::move(config)), rng_(config_.seed) {
+    assert(g_current == nullptr && "only one engine at a time");
+    StaticRegistry::resetAll();
+    previous_ = g_current;
+    g_current = this;
+    if (config_.persistentDataPath.empty()) {
+        config_.persistentDataPath = freshTempFolder();
+        tempPersistent_ = true;
+    }
+    std::filesystem::create_directories(config_.persistentDataPath);
+    if (config_.dataPath.empty()) config_.dataPath = config_.persistentDataPath / "data";
+    if (config_.temporaryCachePath.empty()) config_.temporaryCachePath = config_.persistentDataPath / "cache";
+    if (config_.resourcesPath.empty()) config_.resourcesPath = HF_RESOURCES_DIR;
+    time_.fixedDeltaTime = config_.fixedDelta;
+    time_.utcSeconds = double(config_.utcStartSeconds);
+}
+
+Engine::~Engine() {
+    for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) (*it)->shutdown();
+    // Tear down without hooks: routines first (their frames may hold Refs), then objects.
+    for (auto& r : routines_)
+        if (r->handle) r->handle.destroy();
+    routines_.clear();
+    timedCalls_.clear();
+    behaviours_.clear();
+    newBehaviours_.clear();
+    objectOrder_.clear();
+    ownedObjects_.clear();
+    services_.clear();
+    serviceOrder_.clear();
+    if (tempPersistent_) {
+        std::error_code ec;
+        std::filesystem::remove_all(config_.persistentDataPath, ec);
+    }
+    g_current = previous_;
+}
+
+Engine& Engine::current() {
+    assert(g_current && "no engine");
+    return *g_current;
+}
+bool Engine::hasCurrent() { return g_current != nullptr; }
+
+// ---------------------------------------------------------------- stepping
+
+void Engine::runFrames(int n) {
+    for (int i = 0; i < n && !quitRequested_; ++i) step();
+}
+
+void Engine::runSeconds(double s) {
+    int frames = int(s / double(config_.frameDelta) + 0.5);
+    runFrames(frames);
+}
+
+bool Engine::runUntil(const std::function<bool()>& pred, int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+        if (pred()) return true;
+        step();
+    }
+    return pred();
+}
+
+void Engine::stall(double seconds) {
+    time_.realtimeSinceStartup += seconds;
+    time_.utcSeconds += seconds;
+}
+
+void Engine::step(float dt) {
+    clocksPhase(dt);
+    platformPhase();
+    for (Service* s : serviceOrder_) s->inputPhase();
+    startPhase();
+    fixedPhase();
+    updatePhase(&Behaviour::update, "update");
+    routinePhase(RoutineWait::Kind::NextFrame);
+    timedCallPhase();
+    animationPhase();
+    updatePhase(&Behaviour::lateUpdate, "lateUpdate");
+    renderPhase();
+    endPhase();
+}
+
+void Engine::clocksPhase(float dt) {
+    ++time_.frameCount;
+    time_.unscaledDeltaTime = dt;
+    time_.realtimeSinceStartup += dt;
+    time_.unscaledTime += dt;
+    time_.deltaTime = dt * time_.timeScale;
+    time_.time += time_.deltaTime;
+    time_.timeSinceLevelLoad += time_.deltaTime;
+    time_.smoothDeltaTime = time_.smoothDeltaTime == 0 ? time_.deltaTime
+                                                       : time_.smoothDeltaTime * 0.8f + time_.deltaTime * 0.2f;
+    time_.utcSeconds += dt;
+}
+
+void Engine::platformPhase() {
+    auto pauses = std::move(pendingPause_);
+    pendingPause_.clear();
+    for (bool p : pauses) deliverPause(p);
+    auto focus = std::move(pendingFocus_);
+    pendingFocus_.clear();
+    for (bool f : focus) deliverFocus(f);
+
+    auto msgs = std::move(messages_);
+    messages_.clear();
+    for (auto& m : msgs) {
+        GameObject* target = nullptr;
+        for (GameObject* g : objectOrder_)
+            if (!g->destroyPending_ && g->activeInHierarchy() && g->name() == m.object) {
+                target = g;
+                break;
+            }
+        if (!target) {
+            Log::warning("message " + m.method + " dropped: no object named " + m.object);
+            continue;
+        }
+        target->sendMessage(m.method, m.arg);
+    }
+    for (Service* s : serviceOrder_) s->platformPhase();
+
+    // Async scene loads: the first frame after the request shows progress, the scene
+    // switches at the end of the next.
+    for (auto& [name, op] : asyncLoads_) {
+        if (op->progress_ < 0.9f) op->progress_ = 0.9f;
+        else if (op->allowSceneActivation && pendingScene_.empty()) pendingScene_ = name;
+    }
+}
+
+void Engine::deliverPause(bool paused) {
+    mergeNewBehaviours();
+    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b->destroyPending_ || !b->isActiveAndEnabled()) continue;
+        try {
+            b->onApplicationPause(paused);
+        } catch (const std::exception& e) {
+            Log::exception(std::string(b->typeName()) + ".onApplicationPause: " + e.what());
+        }
+    }
+}
+
+void Engine::deliverFocus(bool focused) {
+    mergeNewBehaviours();
+    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b->destroyPending_ || !b->isActiveAndEnabled()) continue;
+        try {
+            b->onApplicationFocus(focused);
+        } catch (const std::exception& e) {
+            Log::exception(std::string(b->typeName()) + ".onApplicationFocus: " + e.what());
+        }
+    }
+}
+
+void Engine::callHook(Behaviour& b, void (Behaviour::*hook)(), const char* hookName) {
+    try {
+        (b.*hook)();
+    } catch (const std::exception& e) {
+        Log::exception(std::string(b.typeName()) + "." + hookName + ": " + e.what());
+    } catch (...) {
+        Log::exception(std::string(b.typeName()) + "." + hookName + ": unknown exception");
+    }
+}
+
+void Engine::startPhase() {
+    if (pendingStarts_.empty()) return;
+    auto snapshot = std::move(pendingStarts_);
+    pendingStarts_.clear();
+    std::vector<Ref<Behaviour>> keep;
+    for (auto& r : snapshot) {
+        Behaviour* b = r.get();
+        if (!b || b->destroyPending_ || b->started_) continue;
+        if (!b->isActiveAndEnabled()) {
+            keep.push_back(r);
+            continue;
+        }
+        b->started_ = true;
+        b->startQueued_ = false;
+        callHook(*b, &Behaviour::start, "start");
+    }
+    // Starts queued while starting run next frame, after the ones kept waiting.
+    keep.insert(keep.end(), pendingStarts_.begin(), pendingStarts_.end());
+    pendingStarts_ = std::move(keep);
+}
+
+void Engine::fixedPhase() {
+    if (time_.timeScale <= 0.0f) return;
+    double& acc = fixedAccumulator_;
+    acc += time_.deltaTime;
+    int steps = 0;
+    // A small tolerance keeps float deltas that equal the step from slipping a frame.
+    while (acc + 1e-7 >= time_.fixedDeltaTime && steps < config_.maxFixedStepsPerFrame) {
+        time_.inFixedStep = true;
+        updatePhase(&Behaviour::fixedUpdate, "fixedUpdate");
+        routinePhase(RoutineWait::Kind::FixedStep);
+        for (Service* s : serviceOrder_) s->fixedStep();
+        time_.inFixedStep = false;
+        acc -= time_.fixedDeltaTime;
+        ++steps;
+    }
+    if (steps == config_.maxFixedStepsPerFrame && acc > time_.fixedDeltaTime) acc = 0;
+}
+
+void Engine::mergeNewBehaviours() {
+    if (!newBehaviours_.empty()) {
+        behaviours_.insert(behaviours_.end(), newBehaviours_.begin(), newBehaviours_.end());
+        newBehaviours_.clear();
+        behavioursDirty_ = true;
+    }
+    if (behavioursDirty_) {
+        std::stable_sort(behaviours_.begin(), behaviours_.end(), [](const Behaviour* a, const Behaviour* b) {
+            if (a->priority_ != b->priority_) return a->priority_ < b->priority_;
+            auto sa = a->gameObject().creationSeq(), sb = b->gameObject().creationSeq();
+            if (sa != sb) return sa < sb;
+            return a->componentSeq() < b->componentSeq();
+        });
+        behavioursDirty_ = false;
+    }
+}
+
+void Engine::updatePhase(void (Behaviour::*hook)(), const char* name) {
+    mergeNewBehaviours();
+    // New behaviours land in newBehaviours_, so indexes stay valid during the walk.
+    const std::size_t n = behaviours_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (!b->started_ || !b->enableCalled_ || b->destroyPending_) continue;
+        callHook(*b, hook, name);
+    }
+}
+
+void Engine::resumeRoutine(RoutineEntry& r) {
+    r.running = true;
+    r.handle.promise().wait = {};
+    r.handle.resume();
+    r.running = false;
+    const auto& w = r.handle.promise().wait;
+    r.waitFrame = time_.frameCount;
+    if (w.kind == RoutineWait::Kind::ScaledSeconds) r.waitUntil = time_.time + w.seconds;
+    if (w.kind == RoutineWait::Kind::RealSeconds) r.waitUntil = time_.realtimeSinceStartup + w.seconds;
+}
+
+void Engine::routinePhase(RoutineWait::Kind phase) {
+    using K = RoutineWait::Kind;
+    // Index walk: routines started while resuming are appended and wait their turn.
+    for (std::size_t i = 0; i < routines_.size(); ++i) {
+        RoutineEntry& r = *routines_[i];
+        if (r.stopRequested || !r.handle || r.handle.done()) continue;
+        if (!r.owner) {
+            r.stopRequested = true;
+            continue;
+        }
+        const auto& w = r.handle.promise().wait;
+        bool due = false;
+        switch (phase) {
+            case K::FixedStep: due = w.kind == K::FixedStep; break;
+            case K::EndOfFrame: due = w.kind == K::EndOfFrame; break;
+            default:
+                if (r.waitFrame >= time_.frameCount) break;
+                switch (w.kind) {
+                    case K::NextFrame: case K::None: due = true; break;
+                    case K::ScaledSeconds: due = time_.time + kTimeSlack >= r.waitUntil; break;
+                    case K::RealSeconds: due = time_.realtimeSinceStartup + kTimeSlack >= r.waitUntil; break;
+                    case K::Predicate: due = !w.until || w.until(); break;
+                    default: break;
+                }
+        }
+        if (due) resumeRoutine(*routines_[i]);
+    }
+    // Drop what finished or was stopped.
+    std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& r) {
+        if (r->running) return false;
+        if (!r->handle || r->handle.done() || r->stopRequested) {
+            if (r->handle) r->handle.destroy();
+            *r->finished = true;
+            return true;
+        }
+        return false;
+    });
+}
+
+RoutineId Engine::startRoutine(Behaviour& b, Routine routine, std::string_view name) {
+    if (!b.gameObject().activeInHierarchy()) {
+        Log::error("Coroutine couldn't be started because the game object '" + b.gameObject().name() +
+                   "' is inactive!");
+        return 0;
+    }
+    auto entry = std::make_unique<RoutineEntry>();
+    entry->id = nextRoutineId_++;
+    entry->owner = Ref<Behaviour>(&b);
+    entry->ownerKey = &b;
+    entry->handle = routine.release();
+    entry->name = std::string(name);
+    if (!entry->handle) return 0;
+    RoutineId id = entry->id;
+    Behaviour* owner = &b;
+    entry->handle.promise().startChild = [this, owner](Routine&& child) -> std::shared_ptr<bool> {
+        RoutineId cid = startRoutine(*owner, std::move(child), "child");
+        for (auto& r : routines_)
+            if (r->id == cid) return r->finished;
+        return nullptr;  // finished at once
+    };
+    RoutineEntry& ref = *entry;
+    routines_.push_back(std::move(entry));
+    // Runs at once up to its first wait, like the original engine.
+    resumeRoutine(ref);
+    // resumeRoutine may have appended routines; find ours again by id.
+    for (auto it = routines_.begin(); it != routines_.end(); ++it) {
+        if ((*it)->id != id) continue;
+        if ((*it)->handle.done() || (*it)->stopRequested) {
+            (*it)->handle.destroy();
+            (*it)->handle = {};
+            *(*it)->finished = true;
+            routines_.erase(it);
+            return id;
+        }
+        break;
+    }
+    return id;
+}
+
+void Engine::stopRoutine(RoutineId id) {
+    for (auto& r : routines_)
+        if (r->id == id) r->stopRequested = true;
+    std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& r) {
+        if (!r->stopRequested || r->running) return false;
+        if (r->handle) r->handle.destroy();
+        *r->finished = true;
+        return true;
+    });
+}
+
+void Engine::stopRoutines(const Behaviour& b) {
+    for (auto& r : routines_)
+        if (r->ownerKey == &b) r->stopRequested = true;
+    std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& r) {
+        if (!r->stopRequested || r->running) return false;
+        if (r->handle) r->handle.destroy();
+        *r->finished = true;
+        return true;
+    });
+}
+
+std::size_t Engine::routineCount(const Behaviour& b) const {
+    std::size_t n = 0;
+    for (auto& r : routines_)
+        if (r->ownerKey == &b && !r->stopRequested) ++n;
+    return n;
+}
+
+void Engine::scheduleInvoke(Behaviour& b, std::string_view method, float delay, float repeat) {
+    if (!b.findMethod(method)) {
+        Log::error("Trying to Invoke method: " + std::string(b.typeName()) + "." + std::string(method) +
+                   " couldn't be called.");
+        return;
+    }
+    timedCalls_.push_back({Ref<Behaviour>(&b), &b, std::string(method), time_.time + double(std::max(0.0f, delay)),
+                           repeat, time_.frameCount, nextTimedSeq_++});
+}
+
+void Engine::cancelInvoke(const Behaviour& b, std::string_view method) {
+    std::erase_if(timedCalls_, [&](const TimedCall& t) {
+        return t.owner == &b && (method.empty() || t.method == method);
+    });
+}
+
+bool Engine::isInvoking(const Behaviour& b, std::string_view method) const {
+    for (auto& t : timedCalls_)
+        if (t.owner == &b && (method.empty() || t.method == method)) return true;
+    return false;
+}
+
+void Engine::timedCallPhase() {
+    if (timedCalls_.empty()) return;
+    for (;;) {
+        // The earliest due call, by due time and then by scheduling order.
+        std::size_t best = timedCalls_.size();
+        for (std::size_t i = 0; i < timedCalls_.size(); ++i) {
+            const auto& t = timedCalls_[i];
+            if (t.frameScheduled >= time_.frameCount || t.due > time_.time + kTimeSlack) continue;
+            if (best == timedCalls_.size() || t.due < timedCalls_[best].due ||
+                (t.due == timedCalls_[best].due && t.seq < timedCalls_[best].seq))
+                best = i;
+        }
+        if (best == timedCalls_.size()) break;
+        TimedCall call = timedCalls_[best];
+        if (call.repeat > 0) {
+            timedCalls_[best].due += call.repeat;
+            timedCalls_[best].frameScheduled = time_.frameCount;
+        } else {
+            timedCalls_.erase(timedCalls_.begin() + std::ptrdiff_t(best));
+        }
+        if (Behaviour* b = call.target.get(); b && !b->destroyPending_) b->callMethod(call.method);
+    }
+}
+
+void Engine::animationPhase() {
+    for (Service* s : serviceOrder_) s->animationPhase(time_.deltaTime, time_.unscaledDeltaTime);
+    for (std::size_t i = 0; i < animated_.size(); ++i) {
+        Component* c = animated_[i];
+        if (c->destroyPending_ || !c->gameObject().activeInHierarchy()) continue;
+        c->engineAnimate(time_.deltaTime, time_.unscaledDeltaTime);
+    }
+}
+
+void Engine::renderPhase() {
+    for (Service* s : serviceOrder_) s->renderPhase();
+    routinePhase(RoutineWait::Kind::EndOfFrame);
+}
+
+void Engine::endPhase() {
+    inEndPhase_ = true;
+    applyDestroys();
+    if (!pendingScene_.empty()) applySceneLoad();
+    for (Service* s : serviceOrder_) s->endOfFrame();
+    inEndPhase_ = false;
+}
+
+// ---------------------------------------------------------------- objects
+
+GameObject& Engine::createObject(std::string name) {
+    auto obj = std::unique_ptr<GameObject>(new GameObject());
+    GameObject& g = *obj;
+    g.name_ = std::move(name);
+    g.seq_ = nextObjectSeq_++;
+    g.sceneGen_ = sceneGen_;
+    ownedObjects_.push_back(std::move(obj));
+    objectOrder_.push_back(&g);
+    g.attach(std::make_unique<Transform>());
+    g.transform_ = static_cast<Transform*>(g.components_.front().get());
+    if (buildDepth_ > 0) builtObjects_.push_back(Ref<GameObject>(&g));
+    return g;
+}
+
+Engine::BuildScope::BuildScope(Engine& e) : e_(e) { ++e_.buildDepth_; }
+
+Engine::BuildScope::~BuildScope() {
+    if (--e_.buildDepth_ > 0) return;
+    auto built = std::move(e_.builtObjects_);
+    e_.builtObjects_.clear();
+    // Wake-ups in declaration order, once the whole thing is built.
+    for (auto& r : built) {
+        GameObject* g = r.get();
+        if (!g || g->destroyPending_ || !g->activeInHierarchy()) continue;
+        for (std::size_t i = 0; i < g->components_.size(); ++i) {
+            auto* b = dynamic_cast<Behaviour*>(g->components_[i].get());
+            if (!b || b->destroyPending_) continue;
+            e_.wake(*b);
+        }
+    }
+}
+
+void Engine::onComponentAdded(Component& c) {
+    c.seq_ = nextComponentSeq_++;
+    auto* b = dynamic_cast<Behaviour*>(&c);
+    if (!b) return;
+    b->priority_ = executionOrder(b->typeName());
+    newBehaviours_.push_back(b);
+    if (buildDepth_ > 0) return;
+    if (c.gameObject().activeInHierarchy()) wake(*b);
+}
+
+void Engine::wake(Behaviour& b) {
+    if (!b.awoken_) {
+        b.awoken_ = true;
+        callHook(b, &Behaviour::awake, "awake");
+        if (b.destroyPending_) return;
+    }
+    if (b.enabled_ && !b.enableCalled_ && b.gameObject().activeInHierarchy()) {
+        b.enableCalled_ = true;
+        callHook(b, &Behaviour::onEnable, "onEnable");
+    }
+    if (b.enableCalled_ && !b.started_ && !b.startQueued_) {
+        b.startQueued_ = true;
+        pendingStarts_.push_back(Ref<Behaviour>(&b));
+    }
+}
+
+void Engine::activate(GameObject& g) {
+    if (!g.activeInHierarchy()) return;
+    for (std::size_t i = 0; i < g.components_.size(); ++i) {
+        auto* b = dynamic_cast<Behaviour*>(g.components_[i].get());
+        if (b && !b->destroyPending_) wake(*b);
+    }
+    auto children = g.transform_->children_;
+    for (Transform* ch : children) {
+        GameObject& cg = ch->gameObject();
+        if (cg.activeSelf_) activate(cg);
+    }
+}
+
+void Engine::deactivate(GameObject& g) {
+    for (std::size_t i = 0; i < g.components_.size(); ++i) {
+        auto* b = dynamic_cast<Behaviour*>(g.components_[i].get());
+        if (!b) continue;
+        if (b->enableCalled_) {
+            b->enableCalled_ = false;
+            callHook(*b, &Behaviour::onDisable, "onDisable");
+        }
+        stopRoutines(*b);
+    }
+    auto children = g.transform_->children_;
+    for (Transform* ch : children) {
+        GameObject& cg = ch->gameObject();
+        if (cg.activeSelf_) deactivate(cg);
+    }
+}
+
+void Engine::onActivationChanged(GameObject& g, bool nowActive) {
+    if (buildDepth_ > 0) return;
+    if (nowActive) activate(g);
+    else deactivate(g);
+}
+
+void Engine::onBehaviourEnabledChanged(Behaviour& b) {
+    if (buildDepth_ > 0 || !b.gameObject().activeInHierarchy()) return;
+    if (b.enabled_) {
+        wake(b);
+    } else if (b.enableCalled_) {
+        b.enableCalled_ = false;
+        callHook(b, &Behaviour::onDisable, "onDisable");
+    }
+}
+
+void Engine::registerAnimated(Component& c) {
+    if (std::find(animated_.begin(), animated_.end(), &c) == animated_.end()) animated_.push_back(&c);
+}
+
+void Engine::destroy(Object* o, float delay) {
+    if (!o || o->destroyPending_) return;
+    if (dynamic_cast<Transform*>(o)) {
+        Log::error("Destroying the transform component is not permitted. Destroy the GameObject instead.");
+        return;
+    }
+    if (delay > 0) {
+        pendingDestroys_.push_back({o, time_.time + delay});
+        return;
+    }
+    o->destroyPending_ = true;
+    pendingDestroys_.push_back({o, 0});
+}
+
+void Engine::applyDestroys() {
+    // Destroys requested by onDestroy handlers are applied in the same pass.
+    for (int guard = 0; guard < 64; ++guard) {
+        std::vector<Object*> now;
+        std::vector<PendingDestroy> later;
+        for (auto& p : pendingDestroys_) {
+            if (p.due > 0 && p.due > time_.time) {
+                later.push_back(p);
+                continue;
+            }
+            now.push_back(p.obj);
+        }
+        pendingDestroys_ = std::move(later);
+        if (now.empty()) return;
+        // Delayed destroys may refer to objects that went away meanwhile: check liveness by
+        // walking the owned objects.
+        for (Object* o : now) {
+            bool found = false;
+            for (GameObject* g : objectOrder_) {
+                if (g == o) {
+                    found = true;
+                    break;
+                }
+                for (auto& c : g->components_)
+                    if (c.get() == o) {
+                        found = true;
+                        break;
+                    }
+                if (found) break;
+            }
+            if (!found) continue;
+            o->destroyPending_ = true;
+            if (auto* g = dynamic_cast<GameObject*>(o)) reallyDestroy(*g);
+            else reallyDestroy(*static_cast<Component*>(o));
+        }
+    }
+}
+
+void Engine::forgetComponent(Component& c) {
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+        stopRoutines(*b);
+        cancelInvoke(*b, {});
+        std::erase(behaviours_, b);
+        std::erase(newBehaviours_, b);
+    }
+    if (c.animated_) std::erase(animated_, &c);
+}
+
+void Engine::reallyDestroy(Component& c) {
+    GameObject& g = c.gameObject();
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+        if (b->enableCalled_) {
+            b->enableCalled_ = false;
+            callHook(*b, &Behaviour::onDisable, "onDisable");
+        }
+        if (b->awoken_) callHook(*b, &Behaviour::onDestroy, "onDestroy");
+    }
+    forgetComponent(c);
+    auto it = std::find_if(g.components_.begin(), g.components_.end(),
+                           [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
+    if (it != g.components_.end()) g.components_.erase(it);
+}
+
+void Engine::reallyDestroy(GameObject& root) {
+    // Children first in the hooks' order? The original calls disable on the whole tree,
+    // then destroy; we do the same, parent before children.
+    std::vector<GameObject*> tree;
+    std::function<void(GameObject&)> collect = [&](GameObject& g) {
+        tree.push_back(&g);
+        for (Transform* ch : g.transform_->children_) collect(ch->gameObject());
+    };
+    collect(root);
+    for (GameObject* g : tree) {
+        g->destroyPending_ = true;
+        for (auto& c : g->components_) {
+            c->destroyPending_ = true;
+            auto* b = dynamic_cast<Behaviour*>(c.get());
+            if (b && b->enableCalled_) {
+                b->enableCalled_ = false;
+                callHook(*b, &Behaviour::onDisable, "onDisable");
+            }
+        }
+    }
+    for (GameObject* g : tree)
+        for (auto& c : g->components_) {
+            auto* b = dynamic_cast<Behaviour*>(c.get());
+            if (b && b->awoken_) callHook(*b, &Behaviour::onDestroy, "onDestroy");
+        }
+    for (GameObject* g : tree)
+        for (auto& c : g->components_) forgetComponent(*c);
+    if (Transform* p = root.transform_->parent_) std::erase(p->children_, root.transform_);
+    root.transform_->parent_ = nullptr;
+    for (GameObject* g : tree) {
+        std::erase(objectOrder_, g);
+        auto it = std::find_if(ownedObjects_.begin(), ownedObjects_.end(),
+                               [&](const std::unique_ptr<GameObject>& p) { return p.get() == g; });
+        if (it != ownedObjects_.end()) {
+            auto keep = std::move(*it);
+            ownedObjects_.erase(it);
+            keep->components_.clear();
+        }
+    }
+}
+
+// ---------------------------------------------------------------- scenes
+
+void Engine::registerScene(std::string name, int buildIndex, SceneBuilder builder) {
+    scenes_.push_back({std::move(name), buildIndex, std::move(builder)});
+}
+
+bool Engine::hasScene(std::string_view name) const { return sceneByName(name) != nullptr; }
+
+const Engine::SceneEntry* Engine::sceneByName(std::string_view name) const {
+    for (auto& s : scenes_)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+const Engine::SceneEntry* Engine::sceneByIndex(int index) const {
+    for (auto& s : scenes_)
+        if (s.index == index) return &s;
+    return nullptr;
+}
+
+void Engine::loadScene(std::string_view name) {
+    if (!sceneByName(name)) {
+        Log::error("Scene '" + std::string(name) + "' couldn't be loaded because it has not been added to the build settings");
+        return;
+    }
+    pendingScene_ = std::string(name);
+}
+
+void Engine::loadScene(int buildIndex) {
+    if (const auto* s = sceneByIndex(buildIndex)) loadScene(s->name);
+    else Log::error("Scene with build index " + std::to_string(buildIndex) + " couldn't be loaded");
+}
+
+std::shared_ptr<AsyncOperation> Engine::loadSceneAsync(std::string_view name) {
+    auto op = std::make_shared<AsyncOperation>();
+    if (!sceneByName(name)) {
+        Log::error("Scene '" + std::string(name) + "' couldn't be loaded because it has not been added to the build settings");
+        op->done_ = true;
+        op->progress_ = 1;
+        return op;
+    }
+    asyncLoads_.emplace_back(std::string(name), op);
+    return op;
+}
+
+std::shared_ptr<AsyncOperation> Engine::loadSceneAsync(int buildIndex) {
+    if (const auto* s = sceneByIndex(buildIndex)) return loadSceneAsync(s->name);
+    auto op = std::make_shared<AsyncOperation>();
+    op->done_ = true;
+    Log::error("Scene with build index " + std::to_string(buildIndex) + " couldn't be loaded");
+    return op;
+}
+
+void Engine::loadSceneNow(std::string_view name) {
+    pendingScene_ = std::string(name);
+    applySceneLoad();
+}
+
+void Engine::applySceneLoad() {
+    const SceneEntry* entry = sceneByName(pendingScene_);
+    pendingScene_.clear();
+    if (!entry) return;
+    // Everything that is not persistent goes, with its hooks.
+    std::vector<GameObject*> doomed;
+    for (GameObject* g : objectOrder_)
+        if (!g->transform_->parent_ && !g->persistent_ && !g->destroyPending_) doomed.push_back(g);
+    for (GameObject* g : doomed) destroy(g, 0);
+    applyDestroys();
+    ++sceneGen_;
+    activeScene_ = entry->name;
+    activeSceneIndex_ = entry->index;
+    time_.timeSinceLevelLoad = 0;
+    {
+        BuildScope scope(*this);
+        entry->builder();
+    }
+    std::vector<std::pair<std::string, std::shared_ptr<AsyncOperation>>> rest;
+    for (auto& [name, op] : asyncLoads_) {
+        if (name == entry->name && op->progress_ >= 0.9f) {
+            op->progress_ = 1;
+            op->done_ = true;
+        } else {
+            rest.emplace_back(name, op);
+        }
+    }
+    asyncLoads_ = std::move(rest);
+}
+
+void Engine::registerTemplate(std::string path, TemplateBuilder builder) {
+    templates_[std::move(path)] = std::move(builder);
+}
+
+bool Engine::hasTemplate(std::string_view path) const { return templates_.find(path) != templates_.end(); }
+
+GameObject* Engine::instantiate(std::string_view path, Transform* parent) {
+    auto it = templates_.find(path);
+    if (it == templates_.end()) {
+        Log::error("template '" + std::string(path) + "' is missing or not an object template");
+        return nullptr;
+    }
+    auto slash = path.rfind('/');
+    std::string base(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    GameObject* root;
+    {
+        BuildScope scope(*this);
+        root = &createObject(base + "(Clone)");
+        if (parent) root->transform().setParent(parent, false);
+        it->second(*root);
+    }
+    return root;
+}
+
+GameObject* Engine::instantiate(std::string_view path, const Vec3& position, const Quat& rotation, Transform* parent) {
+    auto it = templates_.find(path);
+    if (it == templates_.end()) {
+        Log::error("template '" + std::string(path) + "' is missing or not an object template");
+        return nullptr;
+    }
+    auto slash = path.rfind('/');
+    std::string base(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    GameObject* root;
+    {
+        BuildScope scope(*this);
+        root = &createObject(base + "(Clone)");
+        if (parent) root->transform().setParent(parent, false);
+        it->second(*root);
+        root->transform().setPosition(position);
+        root->transform().setRotation(rotation);
+    }
+    return root;
+}
+
+void Engine::setExecutionOrder(std::string_view typeName, int priority) {
+    executionOrder_[std::string(typeName)] = priority;
+    for (auto* list : {&behaviours_, &newBehaviours_})
+        for (Behaviour* b : *list)
+            if (b->typeName() == typeName) b->priority_ = priority;
+    behavioursDirty_ = true;
+}
+
+int Engine::executionOrder(std::string_view typeName) const {
+    auto it = executionOrder_.find(typeName);
+    return it == executionOrder_.end() ? 0 : it->second;
+}
+
+void Engine::postMessage(std::string objectName, std::string method, std::string arg) {
+    messages_.push_back({std::move(objectName), std::move(method), std::move(arg)});
+}
+
+// ---------------------------------------------------------------- Time facade
+
+namespace Time {
+float deltaTime() { return Engine::current().time().deltaTime; }
+float unscaledDeltaTime() { return Engine::current().time().unscaledDeltaTime; }
+float smoothDeltaTime() { return Engine::current().time().smoothDeltaTime; }
+float time() { return float(Engine::current().time().time); }
+float unscaledTime() { return float(Engine::current().time().unscaledTime); }
+float realtimeSinceStartup() { return float(Engine::current().time().realtimeSinceStartup); }
+float timeSinceLevelLoad() { return float(Engine::current().time().timeSinceLevelLoad); }
+float timeScale() { return Engine::current().time().timeScale; }
+void setTimeScale(float s) { Engine::current().time().timeScale = s < 0 ? 0 : s; }
+float fixedDeltaTime() { return Engine::current().time().fixedDeltaTime; }
+std::int64_t frameCount() { return Engine::current().time().frameCount; }
+void setTargetFrameRate(int fps) { Engine::current().time().targetFrameRate = fps; }
+int targetFrameRate() { return Engine::current().time().targetFrameRate; }
+}  // namespace Time
+
+}  // namespace engine

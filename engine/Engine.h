@@ -1,0 +1,319 @@
+#pragma once
+// The engine: owns every object, the simulated clocks and the services, and runs the
+// frame in fixed phases (see docs/architecture.md).
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/Object.h"
+#include "engine/Random.h"
+#include "engine/Routine.h"
+
+namespace engine {
+
+enum class RuntimePlatform { Android, IPhonePlayer, WindowsPlayer, OSXPlayer, LinuxPlayer, WindowsEditor, OSXEditor };
+
+struct EngineConfig {
+    float frameDelta = 0.02f;       // seconds per frame for runFrames/runSeconds
+    float fixedDelta = 0.02f;       // seconds per physics step
+    int maxFixedStepsPerFrame = 8;
+    std::uint64_t seed = 1;
+    std::int64_t utcStartSeconds = 1767225600;  // 2026-01-01T00:00:00Z
+    int timeZoneOffsetMinutes = 0;
+    std::filesystem::path persistentDataPath;   // empty: a fresh temporary folder
+    std::filesystem::path dataPath;
+    std::filesystem::path temporaryCachePath;
+    std::filesystem::path resourcesPath;        // empty: the shipped resources folder
+    int screenWidth = 1920;
+    int screenHeight = 1080;
+    float screenDpi = 320.0f;
+    RuntimePlatform platform = RuntimePlatform::Android;
+    bool debugBuild = false;
+};
+
+// A service of the engine, created on first use; the engine calls its phase hooks in
+// creation order.
+class Service {
+public:
+    virtual ~Service() = default;
+    virtual void platformPhase() {}
+    virtual void inputPhase() {}
+    virtual void fixedStep() {}
+    virtual void animationPhase(float scaledDt, float unscaledDt) {
+        (void)scaledDt;
+        (void)unscaledDt;
+    }
+    virtual void renderPhase() {}
+    virtual void endOfFrame() {}
+    virtual void shutdown() {}
+};
+
+using SceneBuilder = std::function<void()>;
+using TemplateBuilder = std::function<void(GameObject& root)>;
+
+class AsyncOperation {
+public:
+    bool isDone() const { return done_; }
+    float progress() const { return progress_; }
+    bool allowSceneActivation = true;
+
+private:
+    friend class Engine;
+    bool done_ = false;
+    float progress_ = 0.0f;
+};
+
+struct TimeState {
+    float deltaTime = 0, unscaledDeltaTime = 0, smoothDeltaTime = 0;
+    double time = 0, unscaledTime = 0, realtimeSinceStartup = 0, timeSinceLevelLoad = 0;
+    float timeScale = 1.0f;
+    float fixedDeltaTime = 0.02f;
+    std::int64_t frameCount = 0;
+    int targetFrameRate = -1;
+    double utcSeconds = 0;
+    bool inFixedStep = false;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& current();
+    static bool hasCurrent();
+
+    const EngineConfig& config() const { return config_; }
+
+    // ---- stepping
+    void step(float dt);
+    void step() { step(config_.frameDelta); }
+    void runFrames(int n);
+    void runSeconds(double s);
+    bool runUntil(const std::function<bool()>& pred, int maxFrames);
+    // Application pause and focus reports, delivered in the next platform phase.
+    void pauseApp() { pendingPause_.push_back(true); }
+    void resumeApp() { pendingPause_.push_back(false); }
+    void setFocus(bool focused) { pendingFocus_.push_back(focused); }
+    // Real time and UTC jump without a frame (the app was in the background).
+    void stall(double seconds);
+    void advanceUtc(double seconds) { time_.utcSeconds += seconds; }
+    void requestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+    TimeState& time() { return time_; }
+    const TimeState& time() const { return time_; }
+    Rng& rng() { return rng_; }
+
+    // ---- services
+    template <typename S>
+    S& service() {
+        auto it = services_.find(std::type_index(typeid(S)));
+        if (it != services_.end()) return static_cast<S&>(*it->second);
+        auto s = std::make_unique<S>();
+        S& ref = *s;
+        services_.emplace(std::type_index(typeid(S)), std::move(s));
+        serviceOrder_.push_back(&ref);
+        return ref;
+    }
+    template <typename S>
+    S* findService() {
+        auto it = services_.find(std::type_index(typeid(S)));
+        return it == services_.end() ? nullptr : static_cast<S*>(it->second.get());
+    }
+
+    // ---- scenes and templates
+    void registerScene(std::string name, int buildIndex, SceneBuilder builder);
+    bool hasScene(std::string_view name) const;
+    void loadScene(std::string_view name);
+    void loadScene(int buildIndex);
+    std::shared_ptr<AsyncOperation> loadSceneAsync(std::string_view name);
+    std::shared_ptr<AsyncOperation> loadSceneAsync(int buildIndex);
+    const std::string& activeSceneName() const { return activeScene_; }
+    int activeSceneIndex() const { return activeSceneIndex_; }
+    std::uint64_t sceneGeneration() const { return sceneGen_; }
+    // Loads the scene at once (start-up and tests); the frame's end does the same.
+    void loadSceneNow(std::string_view name);
+
+    void registerTemplate(std::string path, TemplateBuilder builder);
+    bool hasTemplate(std::string_view path) const;
+    // Builds the template under the parent; the root is named "<last segment>(Clone)".
+    GameObject* instantiate(std::string_view path, Transform* parent = nullptr);
+    GameObject* instantiate(std::string_view path, const Vec3& position, const Quat& rotation,
+                            Transform* parent = nullptr);
+
+    // Hooks of a type run after lower numbers (default 0).
+    void setExecutionOrder(std::string_view typeName, int priority);
+    int executionOrder(std::string_view typeName) const;
+
+    // While building, wake-ups wait until the whole scene or template is made.
+    class BuildScope {
+    public:
+        explicit BuildScope(Engine& e);
+        ~BuildScope();
+
+    private:
+        Engine& e_;
+    };
+
+    // ---- objects
+    GameObject& createObject(std::string name);
+    const std::vector<GameObject*>& objects() const { return objectOrder_; }
+    template <typename T>
+    T* findObjectOfType(bool includeInactive = false) const {
+        for (GameObject* g : objectOrder_) {
+            if ((!includeInactive && !g->activeInHierarchy())) continue;
+            if (T* t = g->getComponent<T>()) return t;
+        }
+        return nullptr;
+    }
+    template <typename T>
+    std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (GameObject* g : objectOrder_) {
+            if ((!includeInactive && !g->activeInHierarchy())) continue;
+            for (T* t : g->getComponents<T>()) out.push_back(t);
+        }
+        return out;
+    }
+    void destroy(Object* o, float delay);
+
+    // ---- named messages to receiver objects found by object name (plug-in answers)
+    void postMessage(std::string objectName, std::string method, std::string arg);
+
+    // ---- calls by name and routines (used by Behaviour)
+    void scheduleInvoke(Behaviour& b, std::string_view method, float delay, float repeat);
+    void cancelInvoke(const Behaviour& b, std::string_view method);  // empty: all
+    bool isInvoking(const Behaviour& b, std::string_view method) const;
+    RoutineId startRoutine(Behaviour& b, Routine r, std::string_view name);
+    void stopRoutine(RoutineId id);
+    void stopRoutines(const Behaviour& b);
+    std::size_t routineCount(const Behaviour& b) const;
+    std::size_t routineCount() const { return routines_.size(); }
+
+    // ---- lifecycle (used by GameObject and Behaviour)
+    void onComponentAdded(Component& c);
+    void onActivationChanged(GameObject& g, bool nowActive);
+    void onBehaviourEnabledChanged(Behaviour& b);
+    void callHook(Behaviour& b, void (Behaviour::*hook)(), const char* hookName);
+    void registerAnimated(Component& c);
+
+private:
+    struct RoutineEntry;
+    struct TimedCall {
+        Ref<Behaviour> target;
+        const Behaviour* owner;
+        std::string method;
+        double due;
+        float repeat;
+        std::int64_t frameScheduled;
+        std::uint64_t seq;
+    };
+    struct PendingDestroy {
+        Object* obj;
+        double due;
+    };
+    struct SceneEntry {
+        std::string name;
+        int index;
+        SceneBuilder builder;
+    };
+
+    void clocksPhase(float dt);
+    void platformPhase();
+    void startPhase();
+    void fixedPhase();
+    void updatePhase(void (Behaviour::*hook)(), const char* name);
+    void routinePhase(RoutineWait::Kind kind);
+    void timedCallPhase();
+    void animationPhase();
+    void renderPhase();
+    void endPhase();
+    void applyDestroys();
+    void applySceneLoad();
+    void mergeNewBehaviours();
+    void activate(GameObject& g);
+    void deactivate(GameObject& g);
+    void wake(Behaviour& b);
+    void reallyDestroy(GameObject& g);
+    void reallyDestroy(Component& c);
+    void forgetComponent(Component& c);
+    void resumeRoutine(RoutineEntry& r);
+    const SceneEntry* sceneByName(std::string_view name) const;
+    const SceneEntry* sceneByIndex(int index) const;
+    void deliverPause(bool paused);
+    void deliverFocus(bool focused);
+
+    EngineConfig config_;
+    TimeState time_;
+    Rng rng_;
+    Engine* previous_ = nullptr;
+    bool tempPersistent_ = false;
+
+    std::map<std::type_index, std::unique_ptr<Service>> services_;
+    std::vector<Service*> serviceOrder_;
+
+    std::vector<std::unique_ptr<GameObject>> ownedObjects_;
+    std::vector<GameObject*> objectOrder_;
+    std::uint64_t nextObjectSeq_ = 1;
+    std::uint64_t nextComponentSeq_ = 1;
+
+    std::vector<Behaviour*> behaviours_;  // execution order
+    std::vector<Behaviour*> newBehaviours_;
+    bool behavioursDirty_ = false;
+    std::vector<Ref<Behaviour>> pendingStarts_;
+    std::vector<Component*> animated_;
+    std::map<std::string, int, std::less<>> executionOrder_;
+
+    int buildDepth_ = 0;
+    std::vector<Ref<GameObject>> builtObjects_;
+
+    std::vector<PendingDestroy> pendingDestroys_;
+    std::vector<SceneEntry> scenes_;
+    std::map<std::string, TemplateBuilder, std::less<>> templates_;
+    std::string activeScene_;
+    int activeSceneIndex_ = -1;
+    std::uint64_t sceneGen_ = 0;
+    std::string pendingScene_;
+    std::vector<std::pair<std::string, std::shared_ptr<AsyncOperation>>> asyncLoads_;
+
+    std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    RoutineId nextRoutineId_ = 1;
+    std::vector<TimedCall> timedCalls_;
+    std::uint64_t nextTimedSeq_ = 1;
+
+    struct Message {
+        std::string object, method, arg;
+    };
+    std::vector<Message> messages_;
+    std::vector<bool> pendingPause_;
+    std::vector<bool> pendingFocus_;
+    bool quitRequested_ = false;
+    bool inEndPhase_ = false;
+    double fixedAccumulator_ = 0;
+};
+
+// Engine-style facades over the current engine.
+namespace Time {
+float deltaTime();
+float unscaledDeltaTime();
+float smoothDeltaTime();
+float time();
+float unscaledTime();
+float realtimeSinceStartup();
+float timeSinceLevelLoad();
+float timeScale();
+void setTimeScale(float s);
+float fixedDeltaTime();
+std::int64_t frameCount();
+void setTargetFrameRate(int fps);
+int targetFrameRate();
+}  // namespace Time
+
+}  // namespace engine

@@ -1,0 +1,385 @@
+#pragma once
+// Scene objects, components, behaviours and weak references.
+#include <cassert>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Methods.h"
+
+namespace engine {
+
+class Engine;
+class GameObject;
+class Transform;
+class Collider;
+class Routine;
+
+// Base of everything a Ref can point at. The life token dies with the object, which
+// happens at the end of the frame in which it was destroyed.
+class Object {
+public:
+    Object();
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    std::weak_ptr<const void> lifeToken() const { return life_; }
+    bool destroyPending() const { return destroyPending_; }
+    std::uint64_t instanceId() const { return id_; }
+
+protected:
+    friend class Engine;
+    std::shared_ptr<const int> life_;
+    bool destroyPending_ = false;
+    std::uint64_t id_;
+};
+
+// Weak handle: reads as null once the object is gone.
+template <typename T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* p) : p_(p) {
+        if (p) life_ = static_cast<const Object*>(p)->lifeToken();
+    }
+    Ref(T& p) : Ref(&p) {}
+    template <typename U>
+        requires std::is_convertible_v<U*, T*>
+    Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.get())) {}
+
+    T* get() const { return life_.expired() ? nullptr : p_; }
+    T* operator->() const {
+        T* g = get();
+        assert(g && "dereferencing a dead Ref");
+        return g;
+    }
+    T& operator*() const { return *operator->(); }
+    explicit operator bool() const { return get() != nullptr; }
+    bool alive() const { return get() != nullptr; }
+    void reset() {
+        p_ = nullptr;
+        life_.reset();
+    }
+    template <typename U>
+    Ref<U> as() const {
+        return Ref<U>(dynamic_cast<U*>(get()));
+    }
+    friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
+    friend bool operator==(const Ref& a, std::nullptr_t) { return a.get() == nullptr; }
+
+private:
+    T* p_ = nullptr;
+    std::weak_ptr<const void> life_;
+};
+
+class Component : public Object {
+public:
+    virtual std::string_view typeName() const = 0;
+
+    GameObject& gameObject() const { return *go_; }
+    Transform& transform() const;
+    const std::string& name() const;
+    const std::string& tag() const;
+    bool compareTag(std::string_view t) const;
+
+    template <typename T>
+    T* getComponent() const;
+    template <typename T>
+    T* getComponentInChildren(bool includeInactive = false) const;
+    template <typename T>
+    T* getComponentInParent() const;
+
+    std::uint64_t componentSeq() const { return seq_; }
+
+    // Engine-internal: recorded components that advance in the animation phase.
+    virtual void engineAnimate(float scaledDt, float unscaledDt) {
+        (void)scaledDt;
+        (void)unscaledDt;
+    }
+
+protected:
+    // Makes engineAnimate run every animation phase while the object is active.
+    void registerAnimated();
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    GameObject* go_ = nullptr;
+    std::uint64_t seq_ = 0;
+    bool animated_ = false;
+};
+
+using RoutineId = std::uint64_t;
+
+class Behaviour : public Component {
+public:
+    std::string_view typeName() const override { return "Behaviour"; }
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on);
+    bool isActiveAndEnabled() const;
+
+    // Lifecycle hooks.
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void start() {}
+    virtual void update() {}
+    virtual void lateUpdate() {}
+    virtual void fixedUpdate() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+    virtual void onTriggerEnter(Collider& other) { (void)other; }
+    virtual void onTriggerExit(Collider& other) { (void)other; }
+    virtual void onApplicationPause(bool paused) { (void)paused; }
+    virtual void onApplicationFocus(bool focused) { (void)focused; }
+    virtual void onPreRender() {}
+    virtual void onPostRender() {}
+    virtual void onBecameVisible() {}
+
+    // Calls by name (see Methods.h).
+    virtual const MethodInvoker* findMethod(std::string_view name) const {
+        (void)name;
+        return nullptr;
+    }
+    bool hasMethod(std::string_view name) const { return findMethod(name) != nullptr; }
+    // Calls a method from the table now; false (and an error line) when it has none.
+    bool callMethod(std::string_view name, const MethodArg& arg = {});
+
+    // Timed calls, in scaled time. They run while the object is inactive and are dropped
+    // when it is destroyed. A delay of 0 runs on the next frame.
+    void invoke(std::string_view method, float delay);
+    void invokeRepeating(std::string_view method, float delay, float rate);
+    void cancelInvoke();
+    void cancelInvoke(std::string_view method);
+    bool isInvoking(std::string_view method) const;
+    bool isInvoking() const;
+
+    // Routines run until they end, are stopped, or the object is deactivated or destroyed.
+    RoutineId startRoutine(Routine routine, std::string_view name = {});
+    void stopRoutine(RoutineId id);
+    void stopAllRoutines();
+    std::size_t runningRoutines() const;
+
+    bool started() const { return started_; }
+    bool awoken() const { return awoken_; }
+
+private:
+    friend class Engine;
+    friend class GameObject;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool startQueued_ = false;
+    bool enableCalled_ = false;  // onEnable ran and onDisable has not
+    int priority_ = 0;
+};
+
+enum class Space { Self, World };
+
+class Transform : public Component {
+    HF_COMPONENT(Transform, Component)
+
+    Vec3 position() const;
+    void setPosition(const Vec3& p);
+    const Vec3& localPosition() const { return localPosition_; }
+    void setLocalPosition(const Vec3& p) { localPosition_ = p; }
+    Quat rotation() const;
+    void setRotation(const Quat& q);
+    const Quat& localRotation() const { return localRotation_; }
+    void setLocalRotation(const Quat& q) { localRotation_ = q; }
+    Vec3 eulerAngles() const { return math::toEuler(rotation()); }
+    void setEulerAngles(const Vec3& e) { setRotation(math::fromEuler(e)); }
+    Vec3 localEulerAngles() const { return math::toEuler(localRotation_); }
+    void setLocalEulerAngles(const Vec3& e) { localRotation_ = math::fromEuler(e); }
+    const Vec3& localScale() const { return localScale_; }
+    void setLocalScale(const Vec3& s) { localScale_ = s; }
+    Vec3 lossyScale() const;
+
+    Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
+    Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
+    Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
+
+    void translate(const Vec3& v, Space space = Space::Self);
+    void rotate(const Vec3& euler, Space space = Space::Self);
+    void lookAt(const Vec3& worldTarget, const Vec3& worldUp = Vec3(0, 1, 0));
+
+    Mat4 localToWorldMatrix() const;
+    Mat4 worldToLocalMatrix() const;
+    Vec3 transformPoint(const Vec3& p) const;
+    Vec3 inverseTransformPoint(const Vec3& p) const;
+    Vec3 transformDirection(const Vec3& d) const;
+    Vec3 inverseTransformDirection(const Vec3& d) const;
+
+    Transform* parent() const { return parent_; }
+    void setParent(Transform* p, bool keepWorld = true);
+    Transform& root();
+    std::size_t childCount() const { return children_.size(); }
+    Transform* child(std::size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
+    const std::vector<Transform*>& children() const { return children_; }
+    // "a/b/c" below this transform, inactive children included.
+    Transform* find(std::string_view path) const;
+    bool isChildOf(const Transform& other) const;
+    int siblingIndex() const;
+    void setSiblingIndex(int index);
+    void setAsFirstSibling() { setSiblingIndex(0); }
+    void setAsLastSibling() { setSiblingIndex(int(1u << 30)); }
+
+private:
+    friend class Engine;
+    friend class GameObject;
+    Vec3 localPosition_{0.0f};
+    Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    Vec3 localScale_{1.0f};
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+};
+
+class GameObject : public Object {
+public:
+    // A new object in the loaded scene (or in what is being built).
+    static GameObject& create(std::string name = "GameObject");
+    // Active objects only: a plain name searches every object, "a/b" walks from a root.
+    static GameObject* find(std::string_view nameOrPath);
+    static GameObject* findWithTag(std::string_view tag);
+    static std::vector<GameObject*> findGameObjectsWithTag(std::string_view tag);
+
+    const std::string& name() const { return name_; }
+    void setName(std::string n) { name_ = std::move(n); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string t) { tag_ = std::move(t); }
+    bool compareTag(std::string_view t) const { return tag_ == t; }
+    int layer() const { return layer_; }
+    void setLayer(int l) { layer_ = l; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const;
+    void setActive(bool on);
+
+    Transform& transform() const { return *transform_; }
+
+    template <typename T, typename... A>
+    T& addComponent(A&&... args) {
+        auto c = std::make_unique<T>(std::forward<A>(args)...);
+        T& ref = *c;
+        attach(std::move(c));
+        return ref;
+    }
+    template <typename T>
+    T* getComponent() const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t) return t;
+        return nullptr;
+    }
+    template <typename T>
+    std::vector<T*> getComponents() const {
+        std::vector<T*> out;
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t) out.push_back(t);
+        return out;
+    }
+    template <typename T>
+    T* getComponentInChildren(bool includeInactive = false) const;
+    template <typename T>
+    std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
+    template <typename T>
+    T* getComponentInParent() const;
+
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    std::vector<Behaviour*> behaviours() const;
+
+    // Calls the method on every behaviour of this object that has it.
+    bool sendMessage(std::string_view method, const MethodArg& arg = {}, bool requireReceiver = true);
+
+    void dontDestroyOnLoad();
+    bool persistent() const;
+    void setHidden(bool h) { hidden_ = h; }
+    bool hidden() const { return hidden_; }
+    std::uint64_t creationSeq() const { return seq_; }
+    // Which load of the scenes it belongs to; 0 for the persistent objects.
+    std::uint64_t sceneGeneration() const { return sceneGen_; }
+
+private:
+    friend class Engine;
+    friend class Transform;
+    GameObject() = default;
+    void attach(std::unique_ptr<Component> c);
+    template <typename F>
+    void walk(F&& f, bool includeInactive) const;
+
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool persistent_ = false;
+    bool hidden_ = false;
+    std::uint64_t seq_ = 0;
+    std::uint64_t sceneGen_ = 0;
+    Transform* transform_ = nullptr;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+// Destruction takes effect at the end of the frame; until then the object still counts.
+void destroy(GameObject* obj, float delay = 0.0f);
+void destroy(Component* c, float delay = 0.0f);
+inline void destroy(GameObject& obj) { destroy(&obj); }
+
+template <typename F>
+void GameObject::walk(F&& f, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy()) return;
+    if (!f(*this)) return;
+    for (Transform* ch : transform_->children()) {
+        ch->gameObject().walk(f, includeInactive);
+    }
+}
+
+template <typename T>
+T* GameObject::getComponentInChildren(bool includeInactive) const {
+    T* found = nullptr;
+    walk(
+        [&](const GameObject& g) {
+            if (found) return false;
+            found = g.getComponent<T>();
+            return found == nullptr;
+        },
+        includeInactive);
+    return found;
+}
+
+template <typename T>
+std::vector<T*> GameObject::getComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    walk(
+        [&](const GameObject& g) {
+            for (T* t : g.getComponents<T>()) out.push_back(t);
+            return true;
+        },
+        includeInactive);
+    return out;
+}
+
+template <typename T>
+T* GameObject::getComponentInParent() const {
+    for (const Transform* t = transform_; t; t = t->parent())
+        if (T* c = t->gameObject().getComponent<T>()) return c;
+    return nullptr;
+}
+
+template <typename T>
+T* Component::getComponent() const {
+    return go_->getComponent<T>();
+}
+template <typename T>
+T* Component::getComponentInChildren(bool includeInactive) const {
+    return go_->getComponentInChildren<T>(includeInactive);
+}
+template <typename T>
+T* Component::getComponentInParent() const {
+    return go_->getComponentInParent<T>();
+}
+
+}  // namespace engine
