@@ -77,7 +77,8 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), rng_(config_.s
 }
 
 Engine::~Engine() {
-    for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) (*it)->shutdown();
+    // A service made during shutdown is shut down too.
+    for (std::size_t i = serviceOrder_.size(); i-- > 0;) serviceOrder_[i]->shutdown();
     // Tear down without hooks: routines first (their frames may hold Refs), then objects.
     for (auto& r : routines_)
         if (r->handle) r->handle.destroy();
@@ -129,7 +130,7 @@ void Engine::stall(double seconds) {
 void Engine::step(float dt) {
     clocksPhase(dt);
     platformPhase();
-    for (Service* s : serviceOrder_) s->inputPhase();
+    for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->inputPhase();
     startPhase();
     fixedPhase();
     updatePhase(&Behaviour::update, "update");
@@ -177,7 +178,7 @@ void Engine::platformPhase() {
         }
         target->sendMessage(m.method, m.arg);
     }
-    for (Service* s : serviceOrder_) s->platformPhase();
+    for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->platformPhase();
 
     // Async scene loads: the first frame after the request shows progress, the scene
     // switches at the end of the next.
@@ -254,7 +255,7 @@ void Engine::fixedPhase() {
         time_.inFixedStep = true;
         updatePhase(&Behaviour::fixedUpdate, "fixedUpdate");
         routinePhase(RoutineWait::Kind::FixedStep);
-        for (Service* s : serviceOrder_) s->fixedStep();
+        for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->fixedStep();
         time_.inFixedStep = false;
         acc -= time_.fixedDeltaTime;
         ++steps;
@@ -456,16 +457,20 @@ void Engine::timedCallPhase() {
 }
 
 void Engine::animationPhase() {
-    for (Service* s : serviceOrder_) s->animationPhase(time_.deltaTime, time_.unscaledDeltaTime);
+    for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->animationPhase(time_.deltaTime, time_.unscaledDeltaTime);
     for (std::size_t i = 0; i < animated_.size(); ++i) {
         Component* c = animated_[i];
         if (c->destroyPending_ || !c->gameObject().activeInHierarchy()) continue;
-        c->engineAnimate(time_.deltaTime, time_.unscaledDeltaTime);
+        try {
+            c->engineAnimate(time_.deltaTime, time_.unscaledDeltaTime);
+        } catch (const std::exception& e) {
+            Log::exception(std::string(c->typeName()) + ".animate: " + e.what());
+        }
     }
 }
 
 void Engine::renderPhase() {
-    for (Service* s : serviceOrder_) s->renderPhase();
+    for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->renderPhase();
     routinePhase(RoutineWait::Kind::EndOfFrame);
 }
 
@@ -473,7 +478,7 @@ void Engine::endPhase() {
     inEndPhase_ = true;
     applyDestroys();
     if (!pendingScene_.empty()) applySceneLoad();
-    for (Service* s : serviceOrder_) s->endOfFrame();
+    for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->endOfFrame();
     inEndPhase_ = false;
 }
 

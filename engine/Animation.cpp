@@ -1,0 +1,246 @@
+#include "engine/Animation.h"
+
+#include <algorithm>
+
+#include "engine/Log.h"
+
+namespace engine {
+
+AnimationClip::AnimationClip(std::string n, float len, WrapMode wrap, std::vector<AnimationEvent> evs)
+    : name(std::move(n)), length(len), wrapMode(wrap) {
+    for (auto& e : evs) addEvent(std::move(e));
+}
+
+void AnimationClip::addEvent(AnimationEvent e) {
+    auto at = std::upper_bound(events_.begin(), events_.end(), e.time,
+                               [](float t, const AnimationEvent& x) { return t < x.time; });
+    events_.insert(at, std::move(e));
+}
+
+void AnimationState::setTime(float t) {
+    time_ = t;
+    inclusive_ = true;
+    ++epoch_;
+}
+
+// ---------------------------------------------------------------- Animation
+
+Animation::Animation() {
+    registerAnimated();
+}
+
+AnimationState& Animation::addClip(AnimationClip clip) {
+    std::string n = clip.name;
+    return addClip(std::move(clip), std::move(n));
+}
+
+AnimationState& Animation::addClip(AnimationClip clip, std::string newName) {
+    if (AnimationState* existing = findState(newName)) {
+        halt(*existing);
+        existing->wrapMode = clip.wrapMode;
+        existing->clip_ = std::move(clip);
+        return *existing;
+    }
+    WrapMode wrap = clip.wrapMode;
+    states_.push_back(
+        std::unique_ptr<AnimationState>(new AnimationState(std::move(newName), std::move(clip))));
+    states_.back()->wrapMode = wrap;
+    return *states_.back();
+}
+
+void Animation::removeClip(std::string_view name) {
+    AnimationState* s = findState(name);
+    if (!s) return;
+    halt(*s);
+    std::erase_if(queue_, [&](const Queued& q) { return q.name == name; });
+    if (advancing_) {
+        s->removed_ = true;  // erased once the advance is over
+        return;
+    }
+    std::erase_if(states_, [&](const std::unique_ptr<AnimationState>& p) { return p.get() == s; });
+}
+
+AnimationClip* Animation::getClip(std::string_view name) {
+    AnimationState* s = findState(name);
+    return s ? &s->clip_ : nullptr;
+}
+
+int Animation::clipCount() const {
+    return int(std::count_if(states_.begin(), states_.end(), [](const auto& s) { return !s->removed_; }));
+}
+
+std::vector<AnimationState*> Animation::states() const {
+    std::vector<AnimationState*> out;
+    for (const auto& s : states_)
+        if (!s->removed_) out.push_back(s.get());
+    return out;
+}
+
+AnimationState* Animation::findState(std::string_view name) const {
+    for (const auto& s : states_)
+        if (!s->removed_ && s->name_ == name) return s.get();
+    return nullptr;
+}
+
+AnimationState* Animation::require(std::string_view name) {
+    AnimationState* s = findState(name);
+    if (!s)
+        Log::warning("The animation state " + std::string(name) +
+                     " could not be played because it couldn't be found! (" + gameObject().name() + ")");
+    return s;
+}
+
+void Animation::setWrapMode(WrapMode m) {
+    wrapMode_ = m;
+    for (auto& s : states_) s->wrapMode = m;
+}
+
+void Animation::halt(AnimationState& s) {
+    s.enabled = false;
+    s.time_ = 0;
+    s.weight = 0;
+    s.inclusive_ = true;
+    ++s.epoch_;
+}
+
+void Animation::start(AnimationState& s, PlayMode mode, bool restart, float fadeLength) {
+    for (auto& o : states_)
+        if (o.get() != &s && o->enabled && (mode == PlayMode::StopAll || o->layer == s.layer)) halt(*o);
+    if (restart || !s.enabled) {
+        s.time_ = s.speed < 0 ? double(s.clip_.length) : 0.0;
+        s.inclusive_ = true;
+        ++s.epoch_;
+    }
+    s.enabled = true;
+    s.weight = 1.0f;
+    s.fadeLength = fadeLength;
+}
+
+bool Animation::play(PlayMode mode) {
+    if (defaultClip.empty()) {
+        Log::warning("Animation on " + gameObject().name() + " has no default clip to play");
+        return false;
+    }
+    return play(defaultClip, mode);
+}
+
+bool Animation::play(std::string_view name, PlayMode mode) {
+    AnimationState* s = require(name);
+    if (!s) return false;
+    start(*s, mode, false, 0.0f);
+    return true;
+}
+
+bool Animation::crossFade(std::string_view name, float fadeLength, PlayMode mode) {
+    AnimationState* s = require(name);
+    if (!s) return false;
+    start(*s, mode, false, fadeLength);
+    return true;
+}
+
+bool Animation::crossFadeQueued(std::string_view name, float fadeLength, QueueMode queue, PlayMode mode) {
+    AnimationState* s = require(name);
+    if (!s) return false;
+    if (queue == QueueMode::PlayNow) {
+        start(*s, mode, true, fadeLength);
+        return true;
+    }
+    queue_.push_back({std::string(name), fadeLength, mode});
+    runQueue();
+    return true;
+}
+
+bool Animation::blend(std::string_view name, float targetWeight, float fadeLength) {
+    AnimationState* s = require(name);
+    if (!s) return false;
+    if (!s->enabled) {
+        s->time_ = 0;
+        s->inclusive_ = true;
+        ++s->epoch_;
+    }
+    s->enabled = true;
+    s->weight = targetWeight;
+    s->fadeLength = fadeLength;
+    return true;
+}
+
+void Animation::stop() {
+    for (auto& s : states_) halt(*s);
+    queue_.clear();
+}
+
+void Animation::stop(std::string_view name) {
+    if (AnimationState* s = findState(name)) halt(*s);
+    std::erase_if(queue_, [&](const Queued& q) { return q.name == name; });
+}
+
+void Animation::rewind() {
+    for (auto& s : states_) s->setTime(0);
+}
+
+void Animation::rewind(std::string_view name) {
+    if (AnimationState* s = findState(name)) s->setTime(0);
+}
+
+bool Animation::isPlaying() const {
+    return std::any_of(states_.begin(), states_.end(),
+                       [](const auto& s) { return s->enabled && !s->removed_; });
+}
+
+bool Animation::isPlaying(std::string_view name) const {
+    const AnimationState* s = findState(name);
+    return s && s->enabled;
+}
+
+void Animation::onEnable() {
+    if (playAutomatically && !defaultClip.empty() && hasClip(defaultClip)) play();
+}
+
+void Animation::runQueue() {
+    while (!queue_.empty() && !isPlaying()) {
+        Queued q = std::move(queue_.front());
+        queue_.erase(queue_.begin());
+        if (AnimationState* s = findState(q.name)) start(*s, q.mode, true, q.fadeLength);
+    }
+}
+
+void Animation::advance(AnimationState& s, double dt) {
+    WrapMode wrap = s.wrapMode != WrapMode::Default ? s.wrapMode : wrapMode_;
+    if (wrap == WrapMode::Default) wrap = WrapMode::Once;
+    const double len = s.clip_.length;
+    const double from = s.time_, to = from + dt;
+    s.time_ = to;
+    if (dt < 0) {  // played backwards: no events; a once clip ends at its start
+        if (wrap == WrapMode::Once && to <= detail::kTimeSlack) halt(s);
+        return;
+    }
+    const bool inclusive = s.inclusive_;
+    s.inclusive_ = false;
+    const std::uint64_t epoch = s.epoch_;
+    const bool ends = wrap == WrapMode::Once && to + detail::kTimeSlack >= len;
+    detail::passEvents(s.clip_.events(), len, wrap == WrapMode::Loop, from, to, inclusive,
+                       [&](const AnimationEvent& e) {
+                           gameObject().sendMessage(e.functionName, e.arg);
+                           // An event that moved this clip, or switched the object off, ends the pass.
+                           return s.epoch_ == epoch && !s.removed_ && alive();
+                       });
+    if (ends && s.epoch_ == epoch && !s.removed_) halt(s);
+}
+
+void Animation::engineAnimate(float scaledDt, float unscaledDt) {
+    if (!alive()) return;
+    const double dt = useUnscaledTime ? unscaledDt : scaledDt;
+    if (dt <= 0) return;
+    advancing_ = true;
+    for (std::size_t i = 0; i < states_.size(); ++i) {
+        AnimationState& s = *states_[i];
+        if (!s.enabled || s.removed_) continue;
+        advance(s, dt * double(s.speed));
+        if (!alive()) break;
+    }
+    advancing_ = false;
+    std::erase_if(states_, [](const std::unique_ptr<AnimationState>& p) { return p->removed_; });
+    if (alive()) runQueue();
+}
+
+}  // namespace engine

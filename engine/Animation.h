@@ -1,0 +1,205 @@
+#pragma once
+// Clip-list animation (recorded state): declared clips with a length, a wrap mode and events,
+// per-clip playing state and time. Nothing is posed or blended; weights are recorded only.
+// Events call methods by name on the behaviours of the animated object when the clip's time
+// passes their mark.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/Enum.h"
+#include "engine/Methods.h"
+
+namespace engine {
+
+HF_ENUM(WrapMode, int, Default = 0, Once = 1, Loop = 2, ClampForever = 8)
+HF_ENUM(PlayMode, int, StopSameLayer = 0, StopAll = 4)
+HF_ENUM(QueueMode, int, CompleteOthers = 0, PlayNow = 2)
+
+struct AnimationEvent {
+    float time = 0;  // seconds into the clip
+    std::string functionName;
+    MethodArg arg;  // none, text, int or float
+};
+
+class AnimationClip {
+  public:
+    AnimationClip() = default;
+    AnimationClip(std::string name, float length, WrapMode wrap = WrapMode::Default,
+                  std::vector<AnimationEvent> events = {});
+
+    std::string name;
+    float length = 1.0f;  // seconds
+    WrapMode wrapMode = WrapMode::Default;
+
+    // Kept in time order; events at the same time fire in the order they were added.
+    void addEvent(AnimationEvent e);
+    const std::vector<AnimationEvent>& events() const { return events_; }
+    void clearEvents() { events_.clear(); }
+
+  private:
+    std::vector<AnimationEvent> events_;
+};
+
+class AnimationState {
+  public:
+    const std::string& name() const { return name_; }
+    AnimationClip& clip() { return clip_; }
+    const AnimationClip& clip() const { return clip_; }
+    float length() const { return clip_.length; }
+
+    bool enabled = false;  // playing
+    float speed = 1.0f;
+    int layer = 0;
+    float weight = 0.0f;
+    WrapMode wrapMode = WrapMode::Default;
+    float fadeLength = 0.0f;  // of the latest cross-fade or blend (recorded)
+
+    // Seconds; keeps growing past the length for looping and clamped clips.
+    float time() const { return float(time_); }
+    // Setting the time skips the events in between; events at the new time fire.
+    void setTime(float t);
+    float normalizedTime() const { return clip_.length > 0 ? float(time_ / double(clip_.length)) : 0.0f; }
+    void setNormalizedTime(float n) { setTime(n * clip_.length); }
+
+  private:
+    friend class Animation;
+    AnimationState(std::string name, AnimationClip clip) : name_(std::move(name)), clip_(std::move(clip)) {}
+
+    std::string name_;
+    AnimationClip clip_;
+    double time_ = 0;
+    bool inclusive_ = true;    // events at exactly time_ have not fired yet
+    std::uint64_t epoch_ = 0;  // changes whenever code restarts, stops or moves the state
+    bool removed_ = false;
+};
+
+class Animation : public Behaviour {
+    HF_COMPONENT(Animation, Behaviour)
+    Animation();
+
+    // A state for the clip, under the clip's name or newName (replacing one of that name).
+    AnimationState& addClip(AnimationClip clip);
+    AnimationState& addClip(AnimationClip clip, std::string newName);
+    void removeClip(std::string_view name);
+    AnimationClip* getClip(std::string_view name);
+    bool hasClip(std::string_view name) const { return findState(name) != nullptr; }
+    int clipCount() const;
+    AnimationState* state(std::string_view name) { return findState(name); }
+    const AnimationState* state(std::string_view name) const { return findState(name); }
+    AnimationState* operator[](std::string_view name) { return findState(name); }
+    std::vector<AnimationState*> states() const;
+
+    std::string defaultClip;  // played by play() and when enabled (playAutomatically)
+    bool playAutomatically = true;
+    bool useUnscaledTime = false;  // default: scaled time, so time scale 0 freezes it
+    WrapMode wrapMode() const { return wrapMode_; }
+    // Sets the wrap mode of every state and the default for clips that name none.
+    void setWrapMode(WrapMode m);
+
+    // Play a clip at once, stopping the others of its layer (or all). A clip already
+    // playing goes on from where it is. False (and a warning) when there is no such clip.
+    bool play(PlayMode mode = PlayMode::StopSameLayer);
+    bool play(std::string_view name, PlayMode mode = PlayMode::StopSameLayer);
+    bool crossFade(std::string_view name, float fadeLength = 0.3f, PlayMode mode = PlayMode::StopSameLayer);
+    // PlayNow starts the clip from its beginning at once; CompleteOthers waits until no
+    // clip is playing.
+    bool crossFadeQueued(std::string_view name, float fadeLength = 0.3f,
+                         QueueMode queue = QueueMode::CompleteOthers,
+                         PlayMode mode = PlayMode::StopSameLayer);
+    bool playQueued(std::string_view name, QueueMode queue = QueueMode::CompleteOthers,
+                    PlayMode mode = PlayMode::StopSameLayer) {
+        return crossFadeQueued(name, 0.0f, queue, mode);
+    }
+    // Plays the clip at the weight without stopping others.
+    bool blend(std::string_view name, float targetWeight = 1.0f, float fadeLength = 0.3f);
+    // Stopping rewinds; it also drops the queue (or that clip's queued entries).
+    void stop();
+    void stop(std::string_view name);
+    void rewind();
+    void rewind(std::string_view name);
+    // Poses the object at the current times (recorded).
+    void sample() { ++sampleCount_; }
+    int sampleCount() const { return sampleCount_; }
+
+    bool isPlaying() const;
+    bool isPlaying(std::string_view name) const;
+    std::size_t queuedCount() const { return queue_.size(); }
+
+    void onEnable() override;
+    void engineAnimate(float scaledDt, float unscaledDt) override;
+
+  private:
+    struct Queued {
+        std::string name;
+        float fadeLength;
+        PlayMode mode;
+    };
+    AnimationState* findState(std::string_view name) const;
+    AnimationState* require(std::string_view name);
+    void start(AnimationState& s, PlayMode mode, bool restart, float fadeLength);
+    void halt(AnimationState& s);
+    void advance(AnimationState& s, double dt);
+    void runQueue();
+    bool alive() const { return !destroyPending() && isActiveAndEnabled(); }
+
+    std::vector<std::unique_ptr<AnimationState>> states_;
+    std::vector<Queued> queue_;
+    WrapMode wrapMode_ = WrapMode::Default;
+    int sampleCount_ = 0;
+    bool advancing_ = false;
+};
+
+namespace detail {
+// Frame deltas summed in floating point fall a hair short of the exact sum, so marks and
+// ends count as reached this close.
+inline constexpr double kTimeSlack = 1e-5;
+
+// Calls fire(event) for each event whose mark the time passes going from `from` to `to`
+// (to >= from) in a clip of that length; looping clips repeat their events every cycle, and
+// marks at 0 fire again at each wrap. Marks equal to `from` count when fromInclusive. fire
+// returns false to stop. Events are read by index, so fire may add events safely.
+template <typename Fire>
+void passEvents(const std::vector<AnimationEvent>& events, double length, bool looping, double from,
+                double to, bool fromInclusive, Fire&& fire) {
+    constexpr double s = kTimeSlack;
+    if (events.empty() || to < from) return;
+    auto span = [&](double a, double b, bool inclusive) {
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            const double m = events[i].time;
+            if (m > b + s) break;
+            if (inclusive ? m + s < a : m <= a + s) continue;
+            AnimationEvent e = events[i];
+            if (!fire(e)) return false;
+        }
+        return true;
+    };
+    if (!looping) {
+        span(from, std::min(to, length), fromInclusive);
+        return;
+    }
+    if (length <= 0) return;
+    // The cycle is found with the slack too, so a time a hair short of a wrap counts as wrapped.
+    double a = from - std::floor((from + s) / length) * length;
+    double remaining = to - from;
+    bool inclusive = fromInclusive;
+    for (int cycles = 0; cycles < 1000; ++cycles) {
+        double b = a + remaining;
+        if (b + s < length) {
+            span(a, b, inclusive);
+            return;
+        }
+        if (!span(a, length, inclusive)) return;
+        remaining -= length - a;
+        a = 0;
+        inclusive = true;
+    }
+}
+}  // namespace detail
+
+}  // namespace engine

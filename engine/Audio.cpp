@@ -1,0 +1,117 @@
+#include "engine/Audio.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Log.h"
+
+namespace engine {
+namespace {
+// Frame deltas summed in floating point fall a hair short of the exact sum.
+constexpr double kEndSlack = 1e-5;
+}  // namespace
+
+AudioListener& AudioListener::current() {
+    return Engine::current().service<AudioListener>();
+}
+
+void AudioListener::record(AudioEvent e) {
+    if (events_.size() >= kMaxEvents) events_.pop_front();
+    events_.push_back(std::move(e));
+}
+
+std::size_t AudioListener::count(std::string_view clip) const {
+    return std::size_t(
+        std::count_if(events_.begin(), events_.end(), [&](const AudioEvent& e) { return e.clip == clip; }));
+}
+
+AudioSource::AudioSource() : listener_(&AudioListener::current()) {
+    registerAnimated();
+}
+
+void AudioSource::setClip(AudioClipRef c) {
+    if (c == clip_) return;
+    stop();
+    clip_ = std::move(c);
+}
+
+void AudioSource::setVolume(float v) {
+    volume_ = std::clamp(v, 0.0f, 1.0f);
+}
+void AudioSource::setPitch(float p) {
+    pitch_ = std::clamp(p, -3.0f, 3.0f);
+}
+void AudioSource::setPanStereo(float p) {
+    pan_ = std::clamp(p, -1.0f, 1.0f);
+}
+
+void AudioSource::setTime(float t) {
+    float len = clip_ ? clip_->length : 0.0f;
+    time_ = std::clamp(t, 0.0f, std::max(0.0f, len));
+}
+
+bool AudioSource::canPlay() const {
+    if (isActiveAndEnabled() && !destroyPending()) return true;
+    Log::warning("Can not play a disabled audio source (" + gameObject().name() + ")");
+    return false;
+}
+
+void AudioSource::play() {
+    if (!clip_ || !canPlay()) return;
+    playing_ = true;
+    pausedSelf_ = false;
+    time_ = 0;
+    ++playCount_;
+    listener_->record(
+        {gameObject().name(), clip_->name, volume_, pitch_, false, Engine::current().time().frameCount});
+}
+
+void AudioSource::stop() {
+    playing_ = false;
+    pausedSelf_ = false;
+    time_ = 0;
+}
+
+void AudioSource::pause() {
+    if (!playing_) return;
+    playing_ = false;
+    pausedSelf_ = true;
+}
+
+void AudioSource::unPause() {
+    if (!pausedSelf_) return;
+    pausedSelf_ = false;
+    playing_ = true;
+}
+
+void AudioSource::playOneShot(AudioClipRef c, float volumeScale) {
+    if (!c || !canPlay()) return;
+    if (oneShots_.size() >= kMaxOneShots) oneShots_.pop_front();
+    oneShots_.push_back({c, volumeScale});
+    listener_->record(
+        {gameObject().name(), c->name, volumeScale, pitch_, true, Engine::current().time().frameCount});
+}
+
+void AudioSource::onEnable() {
+    if (playOnAwake && clip_) play();
+}
+
+void AudioSource::onDisable() {
+    stop();
+}
+
+void AudioSource::engineAnimate(float, float unscaledDt) {
+    if (!playing_ || (listener_->paused && !ignoreListenerPause)) return;
+    time_ += double(unscaledDt);
+    const double len = clip_ ? double(clip_->length) : 0.0;
+    if (time_ + kEndSlack < len) return;
+    if (loop) {
+        time_ = len > 0 ? std::fmod(time_, len) : 0.0;
+        if (len - time_ <= kEndSlack) time_ = 0;
+    } else {
+        playing_ = false;
+        time_ = 0;
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,117 @@
+#pragma once
+// Recorded audio: clips with a length, sources that "play" them on the engine's real time,
+// the global listener (volume, pause) and a log of every sound started, for tests.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/Engine.h"
+
+namespace engine {
+
+struct AudioClip {
+    std::string name;
+    float length = 0;  // seconds
+
+    static std::shared_ptr<const AudioClip> make(std::string name, float length) {
+        return std::make_shared<const AudioClip>(AudioClip{std::move(name), length});
+    }
+};
+
+using AudioClipRef = std::shared_ptr<const AudioClip>;
+
+// One sound started: a source's play() or a one-shot.
+struct AudioEvent {
+    std::string source;  // the source's object name
+    std::string clip;
+    float volume = 1;  // the source's volume, or the one-shot's volume scale
+    float pitch = 1;
+    bool oneShot = false;
+    std::int64_t frame = 0;
+};
+
+class AudioListener : public Service {
+  public:
+    static AudioListener& current();
+
+    float volume = 1.0f;  // global, 0..1
+    // While paused, sources keep their state but their playback time stands still.
+    bool paused = false;
+
+    // The most recent sounds (older ones are dropped past kMaxEvents).
+    static constexpr std::size_t kMaxEvents = 4096;
+    void record(AudioEvent e);
+    const std::deque<AudioEvent>& events() const { return events_; }
+    void clearEvents() { events_.clear(); }
+    // Sounds of that clip in the log.
+    std::size_t count(std::string_view clip) const;
+    const AudioEvent* last() const { return events_.empty() ? nullptr : &events_.back(); }
+
+  private:
+    std::deque<AudioEvent> events_;
+};
+
+class AudioSource : public Behaviour {
+    HF_COMPONENT(AudioSource, Behaviour)
+    AudioSource();
+
+    const AudioClipRef& clip() const { return clip_; }
+    // A new clip stops what was playing.
+    void setClip(AudioClipRef c);
+    float volume() const { return volume_; }
+    void setVolume(float v);  // clamped to 0..1
+    float pitch() const { return pitch_; }
+    void setPitch(float p);  // clamped to -3..3; recorded only, playback speed is unchanged
+    float panStereo() const { return pan_; }
+    void setPanStereo(float p);  // clamped to -1..1
+
+    bool loop = false;
+    bool mute = false;
+    bool playOnAwake = true;  // plays its clip whenever it becomes enabled
+    bool ignoreListenerVolume = false;
+    bool ignoreListenerPause = false;
+
+    // From the start of the clip. A disabled source (or one on an inactive object) logs a
+    // warning and stays silent, as does a source without a clip.
+    void play();
+    void stop();
+    // Keeps the position; unPause() goes on from there.
+    void pause();
+    void unPause();
+    void playOneShot(AudioClipRef c, float volumeScale = 1.0f);
+
+    // Playing until stopped or, when not looping, until the clip's length has passed.
+    bool isPlaying() const { return playing_; }
+    float time() const { return float(time_); }
+    void setTime(float t);
+    int playCount() const { return playCount_; }
+
+    struct OneShot {
+        AudioClipRef clip;
+        float volume;
+    };
+    static constexpr std::size_t kMaxOneShots = 256;
+    const std::deque<OneShot>& oneShots() const { return oneShots_; }
+
+    void onEnable() override;
+    void onDisable() override;
+    void engineAnimate(float scaledDt, float unscaledDt) override;
+
+  private:
+    bool canPlay() const;
+
+    AudioListener* listener_;
+    AudioClipRef clip_;
+    float volume_ = 1.0f;
+    float pitch_ = 1.0f;
+    float pan_ = 0.0f;
+    bool playing_ = false;
+    bool pausedSelf_ = false;
+    double time_ = 0;
+    int playCount_ = 0;
+    std::deque<OneShot> oneShots_;
+};
+
+}  // namespace engine

@@ -1,0 +1,282 @@
+#include "engine/Prefs.h"
+
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "engine/Files.h"
+#include "engine/Log.h"
+
+namespace engine {
+namespace {
+
+using nlohmann::json;
+
+bool validUtf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        std::uint32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
+        for (std::size_t k = 1; k < n; ++k) {
+            const auto cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not text.
+        static constexpr std::uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += n;
+    }
+    return true;
+}
+
+constexpr char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string toBase64(std::string_view in) {
+    std::string out;
+    std::uint32_t acc = 0;
+    int bits = 0;
+    for (unsigned char c : in) {
+        acc = (acc << 8) | c;
+        bits += 8;
+        while (bits >= 6) {
+            bits -= 6;
+            out += kB64[(acc >> bits) & 0x3F];
+        }
+    }
+    if (bits > 0) out += kB64[(acc << (6 - bits)) & 0x3F];
+    while (out.size() % 4) out += '=';
+    return out;
+}
+
+std::optional<std::string> fromBase64(std::string_view in) {
+    std::string out;
+    std::uint32_t acc = 0;
+    int bits = 0;
+    for (char c : in) {
+        if (c == '=') break;
+        const char* p = std::char_traits<char>::find(kB64, 64, c);
+        if (!p) return std::nullopt;
+        acc = (acc << 6) | std::uint32_t(p - kB64);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += char((acc >> bits) & 0xFF);
+        }
+    }
+    return out;
+}
+
+// Non-finite floats have no JSON number form, so they are written as text.
+json floatToJson(float f) {
+    if (std::isnan(f)) return "NaN";
+    if (std::isinf(f)) return f > 0 ? "Infinity" : "-Infinity";
+    return double(f);
+}
+
+std::optional<float> floatFromJson(const json& j) {
+    if (j.is_number()) return float(j.get<double>());
+    if (j.is_string()) {
+        const auto& s = j.get_ref<const std::string&>();
+        if (s == "NaN") return std::numeric_limits<float>::quiet_NaN();
+        if (s == "Infinity") return std::numeric_limits<float>::infinity();
+        if (s == "-Infinity") return -std::numeric_limits<float>::infinity();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+PrefsStore::PrefsStore() {
+    load();
+}
+
+std::filesystem::path PrefsStore::filePath() const {
+    return Engine::current().config().persistentDataPath / std::string(kFileName);
+}
+
+std::string PrefsStore::getString(std::string_view key, std::string_view def) const {
+    auto it = values_.find(key);
+    if (it != values_.end())
+        if (const auto* s = std::get_if<std::string>(&it->second)) return *s;
+    return std::string(def);
+}
+
+int PrefsStore::getInt(std::string_view key, int def) const {
+    auto it = values_.find(key);
+    if (it != values_.end())
+        if (const auto* v = std::get_if<int>(&it->second)) return *v;
+    return def;
+}
+
+float PrefsStore::getFloat(std::string_view key, float def) const {
+    auto it = values_.find(key);
+    if (it != values_.end())
+        if (const auto* v = std::get_if<float>(&it->second)) return *v;
+    return def;
+}
+
+void PrefsStore::set(std::string_view key, Value v) {
+    auto it = values_.find(key);
+    if (it == values_.end())
+        values_.emplace(std::string(key), std::move(v));
+    else
+        it->second = std::move(v);
+    dirty_ = true;
+}
+
+void PrefsStore::setString(std::string_view key, std::string_view value) {
+    set(key, std::string(value));
+}
+void PrefsStore::setInt(std::string_view key, int value) {
+    set(key, value);
+}
+void PrefsStore::setFloat(std::string_view key, float value) {
+    set(key, value);
+}
+
+void PrefsStore::deleteKey(std::string_view key) {
+    auto it = values_.find(key);
+    if (it == values_.end()) return;
+    values_.erase(it);
+    dirty_ = true;
+}
+
+void PrefsStore::deleteAll() {
+    values_.clear();
+    dirty_ = true;
+}
+
+bool PrefsStore::save() {
+    json entries = json::object();
+    for (const auto& [key, v] : values_) {
+        json e;
+        if (const auto* s = std::get_if<std::string>(&v)) {
+            e["type"] = "string";
+            // Bytes that are not UTF-8 have no JSON text form; keep them exactly.
+            if (validUtf8(*s))
+                e["value"] = *s;
+            else
+                e["base64"] = toBase64(*s);
+        } else if (const auto* i = std::get_if<int>(&v)) {
+            e["type"] = "int";
+            e["value"] = *i;
+        } else {
+            e["type"] = "float";
+            e["value"] = floatToJson(std::get<float>(v));
+        }
+        entries[key] = std::move(e);
+    }
+    json doc = {{"version", 1}, {"values", std::move(entries)}};
+    // Keys are the game's own constants; one that is not UTF-8 gets replacement characters.
+    std::string text = doc.dump(1, '\t', false, json::error_handler_t::replace);
+    if (!Files::writeAll(filePath(), text)) {
+        Log::error("Prefs: could not save " + filePath().string());
+        return false;
+    }
+    dirty_ = false;
+    return true;
+}
+
+void PrefsStore::shutdown() {
+    if (dirty_) save();
+}
+
+void PrefsStore::load() {
+    const auto path = filePath();
+    if (!Files::exists(path)) return;
+    std::string problem;
+    std::map<std::string, Value, std::less<>> read;
+    auto text = Files::readAll(path);
+    if (!text) {
+        problem = "unreadable";
+    } else {
+        json doc = json::parse(*text, nullptr, false);
+        if (doc.is_discarded() || !doc.is_object() || !doc.contains("values") || !doc["values"].is_object()) {
+            problem = "not a preferences document";
+        } else {
+            for (const auto& [key, e] : doc["values"].items()) {
+                const std::string type = e.is_object() && e.contains("type") && e["type"].is_string()
+                                             ? e["type"].get<std::string>()
+                                             : std::string();
+                if (type == "string" && e.contains("value") && e["value"].is_string()) {
+                    read.emplace(key, e["value"].get<std::string>());
+                } else if (type == "string" && e.contains("base64") && e["base64"].is_string()) {
+                    auto bytes = fromBase64(e["base64"].get<std::string>());
+                    if (!bytes) {
+                        problem = "bad bytes for key " + key;
+                        break;
+                    }
+                    read.emplace(key, std::move(*bytes));
+                } else if (type == "int" && e.contains("value") && e["value"].is_number_integer() &&
+                           e["value"].get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                           e["value"].get<std::int64_t>() <= std::numeric_limits<int>::max()) {
+                    read.emplace(key, int(e["value"].get<std::int64_t>()));
+                } else if (auto f = type == "float" && e.contains("value") ? floatFromJson(e["value"])
+                                                                           : std::nullopt) {
+                    read.emplace(key, *f);
+                } else {
+                    problem = "bad entry for key " + key;
+                    break;
+                }
+            }
+        }
+    }
+    if (problem.empty()) {
+        values_ = std::move(read);
+        return;
+    }
+    // Keep the damaged file beside the store, never over an earlier copy.
+    std::filesystem::path copy = path;
+    copy += ".corrupt";
+    std::error_code ec;
+    for (int n = 1; std::filesystem::exists(copy, ec); ++n) {
+        copy = path;
+        copy += ".corrupt." + std::to_string(n);
+    }
+    std::filesystem::copy_file(path, copy, ec);
+    // The clean store replaces the damaged file at the next save or shutdown.
+    dirty_ = true;
+    Log::error("Prefs: " + path.string() + " is corrupt (" + problem +
+               "); starting empty, the file is kept as " + copy.filename().string());
+}
+
+namespace Prefs {
+PrefsStore& store() {
+    return Engine::current().service<PrefsStore>();
+}
+bool hasKey(std::string_view key) {
+    return store().hasKey(key);
+}
+std::string getString(std::string_view key, std::string_view def) {
+    return store().getString(key, def);
+}
+int getInt(std::string_view key, int def) {
+    return store().getInt(key, def);
+}
+float getFloat(std::string_view key, float def) {
+    return store().getFloat(key, def);
+}
+void setString(std::string_view key, std::string_view value) {
+    store().setString(key, value);
+}
+void setInt(std::string_view key, int value) {
+    store().setInt(key, value);
+}
+void setFloat(std::string_view key, float value) {
+    store().setFloat(key, value);
+}
+void deleteKey(std::string_view key) {
+    store().deleteKey(key);
+}
+void deleteAll() {
+    store().deleteAll();
+}
+bool save() {
+    return store().save();
+}
+}  // namespace Prefs
+
+}  // namespace engine
