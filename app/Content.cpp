@@ -1,7 +1,11 @@
 #include "app/Content.h"
 
 #include "core/Content.h"
+#include "run/Content.h"
 
 namespace hf::app {
-void registerAllContent(engine::Engine& e) { hf::core::registerContent(e); }
+void registerAllContent(engine::Engine& e) {
+    hf::core::registerContent(e);
+    hf::run::registerContent(e);
+}
 }  // namespace hf::app

@@ -50,7 +50,19 @@ std::optional<std::string> readAll(const std::filesystem::path& p) {
         Log::error("Files: cannot read " + p.string());
         return std::nullopt;
     }
-    std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One bulk read: tables are read whole at scene load.
+    std::error_code ec;
+    auto size = std::filesystem::file_size(p, ec);
+    std::string out;
+    if (!ec) {
+        out.resize(std::size_t(size));
+        in.read(out.data(), std::streamsize(size));
+        out.resize(std::size_t(in.gcount()));
+        // A file that grew meanwhile: take the rest too.
+        out.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } else {
+        out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     if (in.bad()) {
         Log::error("Files: read failed for " + p.string());
         return std::nullopt;

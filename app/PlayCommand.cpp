@@ -1,0 +1,90 @@
+// "hollowfield play": boots, enters the run scene and plays runs with the auto-play.
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "app/Commands.h"
+#include "app/Content.h"
+#include "core/Hollowfield.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "run/HeadlessRun.h"
+#include "run/script_moveAction.h"
+
+namespace hf::app {
+namespace {
+
+template <typename T>
+std::optional<T> number(const std::string& text) {
+    T v{};
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc{} || p != text.data() + text.size()) return std::nullopt;
+    return v;
+}
+
+int fail(const std::string& message) {
+    std::cerr << "hollowfield play: " << message << "\n";
+    return 2;
+}
+
+int play(const Options& opts) {
+    const std::string modeText = opts.value("--mode", "classic");
+    std::optional<Hollowfield::GAME_MODE> mode;
+    for (auto m : {Hollowfield::GAME_MODE::CLASSIC, Hollowfield::GAME_MODE::HARDCORE,
+                   Hollowfield::GAME_MODE::MASSACRE, Hollowfield::GAME_MODE::PITCHBLACK}) {
+        std::string lower = engine::name(m);
+        for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (lower == modeText) mode = m;
+    }
+    if (!mode) return fail("--mode must be classic, hardcore, massacre or pitchblack");
+    const auto seed = number<std::uint64_t>(opts.value("--seed", "1"));
+    if (!seed) return fail("--seed needs a whole number");
+    const auto runs = number<int>(opts.value("--runs", "1"));
+    if (!runs || *runs < 1 || *runs > 10000) return fail("--runs needs a whole number from 1 to 10000");
+    const auto maxSeconds = number<int>(opts.value("--max-seconds", "600"));
+    if (!maxSeconds || *maxSeconds < 1) return fail("--max-seconds needs a positive whole number");
+
+    engine::Log::setEcho(opts.flag("--verbose"));
+    engine::EngineConfig cfg;
+    cfg.persistentDataPath = opts.dataDir;
+    cfg.frameDelta = 1.0f / 60.0f;
+    cfg.fixedDelta = 0.02f;
+    cfg.seed = *seed;
+    engine::Engine eng(cfg);
+    registerAllContent(eng);
+    eng.loadSceneNow("boot");
+    eng.step();
+    Hollowfield& root = hf::run::ensureAppRoot();
+    root.SetMode(*mode);
+    root.SetNextScene("fenmarch_dynamic");
+    eng.loadSceneNow("fenmarch_dynamic");
+    eng.step();  // first activations: the run components join the restart registry
+    script_moveAction* move = script_moveAction::Instance();
+    if (!move) return fail("the run scene has no run controller");
+    move->AIControlled = true;
+
+    int failures = 0;
+    for (int i = 1; i <= *runs; ++i) {
+        hf::run::RunReport r = hf::run::playRun(eng, double(*maxSeconds));
+        if (r.cause == "the run did not start") ++failures;
+        char hash[24];
+        std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(r.traceHash));
+        char duration[32];
+        std::snprintf(duration, sizeof duration, "%.2f", r.duration);
+        std::cout << "run " << i << ": mode " << engine::name(r.mode) << ", distance " << r.distance
+                  << ", kills " << r.kills << ", duration " << duration << " s, cause: " << r.cause
+                  << ", trace " << hash << "\n";
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+const CommandRegistration reg("play",
+                              "play runs with the auto-play: [--mode classic|hardcore|massacre|pitchblack] "
+                              "[--seed N] [--runs N] [--max-seconds N] [--verbose]",
+                              play);
+
+}  // namespace
+}  // namespace hf::app

@@ -1,0 +1,18 @@
+// "hollowfield profile dump": prints both profile tables of the data folder as JSON.
+#include <iostream>
+
+#include "app/Commands.h"
+#include "core/profile/ProfileDump.h"
+
+namespace hf::app {
+namespace {
+
+int profileDump(const Options& opts) {
+    return ProfileDump(opts.dataDir, std::cout, std::cerr);
+}
+
+const CommandRegistration reg("profile dump",
+                              "print both profile tables of the save as JSON: [--data-dir DIR]", profileDump);
+
+}  // namespace
+}  // namespace hf::app

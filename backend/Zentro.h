@@ -1,0 +1,29 @@
+#pragma once
+// The game's backend client, on the app root object. Only the cloud-profile calls exist so far;
+// until the transport is built they record what the profile hands over.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/profile/ProfileTable.h"
+#include "engine/Object.h"
+#include "engine/Routine.h"
+
+class Zentro : public engine::Behaviour {
+    HF_BEHAVIOUR(Zentro, engine::Behaviour)
+
+    // Starts the upload of the cloud table.
+    void AsyncProfileSave(std::shared_ptr<ProfileTable> table);
+
+    // The conflict routine: once no popup is showing it puts the local and the server profile to
+    // the player. Start it on this behaviour.
+    engine::Routine LaunchConflictPopup(std::string version, std::shared_ptr<ProfileTable> table);
+
+    struct ConflictLaunch {
+        std::string version;
+        std::shared_ptr<ProfileTable> table;
+    };
+    // What the profile handed over, in call order.
+    std::vector<std::shared_ptr<ProfileTable>> profileSaves;
+    std::vector<ConflictLaunch> conflictLaunches;
+};

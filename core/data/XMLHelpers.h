@@ -1,0 +1,15 @@
+#pragma once
+// Finds an XML text resource by name and parses it.
+#include <memory>
+#include <pugixml.hpp>
+#include <string_view>
+
+class XMLHelpers {
+  public:
+    // The parsed document, or null (logged) when the resource is missing or not well-formed. No
+    // document type is read and no entity is expanded beyond the five predefined ones and
+    // character references.
+    static std::shared_ptr<pugi::xml_document> LoadXML(std::string_view path);
+    // The same over a text already in memory; `path` names it in log lines.
+    static std::shared_ptr<pugi::xml_document> ParseXML(std::string_view text, std::string_view path);
+};

@@ -1,0 +1,166 @@
+#include "core/storage/FileSystem.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace Tavlin::Core::Storage {
+namespace {
+
+IoResult Errno(const char* what, const std::string& path, int error) {
+    return IoResult::Failure(std::string(what) + " " + path + ": " + std::strerror(error));
+}
+
+class PosixReadFile final : public IReadFile {
+  public:
+    PosixReadFile(int fd, std::string path, uint64_t size)
+        : m_fd(fd), m_path(std::move(path)), m_size(size) {}
+    ~PosixReadFile() override { ::close(m_fd); }
+
+    IoResult Read(uint8_t* out, size_t max, size_t& got) override {
+        for (;;) {
+            ssize_t n = ::read(m_fd, out, max);
+            if (n >= 0) {
+                got = static_cast<size_t>(n);
+                return IoResult::Ok();
+            }
+            if (errno != EINTR) {
+                got = 0;
+                return Errno("cannot read", m_path, errno);
+            }
+        }
+    }
+    uint64_t Size() const override { return m_size; }
+
+  private:
+    int m_fd;
+    std::string m_path;
+    uint64_t m_size;
+};
+
+class PosixWriteFile final : public IWriteFile {
+  public:
+    PosixWriteFile(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
+    ~PosixWriteFile() override {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+
+    IoResult Write(const uint8_t* bytes, size_t size) override {
+        while (size > 0) {
+            ssize_t n = ::write(m_fd, bytes, size);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return Errno("cannot write", m_path, errno);
+            }
+            bytes += n;
+            size -= static_cast<size_t>(n);
+        }
+        return IoResult::Ok();
+    }
+    IoResult Sync() override {
+        while (::fsync(m_fd) != 0) {
+            if (errno != EINTR) return Errno("cannot sync", m_path, errno);
+        }
+        return IoResult::Ok();
+    }
+    IoResult Close() override {
+        if (m_fd < 0) return IoResult::Ok();
+        int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0 && errno != EINTR) return Errno("cannot close", m_path, errno);
+        return IoResult::Ok();
+    }
+
+  private:
+    int m_fd;
+    std::string m_path;
+};
+
+class PosixFileSystem final : public IFileSystem {
+  public:
+    bool Exists(const std::string& path) override {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    }
+
+    std::unique_ptr<IReadFile> OpenRead(const std::string& path, IoResult& result) override {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            result = Errno("cannot open", path, errno);
+            return nullptr;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            result = IoResult::Failure("cannot open " + path + ": not a regular file");
+            ::close(fd);
+            return nullptr;
+        }
+        result = IoResult::Ok();
+        return std::make_unique<PosixReadFile>(fd, path, static_cast<uint64_t>(st.st_size));
+    }
+
+    std::unique_ptr<IWriteFile> OpenWrite(const std::string& path, WriteMode mode,
+                                          IoResult& result) override {
+        int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == WriteMode::Truncate ? O_TRUNC : O_APPEND);
+        int fd = ::open(path.c_str(), flags, 0644);
+        if (fd < 0) {
+            result = Errno("cannot open", path, errno);
+            return nullptr;
+        }
+        result = IoResult::Ok();
+        return std::make_unique<PosixWriteFile>(fd, path);
+    }
+
+    IoResult Rename(const std::string& from, const std::string& to) override {
+        if (std::rename(from.c_str(), to.c_str()) != 0)
+            return Errno("cannot rename", from + " to " + to, errno);
+        return IoResult::Ok();
+    }
+
+    IoResult Remove(const std::string& path) override {
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT) return Errno("cannot remove", path, errno);
+        return IoResult::Ok();
+    }
+
+    IoResult CreateDirectories(const std::string& folder) override {
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        if (ec) return IoResult::Failure("cannot create " + folder + ": " + ec.message());
+        return IoResult::Ok();
+    }
+
+    IoResult SyncDirectory(const std::string& folder) override {
+        int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return Errno("cannot open", folder, errno);
+        int rc = ::fsync(fd);
+        int error = errno;
+        ::close(fd);
+        if (rc != 0) return Errno("cannot sync", folder, error);
+        return IoResult::Ok();
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<IFileSystem> RealFileSystem() {
+    static const std::shared_ptr<IFileSystem> fs = std::make_shared<PosixFileSystem>();
+    return fs;
+}
+
+std::string ParentFolder(const std::string& path) {
+    std::string parent = std::filesystem::path(path).parent_path().string();
+    return parent.empty() ? "." : parent;
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    return (std::filesystem::path(folder) / name).string();
+}
+
+}  // namespace Tavlin::Core::Storage

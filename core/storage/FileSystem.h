@@ -1,0 +1,63 @@
+#pragma once
+// The few file operations the storage needs, so tests can run on memory and inject faults.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Tavlin::Core::Storage {
+
+struct IoResult {
+    bool ok = true;
+    std::string message;  // what failed and why, with the path
+
+    static IoResult Ok() { return {}; }
+    static IoResult Failure(std::string message) { return {false, std::move(message)}; }
+    explicit operator bool() const { return ok; }
+};
+
+class IReadFile {
+  public:
+    virtual ~IReadFile() = default;
+    // Reads up to max bytes; got is 0 at the end of the file.
+    virtual IoResult Read(uint8_t* out, size_t max, size_t& got) = 0;
+    virtual uint64_t Size() const = 0;
+};
+
+class IWriteFile {
+  public:
+    virtual ~IWriteFile() = default;
+    // Writes all bytes or fails (a failed write may have written a part).
+    virtual IoResult Write(const uint8_t* bytes, size_t size) = 0;
+    // Pushes the written bytes to the device.
+    virtual IoResult Sync() = 0;
+    virtual IoResult Close() = 0;
+};
+
+enum class WriteMode { Truncate, Append };
+
+class IFileSystem {
+  public:
+    virtual ~IFileSystem() = default;
+    virtual bool Exists(const std::string& path) = 0;
+    // None, with the reason in result, when the file cannot be opened.
+    virtual std::unique_ptr<IReadFile> OpenRead(const std::string& path, IoResult& result) = 0;
+    // Creates the file when absent.
+    virtual std::unique_ptr<IWriteFile> OpenWrite(const std::string& path, WriteMode mode,
+                                                  IoResult& result) = 0;
+    // Replaces `to` when it exists.
+    virtual IoResult Rename(const std::string& from, const std::string& to) = 0;
+    // Succeeds when the file is already absent.
+    virtual IoResult Remove(const std::string& path) = 0;
+    virtual IoResult CreateDirectories(const std::string& folder) = 0;
+    // Makes renames and new files in the folder durable.
+    virtual IoResult SyncDirectory(const std::string& folder) = 0;
+};
+
+// The operating system's files (POSIX, with fsync).
+std::shared_ptr<IFileSystem> RealFileSystem();
+
+// Folder part of a path ("." for a bare name).
+std::string ParentFolder(const std::string& path);
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+}  // namespace Tavlin::Core::Storage

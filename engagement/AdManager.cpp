@@ -1,0 +1,26 @@
+#include "engagement/AdManager.h"
+
+#include "engine/StaticRegistry.h"
+
+namespace {
+int s_stopCalls = 0;
+int s_hideCalls = 0;
+}  // namespace
+
+HF_STATIC_RESET(adManagerCalls) {
+    s_stopCalls = 0;
+    s_hideCalls = 0;
+}
+
+void AdManager::StopPreloadingAds() {
+    ++s_stopCalls;
+}
+void AdManager::HideBannerAds() {
+    ++s_hideCalls;
+}
+int AdManager::StopPreloadingCalls() {
+    return s_stopCalls;
+}
+int AdManager::HideBannerCalls() {
+    return s_hideCalls;
+}

@@ -1,0 +1,9 @@
+#pragma once
+// Banners and ad preloading. Nothing is shown here; the calls are counted.
+class AdManager {
+  public:
+    static void StopPreloadingAds();
+    static void HideBannerAds();
+    static int StopPreloadingCalls();
+    static int HideBannerCalls();
+};

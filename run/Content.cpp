@@ -1,0 +1,260 @@
+#include "run/Content.h"
+
+#include <string>
+
+#include "engagement/AnalyticsHelper.h"
+#include "engine/Animation.h"
+#include "engine/Audio.h"
+#include "engine/Engine.h"
+#include "engine/Particles.h"
+#include "engine/Physics.h"
+#include "engine/Rendering.h"
+#include "progression/PerkBoostManager.h"
+#include "run/FlashlightModeGamePlay.h"
+#include "run/GameIntro.h"
+#include "run/IntroSequence.h"
+#include "run/PlayerDeath.h"
+#include "run/PlayerInGameAttributes.h"
+#include "run/input/TouchControls2.h"
+#include "run/script_bonusPool.h"
+#include "run/script_gameGUI.h"
+#include "run/script_moveAction.h"
+#include "run/script_trackables.h"
+#include "run/world/MoveGrass.h"
+#include "run/world/script_enemyAction.h"
+#include "run/world/script_worldEverything.h"
+#include "ui/GameInfoPopupManager.h"
+#include "ui/script_HUDMenu.h"
+#include "weapons/CompanionManager.h"
+#include "weapons/script_weaponAction.h"
+
+namespace hf::run {
+namespace {
+using engine::GameObject;
+using engine::WrapMode;
+
+GameObject& child(GameObject& parent, std::string name, engine::Vec3 local = engine::Vec3(0.0f)) {
+    GameObject& g = GameObject::create(std::move(name));
+    g.transform().setParent(&parent.transform(), false);
+    g.transform().setLocalPosition(local);
+    return g;
+}
+
+engine::Animation& clips(GameObject& g, std::initializer_list<engine::AnimationClip> list) {
+    auto& a = g.addComponent<engine::Animation>();
+    a.playAutomatically = false;
+    for (const auto& c : list) a.addClip(c);
+    return a;
+}
+
+engine::AudioSource& source(GameObject& g, engine::AudioClipRef clip = nullptr, bool loop = false) {
+    auto& s = g.addComponent<engine::AudioSource>();
+    s.playOnAwake = false;
+    s.loop = loop;
+    if (clip) s.setClip(std::move(clip));
+    return s;
+}
+
+// An overlay or prop: a renderer with its own material.
+GameObject& drawn(GameObject& parent, std::string name, bool active = true) {
+    GameObject& g = child(parent, name);
+    g.addComponent<engine::Renderer>().setSharedMaterial(engine::Material::create(std::move(name)));
+    g.setActive(active);
+    return g;
+}
+
+engine::AudioClipRef clip(const char* name, float length) {
+    return engine::AudioClip::make(name, length);
+}
+
+void buildRunScene() {
+    GameObject::create("gameGUI").addComponent<script_gameGUI>();
+
+    GameObject& gui = GameObject::create("GUICamera");
+    gui.addComponent<engine::Camera>().orthographic = true;
+    GameObject& uiRoot = child(gui, "UIRoot");
+    GameObject& hudObject = child(uiRoot, "HUD");
+    auto& hud = hudObject.addComponent<script_HUDMenu>();
+    hud.pauseButton = &child(hudObject, "PauseButton");
+    auto& tutorials = GameObject::create("GameInfoPopupManager").addComponent<GameInfoPopupManager>();
+
+    GameObject::create("PerkBoostManager").addComponent<PerkBoostManager>();
+    GameObject::create("CompanionManager").addComponent<CompanionManager>();
+
+    GameObject& sky = GameObject::create("skytorus");
+    auto skyMat = engine::Material::create("sky");
+    skyMat->setFloat("_Blend", 1.0f);
+    sky.addComponent<engine::Renderer>().setSharedMaterial(skyMat);
+    GameObject& zombieLights = GameObject::create("zombieLights");
+    zombieLights.addComponent<engine::Light>().type = engine::LightType::Spot;
+    auto& grass = GameObject::create("grassTreadmill").addComponent<MoveGrass>();
+
+    // ---- the player: the camera rig that runs
+    GameObject& player = GameObject::create("Camera_Move");
+    auto& cc = player.addComponent<engine::CharacterController>();
+    cc.radius = 0.4f;
+    cc.height = 1.8f;
+    cc.center = {0.0f, 0.9f, 0.0f};
+    source(player);
+    auto& attr = player.addComponent<PlayerInGameAttributes>();
+    auto& move = player.addComponent<script_moveAction>();
+    auto& intro = player.addComponent<GameIntro>();
+    auto& death = player.addComponent<PlayerDeath>();
+    player.addComponent<FlashlightModeGamePlay>();
+
+    GameObject& rig = child(player, "Camera_Action", {0.0f, 1.6f, 0.0f});
+    clips(rig, {{"idle", 1.0f, WrapMode::Loop},
+                {"leftGlance", 0.6f, WrapMode::Once},
+                {"rightGlance", 0.6f, WrapMode::Once},
+                {"cameraJump", 1.5f, WrapMode::Once},
+                {"cameraDeath", 3.0f, WrapMode::ClampForever}});
+    GameObject& camera = child(rig, "Main Camera");
+    camera.setTag("MainCamera");
+    auto& gameCamera = camera.addComponent<engine::Camera>();
+    GameObject& arms = child(rig, "arms");
+    clips(arms, {{"stumble", 0.5f, WrapMode::Once}});
+    GameObject& deathArms = child(rig, "deathArms");
+    clips(deathArms, {{"armsDeath", 3.0f, WrapMode::ClampForever}});
+    deathArms.setActive(false);
+    GameObject& zombieLeft = child(rig, "deathZombieLeft", {-0.6f, -1.6f, 0.8f});
+    clips(zombieLeft, {{"deathAttackLeft", 3.0f, WrapMode::ClampForever}});
+    GameObject& zombieRight = child(rig, "deathZombieRight", {0.6f, -1.6f, 0.8f});
+    clips(zombieRight, {{"deathAttackRight", 3.0f, WrapMode::ClampForever}});
+    GameObject& breath = child(rig, "camBreath");
+    auto& breathAnim = clips(breath, {{"breathe", 2.0f, WrapMode::Loop}});
+    breathAnim.defaultClip = "breathe";
+    GameObject& fadeOut = drawn(rig, "fadeOut", false);
+    GameObject& vignette = drawn(rig, "vignette");
+    GameObject& dripping = drawn(rig, "drippingBlood");
+    clips(dripping, {{"dripping", 2.0f, WrapMode::Once}});
+    auto& screenBlood = child(rig, "screenBlood").addComponent<engine::ParticleSystem>();
+    GameObject& dirtLow = drawn(rig, "lensDirtLow");
+    GameObject& dirtHigh = drawn(rig, "lensDirtHigh");
+    GameObject& deathscreen = drawn(rig, "deathscreen", false);
+    GameObject& deathSplat = drawn(rig, "deathSplat", false);
+    GameObject& dandies = child(rig, "deathStopDandies", {0.0f, -1.4f, 1.2f});
+    for (int i = 0; i < 3; ++i) drawn(dandies, "dandelion_" + std::to_string(i));
+
+    auto& breathing = source(child(player, "AudioBreathing"), clip("breathing", 4.0f), true);
+    auto& grassSound = source(child(player, "AudioGrass"), clip("grassRun", 3.0f), true);
+    auto& eating = source(child(player, "AudioZombieEating"), clip("zombieEating", 6.0f));
+    auto& grunt = source(child(player, "gruntAudio"), clip("grunt", 0.5f));
+    GameObject& uiAudio = child(player, "UIAudio");
+    source(child(uiAudio, "UIAudioClick"), clip("click", 0.1f));
+    auto& crash = source(child(player, "introAudioCrash"), clip("introCrash", 3.0f));
+    auto& flames = source(child(player, "introAudioFlames"), clip("introFlames", 12.0f), true);
+    GameObject& weaponObject = child(player, "weaponHolder", {0.3f, 1.3f, 0.5f});
+    auto& weapons = weaponObject.addComponent<script_weaponAction>();
+
+    auto& controls = GameObject::create("TouchControls").addComponent<TouchControls2>();
+    controls.digitalAcceleration = 4.0f;
+
+    GameObject& trackablesObject = GameObject::create("trackables");
+    auto& stats = trackablesObject.addComponent<script_trackables>();
+    stats.moveAction = &move;
+    stats.weaponAction = &weapons;
+    auto& bonus = GameObject::create("BonusPool").addComponent<script_bonusPool>();
+    bonus.weaponAction = &weapons;
+
+    // ---- the world: the floating origin carries the player and the zombie pool back
+    auto& world = GameObject::create("worldEverything").addComponent<script_worldEverything>();
+    GameObject& pool = GameObject::create("zombiePool");
+    for (int i = 0; i < kZombiePoolSize; ++i) {
+        // Parked behind the start until the world places it.
+        GameObject& node = child(pool, "zombieNode_" + std::to_string(i / 10) + std::to_string(i % 10),
+                                 {0.0f, 0.0f, -50.0f});
+        auto& actor = node.addComponent<script_enemyAction>();
+        GameObject& model = child(node, "zombie");
+        clips(model, {{"idle", 2.0f, WrapMode::Loop}, {"playerDeath", 5.0f, WrapMode::ClampForever}});
+        actor.zombie = &model;
+        GameObject& hazard = child(node, "death", {0.0f, 1.0f, 0.0f});
+        auto& box = hazard.addComponent<engine::BoxCollider>();
+        box.isTrigger = true;
+        box.size = {0.9f, 2.0f, 0.6f};
+    }
+    GameObject::create("AnalyticsHelper").addComponent<AnalyticsHelper>();
+
+    world.cameraMove = &player;
+    world.camSyncables = {&player, &pool};
+    world.zombiePool = &pool;
+    weapons.zombiePool = &pool;
+
+    // ---- the intro set: off until a run plays the intro
+    GameObject& introRoot = GameObject::create("intro_sequence");
+    introRoot.setTag("IntroScene");
+    introRoot.addComponent<IntroSequence>();
+    GameObject& introRig = child(introRoot, "introCameraRig", {4.0f, 3.0f, -12.0f});
+    auto& introAnim = clips(introRig, {{"introCam", 8.0f, WrapMode::ClampForever}});
+    introAnim.defaultClip = "introCam";
+    GameObject& introCamera = child(introRig, "IntroCamera");
+    introCamera.addComponent<engine::Camera>();
+    drawn(child(introCamera, "mesh_LensBits"), "mesh_fadeIntro");
+    GameObject& city = child(introRoot, "distant_city", {0.0f, 0.0f, 400.0f});
+    for (int i = 0; i < 4; ++i) drawn(city, "cityscape" + std::to_string(i));
+    drawn(introRoot, "distant_smoke");
+    child(introRoot, "Point light").addComponent<engine::Light>().type = engine::LightType::Point;
+    child(introRoot, "Directional light").addComponent<engine::Light>().type = engine::LightType::Directional;
+    introRoot.setActive(false);
+    GameObject& lastTerrainRow = GameObject::create("lastTerrainRow");
+
+    source(GameObject::create("AudioZombieHit01"), clip("zombieHit01", 1.0f));
+    source(GameObject::create("AudioZombieHit02"), clip("zombieHit02", 1.0f));
+
+    // ---- wiring
+    attr.deathSound = clip("deathScream", 2.0f);
+    attr.jumpSound = clip("jump", 0.8f);
+    attr.glanceSounds = {clip("glance01", 0.6f), clip("glance02", 0.6f), clip("glance03", 0.6f)};
+    attr.zombieEatingAudio = &eating;
+    attr.deathStopAudioBreathing = &breathing;
+    attr.deathStopAudioGrass = &grassSound;
+    attr.UIAudio = &uiAudio;
+    attr.drippingBlood = &dripping;
+    attr.fadeOut = &fadeOut;
+    attr.zombieLights = &zombieLights;
+    attr.deathStopAnimCam = &breathAnim;
+    attr.lensDirtLow = &dirtLow;
+    attr.lensDirtHigh = &dirtHigh;
+    attr.deathZombieLeft = &zombieLeft;
+    attr.deathZombieRight = &zombieRight;
+    attr.vignette = &vignette;
+    attr.weaponObject = &weaponObject;
+    attr.gameCamera = &gameCamera;
+    attr.HUDMenu = &hud;
+
+    move.movegrass = &grass;
+    move.gruntAudio = &grunt;
+    move.glanceObject = &rig;
+    move.glanceArms = &arms;
+    move.bonusPool = &bonus;
+    move.trackables = &trackablesObject;
+    move.sequenceLength = 8.0f;
+    move.BarrelCollide = clip("barrelCollide", 0.7f);
+    move.popupManager = &tutorials;
+    move.screenBlood1 = &screenBlood;
+
+    intro.lastTerrainRow = &lastTerrainRow;
+    intro.introAudioCrash = &crash;
+    intro.introAudioFlames = &flames;
+    intro.introSequenceTextures = {engine::Texture::create("intro_city_night", 4, 4),
+                                   engine::Texture::create("intro_smoke_night", 4, 4)};
+
+    death.deathscreen = &deathscreen;
+    death.deathSplat = &deathSplat;
+    death.deathStopDandies = &dandies;
+    death.bloodFrames = {engine::Texture::create("blood0", 4, 4), engine::Texture::create("blood1", 4, 4),
+                         engine::Texture::create("blood2", 4, 4)};
+    death.deathArms = &deathArms;
+    death.skytorus = &sky;
+}
+}  // namespace
+
+void registerContent(engine::Engine& e) {
+    // Input first, then the run controller, then the world: both of the last two test the
+    // floating-origin threshold, and the controller counts the shift before the world does it.
+    e.setExecutionOrder(TouchControls2::TypeName, -20);
+    e.setExecutionOrder(script_moveAction::TypeName, -10);
+    e.setExecutionOrder(script_worldEverything::TypeName, 10);
+    e.registerScene("fenmarch_dynamic", 2, buildRunScene);
+}
+
+}  // namespace hf::run

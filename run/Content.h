@@ -1,0 +1,10 @@
+#pragma once
+namespace engine {
+class Engine;
+}
+namespace hf::run {
+// The run scene "fenmarch_dynamic" (build index 2) and the run's execution order.
+void registerContent(engine::Engine& e);
+// Number of zombie nodes the run scene's pool holds.
+inline constexpr int kZombiePoolSize = 12;
+}  // namespace hf::run

@@ -1,0 +1,49 @@
+#pragma once
+// Playing runs without a front end: the app root the run scene needs (when no boot scene has
+// made one), and a driver that plays one run from its start to the results hand-off while
+// hashing the per-frame state.
+#include <cstdint>
+#include <string>
+
+#include "core/Hollowfield.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace hf::run {
+
+// The app root with the managers a run reaches through it, on a persistent object; the
+// existing one when there is one. The play-through count is read from the profile.
+Hollowfield& ensureAppRoot();
+
+// FNV-1a over the frames of a run.
+class RunTrace {
+  public:
+    void addFrame();  // the run controller's state of this frame
+    void add(const void* data, std::size_t size);
+    std::uint64_t hash() const { return hash_; }
+    std::int64_t frames() const { return frames_; }
+
+  private:
+    std::uint64_t hash_ = 14695981039346656037ull;
+    std::int64_t frames_ = 0;
+};
+
+struct RunReport {
+    Hollowfield::GAME_MODE mode = Hollowfield::GAME_MODE::CLASSIC;
+    int distance = 0;
+    int kills = 0;
+    double duration = 0;  // simulated seconds from the start to the death (or the limit)
+    std::string cause;    // what ended the run
+    bool died = false;
+    bool handedOff = false;  // the death sequence reached the results
+    std::uint64_t traceHash = 0;
+    std::int64_t frames = 0;
+};
+
+// Starts a run in the loaded run scene and steps frames until the death sequence hands over
+// to the results, or until maxSeconds of simulated run time have passed.
+RunReport playRun(engine::Engine& e, double maxSeconds);
+
+}  // namespace hf::run

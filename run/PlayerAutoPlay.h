@@ -1,0 +1,23 @@
+#pragma once
+// The built-in auto-play: steers away from the nearest live zombie ahead and fires when one
+// is straight ahead.
+#include "engine/Math.h"
+#include "engine/Object.h"
+
+class script_enemyAction;
+class script_moveAction;
+
+class PlayerAutoPlay {
+  public:
+    explicit PlayerAutoPlay(script_moveAction& owner) : owner_(owner) {}
+
+    // -1 (left), +1 (right) or 0 when no zombie is worth avoiding.
+    float GetAIDirection();
+
+    float changeThreshhold = 40.0f;  // score bonus that keeps last frame's target
+    engine::Ref<script_enemyAction> prevTarget;
+    bool AIShooting = false;
+
+  private:
+    script_moveAction& owner_;
+};

@@ -1,0 +1,28 @@
+#pragma once
+// Small scene helpers shared by the run controller, the intro and the death sequence.
+#include <string_view>
+
+#include "engine/Math.h"
+#include "engine/Object.h"
+
+namespace hf::run {
+
+// Sets the object and every descendant active or inactive.
+void setActiveRecursively(engine::GameObject& g, bool on);
+// Shows (activates) or hides an overlay; a null overlay is skipped.
+void showOverlay(engine::GameObject* overlay, bool on);
+// The overlay's own material colour becomes white with that alpha.
+void setOverlayAlpha(engine::GameObject* overlay, float alpha);
+float overlayAlpha(const engine::GameObject* overlay);
+// A unit vector along v, or zero for a vector too short to have a direction.
+engine::Vec3 normalised(const engine::Vec3& v);
+// The first object with the tag, active or not.
+engine::GameObject* findTagged(std::string_view tag);
+// Plays a clip of the object's clip-list animation by queued cross-fade that starts at once.
+void crossFadeNow(engine::GameObject* g, std::string_view clip, float fade = 0.3f);
+void crossFade(engine::GameObject* g, std::string_view clip, float fade = 0.3f);
+void playClip(engine::GameObject* g, std::string_view clip);
+// Seconds into the clip, or -1 without such a clip.
+float clipTime(engine::GameObject* g, std::string_view clip);
+
+}  // namespace hf::run

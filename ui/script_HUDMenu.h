@@ -1,0 +1,37 @@
+#pragma once
+// The in-run HUD. This first form records what the run tells it.
+#include "engine/Object.h"
+
+class script_HUDMenu : public engine::Behaviour {
+    HF_BEHAVIOUR(script_HUDMenu, engine::Behaviour)
+
+    static script_HUDMenu* instance() { return s_instance.get(); }
+
+    void awake() override { s_instance = this; }
+    void onDestroy() override {
+        if (s_instance.get() == this) s_instance.reset();
+    }
+
+    // The run is on: the HUD panel comes in.
+    void Enable() {
+        runActive = true;
+        ++enables;
+    }
+    // The run is over: the pause button hides and the HUD's run ends.
+    void PlayerDied() {
+        if (pauseButton) pauseButton->setActive(false);
+        runActive = false;
+        ++deaths;
+    }
+    // Plays the armour counter's animations.
+    void ArmourPop() { ++armourPops; }
+
+    engine::Ref<engine::GameObject> pauseButton;
+    bool runActive = false;
+    int enables = 0;
+    int deaths = 0;
+    int armourPops = 0;
+
+  private:
+    static inline engine::Ref<script_HUDMenu> s_instance;
+};
