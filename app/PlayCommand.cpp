@@ -9,10 +9,16 @@
 #include "app/Commands.h"
 #include "app/Content.h"
 #include "core/Hollowfield.h"
+#include "core/bridges/DevicePlatform.h"
+#include "core/profile/PlayerProfile.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "run/FlashlightModeGamePlay.h"
 #include "run/HeadlessRun.h"
+#include "run/input/ScriptedInputPlayer.h"
+#include "run/input/TouchControls2.h"
 #include "run/script_moveAction.h"
+#include "run/script_trackables.h"
 
 namespace hf::app {
 namespace {
@@ -46,6 +52,9 @@ int play(const Options& opts) {
     if (!runs || *runs < 1 || *runs > 10000) return fail("--runs needs a whole number from 1 to 10000");
     const auto maxSeconds = number<int>(opts.value("--max-seconds", "600"));
     if (!maxSeconds || *maxSeconds < 1) return fail("--max-seconds needs a positive whole number");
+    const std::string inputText = opts.value("--input");
+    const std::optional<ScriptedInputKind> input = ScriptedInputPlayer::Parse(inputText);
+    if (!inputText.empty() && !input) return fail("--input must be touch, tilt, keyboard or pad");
 
     engine::Log::setEcho(opts.flag("--verbose"));
     engine::EngineConfig cfg;
@@ -54,17 +63,31 @@ int play(const Options& opts) {
     cfg.fixedDelta = 0.02f;
     cfg.seed = *seed;
     engine::Engine eng(cfg);
+    hf::core::installDevicePlugins();
+    if (input) ScriptedInputPlayer::PrepareDevice(*input);
     registerAllContent(eng);
     eng.loadSceneNow("boot");
     eng.step();
     Hollowfield& root = hf::run::ensureAppRoot();
     root.SetMode(*mode);
     root.SetNextScene("fenmarch_dynamic");
+    // The scripted input plays with its own steering scheme; the player's stored one comes back after.
+    using LocalId = PlayerProfile::LocalId;
+    const bool hadScheme = PlayerProfile::HasLocalKey(LocalId::CONTROL_METHOD);
+    const int storedScheme = PlayerProfile::GetLocalInt(LocalId::CONTROL_METHOD);
+    const std::optional<int> scheme = input ? ScriptedInputPlayer::SchemeFor(*input) : std::nullopt;
+    if (scheme) PlayerProfile::SetLocalInt(LocalId::CONTROL_METHOD, *scheme);
     eng.loadSceneNow("fenmarch_dynamic");
     eng.step();  // first activations: the run components join the restart registry
     script_moveAction* move = script_moveAction::Instance();
     if (!move) return fail("the run scene has no run controller");
-    move->AIControlled = true;
+    ScriptedInputPlayer* player = nullptr;
+    if (input) {
+        player = &engine::GameObject::create("ScriptedInput").addComponent<ScriptedInputPlayer>();
+        player->kind = *input;
+    } else {
+        move->AIControlled = true;
+    }
 
     int failures = 0;
     for (int i = 1; i <= *runs; ++i) {
@@ -77,14 +100,49 @@ int play(const Options& opts) {
         std::cout << "run " << i << ": mode " << engine::name(r.mode) << ", distance " << r.distance
                   << ", kills " << r.kills << ", duration " << duration << " s, cause: " << r.cause
                   << ", trace " << hash << "\n";
+        if (player) {
+            TouchControls2* controls = TouchControls2::GetInstance();
+            std::cout << "  input: " << inputText << ", scheme "
+                      << (controls ? engine::name(controls->GetMode()) : std::string("none"))
+                      << ", steering changes " << player->steeringChanges << ", shots " << player->shots
+                      << "\n";
+            player->steeringChanges = player->shots = 0;
+        }
+        // Pitch-black runs also tell how the torch was used.
+        auto* torch = move->getComponent<FlashlightModeGamePlay>();
+        if (script_pitchBlackModeManager* m = torch ? torch->Manager() : nullptr) {
+            char battery[96];
+            std::snprintf(battery, sizeof battery, "battery used %.2f units (capacity %.2f), torch on %.2f s",
+                          double(m->batteryUsed), double(m->TorchBatteryMax), double(m->torchOnTime));
+            std::cout << "  torch: " << battery << ", flashes " << m->flashCount << "\n";
+        }
+        // What the run left in the profile (saved only by a run that ended).
+        if (script_trackables* stats = script_trackables::GetInstance()) {
+            if (r.died)
+                std::cout << "  statistics saved: distance " << stats->currentDistance << ", best "
+                          << stats->GetBestScore(r.mode) << ", kills " << stats->currentKills
+                          << ", crates picked up " << stats->currentWeaponsPickedUp << "; lifetime: runs "
+                          << stats->timesFinished << ", distance " << stats->totalDistance << ", kills "
+                          << stats->totalKills << ", crates picked up " << stats->WeaponsPickedUp << "\n";
+            else
+                std::cout << "  statistics not saved: the run did not end\n";
+        }
+    }
+    if (scheme) {
+        if (hadScheme)
+            PlayerProfile::SetLocalInt(LocalId::CONTROL_METHOD, storedScheme);
+        else
+            PlayerProfile::DeleteLocalKey(LocalId::CONTROL_METHOD);
+        PlayerProfile::SaveToDevice();
     }
     return failures == 0 ? 0 : 1;
 }
 
-const CommandRegistration reg("play",
-                              "play runs with the auto-play: [--mode classic|hardcore|massacre|pitchblack] "
-                              "[--seed N] [--runs N] [--max-seconds N] [--verbose]",
-                              play);
+const CommandRegistration reg(
+    "play",
+    "play runs with the auto-play: [--mode classic|hardcore|massacre|pitchblack] "
+    "[--seed N] [--runs N] [--max-seconds N] [--input touch|tilt|keyboard|pad] [--verbose]",
+    play);
 
 }  // namespace
 }  // namespace hf::app

@@ -19,6 +19,21 @@ class Zentro : public engine::Behaviour {
     // the player. Start it on this behaviour.
     engine::Routine LaunchConflictPopup(std::string version, std::shared_ptr<ProfileTable> table);
 
+    // Queues a run's score for the backend board of that name.
+    void PostLeaderboardScore(const std::string& board, int score);
+    // Posts the profile's best scores again, each only when above 0: "kills", "distance",
+    // "hardcore", "flashlight", "totaldistance", "totalkills".
+    void ResubmitBestScores();
+
+    struct ScorePost {
+        std::string board;
+        int score = 0;
+        friend bool operator==(const ScorePost&, const ScorePost&) = default;
+    };
+    // Scores handed over for posting, in call order (the transport joins with the backend).
+    std::vector<ScorePost> scorePosts;
+    int resubmissions = 0;
+
     struct ConflictLaunch {
         std::string version;
         std::shared_ptr<ProfileTable> table;

@@ -1,8 +1,19 @@
 #pragma once
+#include <string_view>
+
 namespace engine {
 class Engine;
 }
 namespace hf::core {
-// Scenes and templates of the core services.
+
+// Scene names and build indices of the core scenes.
+inline constexpr std::string_view kBootScene = "boot";        // 0
+inline constexpr std::string_view kFrontEndScene = "UI";      // 1
+inline constexpr std::string_view kLoadingScene = "Loading";  // 3
+inline constexpr int kLoadingSceneIndex = 3;
+// The template of the app root object, made by the boot loader when it is missing.
+inline constexpr std::string_view kAppRootTemplate = "Hollowfield";
+
+// Scenes and templates of the core services, and the shipped configuration assets.
 void registerContent(engine::Engine& e);
 }  // namespace hf::core

@@ -1,10 +1,41 @@
 #include "core/Hollowfield.h"
 
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+#include <vector>
+
+#include "backend/OmbrelManager.h"
+#include "core/app/Application.h"
+#include "core/app/Parameters.h"
+#include "core/content/script_cacheManager.h"
+#include "core/localisation/StringTable.h"
 #include "core/profile/PlayerProfile.h"
+#include "core/storage/KeyValueStorage.h"
+#include "core/util/ShaderConst.h"
+#include "engagement/AdMediation.h"
+#include "engagement/AnalyticExtensions.h"
+#include "engagement/BrandIntegrationManager.h"
+#include "engagement/FacebookPhotos.h"
+#include "engagement/InterstitialManager.h"
+#include "engagement/NotificationHandler.h"
+#include "engine/AppInfo.h"
 #include "engine/Engine.h"
+#include "engine/Files.h"
+#include "engine/Log.h"
+#include "engine/Material.h"
+#include "engine/Rendering.h"
 #include "engine/StaticRegistry.h"
+#include "engine/ui/SpritePanelManager.h"
+#include "engine/ui/SpriteUIManager.h"
+#include "progression/LeaderboardManager.h"
 #include "progression/PerkBoostManager.h"
+#include "progression/script_microgoalManager.h"
 #include "progression/script_unlockManager.h"
+#include "run/input/ControllerInputManager.h"
+#include "store/PurchaseManager.h"
+#include "ui/script_popupManager.h"
+#include "weapons/WeaponData.h"
 
 namespace {
 engine::Ref<Hollowfield> s_instance;
@@ -21,8 +52,211 @@ Hollowfield* Hollowfield::Instance() {
     return s_instance.get();
 }
 
+namespace {
+
+using Tavlin::Core::Storage::KeyValueStorage;
+
+// The storage the app root configured ends with its engine, so the next engine (an app restart,
+// the next test) replays the file again.
+class AppRootStorage : public engine::Service {
+  public:
+    bool owned = false;
+    void shutdown() override {
+        if (!owned) return;
+        owned = false;
+        if (KeyValueStorage::HasInstance()) KeyValueStorage::Instance().Dispose();
+        KeyValueStorage::Configure({});
+    }
+};
+
+// Configures the journal in the persistent data folder, with the pause signal, unless the
+// storage is already in use.
+void configureStorage() {
+    if (KeyValueStorage::HasInstance()) return;
+    Tavlin::Core::Storage::KeyValueStorageConfig config;
+    config.persistentDataPath = engine::Paths::persistentDataPath().string();
+    config.subscribeToPause = &Tavlin::Core::Application::SubscribeScoped;
+    KeyValueStorage::Configure(std::move(config));
+    engine::Engine::current().service<AppRootStorage>().owned = true;
+}
+
+constexpr int kSlowMemoryMB = 1800;
+constexpr int kFirstFastAndroid = 9;
+
+// The major version in an Android description ("Android OS 8.1.0 / API-27": 8), from the
+// first point-separated piece of its third word; none when that is missing or not a number.
+std::optional<int> androidMajorVersion(std::string_view description) {
+    std::vector<std::string_view> words;
+    std::size_t at = 0;
+    while (at < description.size()) {
+        while (at < description.size() && description[at] == ' ') ++at;
+        const std::size_t end = std::min(description.find(' ', at), description.size());
+        if (end > at) words.push_back(description.substr(at, end - at));
+        at = end;
+    }
+    if (words.size() < 3) return std::nullopt;
+    const std::string_view piece = words[2].substr(0, words[2].find('.'));
+    int value = 0;
+    auto [p, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
+    if (piece.empty() || ec != std::errc{} || p != piece.data() + piece.size()) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
 void Hollowfield::awake() {
-    if (!s_instance) s_instance = this;
+    gameObject().dontDestroyOnLoad();
+    if (s_instance && s_instance.get() != this) {
+        // A second root (the boot scene loaded again): it goes and touches nothing.
+        engine::destroy(gameObject());
+        return;
+    }
+    s_instance = this;
+    configureStorage();
+    // The device facts: the storage's first use and this session's count.
+    Tavlin::Core::Parameters::Instance();
+    InitialSetup();
+    facebookPhotos_ = getComponent<FacebookPhotos>();
+    WeaponData::Instance();
+    ombrelManager = getComponent<Tavlin::Ombrel::OmbrelManager>();
+    brandIntegrationManager = getComponent<BrandIntegrationManager>();
+    if (!purchases) SetupPurchases();
+    AdMediation::ValidateIntegration();
+}
+
+void Hollowfield::onEnable() {
+    if (firstActiveDone_ || s_instance.get() != this) return;
+    firstActiveDone_ = true;
+    engine::Time::setTargetFrameRate(60);
+    introShown = false;
+    InterstitialManager::Init();
+}
+
+void Hollowfield::InitialSetup() {
+    using PP = PlayerProfile;
+    playthroughs = PP::GetInt(PP::CloudId::PLAYTHROUGHS);
+    engine::Log::info("Playthroughs: " + std::to_string(playthroughs));
+    if (strings) strings->Init();
+
+    const engine::RenderSettings& render = engine::RenderSettings::current();
+    const float s = render.fogStartDistance;
+    const float e = render.fogEndDistance;
+    engine::ShaderGlobals& globals = engine::ShaderGlobals::current();
+    globals.setFloat(ShaderConst::FOG_START(), s * s);
+    globals.setFloat(ShaderConst::FOG_lENGTH(), e * e - s * s);
+    globals.setFloat(ShaderConst::FOG_START_LINEAR(), s);
+    globals.setFloat(ShaderConst::FOG_LENGTH_LINEAR(), e - s);
+    globals.setColor(ShaderConst::FOG_COLOR(), render.fogColor);
+
+    DecideDeviceTier();
+    storeMenu = 6;
+    leaderBoard = 0;
+    RestoreZombiePack();
+    ControllerInputManager::Init();
+    leaderboards = &gameObject().addComponent<LeaderboardManager>();
+    notifications = &gameObject().addComponent<NotificationHandler>();
+}
+
+void Hollowfield::DecideDeviceTier() {
+    using PP = PlayerProfile;
+    const engine::AppInfo& app = engine::AppInfo::current();
+    const bool lowMemory = app.systemMemoryMB < kSlowMemoryMB;
+    if (PP::HasLocalKey(PP::LocalId::HIGH_DETAIL)) {
+        deviceFast = PP::GetLocalInt(PP::LocalId::HIGH_DETAIL) > 0;
+        if (lowMemory && deviceFast) {
+            deviceFast = false;
+            PP::SetLocalInt(PP::LocalId::HIGH_DETAIL, 0);
+        }
+    } else {
+        deviceFast = !lowMemory;
+        if (deviceFast && app.platform() == engine::RuntimePlatform::Android) {
+            // A description that names no version counts as a fast device.
+            const std::optional<int> major = androidMajorVersion(app.operatingSystem);
+            if (major && *major < kFirstFastAndroid) deviceFast = false;
+            if (app.processorCount == 1) deviceFast = false;
+        }
+        PP::SetLocalInt(PP::LocalId::HIGH_DETAIL, deviceFast ? 1 : 0);
+    }
+    if (!deviceFast) engine::QualitySettings::current().maximumLODLevel = 1;
+}
+
+void Hollowfield::RestoreZombiePack() {
+    using PP = PlayerProfile;
+    if (PP::HasLocalKey(PP::LocalId::ZOMBIE_PACK_CURRENT)) {
+        const std::string stored = PP::GetLocalString(PP::LocalId::ZOMBIE_PACK_CURRENT);
+        if (!cacheManager || cacheManager->IsBundleCached(stored)) {
+            zombiePack = stored;
+            engine::Log::info("Loaded zombie pack from profile: " + zombiePack);
+            return;
+        }
+    }
+    zombiePack = "Default";
+    engine::Log::info("Loaded default zombie pack from profile");
+}
+
+void Hollowfield::SetZombiePack(const std::string& name) {
+    if (name != zombiePack) OnZombiePackChanged.invoke(name);
+    zombiePack = name;
+    PlayerProfile::SetLocalString(PlayerProfile::LocalId::ZOMBIE_PACK_CURRENT, zombiePack);
+}
+
+void Hollowfield::SetDeviceFast(bool fast) {
+    deviceFast = fast;
+    PlayerProfile::SetLocalInt(PlayerProfile::LocalId::HIGH_DETAIL, fast ? 1 : 0);
+    engine::QualitySettings::current().maximumLODLevel = fast ? 0 : 1;
+}
+
+PurchaseManager* Hollowfield::Purchases() {
+    if (!purchases) SetupPurchases();
+    return purchases.get();
+}
+
+void Hollowfield::SetupPurchases() {
+    auto* google = getComponent<GooglePlayPurchaseManager>();
+    if (auto* social = getComponent<FacebookPurchaseManager>()) engine::destroy(social);
+    purchases = google;
+    if (google) google->setEnabled(true);
+}
+
+FacebookPhotos* Hollowfield::GetFacebookPhotos() {
+    if (!facebookPhotos_) {
+        facebookPhotos_ = getComponent<FacebookPhotos>();
+        if (!facebookPhotos_) facebookPhotos_ = &gameObject().addComponent<FacebookPhotos>();
+    }
+    return facebookPhotos_.get();
+}
+
+bool Hollowfield::InFrontEnd() {
+    return engine::Engine::current().activeSceneName() == "UI";
+}
+
+bool Hollowfield::CanHitBack() {
+    if (engine::SpriteUIManager::current().blockInput) return false;
+    script_popupManager* popups = script_popupManager::Instance();
+    return !(popups && popups->HandleBackButton());
+}
+
+std::optional<std::string> Hollowfield::GetCurrentMenuPanelName() {
+    if (!panelManager_) {
+        if (engine::GameObject* gui = engine::GameObject::find("GUICamera"))
+            panelManager_ = gui->getComponentInChildren<engine::SpritePanelManager>(true);
+    }
+    if (!panelManager_) return std::nullopt;
+    engine::SpritePanel* panel = panelManager_->currentPanel();
+    if (!panel) return std::nullopt;
+    return panel->gameObject().name();
+}
+
+void Hollowfield::Reset() {
+    introShown = false;
+    playthroughs = 0;
+    if (microgoalManager) microgoalManager->Reset();
+    if (unlockManager) unlockManager->Reset();
+}
+
+void Hollowfield::OnFacebookProfileLoad() {
+    engine::Log::info("[Facebook] Profile loaded");
+    playthroughs = PlayerProfile::GetInt(PlayerProfile::CloudId::PLAYTHROUGHS);
 }
 
 void Hollowfield::PlaythroughFinished() {
@@ -38,4 +272,39 @@ PerkBoostManager* Hollowfield::GetPerkBoostManager() {
     if (!perkBoostManager_)
         perkBoostManager_ = engine::Engine::current().findObjectOfType<PerkBoostManager>(true);
     return perkBoostManager_.get();
+}
+
+namespace {
+const char* platformName(engine::RuntimePlatform p) {
+    using P = engine::RuntimePlatform;
+    switch (p) {
+        case P::Android:
+            return "Android";
+        case P::IPhonePlayer:
+            return "IPhonePlayer";
+        case P::WindowsPlayer:
+            return "WindowsPlayer";
+        case P::OSXPlayer:
+            return "OSXPlayer";
+        case P::LinuxPlayer:
+            return "LinuxPlayer";
+        case P::WindowsEditor:
+            return "WindowsEditor";
+        case P::OSXEditor:
+            return "OSXEditor";
+    }
+    return "";
+}
+}  // namespace
+
+void Hollowfield::ApsalarSendPlayerData() {
+    using A = AnalyticExtensions::Attribute;
+    using Tavlin::Core::Parameters;
+    auto e = AnalyticExtensions::CreateEvent(AnalyticExtensions::Type::User_Info_Report);
+    AnalyticExtensions::SetString(e, A::Device, Parameters::DeviceName(), false);
+    AnalyticExtensions::SetString(e, A::Platform, platformName(engine::AppInfo::current().platform()), false);
+    AnalyticExtensions::SetString(e, A::OS, Parameters::OS(), false);
+    AnalyticExtensions::SetString(e, A::Version, version, false);
+    AnalyticExtensions::SetString(e, A::Locale, Parameters::Locale(), false);
+    e.Send();
 }

@@ -1,27 +1,61 @@
 #pragma once
 // The app root: one per application run, kept across scene loads; holds the long-lived managers.
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/Enum.h"
+#include "engine/Event.h"
 #include "engine/Object.h"
 
+class AdData;
+class BrandIntegrationManager;
+class DailyChallengeManager;
+class FacebookPhotos;
+class FacebookPlugin;
+class LeaderboardManager;
 class LocalizedFontManager;
+class NotificationHandler;
+class PopupConfigManager;
+class PurchaseManager;
+class script_cacheManager;
+class script_orvekExtras;
 class PerkBoostManager;
 class script_achievements;
 class script_microgoalManager;
 class script_perkManager;
 class script_restarter;
 class script_unlockManager;
+class SocialManager;
 class StringTable;
+class WeaponDLCManager;
 class Zentro;
+namespace Tavlin::Ombrel {
+class OmbrelManager;
+}
+namespace engine {
+class SpritePanelManager;
+}
 
 class Hollowfield : public engine::Behaviour {
     HF_BEHAVIOUR(Hollowfield, engine::Behaviour)
 
     // The live app root, or null before one has woken (or after it was destroyed).
     static Hollowfield* Instance();
+    static Hollowfield* GetInstance() { return Instance(); }
 
+    // Keeps its object across scene loads. The first root becomes the instance and starts the
+    // application (storage, device facts, InitialSetup, weapon table, purchases, ad check); a later
+    // one destroys its own object and does nothing else.
     void awake() override;
+    // The first time the instance becomes active: frame-rate target 60, intro not yet shown,
+    // interstitials initialised.
+    void onEnable() override;
+
+    // The start-up of the single instance: play-through count (the profile's first use), string
+    // table, fog shader globals, device tier, zombie pack, controller input, leaderboards and
+    // notifications.
+    void InitialSetup();
 
     // Set on the app root object: the data tables load their non-premium variants.
     bool deactivateFreemiumFeatures = false;
@@ -33,6 +67,34 @@ class Hollowfield : public engine::Behaviour {
     engine::Ref<StringTable> strings;
     // The per-language font swap.
     engine::Ref<LocalizedFontManager> fontManager;
+    // The zombie pack loader.
+    engine::Ref<script_cacheManager> cacheManager;
+    engine::Ref<script_orvekExtras> orvekExtras;
+    engine::Ref<FacebookPlugin> facebookPlugin;
+    engine::Ref<DailyChallengeManager> dailyChallengeManager;
+    engine::Ref<AdData> adData;
+    engine::Ref<PopupConfigManager> popupConfigManager;
+    // Application version text, sent to the backend and to analytics.
+    std::string version;
+    // In a debug build, when not empty, the rare weapon set used instead of the scheduled one.
+    std::string weaponSpecialOverride;
+    // False once the backend names a newer application version than this one.
+    bool IsValidVersion = true;
+
+    // Fetched from the root object when the root is created.
+    engine::Ref<BrandIntegrationManager> brandIntegrationManager;
+    engine::Ref<Tavlin::Ombrel::OmbrelManager> ombrelManager;
+    // Set by SetupPurchases.
+    engine::Ref<PurchaseManager> purchases;
+    // Added by InitialSetup.
+    engine::Ref<LeaderboardManager> leaderboards;
+    engine::Ref<NotificationHandler> notifications;
+
+    // The brand armour spawner's hook, run by ShowArmor.
+    using ShowArmorDelegate = std::function<void()>;
+    engine::Event<> showBrandArmor;
+    // Raised by SetZombiePack with the new name, before the name is stored.
+    engine::Event<const std::string&> OnZombiePackChanged;
 
     // ---- what a run reads and changes
     HF_NESTED_ENUM(GAME_MODE, int, CLASSIC, HARDCORE, MASSACRE, PITCHBLACK, NUM_MODES)
@@ -42,6 +104,10 @@ class Hollowfield : public engine::Behaviour {
     engine::Ref<script_achievements> achievements;
     engine::Ref<script_unlockManager> unlockManager;
     engine::Ref<script_microgoalManager> microgoalManager;
+    engine::Ref<SocialManager> socialManager;        // game-services sign-in and leaderboards
+    engine::Ref<WeaponDLCManager> weaponDLCManager;  // the weapon content source
+    int RecentlyUnlockedEffectTurns = 3;             // turns a newly unlocked weapon stays marked as recent
+    int maxNumOfWeaponsToLoad = 6;                   // most weapons the run's crate bag may hold
 
     GAME_MODE mode = GAME_MODE::CLASSIC;
     std::string nextScene;
@@ -49,12 +115,47 @@ class Hollowfield : public engine::Behaviour {
     int playthroughs = 0;     // copy of the profile's PLAYTHROUGHS
     bool introShown = false;  // the run intro was shown since the application started
     static bool deviceFast;   // false on slow devices
+    int storeMenu = 0;        // store tab to open next (a store category; 6 from the start-up)
+    int leaderBoard = 0;      // board the leaderboards menu opens on
+    std::string currentMenu;  // the last front-end menu entered
 
     void SetMode(GAME_MODE m) { mode = m; }
     GAME_MODE GetMode() const { return mode; }
     void SetNextScene(std::string scene) { nextScene = std::move(scene); }
     const std::string& GetNextScene() const { return nextScene; }
     const std::string& GetZombiePack() const { return zombiePack; }
+    // A different name raises OnZombiePackChanged first; the name is kept here and under the
+    // local key ZOMBIE_PACK_CURRENT.
+    void SetZombiePack(const std::string& name);
+    void SetStoreMenuTab(int tab) { storeMenu = tab; }
+    int GetStoreMenuTab() const { return storeMenu; }
+    void SetLeaderBoard(int board) { leaderBoard = board; }
+    int GetLeaderBoard() const { return leaderBoard; }
+    void SetCurrentMenu(std::string menu) { currentMenu = std::move(menu); }
+    const std::string& GetCurrentMenu() const { return currentMenu; }
+    LeaderboardManager* GetLeaderboards() const { return leaderboards.get(); }
+    NotificationHandler* GetNotifications() const { return notifications.get(); }
+    // The purchase manager, set up on first use; null when the root object has none.
+    PurchaseManager* Purchases();
+    // Takes the Google Play manager of the root object, destroys the social network's one, and
+    // enables the Google Play one (which starts its billing set-up).
+    void SetupPurchases();
+    bool PurchaseManagerExists() const { return bool(purchases); }
+    // The profile-picture cache of the root object; added when it has none.
+    FacebookPhotos* GetFacebookPhotos();
+    void ShowArmor() { showBrandArmor.invoke(); }
+    // The loaded scene is the front end "UI".
+    static bool InFrontEnd();
+    // Stores the tier under HIGH_DETAIL (1 or 0) and caps the level of detail on slow devices.
+    void SetDeviceFast(bool fast);
+    // False while the UI kit blocks input; otherwise the popup manager may take the back key first,
+    // and true only when it did not.
+    bool CanHitBack();
+    // The name of the UI kit's current panel; none without a panel manager or current panel.
+    std::optional<std::string> GetCurrentMenuPanelName();
+    // The developer menu's progress reset.
+    void Reset();
+    void OnFacebookProfileLoad();
     int GetPlaythroughs() const { return playthroughs; }
     // Adds one to PLAYTHROUGHS in the profile and in playthroughs.
     void PlaythroughFinished();
@@ -64,9 +165,17 @@ class Hollowfield : public engine::Behaviour {
     bool ShouldShowIntroSequence() const { return !introShown; }
     void IntroSequenceShown() { introShown = true; }
     static bool isDeviceFast() { return deviceFast; }
+    // Sends the analytics event "User_Info_Report" with the device facts.
+    void ApsalarSendPlayerData();
     // The cached perk-boost manager, or the one found in the loaded scenes (may be null).
     PerkBoostManager* GetPerkBoostManager();
 
   private:
+    void DecideDeviceTier();
+    void RestoreZombiePack();
+
     engine::Ref<PerkBoostManager> perkBoostManager_;
+    engine::Ref<FacebookPhotos> facebookPhotos_;
+    engine::Ref<engine::SpritePanelManager> panelManager_;
+    bool firstActiveDone_ = false;
 };

@@ -1,6 +1,9 @@
 #pragma once
 // The sponsored-campaign component. No campaign is available here; the end of a game is counted.
+#include <optional>
+
 #include "engine/Object.h"
+#include "engine/Texture.h"
 
 class BrandIntegrationManager : public engine::Behaviour {
     HF_BEHAVIOUR(BrandIntegrationManager, engine::Behaviour)
@@ -15,7 +18,18 @@ class BrandIntegrationManager : public engine::Behaviour {
     // Raises the campaign's event when a campaign may be shown; none exists yet.
     void OnGameComplete() { ++gamesCompleted; }
 
+    // Runs since the sponsored body armour was last picked up.
+    void AddNumOfRunToNextArmourSpawn() { ++runsToNextArmourSpawn; }
+    void ClearRunCounterToNextArmourSpawn() { runsToNextArmourSpawn = 0; }
+
+    // The sponsored campaign's configuration; none while no campaign exists.
+    struct Config {
+        engine::TextureRef bodyArmourTexture;
+    };
+    std::optional<Config> config;
+
     int gamesCompleted = 0;
+    int runsToNextArmourSpawn = 0;
 
   private:
     static inline engine::Ref<BrandIntegrationManager> s_instance;

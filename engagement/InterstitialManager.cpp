@@ -7,10 +7,14 @@ std::vector<std::string>& cached() {
     static std::vector<std::string> slots;
     return slots;
 }
+bool s_showing = false;
+int s_initCalls = 0;
 }  // namespace
 
 HF_STATIC_RESET(interstitialSlots) {
     cached().clear();
+    s_showing = false;
+    s_initCalls = 0;
 }
 
 void InterstitialManager::Cache(const std::string& slot) {
@@ -19,4 +23,20 @@ void InterstitialManager::Cache(const std::string& slot) {
 
 const std::vector<std::string>& InterstitialManager::CachedSlots() {
     return cached();
+}
+
+bool InterstitialManager::IsShowingAd() {
+    return s_showing;
+}
+
+void InterstitialManager::SetShowingAd(bool showing) {
+    s_showing = showing;
+}
+
+void InterstitialManager::Init() {
+    ++s_initCalls;
+}
+
+int InterstitialManager::InitCalls() {
+    return s_initCalls;
 }

@@ -1,5 +1,9 @@
 #include "engagement/SocialUpsellManager.h"
 
+#include <cmath>
+
+#include "core/profile/PlayerProfile.h"
+#include "engine/Clock.h"
 #include "engine/StaticRegistry.h"
 
 namespace {
@@ -15,4 +19,8 @@ HF_STATIC_RESET(socialUpsell) {
 
 SocialUpsellManager& SocialUpsellManager::Instance() {
     return single();
+}
+
+void SocialUpsellManager::UpsellCollected() {
+    PlayerProfile::SetInt(PlayerProfile::CloudId::LAST_UPSELL_TIME, int(std::floor(engine::Clock::utcSeconds())));
 }

@@ -2,6 +2,14 @@
 // The social weapon offer; the run only clears the offered weapon at its start.
 #include <string>
 
+#include "engine/Material.h"
+
+// A friend whose grave the social offer shows.
+struct FriendInfo {
+    std::string Name;
+    engine::MaterialRef ProfilePic;
+};
+
 class SocialUpsellManager {
   public:
     static SocialUpsellManager& Instance();
@@ -12,6 +20,13 @@ class SocialUpsellManager {
         ++resetCalls;
     }
 
+    // Whether enough time has passed since the last offer; no friends are known here.
+    bool IsUpsellAvailable() const { return upsellAvailable; }
+    // Stamps the last-offer time (UTC seconds) into the profile.
+    void UpsellCollected();
+
     std::string WeaponName;  // the weapon id offered; empty when none
+    FriendInfo m_currentSocialFriend;
+    bool upsellAvailable = false;
     int resetCalls = 0;
 };

@@ -522,7 +522,11 @@ void Engine::onComponentAdded(Component& c) {
     if (!b) return;
     b->priority_ = executionOrder(b->typeName());
     newBehaviours_.push_back(b);
-    if (buildDepth_ > 0) return;
+    if (buildDepth_ > 0) {
+        // An object made before the build still wakes its new components when the build ends.
+        builtObjects_.push_back(Ref<GameObject>(&c.gameObject()));
+        return;
+    }
     if (c.gameObject().activeInHierarchy()) wake(*b);
 }
 

@@ -1,6 +1,19 @@
 #pragma once
 // The missions. No goals exist yet; the run's stop with a final check is recorded.
+#include <vector>
+
+#include "engine/Enum.h"
 #include "engine/Object.h"
+
+// One active mission goal.
+class script_microgoals {
+  public:
+    HF_NESTED_ENUM(MG_TYPE, int, WEAPON_KILLS = 2)
+
+    MG_TYPE goal = MG_TYPE::WEAPON_KILLS;
+    int restriction = 0;  // WEAPON_KILLS: the weapon table index of the required weapon
+    bool achieved = false;
+};
 
 class script_microgoalManager : public engine::Behaviour {
     HF_BEHAVIOUR(script_microgoalManager, engine::Behaviour)
@@ -19,6 +32,7 @@ class script_microgoalManager : public engine::Behaviour {
     void Reset() { microgoalLevel = 0; }
 
     int microgoalLevel = 0;
+    std::vector<script_microgoals> activeGoals;  // the active goals, in order
     bool monitoring = true;
     int finalChecks = 0;
 

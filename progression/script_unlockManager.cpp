@@ -3,6 +3,7 @@
 #include "core/Hollowfield.h"
 #include "core/profile/PlayerProfile.h"
 #include "engine/Log.h"
+#include "weapons/WeaponData.h"
 
 void script_unlockManager::awake() {
     s_instance = this;
@@ -32,4 +33,40 @@ bool script_unlockManager::CheckFirstWeaponUnlock() {
     PlayerProfile::SaveToDevice();
     engine::Log::info("[script_unlockManager] unlocked weapon 1 after the first run");
     return true;
+}
+
+bool script_unlockManager::IsWeaponUnlocked(const std::string& weaponId) const {
+    const WeaponData::Data* row = WeaponData::Instance().GetByWeaponID(weaponId);
+    if (!row) {
+        engine::Log::warning("Failed to find weapon " + weaponId + " in weaponUnlockData");
+        return false;
+    }
+    return IsWeaponUnlocked(row->Index);
+}
+
+bool script_unlockManager::IsWeaponAvailable(int weapon) const {
+    return IsWeaponUnlocked(weapon) && !IsWeaponOverridden(weapon, false);
+}
+
+int script_unlockManager::GetWeaponOverride(int weapon, bool includeLocked) const {
+    if (weapon < 0 || std::size_t(weapon) >= weaponUnlockData.size()) return -1;
+    for (int upgrade : weaponUnlockData[std::size_t(weapon)].upgrades)
+        if (includeLocked || IsWeaponUnlocked(upgrade)) return upgrade;
+    return -1;
+}
+
+bool script_unlockManager::IsWeaponSelected(int position) const {
+    return position >= 0 && std::size_t(position) < hardcoreSelection.size() &&
+           hardcoreSelection[std::size_t(position)];
+}
+
+std::string script_unlockManager::GetWeaponID(int weapon) const {
+    const WeaponData::Data* row = WeaponData::Instance().Get(weapon);
+    return row ? row->ID : std::string();
+}
+
+bool script_unlockManager::CanAffordWeapon(int weapon, bool discount) const {
+    (void)weapon;
+    (void)discount;
+    return false;
 }

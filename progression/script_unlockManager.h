@@ -3,6 +3,7 @@
 // unlocked (rows 1..NUM_WEAPONS_UNLOCKED of the profile); it unlocks weapon 1 when the first
 // run's results are played, which stands in for the mission ladder's first step.
 #include <array>
+#include <string>
 #include <vector>
 
 #include "engine/Object.h"
@@ -12,6 +13,7 @@ class script_unlockManager : public engine::Behaviour {
 
     struct WeaponUnlockData {
         bool unlocked = false;
+        std::vector<int> upgrades;  // weapon rows that replace this one once unlocked
     };
 
     static script_unlockManager* instance() { return s_instance.get(); }
@@ -25,12 +27,28 @@ class script_unlockManager : public engine::Behaviour {
 
     // False past the table.
     bool IsWeaponUnlocked(int weapon) const;
+    // By weapon id; an unknown id is logged and false.
+    bool IsWeaponUnlocked(const std::string& weaponId) const;
+    // Unlocked and without an unlocked upgrade (every weapon counts as downloaded).
+    bool IsWeaponAvailable(int weapon) const;
+    // Whether an upgrade of the weapon exists (an unlocked one unless locked ones count).
+    bool IsWeaponOverridden(int weapon, bool includeLocked) const { return GetWeaponOverride(weapon, includeLocked) >= 0; }
+    // The first such upgrade, or -1.
+    int GetWeaponOverride(int weapon, bool includeLocked) const;
+    // Position in the hardcore loadout; false when no selection exists.
+    bool IsWeaponSelected(int position) const;
+    // The weapon table id of that row ("" past the table).
+    std::string GetWeaponID(int weapon) const;
+    // No weapon prices are known yet, so only premium weapons would count; none is affordable.
+    bool CanAffordWeapon(int weapon, bool discount) const;
     // Unlocks weapon 1 once a play-through is counted; true when it did so now.
     bool CheckFirstWeaponUnlock();
     void Reset();
 
     int weaponCount = 8;  // rows of the weapon table, the built-in row 0 included
     std::vector<WeaponUnlockData> weaponUnlockData;
+    std::vector<bool> hardcoreSelection;  // the hardcore loadout, by position
+    int upsellWeapon = 0;                 // the weapon the social offer presents
 
   private:
     static inline engine::Ref<script_unlockManager> s_instance;

@@ -1,6 +1,7 @@
 #include "run/Content.h"
 
 #include <string>
+#include <vector>
 
 #include "engagement/AnalyticsHelper.h"
 #include "engine/Animation.h"
@@ -14,14 +15,20 @@
 #include "run/GameIntro.h"
 #include "run/IntroSequence.h"
 #include "run/PlayerDeath.h"
+#include "run/PickupContent.h"
+#include "run/PitchBlackContent.h"
 #include "run/PlayerInGameAttributes.h"
 #include "run/input/TouchControls2.h"
+#include "run/input/TouchSurface.h"
+#include "run/input/script_controllerInputManager.h"
 #include "run/script_bonusPool.h"
 #include "run/script_gameGUI.h"
 #include "run/script_moveAction.h"
 #include "run/script_trackables.h"
 #include "run/world/MoveGrass.h"
 #include "run/world/script_enemyAction.h"
+#include "run/world/PropsContent.h"
+#include "run/world/WorldContent.h"
 #include "run/world/script_worldEverything.h"
 #include "ui/GameInfoPopupManager.h"
 #include "ui/script_HUDMenu.h"
@@ -146,38 +153,50 @@ void buildRunScene() {
     GameObject& weaponObject = child(player, "weaponHolder", {0.3f, 1.3f, 0.5f});
     auto& weapons = weaponObject.addComponent<script_weaponAction>();
 
-    auto& controls = GameObject::create("TouchControls").addComponent<TouchControls2>();
+    GameObject& controlsObject = GameObject::create("TouchControls");
+    auto& controls = controlsObject.addComponent<TouchControls2>();
     controls.digitalAcceleration = 4.0f;
+    controls.touchSurface = &child(controlsObject, "TouchSurface").addComponent<TouchSurface>();
 
     GameObject& trackablesObject = GameObject::create("trackables");
     auto& stats = trackablesObject.addComponent<script_trackables>();
     stats.moveAction = &move;
     stats.weaponAction = &weapons;
     auto& bonus = GameObject::create("BonusPool").addComponent<script_bonusPool>();
-    bonus.weaponAction = &weapons;
+    bonus.weaponObject = &weapons;
 
     // ---- the world: the floating origin carries the player and the zombie pool back
     auto& world = GameObject::create("worldEverything").addComponent<script_worldEverything>();
     GameObject& pool = GameObject::create("zombiePool");
-    for (int i = 0; i < kZombiePoolSize; ++i) {
+    const std::vector<engine::AudioClipRef> moans = {clip("zombieMoan01", 2.5f), clip("zombieMoan02", 3.0f),
+                                                      clip("zombieMoan03", 2.0f)};
+    for (int i = 0, n = zombiePoolSize(); i < n; ++i) {
         // Parked behind the start until the world places it.
         GameObject& node = child(pool, "zombieNode_" + std::to_string(i / 10) + std::to_string(i % 10),
                                  {0.0f, 0.0f, -50.0f});
+        source(node);  // the moans
         auto& actor = node.addComponent<script_enemyAction>();
-        GameObject& model = child(node, "zombie");
-        clips(model, {{"idle", 2.0f, WrapMode::Loop}, {"playerDeath", 5.0f, WrapMode::ClampForever}});
-        actor.zombie = &model;
-        GameObject& hazard = child(node, "death", {0.0f, 1.0f, 0.0f});
-        auto& box = hazard.addComponent<engine::BoxCollider>();
-        box.isTrigger = true;
-        box.size = {0.9f, 2.0f, 0.6f};
+        // The zombie pack gives every node its model (with the clips named here).
+        actor.cameraToTrack = &player;
+        actor.trackables = &trackablesObject;
+        actor.idleAnimNames = {"idle"};
+        actor.alertAnimNames = {"alert"};
+        actor.standAnimNames = {"standUp"};
+        actor.standUpAfterDistance = 300;
+        actor.zombieSounds = moans;
+        // The deadly colliders are the world's: they ride on the nearest zombies ahead.
     }
     GameObject::create("AnalyticsHelper").addComponent<AnalyticsHelper>();
 
-    world.cameraMove = &player;
-    world.camSyncables = {&player, &pool};
-    world.zombiePool = &pool;
+    // Zones, roads, corn rows, the other pools, hazard colliders, treadmills and the sky flow;
+    // the world's floating origin carries the player, the pools and the placed pieces back.
+    hf::run::world::buildWorld(world, {player, pool, sky, grass, grassSound.gameObject(), stats, &bonus});
     weapons.zombiePool = &pool;
+    // The pickups ride the floating origin with the player.
+    world.camSyncables.emplace_back(
+        &buildPickups({player, rig, hudObject, move, stats, bonus, weapons, world}));
+    // The set pieces too; the barrels join the zombie pool.
+    world.camSyncables.emplace_back(&buildProps({player, rig, trackablesObject, pool, world, bonus}));
 
     // ---- the intro set: off until a run plays the intro
     GameObject& introRoot = GameObject::create("intro_sequence");
@@ -245,15 +264,27 @@ void buildRunScene() {
                          engine::Texture::create("blood2", 4, 4)};
     death.deathArms = &deathArms;
     death.skytorus = &sky;
+    hf::run::addPitchBlackScenery();
 }
 }  // namespace
+
+int zombiePoolSize() {
+    return hf::run::world::zombiePoolSize();
+}
 
 void registerContent(engine::Engine& e) {
     // Input first, then the run controller, then the world: both of the last two test the
     // floating-origin threshold, and the controller counts the shift before the world does it.
+    // The controller adapters write steering and fire before the touch controls ramp them.
+    e.setExecutionOrder(script_controllerInputManager::TypeName, -30);
+    e.setExecutionOrder(TouchSurface::TypeName, -25);
     e.setExecutionOrder(TouchControls2::TypeName, -20);
     e.setExecutionOrder(script_moveAction::TypeName, -10);
     e.setExecutionOrder(script_worldEverything::TypeName, 10);
+    registerPickupContent(e);
+    hf::run::world::registerWorldContent(e);
+    registerPropsContent(e);
+    registerPitchBlackContent(e);
     e.registerScene("fenmarch_dynamic", 2, buildRunScene);
 }
 

@@ -5,6 +5,7 @@ class Engine;
 namespace hf::run {
 // The run scene "fenmarch_dynamic" (build index 2) and the run's execution order.
 void registerContent(engine::Engine& e);
-// Number of zombie nodes the run scene's pool holds.
-inline constexpr int kZombiePoolSize = 12;
+// Number of zombie nodes the run scene's pool holds in the app root's current mode (a world
+// table value).
+int zombiePoolSize();
 }  // namespace hf::run

@@ -116,7 +116,7 @@ void script_pitchBlackModeManager::start() {
     if (engine::Renderer* r = rendererOf(smokePlume1.get()); r && r->sharedMaterial())
         smokeOriginalColour = r->material()->color();
     flashTimer = 0.0f;
-    flashDurationCurrent = lightningGlowHideTime = engine::Random::range(flashDurationMin, flashDurationMax);
+    flashDurationCurrent = lightningGlowHideTime = drawFlashDuration();
     timeBetweenFlashesTimer = 0.0f;
     timeBetweenFlashes =
         engine::Random::range(MinTimeBetweenLightningTorchOn, MaxTimeBetweenLightningTorchOn) *
@@ -185,6 +185,11 @@ void script_pitchBlackModeManager::Init() {
 }
 
 // ---------------------------------------------------------------- torch
+
+float script_pitchBlackModeManager::drawFlashDuration() const {
+    // A flash of no length would never fade (its brightness is 1 - time / length).
+    return std::max(0.01f, engine::Random::range(flashDurationMin, flashDurationMax));
+}
 
 float script_pitchBlackModeManager::gapForTorchState() const {
     const float gap =
@@ -321,7 +326,7 @@ void script_pitchBlackModeManager::parkLightning() {
 }
 
 void script_pitchBlackModeManager::endFlash() {
-    flashDurationCurrent = lightningGlowHideTime = engine::Random::range(flashDurationMin, flashDurationMax);
+    flashDurationCurrent = lightningGlowHideTime = drawFlashDuration();
     flashTimer = 0.0f;
     timeBetweenFlashesTimer = 0.0f;
     timeBetweenFlashes = gapForTorchState();

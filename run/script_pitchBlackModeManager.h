@@ -133,4 +133,5 @@ class script_pitchBlackModeManager : public script_restartable {
     void parkLightning();
     void setLensBlend(float v);
     float gapForTorchState() const;
+    float drawFlashDuration() const;
 };

@@ -2,6 +2,8 @@
 // The in-run HUD. This first form records what the run tells it.
 #include "engine/Object.h"
 
+class InGamePopupManager;
+
 class script_HUDMenu : public engine::Behaviour {
     HF_BEHAVIOUR(script_HUDMenu, engine::Behaviour)
 
@@ -25,8 +27,17 @@ class script_HUDMenu : public engine::Behaviour {
     }
     // Plays the armour counter's animations.
     void ArmourPop() { ++armourPops; }
+    // Stops time, pauses audio, disables the touch controls and gives controller input to the
+    // pause menu; refused (with a log line) while a popup is up unless ignorePopups.
+    void Pause(bool ignorePopups = false);
+    // Gives controller input back to the run; time, audio and the paused flag are the caller's.
+    void UnPause();
+    int pauses = 0;
+    int unpauses = 0;
 
     engine::Ref<engine::GameObject> pauseButton;
+    engine::Ref<InGamePopupManager> inGamePopupMgr;  // the in-run popup queue
+    engine::Ref<engine::GameObject> armorCounter;    // shown when the body armour is picked up
     bool runActive = false;
     int enables = 0;
     int deaths = 0;

@@ -1,19 +1,15 @@
 #pragma once
-// A round-robin pool of blood decals handed out to the blood-shot effects.
-//
-// The pooled objects are the pool filler's copies; until that filler exists this class keeps
-// the list itself under the filler's field name.
+// A round-robin pool of blood decals handed out to the blood-shot effects; the pooled objects
+// are the copies the pool filler made.
 #include <string>
-#include <vector>
 
-#include "engine/Object.h"
+#include "run/world/script_objectPoolSpawner.h"
 
-class BloodPoolSpawner : public engine::Behaviour {
-    HF_BEHAVIOUR(BloodPoolSpawner, engine::Behaviour)
+class BloodPoolSpawner : public script_objectPoolSpawner {
+    HF_BEHAVIOUR(BloodPoolSpawner, script_objectPoolSpawner)
 
     std::string poolID;
     int index = -1;
-    std::vector<engine::Ref<engine::GameObject>> spawnedObjects;
 
     // The next pooled object: element 0 first, then round robin. Null for an empty pool (the
     // index stays where it was).

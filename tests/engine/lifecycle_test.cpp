@@ -249,6 +249,16 @@ TEST_F(LifecycleTest, TemplatesBuildFreshInstancesNamedAfterTheirPath) {
     EXPECT_TRUE(logContains("missing or not an object template"));
 }
 
+TEST_F(LifecycleTest, ComponentAddedDuringABuildToAnOlderObjectWakesWhenTheBuildEnds) {
+    auto& old = GameObject::create("old");
+    {
+        Engine::BuildScope scope(eng());
+        old.addComponent<Recorder>().label = "late";
+        EXPECT_TRUE(take().empty());
+    }
+    EXPECT_EQ(take(), (V{"late.awake", "late.onEnable"}));
+}
+
 TEST_F(LifecycleTest, FindWalksActiveObjectsByNameAndPath) {
     auto& root = GameObject::create("GUICamera");
     auto& menu = GameObject::create("StoreMenu");

@@ -15,6 +15,7 @@
 #include "run/input/ControllerInputManager.h"
 #include "run/script_gameGUI.h"
 #include "run/world/script_enemyAction.h"
+#include "run/world/script_zombiePack.h"
 #include "store/Money.h"
 #include "store/RewardsData.h"
 #include "weapons/script_weaponAction.h"
@@ -35,6 +36,7 @@ class DeathTest : public RunFixture {
         const engine::Vec3 p = move->transform().position() - pool->transform().position();
         victim->Reset({p.x, 0.0f, p.z + 4.0f});
         victim->SetFirstZombie();
+        world->zombiePipeline.push(&victim->gameObject());  // the world arms the zombies it placed
         EXPECT_TRUE(runUntil([&] { return move->currentState == State::DEAD; }, 100));
         return eng().time().time;
     }
@@ -97,19 +99,20 @@ TEST_F(DeathTest, AnalyticsOfARunComeInOrderWithTheirAttributes) {
     ASSERT_TRUE(RunStarter::StartRun());
     runSeconds(1.0);
     dieHeadOn();
-    EXPECT_EQ(eventNames(), (std::vector<std::string>{"Game Start", "New User Flow", "funnel.nuf", "Game End",
-                                                      "funnel.nuf"}));
+    EXPECT_EQ(eventNames(), (std::vector<std::string>{"Game Start", "New User Flow", "Level Start", "funnel.nuf",
+                                                      "Level End", "Game End", "funnel.nuf"}));
     const auto& sent = Analytics::Sent();
+    ASSERT_EQ(sent.size(), 7u);
     EXPECT_EQ(sent[0].Text("Game Mode"), "CLASSIC");
     EXPECT_EQ(sent[0].Text("Zombie Pack Name"), "Default");
-    EXPECT_EQ(sent[2].Text("Progression"), "16");
-    const auto& end = sent[3];
+    EXPECT_EQ(sent[3].Text("Progression"), "16");
+    const auto& end = sent[5];
     EXPECT_EQ(end.Text("Perk Starting Weapon"), "1");
     EXPECT_EQ(end.Text("Run Distance"), std::to_string(stats->currentDistance));
     EXPECT_EQ(end.Text("Total Distance"), std::to_string(stats->totalDistance));
     EXPECT_EQ(end.Text("Total Currency"), std::to_string(Money::GetAmount()));
     EXPECT_EQ(end.Text("ov:LevelEnds"), std::to_string(stats->timesFinished));
-    EXPECT_EQ(sent[4].Text("Progression"), "20");  // second play-through of a completed first run
+    EXPECT_EQ(sent[6].Text("Progression"), "20");  // second play-through of a completed first run
 }
 
 TEST_F(DeathTest, FireSkipsTheFadeOnlyAfterItsFirstQuarter) {
@@ -182,6 +185,14 @@ TEST_F(DeathTest, TheFogFadesToBlackFromTheWorldsFogOrFromBlackInPitchBlack) {
 
 TEST_F(DeathTest, MissingDeathZombiesComeFromTheZombiePackOrAreLogged) {
     startPlaying();
+    attr->deathZombieLeft.reset();
+    death().LoadDeathZombies();
+    ASSERT_TRUE(attr->deathZombieLeft);
+    EXPECT_TRUE(attr->deathZombieLeft->getComponent<engine::Animation>()->hasClip("deathAttackLeft"));
+    EXPECT_FALSE(engine::Log::contains("Failed to find zombie pack"));
+
+    engine::destroy(&script_zombiePack::GetInstance()->gameObject());
+    runFrames(1);
     attr->deathZombieLeft.reset();
     death().LoadDeathZombies();
     EXPECT_TRUE(engine::Log::contains("Failed to find zombie pack"));

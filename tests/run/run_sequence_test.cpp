@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "RunFixture.h"
+#include "run/PickupContent.h"
 #include "engagement/AnalyticsHelper.h"
 #include "run/script_gameGUI.h"
+#include "run/world/PropsContent.h"
 #include "run/world/script_enemyAction.h"
 #include "weapons/script_weaponAction.h"
 
@@ -26,11 +28,12 @@ class RunSequenceTest : public RunFixture {
     void playUntilHandOff() {
         ASSERT_TRUE(runUntil([&] { return move->currentState == State::GAME; }, 600));
         runSeconds(1.0);
-        ASSERT_LT(move->distanceCount, world->firstSpawnDistance);
+        ASSERT_LT(move->distanceCount, world->spawnPosZ);
         auto* pool = engine::GameObject::find("zombiePool");
         const engine::Vec3 p = move->transform().position() - pool->transform().position();
-        pool->transform().child(0)->gameObject().getComponent<script_enemyAction>()->Reset(
-            {p.x, 0.0f, p.z + 4.0f});
+        engine::GameObject& victim = pool->transform().child(0)->gameObject();
+        victim.getComponent<script_enemyAction>()->Reset({p.x, 0.0f, p.z + 4.0f});
+        world->zombiePipeline.push(&victim);  // the world arms the zombies it placed
         ASSERT_TRUE(runUntil([&] { return move->currentState == State::DEAD; }, 100));
         ASSERT_TRUE(runUntil([&] { return move->currentState == State::INACTIVE; }, 400));
     }
@@ -39,7 +42,11 @@ class RunSequenceTest : public RunFixture {
 TEST_F(RunSequenceTest, TwoRunsInARowReinitialiseEveryRegistrantInTheSameOrder) {
     loadRunScene();
     const auto registered = entries();
-    ASSERT_EQ(registered.size(), 7u + std::size_t(hf::run::kZombiePoolSize));
+    // The run core, the zombie pool, the pickups (the crates and three graves), and the barrels
+    // and prop placers.
+    ASSERT_EQ(registered.size(), 7u + std::size_t(hf::run::zombiePoolSize()) +
+                                     std::size_t(hf::run::kWeaponCrateCount) + 3u +
+                                     std::size_t(hf::run::kPropsRegistrants));
     EXPECT_EQ(registered.front(), move);
 
     ASSERT_TRUE(RunStarter::StartRun());

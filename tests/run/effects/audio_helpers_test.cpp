@@ -5,6 +5,7 @@
 #include "engine/Audio.h"
 #include "engine/Log.h"
 #include "run/effects/AudioPlayer.h"
+#include "run/effects/AudioTrigger.h"
 #include "run/effects/RandomAudioPicker.h"
 #include "run/effects/script_audioFader.h"
 #include "run/effects/script_musicPlayer.h"
@@ -116,6 +117,22 @@ TEST_F(RandomAudioPickerTest, OneShotLeavesTheSourceAloneAndAClipTakesItOver) {
     EXPECT_EQ(source.pitch(), 0.75f);
     EXPECT_TRUE(source.loop);
     EXPECT_TRUE(source.isPlaying());
+}
+
+TEST_F(RandomAudioPickerTest, AudioTriggerAsksTheMenuSoundManagerOrWarns) {
+    struct Recorder : AudioTrigger::Sink {
+        std::vector<std::string> asked;
+        void PlayAudio(int type) override { asked.push_back("kind " + std::to_string(type)); }
+        void PlayAudio(const engine::AudioClipRef& clip) override { asked.push_back(clip->name); }
+    } sink;
+    auto& trigger = engine::GameObject::create("button").addComponent<AudioTrigger>();
+    trigger.PlayAudio(9);
+    EXPECT_TRUE(logContains("[AudioTrigger] no menu sound manager"));
+    AudioTrigger::SetSink(&sink);
+    EXPECT_TRUE(trigger.callMethod("PlayAudio", 3));  // an animation event with the kind number
+    trigger.PlayAudioClip(engine::AudioClip::make("whoosh", 0.3f));
+    AudioTrigger::SetSink(nullptr);
+    EXPECT_EQ(sink.asked, (std::vector<std::string>{"kind 3", "whoosh"}));
 }
 
 // ---------------------------------------------------------------- fader and music (run going)

@@ -61,9 +61,10 @@ TEST_F(CameraRollTest, RollReadBackAbove180CountsAsNegative) {
 
 TEST_F(CameraRollTest, TiltSchemeBlendsTowardsTheSteeringAngleAndInitLevels) {
     controls().mode = Mode::TILT;
-    controls().steering = 1.0f;  // a 30 degree tilt with the default range
-    const float tilt = move->GetSteeringAngle();
+    engine::Input::state().setAccelerometer(controls().tiltRange, 0.0f, 0.0f);  // full tilt right
     runFrames(1);
+    const float tilt = move->GetSteeringAngle();
+    ASSERT_GT(tilt, 1.0f);
     EXPECT_NEAR(roll->angle, tilt * 0.5f, 1e-4f);
     EXPECT_NEAR(roll->CurrentRoll(), -tilt * 0.5f, 1e-3f);
     runFrames(1);
@@ -169,12 +170,13 @@ TEST_F(CameraHelpersTest, BloodPoolHandsOutRoundRobinAndNothingFromAnEmptyPool) 
     auto& pool = GameObject::create("bloodPool").addComponent<BloodPoolSpawner>();
     EXPECT_EQ(pool.GetNextNode(), nullptr);
     EXPECT_EQ(pool.index, -1);
-    std::vector<GameObject*> nodes;
-    for (const char* n : {"p0", "p1", "p2"}) {
-        nodes.push_back(&GameObject::create(n));
-        pool.spawnedObjects.emplace_back(nodes.back());
-    }
-    for (int expected : {0, 1, 2, 0, 1}) EXPECT_EQ(pool.GetNextNode(), nodes[std::size_t(expected)]);
+    eng().registerTemplate("fx/bloodPool", [](GameObject&) {});
+    pool.objectList = {{"fx/bloodPool", 1}};
+    pool.poolCount = 3;
+    runFrames(1);  // the filler makes the copies
+    const auto& nodes = pool.SpawnedObjects();
+    ASSERT_EQ(nodes.size(), 3u);
+    for (int expected : {0, 1, 2, 0, 1}) EXPECT_EQ(pool.GetNextNode(), nodes[std::size_t(expected)].get());
 }
 
 TEST_F(CameraHelpersTest, StretcherTakesTheNewWidthFromTheDepthScale) {

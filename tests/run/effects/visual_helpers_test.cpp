@@ -267,7 +267,7 @@ TEST_F(VisualHelpersTest, LookAtTurnsTowardsTheTargetOnItsTimer) {
     eng().step(0.3f);
     EXPECT_NEAR(look.transform().eulerAngles().y, 0.0f, 1e-3f);
     eng().step(0.3f);
-    // atan2(0 - 10, 0 - 0): facing away from the target, as the sheet art expects.
+    // atan2(own x - target x, own z - target z) = -90 degrees, read back as 270.
     EXPECT_NEAR(look.transform().eulerAngles().y, 270.0f, 1e-3f);
     EXPECT_EQ(look.lastLookat, engine::Time::timeSinceLevelLoad());
 }

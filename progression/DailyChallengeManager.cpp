@@ -1,0 +1,16 @@
+#include "progression/DailyChallengeManager.h"
+
+#include "engine/StaticRegistry.h"
+
+DailyChallengeManager::UpdateProgress DailyChallengeManager::UpdatingKills;
+DailyChallengeManager::UpdateProgress DailyChallengeManager::UpdatingDistance;
+
+HF_STATIC_RESET(dailyChallengeListeners) {
+    DailyChallengeManager::UpdatingKills = nullptr;
+    DailyChallengeManager::UpdatingDistance = nullptr;
+}
+
+bool DailyChallengeManager::IsInCorrectMode() const {
+    const Hollowfield* root = Hollowfield::Instance();
+    return current && root && root->GetMode() == current->mode;
+}

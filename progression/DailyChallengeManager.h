@@ -1,0 +1,45 @@
+#pragma once
+// Today's daily challenge as the run sees it: whether there is one, its mode, what it lends
+// (a trial weapon or a dog) and whether it is done, plus the run-progress listeners. No
+// challenge table exists yet; a challenge is set by whoever owns one.
+#include <functional>
+#include <optional>
+
+#include "core/Hollowfield.h"
+#include "engine/Enum.h"
+#include "engine/Object.h"
+
+class DailyChallengeManager : public engine::Behaviour {
+    HF_BEHAVIOUR(DailyChallengeManager, engine::Behaviour)
+
+    HF_NESTED_ENUM(ContentType, int, WEAPON, DOG)
+
+    struct Challenge {
+        ContentType contentType = ContentType::WEAPON;
+        Hollowfield::GAME_MODE mode = Hollowfield::GAME_MODE::CLASSIC;
+        bool completed = false;
+    };
+
+    using UpdateProgress = std::function<void(int amount)>;
+    // At most one of them is set, after today's criterion (kills or distance); a new engine
+    // starts with neither.
+    static UpdateProgress UpdatingKills;
+    static UpdateProgress UpdatingDistance;
+
+    static DailyChallengeManager* instance() { return s_instance.get(); }
+
+    void awake() override { s_instance = this; }
+    void onDestroy() override {
+        if (s_instance.get() == this) s_instance.reset();
+    }
+
+    // Today's challenge, or null while there is none.
+    const Challenge* GetCurrentDailyChallenge() const { return current ? &*current : nullptr; }
+    bool IsInCorrectMode() const;
+    bool IsChallengeCompleted() const { return current && current->completed; }
+
+    std::optional<Challenge> current;
+
+  private:
+    static inline engine::Ref<DailyChallengeManager> s_instance;
+};

@@ -1,0 +1,38 @@
+#include "run/GravePopup.h"
+
+#include <cctype>
+
+#include "core/Hollowfield.h"
+#include "core/localisation/StringTable.h"
+#include "core/profile/PlayerProfile.h"
+#include "engagement/SocialUpsellManager.h"
+#include "engine/Animator.h"
+#include "engine/Audio.h"
+#include "engine/Rendering.h"
+#include "weapons/WeaponData.h"
+
+void GravePopup::SetupData(const std::string& weaponName) {
+    if (const WeaponData::Data* row = WeaponData::Instance().GetByWeaponID(weaponName)) {
+        itemImagePrefabName = row->MenuData.ImageType;
+        itemImageState = row->MenuData.ImageStateName;
+    }
+    const FriendInfo& friendInfo = SocialUpsellManager::Instance().m_currentSocialFriend;
+    if (nameLabel) {
+        const Hollowfield* root = Hollowfield::Instance();
+        std::string text = root && root->strings
+                               ? root->strings->TranslateWithParameter("TXT_GRAVEITEM", friendInfo.Name)
+                               : friendInfo.Name;
+        for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
+        nameLabel->text = text;
+    }
+    if (imgFriend && friendInfo.ProfilePic) imgFriend->setMaterial(friendInfo.ProfilePic->clone());
+}
+
+void GravePopup::LaunchPopup() {
+    gameObject().setActive(true);
+    if (auto* animator = getComponent<engine::Animator>()) animator->setTrigger("popup");
+    const bool soundOn = PlayerProfile::GetLocalInt(PlayerProfile::LocalId::SOUND_ENABLED) != 1;
+    if (engine::GameObject* sound = engine::GameObject::find("UIAudio/UIAudioGoalCompletePopup");
+        sound && soundOn)
+        if (auto* source = sound->getComponent<engine::AudioSource>()) source->play();
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The purchase managers on the app root object. This first form has no billing: enabling the
+// Google Play manager records that its billing set-up started.
+#include "engine/Object.h"
+
+// The base through which every subsystem reaches purchases.
+class PurchaseManager : public engine::Behaviour {
+    HF_BEHAVIOUR(PurchaseManager, engine::Behaviour)
+};
+
+class GooglePlayPurchaseManager : public PurchaseManager {
+    HF_BEHAVIOUR(GooglePlayPurchaseManager, PurchaseManager)
+
+    void onEnable() override { ++billingSetups; }
+
+    // Times its billing set-up was started.
+    int billingSetups = 0;
+};
+
+// The social network's purchase manager: empty; the app root destroys it.
+class FacebookPurchaseManager : public PurchaseManager {
+    HF_BEHAVIOUR(FacebookPurchaseManager, PurchaseManager)
+};
