@@ -7,7 +7,10 @@ class AnalyticsHelper : public script_restartable {
 
     static AnalyticsHelper* GetInstance() { return s_instance.get(); }
 
-    void awake() override { s_instance = this; }
+    // A second copy (a duplicate app root) must not take over the live instance.
+    void awake() override {
+        if (!s_instance) s_instance = this;
+    }
     void start() override { AddToRestartList(); }
     void onDestroy() override {
         if (s_instance.get() == this) s_instance.reset();

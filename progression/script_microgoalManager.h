@@ -20,7 +20,10 @@ class script_microgoalManager : public engine::Behaviour {
 
     static script_microgoalManager* instance() { return s_instance.get(); }
 
-    void awake() override { s_instance = this; }
+    // A second copy (a duplicate app root) must not take over the live instance.
+    void awake() override {
+        if (!s_instance) s_instance = this;
+    }
     void onDestroy() override {
         if (s_instance.get() == this) s_instance.reset();
     }

@@ -19,7 +19,10 @@ class script_perkManager : public engine::Behaviour {
 
     static script_perkManager* instance() { return s_instance.get(); }
 
-    void awake() override { s_instance = this; }
+    // A second copy (a duplicate app root) must not take over the live instance.
+    void awake() override {
+        if (!s_instance) s_instance = this;
+    }
     void onDestroy() override {
         if (s_instance.get() == this) s_instance.reset();
     }

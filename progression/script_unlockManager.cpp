@@ -6,7 +6,7 @@
 #include "weapons/WeaponData.h"
 
 void script_unlockManager::awake() {
-    s_instance = this;
+    if (!s_instance) s_instance = this;  // a duplicate must not take over
     Reset();
 }
 

@@ -30,6 +30,6 @@ void EnemyHitter::AttackZombie(script_enemyAction& victim) {
 void EnemyHitter::OnZombieKill() {
     script_trackables* stats = script_trackables::GetInstance();
     if (!stats) return;
-    stats->incomingKill += 1;
-    stats->imcomingKillType = trackableType;
+    // Per kind, so kills of several kinds in one frame keep their own kinds.
+    stats->AddKill(trackableType);
 }
