@@ -1,8 +1,8 @@
 // One frame of the run simulation: the run scene with the auto-play steering and the player
 // unkillable, stepped at 1/60 s over a 10-minute run, for zombie pools of 20, 64 and 256 nodes
 // and spawn rates of 1, 5 and 20 per second. Reports the mean and 99th-percentile wall time of
-// a frame, heap allocations per frame (all frames, and frames after the first minute), and
-// simulated seconds per wall second.
+// a frame, heap allocations per frame (all frames, frames after the first minute, and those made
+// inside the world's step), and simulated seconds per wall second.
 // Goal: mean <= 167 us (1% of a 60 fps frame) at pool 64 and rate 5; no allocation in a
 // steady frame.
 #include <benchmark/benchmark.h>
@@ -37,11 +37,31 @@ void* operator new(std::size_t n) {
 }
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 #pragma GCC diagnostic pop
 
 namespace {
+
+// Probes on both sides of the world's frame hooks (the world runs at execution order 10): what
+// is allocated between them is allocated in the world's step, or in what it calls.
+std::size_t g_worldAllocations = 0, g_mark = 0;
+class ProbeBefore : public engine::Behaviour {
+    HF_BEHAVIOUR(ProbeBefore, engine::Behaviour)
+    void update() override { g_mark = g_allocations.load(std::memory_order_relaxed); }
+    void lateUpdate() override { g_mark = g_allocations.load(std::memory_order_relaxed); }
+};
+class ProbeAfter : public engine::Behaviour {
+    HF_BEHAVIOUR(ProbeAfter, engine::Behaviour)
+    void update() override { g_worldAllocations += g_allocations.load(std::memory_order_relaxed) - g_mark; }
+    void lateUpdate() override {
+        g_worldAllocations += g_allocations.load(std::memory_order_relaxed) - g_mark;
+    }
+};
 
 constexpr int kFramesPerSecond = 60;
 constexpr int kRunSeconds = 600;
@@ -56,6 +76,8 @@ void BM_RunFrame(benchmark::State& state) {
         cfg.seed = 7;
         engine::Engine e(cfg);
         hf::run::registerContent(e);
+        e.setExecutionOrder(ProbeBefore::TypeName, 9);
+        e.setExecutionOrder(ProbeAfter::TypeName, 11);
         hf::run::world::WorldModeRow& row =
             hf::run::world::WorldModeTable::Instance().ForMode(Hollowfield::GAME_MODE::CLASSIC);
         row.pools.zombies = poolSize;
@@ -72,6 +94,11 @@ void BM_RunFrame(benchmark::State& state) {
         move->AIControlled = true;
         RunStarter::StartRun();
         move->attr->deathOn = false;  // the run lasts the whole ten minutes
+        engine::GameObject& probes = engine::GameObject::create("probes");
+        probes.addComponent<ProbeBefore>();
+        probes.addComponent<ProbeAfter>();
+        e.step();
+        g_worldAllocations = 0;
 
         const int frames = kRunSeconds * kFramesPerSecond;
         std::vector<double> micros(static_cast<std::size_t>(frames));
@@ -105,6 +132,7 @@ void BM_RunFrame(benchmark::State& state) {
         state.counters["allocs_per_frame"] = double(allocations) / frames;
         state.counters["steady_allocs_per_frame"] = double(steadyAllocations) / steadyFrames;
         state.counters["steady_frames_allocating_pct"] = 100.0 * allocatingSteadyFrames / steadyFrames;
+        state.counters["world_step_allocs_per_frame"] = double(g_worldAllocations) / frames;
         state.counters["sim_s_per_wall_s"] = double(kRunSeconds) / wall;
         state.counters["distance"] = move->distanceCount;
         engine::Log::clear();

@@ -323,12 +323,11 @@ void script_moveAction::gameStep() {
         }
     }
     if (dripFadeOn && attr && !script_gameGUI::gamePaused) {
-        attr->dripFadeTimer += dt / attr->dripFadeDuration;
-        hf::run::setOverlayAlpha(attr->drippingBlood.get(),
-                                 1.0f - engine::math::clamp01(attr->dripFadeTimer));
-        if (attr->dripFadeTimer >= 1.0f) {
+        engine::GameObject* overlay = attr->drippingBlood.get();
+        if (hf::run::effects::LensDrip::fade(overlay, attr->dripFadeTimer, attr->dripFadeDuration, dt)) {
+            attr->dripFadeTimer = 0.0f;
             dripFadeOn = false;
-            hf::run::showOverlay(attr->drippingBlood.get(), false);
+            hf::run::effects::LensDrip::show(overlay, false);
         }
     }
 

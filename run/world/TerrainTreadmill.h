@@ -48,8 +48,8 @@ class TerrainTreadmill : public engine::Behaviour {
 class TerrainRow : public TerrainTreadmill {
     HF_BEHAVIOUR(TerrainRow, TerrainTreadmill)
 
-    HF_NESTED_ENUM(TerrainTypes, int, DEFAULT = -1, CORN = 0, CORN_TO_GRASS = 1, GRASS = 2, GRASS_TO_SPRUCE_1 = 3,
-                   GRASS_TO_SPRUCE_2 = 4, SPRUCE = 5, SPRUCE_TO_GRASS = 6)
+    HF_NESTED_ENUM(TerrainTypes, int, DEFAULT = -1, CORN = 0, CORN_TO_GRASS = 1, GRASS = 2,
+                   GRASS_TO_SPRUCE_1 = 3, GRASS_TO_SPRUCE_2 = 4, SPRUCE = 5, SPRUCE_TO_GRASS = 6)
 
     struct TerrainTextureDefinition {
         TerrainTypes type = TerrainTypes::DEFAULT;

@@ -96,8 +96,10 @@ void buildZombieModel(GameObject& root, const std::string& name, bool death) {
                       WrapMode::ClampForever});
     } else {
         for (const engine::AnimationClip& c :
-             {engine::AnimationClip{"idle", 2.0f, WrapMode::Loop}, engine::AnimationClip{"idle2", 2.5f, WrapMode::Loop},
-              engine::AnimationClip{"alert", 1.5f, WrapMode::Loop}, engine::AnimationClip{"alert2", 1.8f, WrapMode::Loop},
+             {engine::AnimationClip{"idle", 2.0f, WrapMode::Loop},
+              engine::AnimationClip{"idle2", 2.5f, WrapMode::Loop},
+              engine::AnimationClip{"alert", 1.5f, WrapMode::Loop},
+              engine::AnimationClip{"alert2", 1.8f, WrapMode::Loop},
               engine::AnimationClip{"standUp", 2.0f, WrapMode::Once},
               engine::AnimationClip{"playerDeath", 5.0f, WrapMode::ClampForever},
               engine::AnimationClip{"shot01", 0.4f, WrapMode::Once},
@@ -119,8 +121,10 @@ void buildZombieModel(GameObject& root, const std::string& name, bool death) {
 
 void buildPack(GameObject& root, const ZombiePackRow& row) {
     auto& pack = root.addComponent<script_zombiePack>();
-    for (const auto& e : row.dynamicZombies) pack.dynamicZombieList.push_back({kModelPrefix + e.model, e.count});
-    for (const auto& e : row.staticZombies) pack.staticZombieList.push_back({kModelPrefix + e.model, e.count});
+    for (const auto& e : row.dynamicZombies)
+        pack.dynamicZombieList.push_back({kModelPrefix + e.model, e.count});
+    for (const auto& e : row.staticZombies)
+        pack.staticZombieList.push_back({kModelPrefix + e.model, e.count});
     if (!row.deathLeft.empty()) pack.deathZombies.push_back(kModelPrefix + row.deathLeft);
     if (!row.deathRight.empty()) pack.deathZombies.push_back(kModelPrefix + row.deathRight);
     pack.zombiePoolCount = row.poolCount;
@@ -155,13 +159,15 @@ void buildTerrainRow(GameObject& root) {
     data->name = "fieldTerrain";
     data->detailPrototypes.resize(2);
     row.terrainData = data;
-    row.defaultDefintion = {engine::Texture::create("detail_grass", 4, 4), engine::Texture::create("detail_weed", 4, 4)};
+    row.defaultDefintion = {engine::Texture::create("detail_grass", 4, 4),
+                            engine::Texture::create("detail_weed", 4, 4)};
     using T = TerrainRow::TerrainTypes;
     for (T type : {T::CORN, T::CORN_TO_GRASS, T::GRASS, T::GRASS_TO_SPRUCE_1, T::GRASS_TO_SPRUCE_2, T::SPRUCE,
                    T::SPRUCE_TO_GRASS}) {
         const std::string n = engine::name(type);
-        row.textureDefintions.push_back(
-            {type, {engine::Texture::create("detail_" + n + "_a", 4, 4), engine::Texture::create("detail_" + n + "_b", 4, 4)}});
+        row.textureDefintions.push_back({type,
+                                         {engine::Texture::create("detail_" + n + "_a", 4, 4),
+                                          engine::Texture::create("detail_" + n + "_b", 4, 4)}});
     }
 }
 
@@ -178,19 +184,23 @@ void registerWorldContent(engine::Engine& e) {
         for (const auto& m : row->dynamicZombies) models.insert(m.model);
         for (const auto& m : row->staticZombies) models.insert(m.model);
         const ZombiePackRow packRow = *row;
-        e.registerTemplate(kPackPrefix + row->name, [packRow](GameObject& root) { buildPack(root, packRow); });
+        e.registerTemplate(kPackPrefix + row->name,
+                           [packRow](GameObject& root) { buildPack(root, packRow); });
         for (const std::string& d : {row->deathLeft, row->deathRight})
             if (!d.empty())
-                e.registerTemplate(kModelPrefix + d, [d](GameObject& root) { buildZombieModel(root, d, true); });
+                e.registerTemplate(kModelPrefix + d,
+                                   [d](GameObject& root) { buildZombieModel(root, d, true); });
     }
     for (const std::string& m : models)
         e.registerTemplate(kModelPrefix + m, [m](GameObject& root) { buildZombieModel(root, m, false); });
     e.registerTemplate(kLowGrassDay, [](GameObject& root) { buildLowGrass(root, false); });
     e.registerTemplate(kLowGrassNight, [](GameObject& root) { buildLowGrass(root, true); });
-    e.registerTemplate(kLowGroundDay,
-                       [](GameObject& root) { drawn(root, engine::Material::create("lowGroundDay"), "lowGround"); });
-    e.registerTemplate(kLowGroundNight,
-                       [](GameObject& root) { drawn(root, engine::Material::create("lowGroundNight"), "lowGround"); });
+    e.registerTemplate(kLowGroundDay, [](GameObject& root) {
+        drawn(root, engine::Material::create("lowGroundDay"), "lowGround");
+    });
+    e.registerTemplate(kLowGroundNight, [](GameObject& root) {
+        drawn(root, engine::Material::create("lowGroundNight"), "lowGround");
+    });
     e.registerTemplate(kTerrainTile, buildTerrainTile);
     e.registerTemplate(kTerrainRow, buildTerrainRow);
 }
@@ -240,7 +250,8 @@ void buildWorld(script_worldEverything& world, const WorldSceneParts& parts) {
             {k.hasZombies, k.hasStaticZombies, k.hasStumps, k.hasTrees, k.hasStaticTree, k.hasLightTree});
         world.envFogColour.push_back(k.fog);
         world.envBGBlend.push_back(k.bgBlend);
-        world.envGrassSound.push_back(engine::AudioClip::make(k.grassSound.empty() ? k.name : k.grassSound, 3.0f));
+        world.envGrassSound.push_back(
+            engine::AudioClip::make(k.grassSound.empty() ? k.name : k.grassSound, 3.0f));
         world.envGrassTexture.push_back(engine::Texture::create(k.grassTexture, 4, 4));
         world.envTorchGrassTexture.push_back(engine::Texture::create(k.torchGrassTexture, 4, 4));
     }
@@ -253,7 +264,8 @@ void buildWorld(script_worldEverything& world, const WorldSceneParts& parts) {
     for (const auto& row : modes.Info()) {
         script_worldEverything::ModeEnvironmentDefinition def;
         def.mode = row->mode;
-        for (const auto& z : row->zones) def.environment.push_back({world.envList[std::size_t(z.kind)], z.distance});
+        for (const auto& z : row->zones)
+            def.environment.push_back({world.envList[std::size_t(z.kind)], z.distance});
         def.spawnRate = row->rates;
         def.distanceLoop = row->distanceLoop;
         world.modeDefintions.push_back(std::move(def));
@@ -290,8 +302,9 @@ void buildWorld(script_worldEverything& world, const WorldSceneParts& parts) {
         trigger(c, {0.9f, 2.0f, 0.6f});
         world.deathColliders.emplace_back(&c);
     }
+    // Low enough that where it is parked, one unit under the ground, it cannot touch the player.
     GameObject& glance = object("glance", {0.0f, -1.0f, 0.0f});
-    trigger(glance, {1.0f, 2.0f, 0.8f});
+    trigger(glance, {1.0f, 0.9f, 0.8f});
     world.glanceCollision = &glance;
 
     // ---- roads and corn rows, parked until placed
@@ -330,9 +343,9 @@ void buildWorld(script_worldEverything& world, const WorldSceneParts& parts) {
 
     // ---- what moves back with the floating origin (element 13 is the low-detail grass's)
     world.cameraMove = &parts.player;
-    world.camSyncables = {&parts.player, &parts.zombiePool, &side,    &stumps, &lightTrees, &trees,   &staticTrees,
-                          &dandelions,   &moths,            &g2c,     &c2g,    &s2g,        &corn,    nullptr,
-                          &terrain};
+    world.camSyncables = {&parts.player, &parts.zombiePool, &side,   &stumps, &lightTrees, &trees,
+                          &staticTrees,  &dandelions,       &moths,  &g2c,    &c2g,        &s2g,
+                          &corn,         nullptr,           &terrain};
 
     // ---- grass: the high-detail pieces, and the templates of the low-detail grass and ground
     auto grassMaterial = engine::Material::create("grassHigh");

@@ -18,8 +18,8 @@ float attrFloat(pugi::xml_node n, const char* name, float def) {
     if (!a) return def;
     const std::optional<float> v = hf::parseFloat(a.value());
     if (!v || !std::isfinite(*v)) {
-        Log::error(std::string("[world data] <") + n.name() + "> " + name + " is not a number: \"" + a.value() +
-                   "\"");
+        Log::error(std::string("[world data] <") + n.name() + "> " + name + " is not a number: \"" +
+                   a.value() + "\"");
         return def;
     }
     return *v;
@@ -47,8 +47,9 @@ bool attrBool(pugi::xml_node n, const char* name, bool def) {
 int poolSize(pugi::xml_node n, const char* name, int def, const std::string& owner) {
     const int v = attrInt(n, name, def);
     const int c = std::clamp(v, 0, 4096);
-    if (c != v) Log::error("[world data] " + owner + ": pool " + name + " " + std::to_string(v) + " clamped to " +
-                           std::to_string(c));
+    if (c != v)
+        Log::error("[world data] " + owner + ": pool " + name + " " + std::to_string(v) + " clamped to " +
+                   std::to_string(c));
     return c;
 }
 
@@ -71,7 +72,8 @@ void EnvironmentKindRow::Init() {
     hasTrees = attrBool(node, "hasTrees", false);
     hasStaticTree = attrBool(node, "hasStaticTree", false);
     hasLightTree = attrBool(node, "hasLightTree", false);
-    fog = {std::clamp(attrFloat(node, "fogR", 1.0f), 0.0f, 1.0f), std::clamp(attrFloat(node, "fogG", 1.0f), 0.0f, 1.0f),
+    fog = {std::clamp(attrFloat(node, "fogR", 1.0f), 0.0f, 1.0f),
+           std::clamp(attrFloat(node, "fogG", 1.0f), 0.0f, 1.0f),
            std::clamp(attrFloat(node, "fogB", 1.0f), 0.0f, 1.0f), 1.0f};
     bgBlend = std::clamp(attrFloat(node, "bgBlend", 1.0f), 0.0f, 1.0f);
     grassSound = node.attribute("grassSound").value();
@@ -92,12 +94,14 @@ void EnvironmentKindTable::SetUpData() {
             Log::error("[world data] unknown environment kind \"" + row->name + "\" skipped");
             continue;
         }
-        if (seen[std::size_t(row->kind)]) Log::error("[world data] environment kind " + row->name + " given twice");
+        if (seen[std::size_t(row->kind)])
+            Log::error("[world data] environment kind " + row->name + " given twice");
         seen[std::size_t(row->kind)] = true;
         kinds_[std::size_t(row->kind)] = *row;
     }
     for (std::size_t i = 0; i < kinds_.size(); ++i)
-        if (!seen[i]) Log::error(std::string("[world data] environment kind ") + kKindNames[i] + " has no row");
+        if (!seen[i])
+            Log::error(std::string("[world data] environment kind ") + kKindNames[i] + " has no row");
 }
 
 // ---------------------------------------------------------------- modes
@@ -146,7 +150,8 @@ void WorldModeRow::Init() {
         const float x = attrFloat(r, "distance", -1.0f);
         const float y = attrFloat(r, "perSecond", 0.0f);
         if (x < 0.0f || (!rates.empty() && x <= rates.back().x)) {
-            Log::error("[world data] " + owner + ": rate row at " + r.attribute("distance").value() + " skipped");
+            Log::error("[world data] " + owner + ": rate row at " + r.attribute("distance").value() +
+                       " skipped");
             continue;
         }
         rates.emplace_back(x, std::max(0.0f, y));
@@ -170,8 +175,10 @@ void ZombiePackRow::Init() {
     GetValue("name", name);
     poolCount = std::max(0, attrInt(node, "poolCount", 0));
     sideCount = std::max(0, attrInt(node, "sideCount", 0));
-    sideMin = {attrFloat(node, "sideMinX", 0), attrFloat(node, "sideMinY", 0), attrFloat(node, "sideMinZ", 0)};
-    sideMax = {attrFloat(node, "sideMaxX", 0), attrFloat(node, "sideMaxY", 0), attrFloat(node, "sideMaxZ", 0)};
+    sideMin = {attrFloat(node, "sideMinX", 0), attrFloat(node, "sideMinY", 0),
+               attrFloat(node, "sideMinZ", 0)};
+    sideMax = {attrFloat(node, "sideMaxX", 0), attrFloat(node, "sideMaxY", 0),
+               attrFloat(node, "sideMaxZ", 0)};
     deathLeft = node.attribute("deathLeft").value();
     deathRight = node.attribute("deathRight").value();
     auto entries = [&](const char* element, std::vector<Entry>& out) {

@@ -61,8 +61,8 @@ class WorldModeRow : public DataSet {
         int kind = 2;
         int distance = 0;
     };
-    std::vector<Zone> zones;            // ascending, the first at 0
-    std::vector<engine::Vec2> rates;    // x run distance, y spawns per second; ascending x
+    std::vector<Zone> zones;          // ascending, the first at 0
+    std::vector<engine::Vec2> rates;  // x run distance, y spawns per second; ascending x
     int distanceLoop = 3000;
     int secondStart = 0;
     int stumpNumber = 0, lightTreeNumber = 0, treeNumber = 0;

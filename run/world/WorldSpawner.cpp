@@ -117,13 +117,15 @@ void script_worldEverything::initSpawner() {
     if (glanceCollision) detach(*glanceCollision, {0.0f, 0.0f, -1.0f});
 
     // 3. - 4.
-    minSpawnWidth = perkIsActive(int(PERK::SKIP_AHEAD)) || perkIsActive(int(PERK::HEADSTART750)) ? 1.5f : 0.0f;
+    minSpawnWidth =
+        perkIsActive(int(PERK::SKIP_AHEAD)) || perkIsActive(int(PERK::HEADSTART750)) ? 1.5f : 0.0f;
     includeStaticZombies = true;
     includeStaticTrees = false;
     activeZombies = true;
 
     // 6.
-    const bool massacreBarrels = root() && root()->GetMode() == GAME_MODE::MASSACRE && perkIsActive(int(PERK::BARRELS));
+    const bool massacreBarrels =
+        root() && root()->GetMode() == GAME_MODE::MASSACRE && perkIsActive(int(PERK::BARRELS));
     zombieSet = GenerateBarrelSet(zombiePool.get(), !massacreBarrels);
     stumpSet = GenerateSet(stumpPool.get());
     lightTreeSet = GenerateSet(lightTreePool.get());
@@ -170,7 +172,8 @@ std::vector<script_worldEverything::GameObjectRef> script_worldEverything::Gener
     return set;
 }
 
-std::vector<script_worldEverything::GameObjectRef> script_worldEverything::GenerateSet(GameObject* pool) const {
+std::vector<script_worldEverything::GameObjectRef> script_worldEverything::GenerateSet(
+    GameObject* pool) const {
     std::vector<GameObjectRef> set;
     if (!pool) return set;
     const auto& children = pool->transform().children();
@@ -221,7 +224,8 @@ GameObject* script_worldEverything::CheckCollisionWithZombies(const Vec3& _posit
         GameObject* g = o.get();
         if (!g) continue;
         const auto* actor = g->getComponent<script_enemyAction>();
-        if (actor && actor->is_alive && IsWithinRange(_position, g->transform().position(), _radius)) return g;
+        if (actor && actor->is_alive && IsWithinRange(_position, g->transform().position(), _radius))
+            return g;
     }
     return nullptr;
 }
@@ -307,7 +311,8 @@ void script_worldEverything::SpawnSideZombie(const Vec3& pos, GameObject* picked
 }
 
 void script_worldEverything::SpawnDandelion(const Vec3& pos) {
-    GameObject* pool = root() && root()->GetMode() == GAME_MODE::PITCHBLACK ? mothPool.get() : dandelionPool.get();
+    GameObject* pool =
+        root() && root()->GetMode() == GAME_MODE::PITCHBLACK ? mothPool.get() : dandelionPool.get();
     if (!pool) return;
     const int n = int(pool->transform().childCount());
     if (n == 0) return;
@@ -413,9 +418,10 @@ void script_worldEverything::spawnOne(float P) {
         candidate = set[std::size_t(count)].get();
         spawn = f;
     };
-    replace(stumpOn, stumpNumber, stumpSet, stumpCount, &script_worldEverything::SpawnStump, kStumpSetLog, "stump");
-    replace(lightTreeOn, lightTreeNumber, lightTreeSet, lightTreeCount, &script_worldEverything::SpawnLightTree,
-            kLightTreeSetLog, "light tree");
+    replace(stumpOn, stumpNumber, stumpSet, stumpCount, &script_worldEverything::SpawnStump, kStumpSetLog,
+            "stump");
+    replace(lightTreeOn, lightTreeNumber, lightTreeSet, lightTreeCount,
+            &script_worldEverything::SpawnLightTree, kLightTreeSetLog, "light tree");
     replace(treeOn, treeNumber, treeSet, treeCount, &script_worldEverything::SpawnTree, kTreeSetLog, "tree");
 
     if (!empty && candidate && cameraMove && P > zOf(candidate) + 3.0f) {
@@ -429,10 +435,12 @@ void script_worldEverything::spawnOne(float P) {
         }
         float r = SeparateFromLast(engine::Random::range(lo, hi), lastSpawn, spawnSeparation);
         if (minSpawnWidth > 0.0f) {
-            const float u = engine::Random::range(minSpawnWidth, std::max(minSpawnWidth, spawnWidth - minSpawnWidth));
+            const float u =
+                engine::Random::range(minSpawnWidth, std::max(minSpawnWidth, spawnWidth - minSpawnWidth));
             r = ClearLane(r, minSpawnWidth, u);
             const float N = runDistance();
-            const bool skipOver = perkIsActive(int(PERK::SKIP_AHEAD)) && N >= headStartValue(int(PERK::SKIP_AHEAD));
+            const bool skipOver =
+                perkIsActive(int(PERK::SKIP_AHEAD)) && N >= headStartValue(int(PERK::SKIP_AHEAD));
             const bool longOver =
                 perkIsActive(int(PERK::HEADSTART750)) && N >= headStartValue(int(PERK::HEADSTART750));
             if (skipOver || longOver) {
@@ -447,7 +455,8 @@ void script_worldEverything::spawnOne(float P) {
         if (includeStaticZombies || includeStaticTrees) {
             GameObject* side = includeStaticTrees && trees ? staticTreePool.get() : staticPool.get();
             const float s = engine::Random::range(-1.0f, 1.0f);
-            const float d = engine::Random::range(spawnWidth + 1.0f, spawnWidth + float(staticZombieSpawnWidth));
+            const float d =
+                engine::Random::range(spawnWidth + 1.0f, spawnWidth + float(staticZombieSpawnWidth));
             SpawnSideZombie({s > 0.0f ? cam.x - d : cam.x + d, 0.0f, z}, side);
         }
         if (dandelions) {

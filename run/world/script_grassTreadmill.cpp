@@ -25,7 +25,8 @@ void script_grassTreadmill::start() {
     maxPlanes = std::min(maxPlanes, children);  // never more planes than there are
     grassDist = maxPlanes > 0 ? (grassEndLoop - grassStartLoop) / maxPlanes : 0;
     grassPlanes.clear();
-    for (int i = 0; i < maxPlanes; ++i) grassPlanes.emplace_back(&transform().child(std::size_t(i))->gameObject());
+    for (int i = 0; i < maxPlanes; ++i)
+        grassPlanes.emplace_back(&transform().child(std::size_t(i))->gameObject());
     DisableUnusedGrassPlanes();
 }
 
@@ -40,7 +41,8 @@ void script_grassTreadmill::DisableUnusedGrassPlanes() {
 void script_grassTreadmill::Init() {
     const float x = cameraTransform ? cameraTransform->position().x : 0.0f;
     for (std::size_t i = 0; i < grassPlanes.size(); ++i)
-        if (grassPlanes[i]) grassPlanes[i]->transform().setLocalPosition({x, 0.0f, float(grassDist) * float(i)});
+        if (grassPlanes[i])
+            grassPlanes[i]->transform().setLocalPosition({x, 0.0f, float(grassDist) * float(i)});
     curPlane = 0;
 }
 

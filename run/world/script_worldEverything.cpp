@@ -74,7 +74,8 @@ void setRenderers(GameObject& piece, bool on) {
 
 // ---------------------------------------------------------------- records
 
-std::vector<script_worldEverything::GameObjectRef> script_worldEverything::ModeEnvironmentDefinition::Env() const {
+std::vector<script_worldEverything::GameObjectRef> script_worldEverything::ModeEnvironmentDefinition::Env()
+    const {
     std::vector<GameObjectRef> out;
     out.reserve(environment.size());
     for (const auto& z : environment) out.push_back(z.environment);
@@ -96,7 +97,12 @@ script_worldEverything::script_worldEverything() {
 }
 
 void script_worldEverything::awake() {
-    if (crowsMat) crowsMat = crowsMat->clone();
+    if (!crowsMat) return;
+    // The crows draw with the world's own copy, so that its tint changes no other object.
+    const engine::MaterialRef shared = crowsMat;
+    crowsMat = shared->clone();
+    if (engine::Renderer* r = rendererOf(crowsSoundObj.get()))
+        if (r->sharedMaterial() == shared) r->setSharedMaterial(crowsMat);
 }
 
 void script_worldEverything::start() {
@@ -105,8 +111,8 @@ void script_worldEverything::start() {
 
     if (root()) {
         OnZombiePackChanged(root()->GetZombiePack());
-        packToken_ = root()->OnZombiePackChanged.add([this](const std::string& name) { OnZombiePackChanged(name); },
-                                                      lifeToken());
+        packToken_ = root()->OnZombiePackChanged.add(
+            [this](const std::string& name) { OnZombiePackChanged(name); }, lifeToken());
     }
     AddToRestartList();
 
@@ -123,7 +129,8 @@ void script_worldEverything::start() {
         if (camSyncables.size() <= std::size_t(kLowGrassSlot)) camSyncables.resize(kLowGrassSlot + 1);
         camSyncables[kLowGrassSlot] = camGrass;
         if (camGrass)
-            if (auto* treadmill = camGrass->getComponent<script_grassTreadmill>()) treadmill->cameraObj = cameraMove;
+            if (auto* treadmill = camGrass->getComponent<script_grassTreadmill>())
+                treadmill->cameraObj = cameraMove;
     }
     if (skytorus)
         if (engine::Renderer* r = rendererOf(skytorus.get())) skyMat = r->sharedMaterial();
@@ -160,8 +167,8 @@ const script_worldEverything::ModeEnvironmentDefinition* script_worldEverything:
     return modeDefintions.empty() ? nullptr : &modeDefintions.front();
 }
 
-const script_worldEverything::ModeEnvironmentDefinition* script_worldEverything::CurrentEnvironmentDefinition()
-    const {
+const script_worldEverything::ModeEnvironmentDefinition*
+script_worldEverything::CurrentEnvironmentDefinition() const {
     return GetEnvironmentByMode(currentMode());
 }
 
@@ -249,7 +256,9 @@ void script_worldEverything::GenerateNewMapPhase(int phaseNumber) {
     const float r4 = engine::Random::range(0.75f, 1.5f);
     const int h = int(std::floor(r4 * float((d + d % 2) / 2)));
 
-    auto kind = [&](int k) { return std::size_t(k) < envList.size() ? envList[std::size_t(k)] : GameObjectRef(); };
+    auto kind = [&](int k) {
+        return std::size_t(k) < envList.size() ? envList[std::size_t(k)] : GameObjectRef();
+    };
     int n = 0;
     auto put = [&](int k, int at) {
         currentMapPhase[std::size_t(n++)] = kind(k);
@@ -336,7 +345,8 @@ void script_worldEverything::Init() {
     setFog(grassFog);
     if (crowsMat) crowsMat->setColor(ShaderConst::TINT_COLOR(), Color{0.5f, 0.5f, 0.5f, 0.5f * grassBlend});
     if (engine::AudioSource* crows = sourceOf(crowsSoundObj)) crows->setVolume(grassBlend / 10.0f);
-    if (engine::Material* tower = ownMaterial(towerLight.get())) tower->setColor(Color{grassBlend, grassBlend, grassBlend, 1});
+    if (engine::Material* tower = ownMaterial(towerLight.get()))
+        tower->setColor(Color{grassBlend, grassBlend, grassBlend, 1});
 
     // 3.
     ResetEnv();
@@ -783,7 +793,8 @@ void script_worldEverything::stepLook() {
     if (pitchBlack()) {
         grassStopStart1 = grassStopEnd1 = grassStopStart2 = grassStopEnd2 = 0;
         if (!pitchBlack_obj && cameraMove)
-            if (auto* torch = cameraMove->getComponent<FlashlightModeGamePlay>()) pitchBlack_obj = torch->flashLightMode;
+            if (auto* torch = cameraMove->getComponent<FlashlightModeGamePlay>())
+                pitchBlack_obj = torch->flashLightMode;
         if (pitchBlack_obj && !pitchBlackMode_man)
             pitchBlackMode_man = pitchBlack_obj->getComponent<script_pitchBlackModeManager>();
         const float i = pitchBlackMode_man ? pitchBlackMode_man->GetLightIntensity() : 0.0f;
@@ -808,7 +819,8 @@ void script_worldEverything::stepLook() {
 }
 
 void script_worldEverything::worldStep() {
-    if (cameraMove && engine::Engine::current().config().debugBuild && engine::Input::getKeyDown(engine::KeyCode::N))
+    if (cameraMove && engine::Engine::current().config().debugBuild &&
+        engine::Input::getKeyDown(engine::KeyCode::N))
         cameraMove->transform().translate({0.0f, 0.0f, 100.0f}, engine::Space::World);
     shiftOrigin();
     stepZoneDistance();
@@ -822,7 +834,8 @@ void script_worldEverything::worldStep() {
     stepLook();
     const int span = nextStretch - thisStretch;
     // A zero-length zone counts as run through; a fraction never leaves 0..1.
-    fadeDistance = span != 0 ? engine::math::clamp01((distanceCount_ - float(thisStretch)) / float(span)) : 1.0f;
+    fadeDistance =
+        span != 0 ? engine::math::clamp01((distanceCount_ - float(thisStretch)) / float(span)) : 1.0f;
     stepSpawner(P);
     stepHazards(P);
 }
@@ -837,7 +850,7 @@ void script_worldEverything::lateUpdate() {
     else if (X < B - 100.0f)
         dx = -100.0f;
     if (dx == 0.0f) return;
-    for (GameObject* g : {baseGround.get(), grass2cornRoad.get(), corn2grassRoad.get(), spruce2grassRoad.get(),
-                          camGrass.get()})
+    for (GameObject* g : {baseGround.get(), grass2cornRoad.get(), corn2grassRoad.get(),
+                          spruce2grassRoad.get(), camGrass.get()})
         if (g) g->transform().translate({dx, 0.0f, 0.0f}, engine::Space::World);
 }

@@ -11,6 +11,7 @@
 // Nothing is created during a run: every tile, road, row and pooled object is a scene object
 // that is moved, and the per-run tables (roads, corn patches, shuffled pools, queues) are sized
 // in Init.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -129,7 +130,9 @@ class script_worldEverything : public script_restartable {
     static bool IsWithinRange(const engine::Vec3& your_pos, const engine::Vec3& their_pos, float radius);
     engine::GameObject* GetDeathCollision(const engine::GameObject* zombie) const;
     engine::GameObject* GetUnattachedDeathCollision() const;
-    bool AlreadyHasCollider(const engine::GameObject* zombie) const { return GetDeathCollision(zombie) != nullptr; }
+    bool AlreadyHasCollider(const engine::GameObject* zombie) const {
+        return GetDeathCollision(zombie) != nullptr;
+    }
     float GetModifiedSpawnWidth() const { return spawnWidth * SpawnMultiplier; }
     float GetModifiedStaticSpawnWidth() const { return SpawnMultiplier * float(staticZombieSpawnWidth); }
     float GetModifiedSpawnZ() const { return spawnPosZ * SpawnRateMultiplier; }
@@ -205,16 +208,16 @@ class script_worldEverything : public script_restartable {
     GameObjectRef thisTileType, nextTileType;
     float fadeDistance = 0;  // fraction of the current zone run through
     int thisStretch = 0;
-    bool thisSpawnZombies = false, thisSpawnStatic = false, thisSpawnStumps = false, thisSpawnLightTrees = false,
-         thisSpawnTrees = false, thisSpawnStaticTrees = false;
+    bool thisSpawnZombies = false, thisSpawnStatic = false, thisSpawnStumps = false,
+         thisSpawnLightTrees = false, thisSpawnTrees = false, thisSpawnStaticTrees = false;
     engine::Color thisFog{1, 1, 1, 1};
     engine::Color currentFog{1, 1, 1, 1};  // the fog colour in effect
     float thisAlpha = 0;
     engine::AudioClipRef thisSound;
     engine::TextureRef thisGrassTexture;
     int nextStretch = 0;
-    bool nextSpawnZombies = false, nextSpawnStatic = false, nextSpawnStumps = false, nextSpawnLightTrees = false,
-         nextSpawnTrees = false, nextSpawnStaticTrees = false;
+    bool nextSpawnZombies = false, nextSpawnStatic = false, nextSpawnStumps = false,
+         nextSpawnLightTrees = false, nextSpawnTrees = false, nextSpawnStaticTrees = false;
     engine::Color nextFog{1, 1, 1, 1};
     float nextAlpha = 0;
     engine::TextureRef nextGrassTexture;
@@ -251,9 +254,9 @@ class script_worldEverything : public script_restartable {
     engine::Vec3 objectOrigin{0.0f, -20.0f, -50.0f};
     GameObjectRef dandelionPool, mothPool;
     bool isSpawning = true;
-    float spawnPosZ = 60.0f;      // units ahead of the camera
-    float spawnWidth = 10.0f;     // half width of the spawn band
-    float minSpawnWidth = 0.0f;   // half width of the keep-clear lane
+    float spawnPosZ = 60.0f;       // units ahead of the camera
+    float spawnWidth = 10.0f;      // half width of the spawn band
+    float minSpawnWidth = 0.0f;    // half width of the keep-clear lane
     float spawnSeparation = 0.0f;  // least lateral gap to the previous spawn
     int staticZombieSpawnWidth = 5;
     float SpawnMultiplier = 1.0f, SpawnRateMultiplier = 1.0f;
@@ -311,10 +314,9 @@ class script_worldEverything : public script_restartable {
     void attach(engine::GameObject& collider, engine::GameObject& to, const engine::Vec3& local);
     void detach(engine::GameObject& collider, const engine::Vec3& position);
 
-    float distanceCount_ = 0;  // the zone distance of this frame
+    float distanceCount_ = 0;    // the zone distance of this frame
     std::vector<int> envKinds_;  // the kind index of every zone of envObjects
-    std::vector<engine::GameObject*> scratch_;
-    bool emptyLogged_[5] = {};
+    bool emptyLogged_[4] = {};   // zombie, stump, light-tree and tree sets
     bool loopWarned_ = false;
     std::uint64_t packToken_ = 0, grassToken_ = 0;
 };

@@ -49,7 +49,8 @@ void script_zombiePack::start() {
 }
 
 void script_zombiePack::onDestroy() {
-    if (auto* move = dynamic_cast<script_moveAction*>(grassSource_.get())) move->OnGrassMoved.remove(grassToken_);
+    if (auto* move = dynamic_cast<script_moveAction*>(grassSource_.get()))
+        move->OnGrassMoved.remove(grassToken_);
     if (s_instance.get() == this) s_instance.reset();
 }
 
@@ -108,8 +109,14 @@ void script_zombiePack::InstantiateProportionalDynamicZombies(int zombieCount, c
     GameObject* root = GameObject::find(nodeName);
     rootDynamicZombies = root;
     if (!root) return;
+    // The nodes that take a model, in child order: barrels share the pool but keep their own look.
+    std::vector<GameObject*> nodes;
+    for (engine::Transform* t : root->transform().children()) {
+        const auto* actor = t->gameObject().getComponent<script_enemyAction>();
+        if (!actor || !actor->is_barrel) nodes.push_back(&t->gameObject());
+    }
     // One model per node: never more than the nodes there are.
-    const int count = std::min(zombieCount, int(root->transform().childCount()));
+    const int count = std::min(zombieCount, int(nodes.size()));
     int index = 0;
     for (const auto& entry : dynamicZombieList) {
         const int k = share(count, dynamicZombieCount, entry.count);
@@ -119,13 +126,13 @@ void script_zombiePack::InstantiateProportionalDynamicZombies(int zombieCount, c
             for (engine::Renderer* r : model->getComponentsInChildren<engine::Renderer>(true))
                 for (const auto& m : r->sharedMaterials())
                     if (m) m->setShader(engine::Shader::find(m->shader().name()));
-            AddZombieModel(root->transform().child(std::size_t(index))->gameObject(), *model);
+            AddZombieModel(*nodes[std::size_t(index)], *model);
             ++index;
         }
     }
     for (; index < count; ++index)
         if (GameObject* model = makeModel(GetRandomZombie()))
-            AddZombieModel(root->transform().child(std::size_t(index))->gameObject(), *model);
+            AddZombieModel(*nodes[std::size_t(index)], *model);
 }
 
 void script_zombiePack::InstantiateProportionalStaticZombies(int zombieCount, const std::string& nodeName) {

@@ -25,7 +25,8 @@ namespace hftest {
 
 // Children of each pool of the small world.
 struct WorldSizes {
-    int zombies = 12, stumps = 6, lightTrees = 6, trees = 6, staticTrees = 6, side = 6, dandelions = 6, moths = 6;
+    int zombies = 12, stumps = 6, lightTrees = 6, trees = 6, staticTrees = 6, side = 6, dandelions = 6,
+        moths = 6;
 };
 
 class WorldFixture : public EngineFixture {
@@ -116,7 +117,8 @@ class WorldFixture : public EngineFixture {
         world->corn2grassRoad = engine::GameObject::find("corn2grassRoad");
         world->spruce2grassRoad = engine::GameObject::find("spruce2grassRoad");
         cornRows = &make("cornRows");
-        for (int i = 0; i < 6; ++i) world->cornBackRows.emplace_back(&make("back" + std::to_string(i), cornRows));
+        for (int i = 0; i < 6; ++i)
+            world->cornBackRows.emplace_back(&make("back" + std::to_string(i), cornRows));
         world->cornFrontRow = &make("front", cornRows);
 
         for (int i = 0; i < 3; ++i) {
@@ -131,16 +133,28 @@ class WorldFixture : public EngineFixture {
         world->skytorus = sky;
         world->spawnSeparation = 0.0f;
         world->cameraMove = rig;
-        world->camSyncables = {rig,        zombiePool,     sidePool,       stumpPool,          lightTreePool,
-                               treePool,   staticTreePool, dandelionPool,  mothPool,           world->grass2cornRoad,
-                               world->corn2grassRoad, world->spruce2grassRoad, cornRows, nullptr};
+        world->camSyncables = {rig,
+                               zombiePool,
+                               sidePool,
+                               stumpPool,
+                               lightTreePool,
+                               treePool,
+                               staticTreePool,
+                               dandelionPool,
+                               mothPool,
+                               world->grass2cornRoad,
+                               world->corn2grassRoad,
+                               world->spruce2grassRoad,
+                               cornRows,
+                               nullptr};
     }
 
     // Replaces the zone table of a mode (the only one given, so every mode falls back to it).
     void setMode(const Zones& zones, std::vector<engine::Vec2> rates, int distanceLoop, GAME_MODE mode) {
         World::ModeEnvironmentDefinition def;
         def.mode = mode;
-        for (const auto& [kind, start] : zones) def.environment.push_back({world->envList[std::size_t(kind)], start});
+        for (const auto& [kind, start] : zones)
+            def.environment.push_back({world->envList[std::size_t(kind)], start});
         def.spawnRate = std::move(rates);
         def.distanceLoop = distanceLoop;
         world->modeDefintions = {def};
@@ -165,9 +179,9 @@ class WorldFixture : public EngineFixture {
     engine::GameObject* rig = nullptr;
     script_moveAction* move = nullptr;
     World* world = nullptr;
-    engine::GameObject *zombiePool = nullptr, *sidePool = nullptr, *stumpPool = nullptr, *lightTreePool = nullptr,
-                       *treePool = nullptr, *staticTreePool = nullptr, *dandelionPool = nullptr, *mothPool = nullptr,
-                       *cornRows = nullptr, *sky = nullptr;
+    engine::GameObject *zombiePool = nullptr, *sidePool = nullptr, *stumpPool = nullptr,
+                       *lightTreePool = nullptr, *treePool = nullptr, *staticTreePool = nullptr,
+                       *dandelionPool = nullptr, *mothPool = nullptr, *cornRows = nullptr, *sky = nullptr;
 };
 
 }  // namespace hftest

@@ -54,7 +54,8 @@ TEST_F(TreadmillTest, TheTileIndexFollowsTheRunDistanceAndKeepsThreeTilesAroundI
         runFrames(1);
         EXPECT_EQ(treadmill.previousIndex, c.index);
         for (int k = c.index - 1; k <= c.index + 1; ++k)
-            EXPECT_EQ(treadmill.GetTileByIndex(k)->transform().localPosition(), Vec3(0.0f, 0.0f, 190.0f * float(k)));
+            EXPECT_EQ(treadmill.GetTileByIndex(k)->transform().localPosition(),
+                      Vec3(0.0f, 0.0f, 190.0f * float(k)));
     }
     EXPECT_EQ(treadmill.GetTileByIndex(-1), treadmill.terrianItems[2].get());
     EXPECT_EQ(treadmill.GetTileByIndex(4), treadmill.terrianItems[1].get());
@@ -93,7 +94,8 @@ TEST_F(TreadmillTest, RowsShareOneTerrainCopyWhoseGrassTexturesSwitchByZone) {
     row->SwitchTerainTextures(TerrainRow::TerrainTypes::SPRUCE);
     EXPECT_EQ(row->instancedTerrain->detailPrototypes[0].prototypeTexture->name(), "s0");
     EXPECT_EQ(row->instancedTerrain->detailPrototypes[1].prototypeTexture, nullptr);
-    EXPECT_EQ(row->terrainData->detailPrototypes[0].prototypeTexture, nullptr) << "the template data is untouched";
+    EXPECT_EQ(row->terrainData->detailPrototypes[0].prototypeTexture, nullptr)
+        << "the template data is untouched";
     row->SwitchTerainTextures(TerrainRow::TerrainTypes::CORN);  // no definition: the defaults
     EXPECT_EQ(row->instancedTerrain->detailPrototypes[1].prototypeTexture->name(), "d1");
 }
@@ -151,7 +153,8 @@ TEST_F(TreadmillTest, GrassPlanesAreSpacedOverTheLoopAndRecycledOneAFrameInOrder
             GameObject& unused = grass.transform().child(std::size_t(i))->gameObject();
             EXPECT_FALSE(unused.activeSelf());
             EXPECT_FALSE(unused.getComponent<engine::Renderer>()->enabled());
-            EXPECT_FALSE(unused.transform().child(0)->gameObject().getComponent<engine::Renderer>()->enabled());
+            EXPECT_FALSE(
+                unused.transform().child(0)->gameObject().getComponent<engine::Renderer>()->enabled());
         }
         treadmill.Init();
         for (int i = 0; i < c.planes; ++i)
@@ -208,7 +211,8 @@ TEST_F(TreadmillTest, TheSkyFlowMapScrollsAndEachComponentWrapsPastTheStretch) {
     runFrames(1);
     const float d = 0.02f * 0.02f;
     // Started, then one frame on.
-    EXPECT_EQ(sky->getVector("_FlowMapOffset"), engine::Vec4(0.2049213f + d, 0.05492133f + d, 0.2049213f + d, 0.7f));
+    EXPECT_EQ(sky->getVector("_FlowMapOffset"),
+              engine::Vec4(0.2049213f + d, 0.05492133f + d, 0.2049213f + d, 0.7f));
     // x and z wrap first; y, 0.15 behind, wraps on its own later.
     ASSERT_TRUE(runUntil([&] { return flow.m_FlowMapOffset.x == 0.0f; }, 1000));
     EXPECT_EQ(flow.m_FlowMapOffset.z, 0.0f);

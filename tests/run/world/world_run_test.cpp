@@ -22,8 +22,35 @@ void* operator new(std::size_t n) {
 }
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+// Every other plain form too, so nothing is freed by a different allocator than made it.
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    g_heapAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n) {
+    return operator new(n);
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept {
+    return operator new(n, t);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
 #pragma GCC diagnostic pop
 
 namespace hftest {
@@ -36,6 +63,7 @@ using State = script_moveAction::GameState;
 // probes at 9 and 11, so what is counted between them is the world's own work.
 std::size_t g_insideWorld = 0;
 std::size_t g_mark = 0;
+int g_probedFrames = 0;
 class ProbeBefore : public engine::Behaviour {
     HF_BEHAVIOUR(ProbeBefore, engine::Behaviour)
     void update() override { g_mark = g_heapAllocations.load(); }
@@ -43,7 +71,10 @@ class ProbeBefore : public engine::Behaviour {
 };
 class ProbeAfter : public engine::Behaviour {
     HF_BEHAVIOUR(ProbeAfter, engine::Behaviour)
-    void update() override { g_insideWorld += g_heapAllocations.load() - g_mark; }
+    void update() override {
+        g_insideWorld += g_heapAllocations.load() - g_mark;
+        ++g_probedFrames;
+    }
     void lateUpdate() override { g_insideWorld += g_heapAllocations.load() - g_mark; }
 };
 
@@ -58,9 +89,9 @@ class WorldRunTest : public WorldFixture {
 constexpr int G = World::kGrass, G2C = World::kGrass2Corn, C = World::kCorn, C2G = World::kCorn2Grass,
               G2S1 = World::kGrass2Spruce1, G2S2 = World::kGrass2Spruce2, S = World::kSpruce,
               S2G = World::kSpruce2Grass;
-const std::vector<std::pair<int, int>> kEverything{{G, 0},     {G2C, 300},  {C, 400},     {C2G, 700},   {G, 800},    {G2S1, 1200},
-                                      {G2S2, 1300}, {S, 1400}, {S2G, 1900}, {G, 2000}, {G2C, 2300}, {C, 2400},
-                                      {C2G, 2600}, {G, 2700}};
+const std::vector<std::pair<int, int>> kEverything{
+    {G, 0},    {G2C, 300},  {C, 400},  {C2G, 700},  {G, 800},  {G2S1, 1200}, {G2S2, 1300},
+    {S, 1400}, {S2G, 1900}, {G, 2000}, {G2C, 2300}, {C, 2400}, {C2G, 2600},  {G, 2700}};
 
 TEST_F(WorldRunTest, CrossingOneHundredShiftsTheWorldBackOnceInThatFrame) {
     build();
@@ -87,8 +118,9 @@ TEST_F(WorldRunTest, TheWorldStepAllocatesNothingAfterInit) {
         hf::run::world::registerWorldContent(eng());
         eng().setExecutionOrder(ProbeBefore::TypeName, 9);
         eng().setExecutionOrder(ProbeAfter::TypeName, 11);
-        build(kEverything, {{0, 2}, {1000, 6}}, 2700, 800,
-              WorldSizes{.zombies = 24, .stumps = 8, .lightTrees = 8, .trees = 8, .staticTrees = 8, .side = 8});
+        build(
+            kEverything, {{0, 2}, {1000, 6}}, 2700, 800,
+            WorldSizes{.zombies = 24, .stumps = 8, .lightTrees = 8, .trees = 8, .staticTrees = 8, .side = 8});
         world->stumpNumber = 6;
         world->lightTreeNumber = 6;
         world->treeNumber = 8;
@@ -96,7 +128,7 @@ TEST_F(WorldRunTest, TheWorldStepAllocatesNothingAfterInit) {
         world->dayGrassResource = "World/lowGrassDay";
         world->dayGroundResource = "World/lowGroundDay";
         make("probes").addComponent<ProbeBefore>().gameObject().addComponent<ProbeAfter>();
-        startRun(26.0f);
+        startRun(60.0f);
         ASSERT_EQ(world->HighResGrass, fast);
         if (!fast) {
             ASSERT_TRUE(world->camGrass);
@@ -104,11 +136,18 @@ TEST_F(WorldRunTest, TheWorldStepAllocatesNothingAfterInit) {
         }
         runFrames(5);
         g_insideWorld = 0;
+        g_probedFrames = 0;
         const int placedBefore = world->placed;
-        ASSERT_TRUE(runTo(8000.0f));  // past zones of every kind, roads, corn rows and two loops
+        ASSERT_TRUE(runTo(5000.0f));  // past zones of every kind, roads, corn rows and two loops
         EXPECT_GE(world->loopedEnv, 2);
         EXPECT_GT(world->placed, placedBefore + 200);
+        EXPECT_GT(g_probedFrames, 4000);
         EXPECT_EQ(g_insideWorld, 0u);
+        // The counter does see allocations.
+        const std::size_t before = g_heapAllocations.load();
+        void* probe = ::operator new(16);
+        ::operator delete(probe);
+        EXPECT_EQ(g_heapAllocations.load(), before + 1);
     }
 }
 

@@ -54,8 +54,13 @@ TEST_F(WorldSpawnerTest, TheSpawnIntervalFollowsTheRateTable) {
     const Case cases[] = {
         {"blended between rows",
          {{0, 1}, {1000, 2}},
-         {{0, kInf}, {1, 1.0f}, {500, 1.0f / engine::math::lerp(1, 2, 0.001f)}, {600, 1.0f / 1.5f},
-          {1000.5f, 0.5f}, {5000, 0.5f}, {9000, 0.5f}}},
+         {{0, kInf},
+          {1, 1.0f},
+          {500, 1.0f / engine::math::lerp(1, 2, 0.001f)},
+          {600, 1.0f / 1.5f},
+          {1000.5f, 0.5f},
+          {5000, 0.5f},
+          {9000, 0.5f}}},
         {"a zero row starts from nothing",
          {{0, 1}, {100, 0}, {200, 2}},
          {{50, 1.0f}, {150, kInf}, {150, 1.0f}, {250, 0.5f}}},
@@ -127,8 +132,8 @@ TEST_F(WorldSpawnerTest, SeparationAndTheClearLaneMoveTheSidewaysOffset) {
     struct Sep {
         float r, last, sep, out;
     };
-    for (const Sep s : {Sep{2, 1, 2, 4}, Sep{0.5f, 1, 2, -1.5f}, Sep{1, 1, 2, 1}, Sep{3, 1, 2, 3}, Sep{-1, 1, 2, -1},
-                        Sep{1.5f, 1, 0, 1.5f}}) {
+    for (const Sep s : {Sep{2, 1, 2, 4}, Sep{0.5f, 1, 2, -1.5f}, Sep{1, 1, 2, 1}, Sep{3, 1, 2, 3},
+                        Sep{-1, 1, 2, -1}, Sep{1.5f, 1, 0, 1.5f}}) {
         SCOPED_TRACE(testing::Message() << s.r << " after " << s.last);
         EXPECT_EQ(World::SeparateFromLast(s.r, s.last, s.sep), s.out);
     }
@@ -216,7 +221,9 @@ TEST_F(WorldSpawnerTest, PoolSetsArePermutationsAndBarrelsEnterByModeAndBoost) {
     }
 
     engine::GameObject& p = makePool("mixed", 5, true);
-    auto actor = [&](int i) { return p.transform().child(std::size_t(i))->gameObject().getComponent<script_enemyAction>(); };
+    auto actor = [&](int i) {
+        return p.transform().child(std::size_t(i))->gameObject().getComponent<script_enemyAction>();
+    };
     actor(3)->is_barrel = true;
     actor(4)->is_barrel = actor(4)->is_bonus_barrel = true;
     auto& boosts = make("PerkBoostManager").addComponent<PerkBoostManager>();
@@ -308,8 +315,12 @@ TEST_F(WorldSpawnerTest, TreesTakeOverInTheForestUnlessLightningStopsThem) {
     for (bool lightning : {false, true}) {
         SCOPED_TRACE(lightning);
         SetUp();
-        build({{World::kGrass, 0}, {World::kGrass2Spruce1, 100}, {World::kGrass2Spruce2, 200}, {World::kSpruce, 300},
-               {World::kSpruce2Grass, 900}, {World::kGrass, 1000}},
+        build({{World::kGrass, 0},
+               {World::kGrass2Spruce1, 100},
+               {World::kGrass2Spruce2, 200},
+               {World::kSpruce, 300},
+               {World::kSpruce2Grass, 900},
+               {World::kGrass, 1000}},
               {{0, 10}}, 5000, 0, Sizes{.zombies = 12, .trees = 12, .staticTrees = 12, .side = 12});
         world->treeNumber = 11;  // every draw 0 .. 10 makes a tree
         startRun(25.0f);
@@ -340,6 +351,47 @@ TEST_F(WorldSpawnerTest, TreesTakeOverInTheForestUnlessLightningStopsThem) {
             EXPECT_FALSE(sides.empty());
         }
     }
+}
+
+TEST_F(WorldSpawnerTest, TheDogAndTheWeaponsFindPooledObjectsWithinARadius) {
+    startStanding({}, 1.0f, Sizes{.zombies = 3, .stumps = 1, .lightTrees = 1, .trees = 1});
+    auto place = [](const std::vector<World::GameObjectRef>& set, std::size_t i, engine::Vec3 p) {
+        set[i]->transform().setPosition(p);
+        return set[i].get();
+    };
+    engine::GameObject* near = place(world->zombieSet, 0, {1, 0, 10});
+    engine::GameObject* far = place(world->zombieSet, 1, {0, 0, 30});
+    engine::GameObject* edge = place(world->zombieSet, 2, {0, 0, 13});  // exactly at the radius
+    engine::GameObject* tree = place(world->treeSet, 0, {-1, 0, 11});
+    engine::GameObject* light = place(world->lightTreeSet, 0, {0, 2, 10});
+    engine::GameObject* stump = place(world->stumpSet, 0, {0, 0, 9});
+    tree->setActive(false);  // inactive ones count for the dog
+    const engine::Vec3 dog{0, 0, 10};
+    EXPECT_EQ(world->GetListOfObjectsForDogCollision(dog, 3.0f),
+              (std::vector<engine::GameObject*>{near, tree, light, stump}));
+    EXPECT_EQ(world->CheckCollisionWithZombies(dog, 3.0f), near);
+    near->getComponent<script_enemyAction>()->is_alive = false;
+    EXPECT_EQ(world->CheckCollisionWithZombies(dog, 3.0f), nullptr);
+    EXPECT_EQ(world->CheckCollisionWithZombies(dog, 3.01f), edge);
+    EXPECT_FALSE(World::IsWithinRange({0, 0, 0}, {3, 4, 0}, 5.0f));
+    EXPECT_TRUE(World::IsWithinRange({0, 0, 0}, {3, 4, 0}, 5.001f));
+    (void)far;
+}
+
+TEST_F(WorldSpawnerTest, TreesLeftBehindTheOriginAreSwitchedOffAfterAShift) {
+    startStanding({}, 1.0f, Sizes{.stumps = 2, .lightTrees = 2, .trees = 2, .staticTrees = 2});
+    for (engine::GameObject* pool : {treePool, lightTreePool, staticTreePool, stumpPool}) {
+        pool->transform().setPosition({0.0f, 0.0f, -100.0f});  // as after one shift
+        pool->transform().child(0)->setLocalPosition({0.0f, 0.0f, 99.0f});
+        pool->transform().child(1)->setLocalPosition({0.0f, 0.0f, 101.0f});
+        for (engine::Transform* t : pool->transform().children()) t->gameObject().setActive(true);
+    }
+    move->OnGrassMoved.invoke();
+    for (engine::GameObject* pool : {treePool, lightTreePool, staticTreePool}) {
+        EXPECT_FALSE(pool->transform().child(0)->gameObject().activeSelf());
+        EXPECT_TRUE(pool->transform().child(1)->gameObject().activeSelf());
+    }
+    EXPECT_TRUE(stumpPool->transform().child(0)->gameObject().activeSelf()) << "stumps are only moved";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/util/ShaderConst.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "run/world/WorldContent.h"
 
 namespace hftest {
 namespace {
@@ -34,11 +35,35 @@ TEST_F(WorldZonesTest, InitPrecomputesRoadMiddlesAndCornPatches) {
          {},
          {{400, true}, {475, false}, {550, false}},
          3},
-        {"corn of 150", {{G, 0}, {G2C, 100}, {C, 200}, {C2G, 350}, {G, 450}}, {150}, {400}, {}, {{200, true}}, 1},
-        {"corn of 100", {{G, 0}, {G2C, 100}, {C, 200}, {C2G, 300}, {G, 400}}, {150}, {350}, {}, {{200, true}}, 1},
+        {"corn of 150",
+         {{G, 0}, {G2C, 100}, {C, 200}, {C2G, 350}, {G, 450}},
+         {150},
+         {400},
+         {},
+         {{200, true}},
+         1},
+        {"corn of 100",
+         {{G, 0}, {G2C, 100}, {C, 200}, {C2G, 300}, {G, 400}},
+         {150},
+         {350},
+         {},
+         {{200, true}},
+         1},
         {"forest and two corn fields",
-         {{G, 0}, {G2S1, 100}, {G2S2, 200}, {S, 300}, {S2G, 600}, {G, 700}, {G2C, 800}, {C, 900}, {C2G, 1100},
-          {G, 1200}, {G2C, 1300}, {C, 1400}, {C2G, 1600}, {G, 1700}},
+         {{G, 0},
+          {G2S1, 100},
+          {G2S2, 200},
+          {S, 300},
+          {S2G, 600},
+          {G, 700},
+          {G2C, 800},
+          {C, 900},
+          {C2G, 1100},
+          {G, 1200},
+          {G2C, 1300},
+          {C, 1400},
+          {C2G, 1600},
+          {G, 1700}},
          {850, 1350},
          {1150, 1650},
          {650},
@@ -71,7 +96,15 @@ TEST_F(WorldZonesTest, InitPrecomputesRoadMiddlesAndCornPatches) {
 }
 
 TEST_F(WorldZonesTest, RoadsArePlacedAheadAndTheirGrassWindowsOpenAndCloseAtTheirThresholds) {
-    build({{G, 0}, {G2C, 300}, {C, 400}, {C2G, 700}, {G, 800}, {G2S1, 1000}, {G2S2, 1100}, {S, 1200}, {S2G, 1500},
+    build({{G, 0},
+           {G2C, 300},
+           {C, 400},
+           {C2G, 700},
+           {G, 800},
+           {G2S1, 1000},
+           {G2S2, 1100},
+           {S, 1200},
+           {S2G, 1500},
            {G, 1600}},
           {}, 5000);
     startRun(10.0f);  // 0.2 units a frame
@@ -80,17 +113,20 @@ TEST_F(WorldZonesTest, RoadsArePlacedAheadAndTheirGrassWindowsOpenAndCloseAtThei
         bool operator==(const Window&) const = default;
     };
     auto window = [&] {
-        return Window{world->grassStopStart1, world->grassStopEnd1, world->grassStopStart2, world->grassStopEnd2};
+        return Window{world->grassStopStart1, world->grassStopEnd1, world->grassStopStart2,
+                      world->grassStopEnd2};
     };
     // Steps frame by frame until the predicate holds; the zone distance before that frame must
     // be at or below the threshold and the one after it above.
     auto crossing = [&](auto pred, float threshold) {
         float before = world->ZoneDistance();
-        ASSERT_TRUE(runUntil([&] {
-            if (pred()) return true;
-            before = world->ZoneDistance();
-            return false;
-        }, 100000));
+        ASSERT_TRUE(runUntil(
+            [&] {
+                if (pred()) return true;
+                before = world->ZoneDistance();
+                return false;
+            },
+            100000));
         EXPECT_LE(before, threshold);
         EXPECT_GT(world->ZoneDistance(), threshold);
     };
@@ -106,8 +142,12 @@ TEST_F(WorldZonesTest, RoadsArePlacedAheadAndTheirGrassWindowsOpenAndCloseAtThei
 
     // Placed after shifts: the world z is the run distance less the shifts done.
     engine::GameObject* c2g = world->corn2grassRoad.get();
-    crossing([&] { return c2g->transform().position().z != world->cornOrigin.z - 100.0f * float(world->camResetCount); },
-             450.0f);
+    crossing(
+        [&] {
+            return c2g->transform().position().z !=
+                   world->cornOrigin.z - 100.0f * float(world->camResetCount);
+        },
+        450.0f);
     EXPECT_FLOAT_EQ(c2g->transform().position().z, 750.0f - 100.0f * float(world->camResetCount));
     crossing([&] { return window().s1 != 0; }, 670.0f);
     EXPECT_EQ(window(), (Window{20, 45, 120, 145}));
@@ -287,17 +327,19 @@ TEST_F(WorldZonesTest, TheFadeFractionStaysWithinZeroAndOne) {
     startRun(50.0f);
     float lowest = 1.0f, highest = 0.0f;
     bool sawZeroSpan = false;
-    ASSERT_TRUE(runUntil([&] {
-        const float f = world->fadeDistance;
-        EXPECT_FALSE(std::isnan(f));
-        lowest = std::min(lowest, f);
-        highest = std::max(highest, f);
-        if (move->distanceCount > 0.0f && world->thisStretch == world->nextStretch) {
-            sawZeroSpan = true;
-            EXPECT_EQ(f, 1.0f);
-        }
-        return move->distanceCount > 1200.0f;
-    }, 100000));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const float f = world->fadeDistance;
+            EXPECT_FALSE(std::isnan(f));
+            lowest = std::min(lowest, f);
+            highest = std::max(highest, f);
+            if (move->distanceCount > 0.0f && world->thisStretch == world->nextStretch) {
+                sawZeroSpan = true;
+                EXPECT_EQ(f, 1.0f);
+            }
+            return move->distanceCount > 1200.0f;
+        },
+        100000));
     EXPECT_TRUE(sawZeroSpan);
     EXPECT_GE(lowest, 0.0f);
     EXPECT_LE(highest, 1.0f);
@@ -318,7 +360,8 @@ TEST_F(WorldZonesTest, TheModeSetsItsLookAndPitchBlackKeepsTheRoadsOpen) {
         auto& globals = engine::ShaderGlobals::current();
         EXPECT_EQ(globals.getFloat(ShaderConst::EYES_FALLOF()), pb ? 0.5f : 1.0f);
         EXPECT_EQ(bar.activeSelf(), pb);
-        EXPECT_EQ(world->envGrassTexturesLocal[3], pb ? world->envTorchGrassTexture[3] : world->envGrassTexture[3]);
+        EXPECT_EQ(world->envGrassTexturesLocal[3],
+                  pb ? world->envTorchGrassTexture[3] : world->envGrassTexture[3]);
         EXPECT_EQ(dandelionPool->activeSelf(), !pb);
         EXPECT_EQ(mothPool->activeSelf(), pb);
         ASSERT_TRUE(runTo(340.0f));
@@ -372,6 +415,78 @@ TEST_F(WorldZonesTest, CornRowsLeapFrogAndFollowTheCameraSideways) {
     EXPECT_EQ(world->cornBackRows[2].get(), left0);
     EXPECT_EQ(world->cornBackRows[5].get(), left1);
     EXPECT_EQ(left0->transform().position().x, -6.0f + 18.0f);
+}
+
+class WorldLowGrassTest : public WorldFixture {
+  protected:
+    void TearDown() override {
+        Hollowfield::deviceFast = true;
+        WorldFixture::TearDown();
+    }
+    engine::TextureRef textureOf(engine::Transform* piece) {
+        return piece->child(0)
+            ->gameObject()
+            .getComponent<engine::Renderer>()
+            ->sharedMaterial()
+            ->mainTexture();
+    }
+};
+
+TEST_F(WorldLowGrassTest, LowDetailGrassHidesUnderRoadsAndTakesTheNextGroundAsItPasses) {
+    Hollowfield::deviceFast = false;
+    hf::run::world::registerWorldContent(eng());
+    build({{G, 0}, {G2C, 300}, {C, 400}, {C2G, 700}, {G, 800}}, {}, 5000);
+    world->dayGrassResource = "World/lowGrassDay";
+    world->dayGroundResource = "World/lowGroundDay";
+    engine::GameObject& ground = make("AudioGrass");
+    auto& sound = ground.addComponent<engine::AudioSource>();
+    sound.playOnAwake = false;
+    world->grassSound = &ground;
+    world->roadRunning = engine::AudioClip::make("roadRun", 2.0f);
+    startRun(10.0f);
+    ASSERT_FALSE(world->HighResGrass);
+    ASSERT_TRUE(world->camGrass && world->baseGround);
+    EXPECT_EQ(world->camSyncables[World::kLowGrassSlot], world->camGrass);
+    const auto& pieces = world->camGrass->transform().children();
+    ASSERT_EQ(pieces.size(), 32u);
+    for (engine::Transform* p : pieces) EXPECT_EQ(textureOf(p), world->envGrassTexture[G]);
+
+    // Under the grass-to-corn road (window 50 .. 75 while open): hidden, and the road sound plays.
+    ASSERT_TRUE(runUntil([&] { return world->grassStopEnd1 == 75 && cameraZ() > 55.0f; }, 100000));
+    EXPECT_TRUE(world->onRoad);
+    EXPECT_EQ(sound.clip(), world->roadRunning);
+    EXPECT_EQ(world->oldSound, world->envGrassSound[G2C]);
+    int hidden = 0;
+    for (engine::Transform* p : pieces) {
+        const float z = p->position().z;
+        if (z > cameraZ() + 62.0f) continue;  // may have been moved on in this frame
+        const bool shown = p->child(0)->gameObject().getComponent<engine::Renderer>()->enabled();
+        EXPECT_EQ(shown, !world->InGrassWindow(z)) << "piece at " << z;
+        hidden += shown ? 0 : 1;
+        EXPECT_GE(z, cameraZ() - 1.0f);  // pieces behind the camera went 64 on
+    }
+    EXPECT_GT(hidden, 5);
+    ASSERT_TRUE(runUntil([&] { return !world->onRoad; }, 100000));
+    EXPECT_EQ(sound.clip(), world->envGrassSound[G2C]);
+
+    // Past 400 - 64 the pieces that reach the camera take the corn ground, the rest keep theirs.
+    ASSERT_TRUE(runUntil([&] { return world->swapCount > 3; }, 100000));
+    EXPECT_LT(world->swapCount, 32);
+    EXPECT_GT(world->ZoneDistance(), 336.0f);
+    int swapped = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const bool hasNext = textureOf(pieces[i]) == world->envGrassTexture[C];
+        EXPECT_EQ(hasNext, !world->camGrassSwap[i]);
+        swapped += hasNext ? 1 : 0;
+    }
+    EXPECT_EQ(swapped, world->swapCount);
+
+    // The ground, the roads and the grass follow the camera sideways in steps of 100.
+    const float roadX = world->corn2grassRoad->transform().position().x;
+    rig->transform().translate({101.0f, 0.0f, 0.0f}, engine::Space::World);
+    runFrames(1);
+    EXPECT_EQ(world->baseGround->transform().position().x, 100.0f);
+    EXPECT_EQ(world->corn2grassRoad->transform().position().x, roadX + 100.0f);
 }
 
 }  // namespace

@@ -71,18 +71,32 @@ TEST_F(ZombiePackTest, RunningZombiesAreMadeByWeightOnePerNode) {
         std::map<std::string, int> exact;  // proportional counts, in node order
         int made;
         std::size_t planB;
+        int barrels = 0;  // the last nodes
     };
     const Case cases[] = {
         {"weights 3 and 1", 20, 20, {{"T/a", 3}, {"T/b", 1}}, {{"a", 15}, {"b", 5}}, 20, 0},
-        {"weights 1, 1, 1", 20, 20, {{"T/a", 1}, {"T/b", 1}, {"T/c", 1}}, {{"a", 6}, {"b", 6}, {"c", 6}}, 20, 0},
+        {"weights 1, 1, 1",
+         20,
+         20,
+         {{"T/a", 1}, {"T/b", 1}, {"T/c", 1}},
+         {{"a", 6}, {"b", 6}, {"c", 6}},
+         20,
+         0},
         {"weights summing to 0", 20, 20, {{"T/a", 0}, {"T/b", 0}}, {{"a", 0}}, 20, 20},
         {"more configured than nodes", 20, 30, {{"T/a", 1}}, {{"a", 20}}, 20, 0},
         {"fewer configured than nodes", 20, 10, {{"T/a", 1}}, {{"a", 10}}, 10, 0},
+        {"barrel nodes take no model", 20, 30, {{"T/a", 1}}, {{"a", 18}}, 18, 0, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
         GameObject& nodes = pool(c.nodes);
+        for (int i = c.nodes - c.barrels; i < c.nodes; ++i)
+            nodes.transform()
+                .child(std::size_t(i))
+                ->gameObject()
+                .getComponent<script_enemyAction>()
+                ->is_barrel = true;
         script_zombiePack& p = pack(c.list, c.configured);
         runFrames(1);
         ASSERT_EQ(script_zombiePack::GetInstance(), &p);
@@ -166,7 +180,8 @@ TEST_F(ZombiePackTest, ModelsBehindTheOriginAreSwitchedOffAfterAShiftAndAllGoOnR
     EXPECT_EQ(nodes.transform().child(1)->childCount(), 0u);
     EXPECT_EQ(side.transform().childCount(), 0u);
     EXPECT_TRUE(p.loadedObjects.empty());
-    EXPECT_EQ(nodes.transform().child(1)->gameObject().getComponent<script_enemyAction>()->zombie.get(), nullptr);
+    EXPECT_EQ(nodes.transform().child(1)->gameObject().getComponent<script_enemyAction>()->zombie.get(),
+              nullptr);
 
     GameObject* left = p.GetDeathZombie(0);
     ASSERT_NE(left, nullptr);
@@ -183,8 +198,9 @@ TEST_F(ZombiePackTest, PacksAreChosenByNameInUpperCaseAndNewPlayersGetTheDefault
         int playthroughs;
         const char* pack;  // null: nothing made
     };
-    for (const Case c : {Case{"Default", 1, "Default"}, Case{"football", 1, "Football"}, Case{"ww2", 1, "WW2"},
-                         Case{"WW2", 0, "Default"}, Case{"Zombies", 1, nullptr}, Case{"", 0, "Default"}}) {
+    for (const Case c :
+         {Case{"Default", 1, "Default"}, Case{"football", 1, "Football"}, Case{"ww2", 1, "WW2"},
+          Case{"WW2", 0, "Default"}, Case{"Zombies", 1, nullptr}, Case{"", 0, "Default"}}) {
         SCOPED_TRACE(c.name);
         root.playthroughs = c.playthroughs;
         GameObject* made = hf::run::world::LoadZombiePack(c.name);
@@ -213,7 +229,8 @@ TEST_F(ZombiePackSwitchTest, ASwitchReplacesEveryModelOfThePools) {
     auto models = [&] {
         std::map<std::string, int> out;
         for (engine::Transform* n : nodes->transform().children())
-            if (auto* a = n->gameObject().getComponent<script_enemyAction>(); a && !a->is_barrel && a->zombie) {
+            if (auto* a = n->gameObject().getComponent<script_enemyAction>();
+                a && !a->is_barrel && a->zombie) {
                 const std::string& name = a->zombie->name();
                 ++out[name.substr(0, name.find('('))];
             }
