@@ -35,12 +35,6 @@ namespace {
 
 using engine::GameObject;
 
-GameObject& child(GameObject& parent, std::string name) {
-    GameObject& g = GameObject::create(std::move(name));
-    g.transform().setParent(&parent.transform(), false);
-    return g;
-}
-
 // The app root object with the long-lived managers it holds.
 void buildAppRoot(GameObject& go) {
     auto& root = go.addComponent<Hollowfield>();
@@ -87,12 +81,12 @@ void buildFrontEnd() {
 void buildLoading() {
     GameObject& gui = GameObject::create("GUICamera");
     gui.addComponent<engine::Camera>().orthographic = true;
-    GameObject& screen = child(gui, "LoadingScreen");
+    GameObject& screen = engine::createChild(gui, "LoadingScreen");
     auto& loading = screen.addComponent<script_asyncLoading>();
-    GameObject& label = child(screen, "TipLabel");
+    GameObject& label = engine::createChild(screen, "TipLabel");
     loading.textBox = &label.addComponent<engine::SpriteText>();
     label.setActive(false);
-    GameObject& spinner = child(screen, "Spinner");
+    GameObject& spinner = engine::createChild(screen, "Spinner");
     auto& wheel = spinner.addComponent<engine::Renderer>();
     wheel.meshName = "spinner";
     wheel.setSharedMaterial(engine::Material::create("spinner"));

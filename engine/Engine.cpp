@@ -226,9 +226,12 @@ void Engine::callHook(Behaviour& b, void (Behaviour::*hook)(), const char* hookN
 
 void Engine::startPhase() {
     if (pendingStarts_.empty()) return;
-    auto snapshot = std::move(pendingStarts_);
+    // Two member buffers swap roles, so a frame with waiting starts allocates nothing.
+    std::vector<Ref<Behaviour>>& snapshot = startSnapshot_;
+    std::vector<Ref<Behaviour>>& keep = startKeep_;
+    snapshot.swap(pendingStarts_);
     pendingStarts_.clear();
-    std::vector<Ref<Behaviour>> keep;
+    keep.clear();
     for (auto& r : snapshot) {
         Behaviour* b = r.get();
         if (!b || b->destroyPending_ || b->started_) continue;
@@ -242,7 +245,9 @@ void Engine::startPhase() {
     }
     // Starts queued while starting run next frame, after the ones kept waiting.
     keep.insert(keep.end(), pendingStarts_.begin(), pendingStarts_.end());
-    pendingStarts_ = std::move(keep);
+    pendingStarts_.swap(keep);
+    keep.clear();
+    snapshot.clear();
 }
 
 void Engine::fixedPhase() {
@@ -552,9 +557,9 @@ void Engine::activate(GameObject& g) {
         auto* b = dynamic_cast<Behaviour*>(g.components_[i].get());
         if (b && !b->destroyPending_) wake(*b);
     }
-    auto children = g.transform_->children_;
-    for (Transform* ch : children) {
-        GameObject& cg = ch->gameObject();
+    // By index: a hook may reparent, and copying the list would allocate on every switch.
+    for (std::size_t i = 0; i < g.transform_->children_.size(); ++i) {
+        GameObject& cg = g.transform_->children_[i]->gameObject();
         if (cg.activeSelf_) activate(cg);
     }
 }
@@ -569,9 +574,8 @@ void Engine::deactivate(GameObject& g) {
         }
         stopRoutines(*b);
     }
-    auto children = g.transform_->children_;
-    for (Transform* ch : children) {
-        GameObject& cg = ch->gameObject();
+    for (std::size_t i = 0; i < g.transform_->children_.size(); ++i) {
+        GameObject& cg = g.transform_->children_[i]->gameObject();
         if (cg.activeSelf_) deactivate(cg);
     }
 }

@@ -268,6 +268,7 @@ private:
     std::vector<Behaviour*> newBehaviours_;
     bool behavioursDirty_ = false;
     std::vector<Ref<Behaviour>> pendingStarts_;
+    std::vector<Ref<Behaviour>> startSnapshot_, startKeep_;
     std::vector<Component*> animated_;
     std::map<std::string, int, std::less<>> executionOrder_;
 

@@ -179,6 +179,13 @@ std::vector<GameObject*> GameObject::findGameObjectsWithTag(std::string_view tag
     return out;
 }
 
+GameObject& createChild(GameObject& parent, std::string name, const Vec3& localPosition) {
+    GameObject& g = GameObject::create(std::move(name));
+    g.transform().setParent(&parent.transform(), false);
+    g.transform().setLocalPosition(localPosition);
+    return g;
+}
+
 void destroy(GameObject* obj, float delay) {
     if (obj) Engine::current().destroy(obj, delay);
 }

@@ -323,6 +323,9 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
 };
 
+// A new object under the parent at a local position, for scene and template builders.
+GameObject& createChild(GameObject& parent, std::string name, const Vec3& localPosition = Vec3(0.0f));
+
 // Destruction takes effect at the end of the frame; until then the object still counts.
 void destroy(GameObject* obj, float delay = 0.0f);
 void destroy(Component* c, float delay = 0.0f);

@@ -40,13 +40,6 @@ namespace {
 using engine::GameObject;
 using engine::WrapMode;
 
-GameObject& child(GameObject& parent, std::string name, engine::Vec3 local = engine::Vec3(0.0f)) {
-    GameObject& g = GameObject::create(std::move(name));
-    g.transform().setParent(&parent.transform(), false);
-    g.transform().setLocalPosition(local);
-    return g;
-}
-
 engine::Animation& clips(GameObject& g, std::initializer_list<engine::AnimationClip> list) {
     auto& a = g.addComponent<engine::Animation>();
     a.playAutomatically = false;
@@ -64,7 +57,7 @@ engine::AudioSource& source(GameObject& g, engine::AudioClipRef clip = nullptr, 
 
 // An overlay or prop: a renderer with its own material.
 GameObject& drawn(GameObject& parent, std::string name, bool active = true) {
-    GameObject& g = child(parent, name);
+    GameObject& g = engine::createChild(parent, name);
     g.addComponent<engine::Renderer>().setSharedMaterial(engine::Material::create(std::move(name)));
     g.setActive(active);
     return g;
@@ -79,10 +72,10 @@ void buildRunScene() {
 
     GameObject& gui = GameObject::create("GUICamera");
     gui.addComponent<engine::Camera>().orthographic = true;
-    GameObject& uiRoot = child(gui, "UIRoot");
-    GameObject& hudObject = child(uiRoot, "HUD");
+    GameObject& uiRoot = engine::createChild(gui, "UIRoot");
+    GameObject& hudObject = engine::createChild(uiRoot, "HUD");
     auto& hud = hudObject.addComponent<script_HUDMenu>();
-    hud.pauseButton = &child(hudObject, "PauseButton");
+    hud.pauseButton = &engine::createChild(hudObject, "PauseButton");
     auto& tutorials = GameObject::create("GameInfoPopupManager").addComponent<GameInfoPopupManager>();
 
     GameObject::create("PerkBoostManager").addComponent<PerkBoostManager>();
@@ -109,54 +102,54 @@ void buildRunScene() {
     auto& death = player.addComponent<PlayerDeath>();
     player.addComponent<FlashlightModeGamePlay>();
 
-    GameObject& rig = child(player, "Camera_Action", {0.0f, 1.6f, 0.0f});
+    GameObject& rig = engine::createChild(player, "Camera_Action", {0.0f, 1.6f, 0.0f});
     clips(rig, {{"idle", 1.0f, WrapMode::Loop},
                 {"leftGlance", 0.6f, WrapMode::Once},
                 {"rightGlance", 0.6f, WrapMode::Once},
                 {"cameraJump", 1.5f, WrapMode::Once},
                 {"cameraDeath", 3.0f, WrapMode::ClampForever}});
-    GameObject& camera = child(rig, "Main Camera");
+    GameObject& camera = engine::createChild(rig, "Main Camera");
     camera.setTag("MainCamera");
     auto& gameCamera = camera.addComponent<engine::Camera>();
-    GameObject& arms = child(rig, "arms");
+    GameObject& arms = engine::createChild(rig, "arms");
     clips(arms, {{"stumble", 0.5f, WrapMode::Once}});
-    GameObject& deathArms = child(rig, "deathArms");
+    GameObject& deathArms = engine::createChild(rig, "deathArms");
     clips(deathArms, {{"armsDeath", 3.0f, WrapMode::ClampForever}});
     deathArms.setActive(false);
-    GameObject& zombieLeft = child(rig, "deathZombieLeft", {-0.6f, -1.6f, 0.8f});
+    GameObject& zombieLeft = engine::createChild(rig, "deathZombieLeft", {-0.6f, -1.6f, 0.8f});
     clips(zombieLeft, {{"deathAttackLeft", 3.0f, WrapMode::ClampForever}});
-    GameObject& zombieRight = child(rig, "deathZombieRight", {0.6f, -1.6f, 0.8f});
+    GameObject& zombieRight = engine::createChild(rig, "deathZombieRight", {0.6f, -1.6f, 0.8f});
     clips(zombieRight, {{"deathAttackRight", 3.0f, WrapMode::ClampForever}});
-    GameObject& breath = child(rig, "camBreath");
+    GameObject& breath = engine::createChild(rig, "camBreath");
     auto& breathAnim = clips(breath, {{"breathe", 2.0f, WrapMode::Loop}});
     breathAnim.defaultClip = "breathe";
     GameObject& fadeOut = drawn(rig, "fadeOut", false);
     GameObject& vignette = drawn(rig, "vignette");
     GameObject& dripping = drawn(rig, "drippingBlood");
     clips(dripping, {{"dripping", 2.0f, WrapMode::Once}});
-    auto& screenBlood = child(rig, "screenBlood").addComponent<engine::ParticleSystem>();
+    auto& screenBlood = engine::createChild(rig, "screenBlood").addComponent<engine::ParticleSystem>();
     GameObject& dirtLow = drawn(rig, "lensDirtLow");
     GameObject& dirtHigh = drawn(rig, "lensDirtHigh");
     GameObject& deathscreen = drawn(rig, "deathscreen", false);
     GameObject& deathSplat = drawn(rig, "deathSplat", false);
-    GameObject& dandies = child(rig, "deathStopDandies", {0.0f, -1.4f, 1.2f});
+    GameObject& dandies = engine::createChild(rig, "deathStopDandies", {0.0f, -1.4f, 1.2f});
     for (int i = 0; i < 3; ++i) drawn(dandies, "dandelion_" + std::to_string(i));
 
-    auto& breathing = source(child(player, "AudioBreathing"), clip("breathing", 4.0f), true);
-    auto& grassSound = source(child(player, "AudioGrass"), clip("grassRun", 3.0f), true);
-    auto& eating = source(child(player, "AudioZombieEating"), clip("zombieEating", 6.0f));
-    auto& grunt = source(child(player, "gruntAudio"), clip("grunt", 0.5f));
-    GameObject& uiAudio = child(player, "UIAudio");
-    source(child(uiAudio, "UIAudioClick"), clip("click", 0.1f));
-    auto& crash = source(child(player, "introAudioCrash"), clip("introCrash", 3.0f));
-    auto& flames = source(child(player, "introAudioFlames"), clip("introFlames", 12.0f), true);
-    GameObject& weaponObject = child(player, "weaponHolder", {0.3f, 1.3f, 0.5f});
+    auto& breathing = source(engine::createChild(player, "AudioBreathing"), clip("breathing", 4.0f), true);
+    auto& grassSound = source(engine::createChild(player, "AudioGrass"), clip("grassRun", 3.0f), true);
+    auto& eating = source(engine::createChild(player, "AudioZombieEating"), clip("zombieEating", 6.0f));
+    auto& grunt = source(engine::createChild(player, "gruntAudio"), clip("grunt", 0.5f));
+    GameObject& uiAudio = engine::createChild(player, "UIAudio");
+    source(engine::createChild(uiAudio, "UIAudioClick"), clip("click", 0.1f));
+    auto& crash = source(engine::createChild(player, "introAudioCrash"), clip("introCrash", 3.0f));
+    auto& flames = source(engine::createChild(player, "introAudioFlames"), clip("introFlames", 12.0f), true);
+    GameObject& weaponObject = engine::createChild(player, "weaponHolder", {0.3f, 1.3f, 0.5f});
     auto& weapons = weaponObject.addComponent<script_weaponAction>();
 
     GameObject& controlsObject = GameObject::create("TouchControls");
     auto& controls = controlsObject.addComponent<TouchControls2>();
     controls.digitalAcceleration = 4.0f;
-    controls.touchSurface = &child(controlsObject, "TouchSurface").addComponent<TouchSurface>();
+    controls.touchSurface = &engine::createChild(controlsObject, "TouchSurface").addComponent<TouchSurface>();
 
     GameObject& trackablesObject = GameObject::create("trackables");
     auto& stats = trackablesObject.addComponent<script_trackables>();
@@ -172,7 +165,7 @@ void buildRunScene() {
                                                       clip("zombieMoan03", 2.0f)};
     for (int i = 0, n = zombiePoolSize(); i < n; ++i) {
         // Parked behind the start until the world places it.
-        GameObject& node = child(pool, "zombieNode_" + std::to_string(i / 10) + std::to_string(i % 10),
+        GameObject& node = engine::createChild(pool, "zombieNode_" + std::to_string(i / 10) + std::to_string(i % 10),
                                  {0.0f, 0.0f, -50.0f});
         source(node);  // the moans
         auto& actor = node.addComponent<script_enemyAction>();
@@ -202,17 +195,17 @@ void buildRunScene() {
     GameObject& introRoot = GameObject::create("intro_sequence");
     introRoot.setTag("IntroScene");
     introRoot.addComponent<IntroSequence>();
-    GameObject& introRig = child(introRoot, "introCameraRig", {4.0f, 3.0f, -12.0f});
+    GameObject& introRig = engine::createChild(introRoot, "introCameraRig", {4.0f, 3.0f, -12.0f});
     auto& introAnim = clips(introRig, {{"introCam", 8.0f, WrapMode::ClampForever}});
     introAnim.defaultClip = "introCam";
-    GameObject& introCamera = child(introRig, "IntroCamera");
+    GameObject& introCamera = engine::createChild(introRig, "IntroCamera");
     introCamera.addComponent<engine::Camera>();
-    drawn(child(introCamera, "mesh_LensBits"), "mesh_fadeIntro");
-    GameObject& city = child(introRoot, "distant_city", {0.0f, 0.0f, 400.0f});
+    drawn(engine::createChild(introCamera, "mesh_LensBits"), "mesh_fadeIntro");
+    GameObject& city = engine::createChild(introRoot, "distant_city", {0.0f, 0.0f, 400.0f});
     for (int i = 0; i < 4; ++i) drawn(city, "cityscape" + std::to_string(i));
     drawn(introRoot, "distant_smoke");
-    child(introRoot, "Point light").addComponent<engine::Light>().type = engine::LightType::Point;
-    child(introRoot, "Directional light").addComponent<engine::Light>().type = engine::LightType::Directional;
+    engine::createChild(introRoot, "Point light").addComponent<engine::Light>().type = engine::LightType::Point;
+    engine::createChild(introRoot, "Directional light").addComponent<engine::Light>().type = engine::LightType::Directional;
     introRoot.setActive(false);
     GameObject& lastTerrainRow = GameObject::create("lastTerrainRow");
 

@@ -27,13 +27,6 @@ namespace {
 using engine::GameObject;
 using BONUS_TYPE = script_bonusAction::BONUS_TYPE;
 
-GameObject& child(GameObject& parent, std::string name, engine::Vec3 local = engine::Vec3(0.0f)) {
-    GameObject& g = GameObject::create(std::move(name));
-    g.transform().setParent(&parent.transform(), false);
-    g.transform().setLocalPosition(local);
-    return g;
-}
-
 engine::Renderer& mesh(GameObject& g, std::string name) {
     auto& r = g.addComponent<engine::Renderer>();
     r.meshName = name;
@@ -49,11 +42,11 @@ void trigger(GameObject& g, engine::Vec3 size) {
 }
 
 script_bonusAction& pickup(GameObject& parent, std::string name, BONUS_TYPE type, GameObject& player) {
-    GameObject& g = child(parent, name, script_bonusAction::kParkingPosition);
+    GameObject& g = engine::createChild(parent, name, script_bonusAction::kParkingPosition);
     auto& b = g.addComponent<script_bonusAction>();
     b.type = type;
     b.cameraToTrack = &player;
-    GameObject& glow = child(g, "weaponGlow", {0.0f, 0.6f, 0.0f});
+    GameObject& glow = engine::createChild(g, "weaponGlow", {0.0f, 0.6f, 0.0f});
     mesh(glow, "weaponGlow").setEnabled(false);
     auto& light = glow.addComponent<engine::Light>();
     light.setEnabled(false);
@@ -65,42 +58,42 @@ script_bonusAction& pickup(GameObject& parent, std::string name, BONUS_TYPE type
 std::vector<engine::Ref<engine::Renderer>> digitMeshes(GameObject& counter, int count) {
     std::vector<engine::Ref<engine::Renderer>> digits;
     for (int i = 0; i < count; ++i) {
-        GameObject& d = child(counter, "digit" + std::to_string(i), {-0.1f * float(i), 0.0f, 0.0f});
+        GameObject& d = engine::createChild(counter, "digit" + std::to_string(i), {-0.1f * float(i), 0.0f, 0.0f});
         digits.emplace_back(&mesh(d, "digitStrip"));
     }
     return digits;
 }
 
 void buildCounters(const PickupScene& s) {
-    auto& distance = child(s.hud, "distanceCounter").addComponent<script_distanceCounter>();
+    auto& distance = engine::createChild(s.hud, "distanceCounter").addComponent<script_distanceCounter>();
     distance.trackingObject = &s.player;
     distance.digits = digitMeshes(distance.gameObject(), 5);
-    GameObject& distanceComma = child(distance.gameObject(), "comma");
+    GameObject& distanceComma = engine::createChild(distance.gameObject(), "comma");
     distanceComma.addComponent<engine::SpriteText>();
     distance.comma = &distanceComma;
 
-    auto& kills = child(s.hud, "killCounter").addComponent<script_killCounter>();
+    auto& kills = engine::createChild(s.hud, "killCounter").addComponent<script_killCounter>();
     kills.tracker = &s.stats;
     kills.digits = digitMeshes(kills.gameObject(), 4);
     kills.counterSpeed = 10.0f;
 
-    auto& time = child(s.hud, "timeCounter").addComponent<script_timeCount>();
+    auto& time = engine::createChild(s.hud, "timeCounter").addComponent<script_timeCount>();
     time.trackables = &s.stats.gameObject();
     for (int i = 1; i <= 4; ++i) {
-        GameObject& d = child(time.gameObject(), "timeDigit" + std::to_string(i));
+        GameObject& d = engine::createChild(time.gameObject(), "timeDigit" + std::to_string(i));
         d.addComponent<engine::canvas::Text>();
         time.timeCounters[std::size_t(i)] = &d;
     }
-    GameObject& debug = child(time.gameObject(), "debugTime");
+    GameObject& debug = engine::createChild(time.gameObject(), "debugTime");
     debug.addComponent<engine::canvas::Text>();
     time.debugTimeCounter = &debug;
 }
 
 void buildCrowFlock(GameObject& root) {
     auto& crows = root.addComponent<BonusCrowGroup>();
-    crows.flockPoint = &child(root, "flockPoint", {0.0f, 3.0f, 0.0f});
-    GameObject& landing = child(root, "landingGroup");
-    for (int i = 0; i < 4; ++i) mesh(child(landing, "crow" + std::to_string(i)), "crowLanded");
+    crows.flockPoint = &engine::createChild(root, "flockPoint", {0.0f, 3.0f, 0.0f});
+    GameObject& landing = engine::createChild(root, "landingGroup");
+    for (int i = 0; i < 4; ++i) mesh(engine::createChild(landing, "crow" + std::to_string(i)), "crowLanded");
     crows.landingGroup = &landing;
     crows.minDistance = 20.0f;
     crows.scareDistance = 15.0f;
@@ -121,7 +114,7 @@ GameObject& buildPickups(const PickupScene& s) {
     for (int i = 0; i < kWeaponCrateCount; ++i) {
         script_bonusAction& crate =
             pickup(root, "weaponCrate_" + std::to_string(i), BONUS_TYPE::WEAPON_CRATE, s.player);
-        GameObject& model = child(crate.gameObject(), "crateModel");
+        GameObject& model = engine::createChild(crate.gameObject(), "crateModel");
         mesh(model, "weaponCrate");
         auto& anim = model.addComponent<engine::Animation>();
         anim.playAutomatically = false;
@@ -133,7 +126,7 @@ GameObject& buildPickups(const PickupScene& s) {
     }
     auto grave = [&](const char* name, BONUS_TYPE type) -> script_bonusAction& {
         script_bonusAction& g = pickup(root, name, type, s.player);
-        GameObject& stone = child(g.gameObject(), "graveStone");
+        GameObject& stone = engine::createChild(g.gameObject(), "graveStone");
         mesh(stone, "graveStone");
         trigger(stone, {1.4f, 1.6f, 0.8f});
         return g;
@@ -155,12 +148,12 @@ GameObject& buildPickups(const PickupScene& s) {
 
     auto* hud = s.hud.getComponent<script_HUDMenu>();
     auto& popups = s.hud.addComponent<InGamePopupManager>();
-    GameObject& gravePopupObject = child(s.hud, "GravePopup");
+    GameObject& gravePopupObject = engine::createChild(s.hud, "GravePopup");
     auto& gravePopup = gravePopupObject.addComponent<GravePopup>();
     gravePopup.nameLabel = &gravePopupObject.addComponent<engine::TextMesh>();
     gravePopupObject.setActive(false);
     popups.popups[InGamePopupManager::InGamePopupType::SOCIAL_UPSELL_GRAVE] = &gravePopup;
-    GameObject& armour = child(s.hud, "armorCounter");
+    GameObject& armour = engine::createChild(s.hud, "armorCounter");
     armour.setActive(false);
     if (hud) {
         hud->inGamePopupMgr = &popups;

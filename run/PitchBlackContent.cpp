@@ -14,13 +14,6 @@ namespace {
 using engine::GameObject;
 using engine::WrapMode;
 
-GameObject& child(GameObject& parent, const char* name, engine::Vec3 local = engine::Vec3(0.0f)) {
-    GameObject& g = GameObject::create(name);
-    g.transform().setParent(&parent.transform(), false);
-    g.transform().setLocalPosition(local);
-    return g;
-}
-
 engine::Renderer& drawn(GameObject& g, const engine::Color& colour = {1, 1, 1, 1}) {
     auto mat = engine::Material::create(g.name());
     mat->setColor(colour);
@@ -52,7 +45,7 @@ void buildTorch(GameObject& root) {
     root.transform().setLocalEulerAngles({5.0f, 0.0f, 0.0f});
     auto& manager = root.addComponent<script_pitchBlackModeManager>();
 
-    GameObject& torch = child(root, "mesh_torch");
+    GameObject& torch = engine::createChild(root, "mesh_torch");
     drawn(torch);
     auto& anim = torch.addComponent<engine::Animation>();
     anim.playAutomatically = false;
@@ -63,19 +56,19 @@ void buildTorch(GameObject& root) {
     anim.addClip({"stumbleLeft", 0.5f, WrapMode::Once});
     anim.addClip({"stumbleRight", 0.5f, WrapMode::Once});
 
-    GameObject& glow = child(torch, "torchGlow", {0.0f, 0.0f, 0.2f});
+    GameObject& glow = engine::createChild(torch, "torchGlow", {0.0f, 0.0f, 0.2f});
     drawn(glow, {1.0f, 0.95f, 0.8f, 0.6f});
-    GameObject& beam = child(torch, "spotLightInner", {0.0f, 0.0f, 0.25f});
+    GameObject& beam = engine::createChild(torch, "spotLightInner", {0.0f, 0.0f, 0.25f});
     auto& spot = light(beam, engine::LightType::Spot, 2.2f, 40.0f, 45.0f);
 
-    GameObject& bolt = child(root, "lightningBolt");
+    GameObject& bolt = engine::createChild(root, "lightningBolt");
     drawn(bolt);
-    GameObject& boltGlow = child(root, "lightningGlow");
+    GameObject& boltGlow = engine::createChild(root, "lightningGlow");
     drawn(boltGlow, {0.8f, 0.85f, 1.0f, 1.0f});
-    GameObject& flash = child(root, "lightningLight");
+    GameObject& flash = engine::createChild(root, "lightningLight");
     auto& flashLight = light(flash, engine::LightType::Directional, 0.0f);
-    auto& thunder = source(child(root, "thunderAudio"));
-    auto& click = source(child(root, "torchAudio"), engine::AudioClip::make("torchSwitch", 0.2f));
+    auto& thunder = source(engine::createChild(root, "thunderAudio"));
+    auto& click = source(engine::createChild(root, "torchAudio"), engine::AudioClip::make("torchSwitch", 0.2f));
 
     manager.torchObject = &torch;
     manager.TorchGlowObject = &glow;

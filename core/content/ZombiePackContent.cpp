@@ -15,13 +15,6 @@ namespace {
 
 using engine::GameObject;
 
-GameObject& child(GameObject& parent, std::string name, engine::Vec3 local = engine::Vec3(0.0f)) {
-    GameObject& g = GameObject::create(std::move(name));
-    g.transform().setParent(&parent.transform(), false);
-    g.transform().setLocalPosition(local);
-    return g;
-}
-
 void drawn(GameObject& g, const std::string& mesh, const std::string& material) {
     auto& r = g.addComponent<engine::Renderer>();
     r.meshName = mesh;
@@ -45,9 +38,9 @@ void registerPack(engine::Engine& e, std::string_view path, const std::string& l
     e.registerTemplate(base, [base, look](GameObject& root) {
         auto& pack = root.addComponent<script_zombiePack>();
         pack.deathZombies = {base + "/deathZombieLeft", base + "/deathZombieRight"};
-        GameObject& looks = child(root, "zombieLooks");
+        GameObject& looks = engine::createChild(root, "zombieLooks");
         for (int i = 1; i <= 3; ++i)
-            drawn(child(looks, "look" + std::to_string(i)), "zombie", "zombie_" + look);
+            drawn(engine::createChild(looks, "look" + std::to_string(i)), "zombie", "zombie_" + look);
     });
 }
 
@@ -55,14 +48,14 @@ void registerPack(engine::Engine& e, std::string_view path, const std::string& l
 void buildIntro(GameObject& root) {
     root.setTag("IntroScene");
     root.addComponent<IntroSequence>();
-    GameObject& rig = child(root, "introCameraRig", {4.0f, 3.0f, -12.0f});
+    GameObject& rig = engine::createChild(root, "introCameraRig", {4.0f, 3.0f, -12.0f});
     auto& anim = rig.addComponent<engine::Animation>();
     anim.playAutomatically = false;
     anim.addClip({"introCam", 8.0f, engine::WrapMode::ClampForever});
     anim.defaultClip = "introCam";
-    child(rig, "IntroCamera").addComponent<engine::Camera>();
-    drawn(child(root, "distant_city", {0.0f, 0.0f, 400.0f}), "cityscape", "intro_city_night");
-    drawn(child(root, "distant_smoke"), "smoke", "intro_smoke_night");
+    engine::createChild(rig, "IntroCamera").addComponent<engine::Camera>();
+    drawn(engine::createChild(root, "distant_city", {0.0f, 0.0f, 400.0f}), "cityscape", "intro_city_night");
+    drawn(engine::createChild(root, "distant_smoke"), "smoke", "intro_smoke_night");
     root.setActive(false);
 }
 

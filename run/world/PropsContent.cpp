@@ -23,13 +23,6 @@ namespace {
 using engine::GameObject;
 using engine::WrapMode;
 
-GameObject& child(GameObject& parent, std::string name, engine::Vec3 local = engine::Vec3(0.0f)) {
-    GameObject& g = GameObject::create(std::move(name));
-    g.transform().setParent(&parent.transform(), false);
-    g.transform().setLocalPosition(local);
-    return g;
-}
-
 engine::Renderer& mesh(GameObject& g, std::string name) {
     auto& r = g.addComponent<engine::Renderer>();
     r.meshName = name;
@@ -49,8 +42,8 @@ void explosionTemplate(GameObject& root, bool high) {
     anim.playAutomatically = false;
     anim.addClip({"barrelExplode", 1.5f, WrapMode::Once});
     anim.defaultClip = "barrelExplode";
-    mesh(child(root, "flash"), high ? "explosionFlashHigh" : "explosionFlashLow");
-    if (high) child(root, "debris").addComponent<engine::ParticleSystem>().playOnAwake = false;
+    mesh(engine::createChild(root, "flash"), high ? "explosionFlashHigh" : "explosionFlashLow");
+    if (high) engine::createChild(root, "debris").addComponent<engine::ParticleSystem>().playOnAwake = false;
 }
 
 // Set pieces are scenery: drawn, never touched.
@@ -61,8 +54,8 @@ void propTemplate(GameObject& root, const char* meshName) {
 void dogGraveTemplate(GameObject& root) {
     auto& grave = root.addComponent<script_bonusAction>();
     grave.type = script_bonusAction::BONUS_TYPE::DOG;
-    mesh(child(root, "dogGraveModel"), "dogGrave");
-    trigger(child(root, "pickupTrigger", {0.0f, 0.5f, 0.0f}), {1.2f, 1.0f, 1.2f});
+    mesh(engine::createChild(root, "dogGraveModel"), "dogGrave");
+    trigger(engine::createChild(root, "pickupTrigger", {0.0f, 0.5f, 0.0f}), {1.2f, 1.0f, 1.2f});
 }
 
 void buildBarrels(const PropsScene& s) {
@@ -71,10 +64,10 @@ void buildBarrels(const PropsScene& s) {
     const auto impact = engine::AudioClip::make("barrelExplosion", 2.0f);
     const auto earRing = engine::AudioClip::make("earRinging", 3.0f);
     GameObject& bloodShots = GameObject::create("barrelBloodShots");
-    for (int i = 0; i < 4; ++i) child(bloodShots, "bloodShot" + std::to_string(i)).setActive(false);
+    for (int i = 0; i < 4; ++i) engine::createChild(bloodShots, "bloodShot" + std::to_string(i)).setActive(false);
     const int first = int(s.zombiePool.transform().childCount());
     for (int i = 0; i < kBarrelCount; ++i) {
-        GameObject& node = child(
+        GameObject& node = engine::createChild(
             s.zombiePool, "barrelNode_" + std::to_string((first + i) / 10) + std::to_string((first + i) % 10),
             {0.0f, 0.0f, -50.0f});
         auto& audio = node.addComponent<engine::AudioSource>();
@@ -93,7 +86,7 @@ void buildBarrels(const PropsScene& s) {
         barrel.bloodShotPool = &bloodShots;
         barrel.enemyHitter.damgeValue = 1.0f;
         barrel.enemyHitter.deathAnimNames = {"death01", "death02"};
-        GameObject& body = child(node, "barrel_mesh");
+        GameObject& body = engine::createChild(node, "barrel_mesh");
         mesh(body, "explosiveBarrel");
         barrel.barrel_mesh = &body;
         // Like a zombie, a barrel is touched through the world's deadly colliders.

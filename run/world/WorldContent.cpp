@@ -46,13 +46,6 @@ GAME_MODE currentMode() {
     return root ? root->GetMode() : GAME_MODE::CLASSIC;
 }
 
-GameObject& child(GameObject& parent, std::string name, Vec3 local = Vec3(0.0f)) {
-    GameObject& g = GameObject::create(std::move(name));
-    g.transform().setParent(&parent.transform(), false);
-    g.transform().setLocalPosition(local);
-    return g;
-}
-
 GameObject& object(std::string name, Vec3 position = Vec3(0.0f)) {
     GameObject& g = GameObject::create(std::move(name));
     g.transform().setPosition(position);
@@ -74,7 +67,7 @@ std::string numbered(const std::string& stem, int i) {
 GameObject& pool(const std::string& name, int count, const std::string& stem, const Vec3& local) {
     GameObject& root = object(name);
     auto material = engine::Material::create(stem, engine::Shader::find("World/Diffuse"));
-    for (int i = 0; i < count; ++i) drawn(child(root, numbered(stem, i), local), material, stem);
+    for (int i = 0; i < count; ++i) drawn(engine::createChild(root, numbered(stem, i), local), material, stem);
     return root;
 }
 
@@ -107,16 +100,16 @@ void buildZombieModel(GameObject& root, const std::string& name, bool death) {
               engine::AnimationClip{"death02", 1.5f, WrapMode::ClampForever}})
             anim.addClip(c);
     }
-    GameObject& hips = child(root, "hipsRot", {0.0f, 0.9f, 0.0f});
-    GameObject& spine1 = child(hips, "spine1", {0.0f, 0.2f, 0.0f});
-    GameObject& spine4 = child(spine1, "spine4", {0.0f, 0.3f, 0.0f});
-    GameObject& head = child(spine4, "head", {0.0f, 0.3f, 0.0f});
-    child(head, "jaw", {0.0f, -0.05f, 0.08f});
-    GameObject& lod = child(root, "lod");
+    GameObject& hips = engine::createChild(root, "hipsRot", {0.0f, 0.9f, 0.0f});
+    GameObject& spine1 = engine::createChild(hips, "spine1", {0.0f, 0.2f, 0.0f});
+    GameObject& spine4 = engine::createChild(spine1, "spine4", {0.0f, 0.3f, 0.0f});
+    GameObject& head = engine::createChild(spine4, "head", {0.0f, 0.3f, 0.0f});
+    engine::createChild(head, "jaw", {0.0f, -0.05f, 0.08f});
+    GameObject& lod = engine::createChild(root, "lod");
     lod.addComponent<engine::LODGroup>();
     auto material = engine::Material::create(name, engine::Shader::find("Zombie/Skinned"));
-    drawn(child(lod, name + "_LOD0"), material, name + "_high");
-    drawn(child(lod, name + "_LOD1"), material, name + "_low");
+    drawn(engine::createChild(lod, name + "_LOD0"), material, name + "_high");
+    drawn(engine::createChild(lod, name + "_LOD1"), material, name + "_low");
 }
 
 void buildPack(GameObject& root, const ZombiePackRow& row) {
@@ -139,9 +132,9 @@ void buildLowGrass(GameObject& root, bool night) {
     treadmill.grassEndLoop = 64;
     auto shared = engine::Material::create(night ? "lowGrassNight" : "lowGrassDay");
     for (int i = 0; i < 32; ++i) {
-        GameObject& plane = child(root, numbered("grassPlane", i), {0.0f, 0.0f, 2.0f * float(i)});
+        GameObject& plane = engine::createChild(root, numbered("grassPlane", i), {0.0f, 0.0f, 2.0f * float(i)});
         // Each plane has its own material, so that planes change ground texture one by one.
-        drawn(child(plane, "grassMesh"), shared, "grassPlane").setMaterial(shared->clone());
+        drawn(engine::createChild(plane, "grassMesh"), shared, "grassPlane").setMaterial(shared->clone());
     }
 }
 
@@ -245,7 +238,7 @@ void buildWorld(script_worldEverything& world, const WorldSceneParts& parts) {
     world.envGrassTexture.clear();
     world.envTorchGrassTexture.clear();
     for (const EnvironmentKindRow& k : kinds) {
-        world.envList.emplace_back(&child(tiles, "env_" + k.name));
+        world.envList.emplace_back(&engine::createChild(tiles, "env_" + k.name));
         world.environmentDefinition.push_back(
             {k.hasZombies, k.hasStaticZombies, k.hasStumps, k.hasTrees, k.hasStaticTree, k.hasLightTree});
         world.envFogColour.push_back(k.fog);
@@ -324,12 +317,12 @@ void buildWorld(script_worldEverything& world, const WorldSceneParts& parts) {
     auto cornMaterial = engine::Material::create("corn");
     world.cornBackRows.clear();
     for (int i = 0; i < 6; ++i) {
-        GameObject& row = child(corn, "cornBackRow_" + std::to_string(i));
+        GameObject& row = engine::createChild(corn, "cornBackRow_" + std::to_string(i));
         drawn(row, cornMaterial, "cornBackRow");
         row.transform().setPosition(world.cornOrigin);
         world.cornBackRows.emplace_back(&row);
     }
-    GameObject& front = child(corn, "cornFrontRow");
+    GameObject& front = engine::createChild(corn, "cornFrontRow");
     drawn(front, cornMaterial, "cornFrontRow");
     front.transform().setPosition(world.cornOrigin);
     world.cornFrontRow = &front;
