@@ -121,6 +121,8 @@ class Hollowfield : public engine::Behaviour {
 
     void SetMode(GAME_MODE m) { mode = m; }
     GAME_MODE GetMode() const { return mode; }
+    // The live root's mode; CLASSIC when no app root exists (a scene entered directly, tests).
+    static GAME_MODE CurrentMode() { return Instance() ? Instance()->mode : GAME_MODE::CLASSIC; }
     void SetNextScene(std::string scene) { nextScene = std::move(scene); }
     const std::string& GetNextScene() const { return nextScene; }
     const std::string& GetZombiePack() const { return zombiePack; }

@@ -40,7 +40,7 @@ Hollowfield* root() {
     return Hollowfield::Instance();
 }
 GAME_MODE mode() {
-    return root() ? root()->GetMode() : GAME_MODE::CLASSIC;
+    return Hollowfield::CurrentMode();
 }
 
 void setDeathTexture(engine::GameObject* screen, const std::vector<engine::TextureRef>& frames,

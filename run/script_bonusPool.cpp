@@ -42,7 +42,7 @@ Hollowfield* root() {
 }
 
 GAME_MODE mode() {
-    return root() ? root()->GetMode() : GAME_MODE::CLASSIC;
+    return Hollowfield::CurrentMode();
 }
 
 bool perkActive(PERK p) {

@@ -45,7 +45,7 @@ Hollowfield* root() {
 }
 
 GAME_MODE mode() {
-    return root() ? root()->GetMode() : GAME_MODE::CLASSIC;
+    return Hollowfield::CurrentMode();
 }
 
 bool introToShow() {
