@@ -49,3 +49,24 @@ std::shared_ptr<pugi::xml_document> XMLHelpers::ParseXML(std::string_view text, 
         doc->load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
     return checked(std::move(doc), result, path);
 }
+
+std::string XMLHelpers::InnerText(const pugi::xml_node& node) {
+    std::string out;
+    for (pugi::xml_node n = node.first_child(); n; n = n.next_sibling()) {
+        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
+            out += n.value();
+        } else if (n.type() == pugi::node_element) {
+            out += InnerText(n);
+        }
+    }
+    return out;
+}
+
+void XMLHelpers::CollectElements(const pugi::xml_node& node, std::string_view name,
+                                 std::vector<pugi::xml_node>& out) {
+    for (pugi::xml_node n = node.first_child(); n; n = n.next_sibling()) {
+        if (n.type() != pugi::node_element) continue;
+        if (name == n.name()) out.push_back(n);
+        CollectElements(n, name, out);
+    }
+}

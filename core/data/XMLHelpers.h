@@ -2,7 +2,9 @@
 // Finds an XML text resource by name and parses it.
 #include <memory>
 #include <pugixml.hpp>
+#include <string>
 #include <string_view>
+#include <vector>
 
 class XMLHelpers {
   public:
@@ -12,4 +14,9 @@ class XMLHelpers {
     static std::shared_ptr<pugi::xml_document> LoadXML(std::string_view path);
     // The same over a text already in memory; `path` names it in log lines.
     static std::shared_ptr<pugi::xml_document> ParseXML(std::string_view text, std::string_view path);
+    // The text of an element with nested markup flattened.
+    static std::string InnerText(const pugi::xml_node& node);
+    // Every element of that name below the node, depth first.
+    static void CollectElements(const pugi::xml_node& node, std::string_view name,
+                                std::vector<pugi::xml_node>& out);
 };

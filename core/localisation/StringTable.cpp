@@ -3,6 +3,7 @@
 #include <cassert>
 #include <pugixml.hpp>
 
+#include "core/data/XMLHelpers.h"
 #include "core/localisation/CultureTable.h"
 #include "core/localisation/DeviceLanguage.h"
 #include "core/profile/PlayerProfile.h"
@@ -55,27 +56,6 @@ std::string replaceAll(std::string text, std::string_view from, std::string_view
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
-}
-
-// The text of an element with character references decoded and nested markup flattened.
-std::string innerText(const pugi::xml_node& node) {
-    std::string out;
-    for (pugi::xml_node n = node.first_child(); n; n = n.next_sibling()) {
-        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
-            out += n.value();
-        } else if (n.type() == pugi::node_element) {
-            out += innerText(n);
-        }
-    }
-    return out;
-}
-
-void collect(const pugi::xml_node& node, std::string_view name, std::vector<pugi::xml_node>& out) {
-    for (pugi::xml_node n = node.first_child(); n; n = n.next_sibling()) {
-        if (n.type() != pugi::node_element) continue;
-        if (name == n.name()) out.push_back(n);
-        collect(n, name, out);
-    }
 }
 
 }  // namespace
@@ -261,7 +241,7 @@ bool StringTable::LoadStringTableFromText(std::string_view xml) {
         return false;
     }
     std::vector<pugi::xml_node> roots;
-    collect(doc, "strings", roots);
+    XMLHelpers::CollectElements(doc, "strings", roots);
     if (roots.empty()) {
         Log::error("No 'strings' node in the file!");
         return false;
@@ -269,7 +249,7 @@ bool StringTable::LoadStringTableFromText(std::string_view xml) {
     if (roots.size() > 1) Log::error("More than one 'strings' node in the file!");
 
     std::vector<pugi::xml_node> entries;
-    collect(roots.front(), "entry", entries);
+    XMLHelpers::CollectElements(roots.front(), "entry", entries);
     for (const pugi::xml_node& entry : entries) {
         const pugi::xml_node platform = entry.child("platform");
         const pugi::xml_node name = entry.child("name");
@@ -279,8 +259,8 @@ bool StringTable::LoadStringTableFromText(std::string_view xml) {
                          std::to_string(entry.offset_debug()));
             continue;
         }
-        if (!IsValidPlatform(innerText(platform))) continue;
-        _string_id_dictionary[innerText(name)] = innerText(value);
+        if (!IsValidPlatform(XMLHelpers::InnerText(platform))) continue;
+        _string_id_dictionary[XMLHelpers::InnerText(name)] = XMLHelpers::InnerText(value);
     }
     Log::info("Loaded " + std::to_string(_string_id_dictionary.size()) + " entries from the string table.");
     return true;

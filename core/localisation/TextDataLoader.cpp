@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include "core/data/XMLHelpers.h"
 #include "core/util/Number.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
@@ -10,32 +11,12 @@ namespace {
 
 using engine::Log;
 
-std::string innerText(const pugi::xml_node& node) {
-    std::string out;
-    for (pugi::xml_node n = node.first_child(); n; n = n.next_sibling()) {
-        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
-            out += n.value();
-        } else if (n.type() == pugi::node_element) {
-            out += innerText(n);
-        }
-    }
-    return out;
-}
-
-void collect(const pugi::xml_node& node, std::string_view name, std::vector<pugi::xml_node>& out) {
-    for (pugi::xml_node n = node.first_child(); n; n = n.next_sibling()) {
-        if (n.type() != pugi::node_element) continue;
-        if (name == n.name()) out.push_back(n);
-        collect(n, name, out);
-    }
-}
-
 // One credits line; nothing when an element is missing or a number does not read.
 std::optional<TextDataLoader::TextEntry> readEntry(const pugi::xml_node& entry) {
     auto field = [&](const char* name) -> std::optional<std::string> {
         pugi::xml_node n = entry.child(name);
         if (!n) return std::nullopt;
-        return innerText(n);
+        return XMLHelpers::InnerText(n);
     };
     auto number = [&](const char* name) -> std::optional<float> {
         auto text = field(name);
@@ -126,7 +107,7 @@ bool TextDataLoader::ParseTextData(std::string_view xml) {
         return false;
     }
     std::vector<pugi::xml_node> roots;
-    collect(doc, "credits_text_data_entries", roots);
+    XMLHelpers::CollectElements(doc, "credits_text_data_entries", roots);
     if (roots.empty()) {
         Log::error("No 'credits text entry' node in the file!");
         return false;
@@ -134,10 +115,10 @@ bool TextDataLoader::ParseTextData(std::string_view xml) {
     if (roots.size() > 1) Log::error("More than one 'credits text entry'' node in the file!");
 
     std::vector<pugi::xml_node> entries;
-    collect(roots.front(), "entry", entries);
+    XMLHelpers::CollectElements(roots.front(), "entry", entries);
     std::vector<TextEntry> loaded;
     for (const pugi::xml_node& entry : entries) {
-        if (pugi::xml_node tags = entry.child("tags"); tags && !HasTag(innerText(tags))) continue;
+        if (pugi::xml_node tags = entry.child("tags"); tags && !HasTag(XMLHelpers::InnerText(tags))) continue;
         auto e = readEntry(entry);
         if (!e) {
             Log::warning("Skipping a malformed credits entry at offset " +
