@@ -8,20 +8,7 @@
 
 #include "engine/Engine.h"
 
-namespace {
-std::atomic<std::size_t> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "tests/support/AllocationCounter.h"
 
 namespace {
 
@@ -46,13 +33,13 @@ void BM_Frame(benchmark::State& state) {
     for (int i = 0; i < 100; ++i) workers[std::size_t(i)]->startRoutine(workers[std::size_t(i)]->loop());
     eng.runFrames(10);  // past start-up
 
-    std::size_t before = g_allocations.load();
+    std::size_t before = hftest::g_heapAllocations.load();
     std::int64_t frames = 0;
     for (auto _ : state) {
         eng.step(0.02f);
         ++frames;
     }
-    std::size_t allocs = g_allocations.load() - before;
+    std::size_t allocs = hftest::g_heapAllocations.load() - before;
     state.counters["ns_per_behaviour_hook"] = benchmark::Counter(
         double(frames) * 2000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_frame"] = double(allocs) / double(frames ? frames : 1);

@@ -26,24 +26,7 @@
 #include "run/script_moveAction.h"
 #include "run/world/WorldData.h"
 
-namespace {
-std::atomic<std::size_t> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
+#include "tests/support/AllocationCounter.h"
 
 namespace {
 
@@ -52,14 +35,14 @@ namespace {
 std::size_t g_worldAllocations = 0, g_mark = 0;
 class ProbeBefore : public engine::Behaviour {
     HF_BEHAVIOUR(ProbeBefore, engine::Behaviour)
-    void update() override { g_mark = g_allocations.load(std::memory_order_relaxed); }
-    void lateUpdate() override { g_mark = g_allocations.load(std::memory_order_relaxed); }
+    void update() override { g_mark = hftest::g_heapAllocations.load(std::memory_order_relaxed); }
+    void lateUpdate() override { g_mark = hftest::g_heapAllocations.load(std::memory_order_relaxed); }
 };
 class ProbeAfter : public engine::Behaviour {
     HF_BEHAVIOUR(ProbeAfter, engine::Behaviour)
-    void update() override { g_worldAllocations += g_allocations.load(std::memory_order_relaxed) - g_mark; }
+    void update() override { g_worldAllocations += hftest::g_heapAllocations.load(std::memory_order_relaxed) - g_mark; }
     void lateUpdate() override {
-        g_worldAllocations += g_allocations.load(std::memory_order_relaxed) - g_mark;
+        g_worldAllocations += hftest::g_heapAllocations.load(std::memory_order_relaxed) - g_mark;
     }
 };
 
@@ -107,11 +90,11 @@ void BM_RunFrame(benchmark::State& state) {
         using Clock = std::chrono::steady_clock;
         const auto begin = Clock::now();
         for (int f = 0; f < frames; ++f) {
-            const std::size_t before = g_allocations.load(std::memory_order_relaxed);
+            const std::size_t before = hftest::g_heapAllocations.load(std::memory_order_relaxed);
             const auto t0 = Clock::now();
             e.step();
             const auto t1 = Clock::now();
-            const std::size_t made = g_allocations.load(std::memory_order_relaxed) - before;
+            const std::size_t made = hftest::g_heapAllocations.load(std::memory_order_relaxed) - before;
             allocations += made;
             if (f >= kFramesPerSecond * 60) {
                 steadyAllocations += made;

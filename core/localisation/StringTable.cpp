@@ -52,10 +52,19 @@ std::string lookupKey(std::string_view id) {
     return upperAscii(trim(id));
 }
 
-std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
+// Built into a new string: in-place replace trips a false overlap warning in optimised builds.
+std::string replaceAll(const std::string& text, std::string_view from, std::string_view to) {
+    if (from.empty()) return text;
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, pos)) {
+        out.append(text, pos, at - pos);
+        out.append(to);
+        pos = at + from.size();
+    }
+    out.append(text, pos, std::string::npos);
+    return out;
 }
 
 }  // namespace

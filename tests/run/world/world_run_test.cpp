@@ -12,46 +12,7 @@
 #include "run/world/script_enemyAction.h"
 
 // Heap allocations made by this test program, for the allocation test below.
-namespace {
-std::atomic<std::size_t> g_heapAllocations{0};
-}
-void* operator new(std::size_t n) {
-    g_heapAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-// Every other plain form too, so nothing is freed by a different allocator than made it.
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    g_heapAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept {
-    return operator new(n, t);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
+#include "tests/support/AllocationCounter.h"
 
 namespace hftest {
 namespace {
@@ -66,16 +27,16 @@ std::size_t g_mark = 0;
 int g_probedFrames = 0;
 class ProbeBefore : public engine::Behaviour {
     HF_BEHAVIOUR(ProbeBefore, engine::Behaviour)
-    void update() override { g_mark = g_heapAllocations.load(); }
-    void lateUpdate() override { g_mark = g_heapAllocations.load(); }
+    void update() override { g_mark = hftest::g_heapAllocations.load(); }
+    void lateUpdate() override { g_mark = hftest::g_heapAllocations.load(); }
 };
 class ProbeAfter : public engine::Behaviour {
     HF_BEHAVIOUR(ProbeAfter, engine::Behaviour)
     void update() override {
-        g_insideWorld += g_heapAllocations.load() - g_mark;
+        g_insideWorld += hftest::g_heapAllocations.load() - g_mark;
         ++g_probedFrames;
     }
-    void lateUpdate() override { g_insideWorld += g_heapAllocations.load() - g_mark; }
+    void lateUpdate() override { g_insideWorld += hftest::g_heapAllocations.load() - g_mark; }
 };
 
 class WorldRunTest : public WorldFixture {
@@ -144,10 +105,10 @@ TEST_F(WorldRunTest, TheWorldStepAllocatesNothingAfterInit) {
         EXPECT_GT(g_probedFrames, 4000);
         EXPECT_EQ(g_insideWorld, 0u);
         // The counter does see allocations.
-        const std::size_t before = g_heapAllocations.load();
+        const std::size_t before = hftest::g_heapAllocations.load();
         void* probe = ::operator new(16);
         ::operator delete(probe);
-        EXPECT_EQ(g_heapAllocations.load(), before + 1);
+        EXPECT_EQ(hftest::g_heapAllocations.load(), before + 1);
     }
 }
 
