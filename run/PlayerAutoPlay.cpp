@@ -15,22 +15,9 @@ float PlayerAutoPlay::GetAIDirection() {
     if (!holder || !holder->zombiePool) return 0.0f;
 
     const engine::Vec3 player = owner_.transform().position();
-    script_enemyAction* target = nullptr;
     engine::Vec3 targetOffset{0.0f};
-    float bestScore = 30.0f;  // only targets scoring below this count
-    for (engine::Transform* child : holder->zombiePool->transform().children()) {
-        auto* enemy = child->gameObject().getComponent<script_enemyAction>();
-        if (!enemy || !enemy->is_alive) continue;
-        const engine::Vec3 d = child->position() - player;
-        if (d.z < 0.0f || d.x * d.x > 25.0f) continue;
-        float score = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-        if (enemy == prevTarget.get()) score -= changeThreshhold;
-        if (score < bestScore) {
-            bestScore = score;
-            target = enemy;
-            targetOffset = d;
-        }
-    }
+    script_enemyAction* target =
+        FindTarget(*holder->zombiePool, player, prevTarget.get(), changeThreshhold, targetOffset);
     if (!target) return 0.0f;
 
     TouchControls2* controls = TouchControls2::GetInstance();
@@ -43,4 +30,25 @@ float PlayerAutoPlay::GetAIDirection() {
     }
     prevTarget = target;
     return targetOffset.x > 0.0f ? -1.0f : 1.0f;
+}
+
+script_enemyAction* PlayerAutoPlay::FindTarget(const engine::GameObject& pool, const engine::Vec3& player,
+                                               const script_enemyAction* previous, float changeThreshold,
+                                               engine::Vec3& offset) {
+    script_enemyAction* target = nullptr;
+    float bestScore = 30.0f;  // only targets scoring below this count
+    for (engine::Transform* child : pool.transform().children()) {
+        auto* enemy = child->gameObject().getComponent<script_enemyAction>();
+        if (!enemy || !enemy->is_alive) continue;
+        const engine::Vec3 d = child->position() - player;
+        if (d.z < 0.0f || d.x * d.x > 25.0f) continue;
+        float score = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        if (enemy == previous) score -= changeThreshold;
+        if (score < bestScore) {
+            bestScore = score;
+            target = enemy;
+            offset = d;
+        }
+    }
+    return target;
 }

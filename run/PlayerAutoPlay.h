@@ -14,6 +14,13 @@ class PlayerAutoPlay {
     // -1 (left), +1 (right) or 0 when no zombie is worth avoiding.
     float GetAIDirection();
 
+    // The live zombie of the pool most worth avoiding: ahead, within 5 units to either side,
+    // nearest (the previous target is favoured by changeThreshold); null when none scores
+    // under 30. offset is the target's position from the player.
+    static script_enemyAction* FindTarget(const engine::GameObject& pool, const engine::Vec3& player,
+                                          const script_enemyAction* previous, float changeThreshold,
+                                          engine::Vec3& offset);
+
     float changeThreshhold = 40.0f;  // score bonus that keeps last frame's target
     engine::Ref<script_enemyAction> prevTarget;
     bool AIShooting = false;

@@ -44,6 +44,18 @@ bool isGameplay(const script_controllerInputManager* m) {
     return m && m->currentInputMode == INPUT_MODE::GAMEPLAY;
 }
 
+// One frame of an adapter: nothing while unplugged, else its gameplay or its menu step.
+// True when it ran.
+template <typename Gameplay, typename Menu>
+bool adapterStep(bool connected, const script_controllerInputManager* manager, Gameplay gameplay, Menu menu) {
+    if (!connected || !manager) return false;
+    if (isGameplay(manager))
+        gameplay();
+    else
+        menu();
+    return true;
+}
+
 // Fire as it is: every change goes to the touch controls.
 void passFire(bool fire, bool& pressed, bool& prev) {
     pressed = fire;
@@ -104,13 +116,12 @@ void QXSamsungController::CheckConnected() {
 
 void QXSamsungController::Update() {
     CheckConnected();
-    if (!controllerConnected || !inputManager) return;
-    if (isGameplay(inputManager)) {
-        gameplayStep();
-    } else {
-        menuStep();
-        delayShot = true;
-    }
+    adapterStep(
+        controllerConnected, inputManager, [this] { gameplayStep(); },
+        [this] {
+            menuStep();
+            delayShot = true;
+        });
 }
 
 void QXSamsungController::gameplayStep() {
@@ -215,11 +226,8 @@ void QXShieldController::Init(script_controllerInputManager& manager) {
 }
 
 void QXShieldController::Update() {
-    if (!controllerConnected || !inputManager) return;
-    if (isGameplay(inputManager))
-        gameplayStep();
-    else
-        menuStep();
+    adapterStep(
+        controllerConnected, inputManager, [this] { gameplayStep(); }, [this] { menuStep(); });
 }
 
 void QXShieldController::gameplayStep() {
@@ -241,13 +249,13 @@ void QXShieldController::menuStep() {
 // ---------------------------------------------------------------- keyboard
 
 void QXKeyboardController::Update() {
-    if (!controllerConnected || !inputManager) return;
-    if (isGameplay(inputManager)) {
-        gameplayStep();
-    } else {
-        menuStep();
-        delayShot = true;
-    }
+    if (!adapterStep(
+            controllerConnected, inputManager, [this] { gameplayStep(); },
+            [this] {
+                menuStep();
+                delayShot = true;
+            }))
+        return;
     lastMousePos = Input::mousePosition();
 }
 
@@ -313,11 +321,8 @@ void QXOdieController::Init(script_controllerInputManager& manager) {
 }
 
 void QXOdieController::Update() {
-    if (!controllerConnected || !inputManager) return;
-    if (isGameplay(inputManager))
-        gameplayStep();
-    else
-        menuStep();
+    adapterStep(
+        controllerConnected, inputManager, [this] { gameplayStep(); }, [this] { menuStep(); });
 }
 
 void QXOdieController::gameplayStep() {
@@ -352,11 +357,8 @@ void QXGenericGamepad::CheckConnected() {
 
 void QXGenericGamepad::Update() {
     CheckConnected();
-    if (!controllerConnected || !inputManager) return;
-    if (isGameplay(inputManager))
-        gameplayStep();
-    else
-        menuStep();
+    adapterStep(
+        controllerConnected, inputManager, [this] { gameplayStep(); }, [this] { menuStep(); });
 }
 
 void QXGenericGamepad::gameplayStep() {

@@ -4,6 +4,7 @@
 
 #include "engine/Input.h"
 #include "engine/Screen.h"
+#include "run/PlayerAutoPlay.h"
 #include "run/input/TouchControls2.h"
 #include "run/script_moveAction.h"
 #include "run/world/script_enemyAction.h"
@@ -60,22 +61,9 @@ void ScriptedInputPlayer::choose() {
         return;
     }
     const engine::Vec3 player = move->transform().position();
-    script_enemyAction* target = nullptr;
     engine::Vec3 offset{0.0f};
-    float best = 30.0f;
-    for (engine::Transform* child : pool->transform().children()) {
-        auto* enemy = child->gameObject().getComponent<script_enemyAction>();
-        if (!enemy || !enemy->is_alive) continue;
-        const engine::Vec3 d = child->position() - player;
-        if (d.z < 0.0f || d.x * d.x > 25.0f) continue;
-        float score = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-        if (enemy == prevTarget_.get()) score -= changeThreshold;
-        if (score < best) {
-            best = score;
-            target = enemy;
-            offset = d;
-        }
-    }
+    script_enemyAction* target =
+        PlayerAutoPlay::FindTarget(*pool, player, prevTarget_.get(), changeThreshold, offset);
     prevTarget_ = target;
     if (!target) {
         apply(0, false);
