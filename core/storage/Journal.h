@@ -16,10 +16,20 @@
 #include <vector>
 
 #include "core/storage/Crypto.h"
-#include "core/storage/FileSystem.h"
 #include "core/storage/Value.h"
+#include "engine/FileSystem.h"
 
 namespace Tavlin::Core::Storage {
+
+// The storage reads and writes through the engine's file seam.
+using engine::IFileSystem;
+using engine::IoResult;
+using engine::IReadFile;
+using engine::IWriteFile;
+using engine::JoinPath;
+using engine::ParentFolder;
+using engine::RealFileSystem;
+using engine::WriteMode;
 
 class Journal;
 class KeyValueStorageCollection;

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "core/storage/Crypto.h"
-#include "core/storage/FileSystem.h"
 #include "core/storage/Journal.h"
 #include "core/storage/KeyValue.h"
 #include "core/storage/Value.h"

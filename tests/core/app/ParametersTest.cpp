@@ -10,7 +10,7 @@
 #include "core/app/Parameters.h"
 #include "core/config/ConfigManager.h"
 #include "core/storage/KeyValueStorage.h"
-#include "core/storage/MemoryFileSystem.h"
+#include "engine/MemoryFileSystem.h"
 #include "engine/AppInfo.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
@@ -134,7 +134,7 @@ class ParametersTest : public hftest::EngineFixture {
         runFrames(1);
     }
 
-    std::shared_ptr<Storage::MemoryFileSystem> files = std::make_shared<Storage::MemoryFileSystem>();
+    std::shared_ptr<engine::MemoryFileSystem> files = std::make_shared<engine::MemoryFileSystem>();
 };
 
 TEST_F(ParametersTest, FactsPerPlatform) {

@@ -4,13 +4,14 @@
 
 #include "core/storage/Journal.h"
 #include "core/storage/KeyValue.h"
-#include "core/storage/MemoryFileSystem.h"
+#include "engine/MemoryFileSystem.h"
 #include "core/storage/ValueEncoding.h"
 #include "tests/core/storage/StorageTestSupport.h"
 
 namespace Tavlin::Core::Storage {
 namespace {
 
+using engine::MemoryFileSystem;
 using Testing::Describe;
 using Testing::FixedRandom;
 using Testing::Hex;

@@ -4,12 +4,13 @@
 #include <filesystem>
 
 #include "core/storage/KeyValueStorage.h"
-#include "core/storage/MemoryFileSystem.h"
+#include "engine/MemoryFileSystem.h"
 #include "tests/core/storage/StorageTestSupport.h"
 
 namespace Tavlin::Core::Storage {
 namespace {
 
+using engine::MemoryFileSystem;
 using Testing::Describe;
 using Testing::FixedRandom;
 using Testing::Hex;

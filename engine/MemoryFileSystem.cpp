@@ -1,9 +1,9 @@
-#include "core/storage/MemoryFileSystem.h"
+#include "engine/MemoryFileSystem.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace Tavlin::Core::Storage {
+namespace engine {
 
 namespace {
 
@@ -166,4 +166,4 @@ void MemoryFileSystem::Restart() {
     for (auto& [path, node] : m_files) node->data = node->synced;
 }
 
-}  // namespace Tavlin::Core::Storage
+}  // namespace engine

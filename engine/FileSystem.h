@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-namespace Tavlin::Core::Storage {
+namespace engine {
 
 struct IoResult {
     bool ok = true;
@@ -60,4 +60,4 @@ std::shared_ptr<IFileSystem> RealFileSystem();
 std::string ParentFolder(const std::string& path);
 std::string JoinPath(const std::string& folder, const std::string& name);
 
-}  // namespace Tavlin::Core::Storage
+}  // namespace engine

@@ -1,4 +1,4 @@
-#include "core/storage/FileSystem.h"
+#include "engine/FileSystem.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace Tavlin::Core::Storage {
+namespace engine {
 namespace {
 
 IoResult Errno(const char* what, const std::string& path, int error) {
@@ -163,4 +163,4 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
     return (std::filesystem::path(folder) / name).string();
 }
 
-}  // namespace Tavlin::Core::Storage
+}  // namespace engine

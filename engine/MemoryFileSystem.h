@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/storage/FileSystem.h"
+#include "engine/FileSystem.h"
 
-namespace Tavlin::Core::Storage {
+namespace engine {
 
 class MemoryFileSystem final : public IFileSystem {
   public:
@@ -65,4 +65,4 @@ class MemoryFileSystem final : public IFileSystem {
     bool m_crashed = false;
 };
 
-}  // namespace Tavlin::Core::Storage
+}  // namespace engine
