@@ -29,7 +29,7 @@ using BONUS_TYPE = script_bonusAction::BONUS_TYPE;
 using State = script_moveAction::GameState;
 using engine::GameObject;
 
-const std::filesystem::path kWeapons = std::filesystem::path(__FILE__).parent_path() / "fixtures" / "weapons";
+const std::filesystem::path kWeapons = std::filesystem::path(HF_TESTS_DIR) / "run" / "fixtures" / "weapons";
 
 // The three graves and a crate beside a pickup pool, over a 14-row weapon table; no run scene.
 class GraveTest : public EngineFixture {

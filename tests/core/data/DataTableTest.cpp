@@ -50,7 +50,7 @@ class NamedTable : public DataLoader<TestRow, NamedTable> {
     std::string GetFilePath() override { return resource; }
 };
 
-const std::filesystem::path kFixtures = std::filesystem::path(__FILE__).parent_path() / "fixtures";
+const std::filesystem::path kFixtures = std::filesystem::path(HF_TESTS_DIR) / "core" / "data" / "fixtures";
 
 class DataTableTest : public hftest::EngineFixture {
   protected:
