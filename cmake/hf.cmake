@@ -1,13 +1,21 @@
 # hf_library(NAME DEPS...): a static library of every .cpp below the current folder.
 function(hf_library name)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(srcs)
-    add_library(${name} STATIC ${srcs})
-    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC ${ARGN})
-  else()
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
-    target_link_libraries(${name} INTERFACE ${ARGN})
-  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARGN})
+endfunction()
+
+# The game is one library: every subsystem folder adds its sources to the object library
+# hf_game, so the subsystems may call each other in any direction and a program that links
+# hf_game gets every object whatever the order.
+add_library(hf_game OBJECT)
+target_include_directories(hf_game PUBLIC ${CMAKE_SOURCE_DIR})
+
+# hf_game_folder(DEPS...): adds every .cpp below the current folder to hf_game, and what
+# those sources need to its link.
+function(hf_game_folder)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  target_sources(hf_game PRIVATE ${srcs})
+  target_link_libraries(hf_game PUBLIC ${ARGN})
 endfunction()
