@@ -1,6 +1,7 @@
 #pragma once
 // The game's backend client, on the app root object. Only the cloud-profile calls exist so far;
 // until the transport is built they record what the profile hands over.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,10 @@
 
 class Zentro : public engine::Behaviour {
     HF_BEHAVIOUR(Zentro, engine::Behaviour)
+
+    // The backend user id; 0 while not logged in.
+    std::int64_t GetUserId() const { return userId; }
+    std::int64_t userId = 0;
 
     // Starts the upload of the cloud table.
     void AsyncProfileSave(std::shared_ptr<ProfileTable> table);

@@ -1,6 +1,8 @@
 #include "core/Content.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "backend/OmbrelManager.h"
 #include "backend/Zentro.h"
@@ -19,6 +21,7 @@
 #include "engine/Material.h"
 #include "engine/Rendering.h"
 #include "engine/Resources.h"
+#include "engine/StaticRegistry.h"
 #include "engine/ui/SpriteText.h"
 #include "progression/DailyChallengeManager.h"
 #include "progression/SocialManager.h"
@@ -66,10 +69,19 @@ void buildAppRoot(GameObject& go) {
     go.addComponent<FacebookPurchaseManager>();
 }
 
+std::vector<std::pair<std::string, std::string>>& bootObjects() {
+    static std::vector<std::pair<std::string, std::string>> objects;
+    return objects;
+}
+
 void buildBoot() {
     auto& loader = GameObject::create("Loader").addComponent<script_loader>();
     loader.objects = {std::string(kAppRootTemplate)};
     loader.prefabs = {std::string(kAppRootTemplate)};
+    for (const auto& [name, path] : bootObjects()) {
+        loader.objects.push_back(name);
+        loader.prefabs.push_back(path);
+    }
     GameObject::create("BootHandOff").addComponent<BootHandOff>();
 }
 
@@ -97,6 +109,14 @@ void buildLoading() {
 }
 
 }  // namespace
+
+HF_STATIC_RESET(bootObjectList) {
+    bootObjects().clear();
+}
+
+void addBootObject(std::string name, std::string templatePath) {
+    bootObjects().emplace_back(std::move(name), std::move(templatePath));
+}
 
 void registerContent(engine::Engine& e) {
     Tavlin::Core::RegisterConfigResources(e.service<engine::ResourceStore>());

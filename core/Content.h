@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <string_view>
 
 namespace engine {
@@ -16,4 +17,8 @@ inline constexpr std::string_view kAppRootTemplate = "Hollowfield";
 
 // Scenes and templates of the core services, and the shipped configuration assets.
 void registerContent(engine::Engine& e);
+
+// Persistent objects the boot loader makes besides the app root, when missing: later subsystems
+// add theirs (object name, template) as they register their content. A new engine starts empty.
+void addBootObject(std::string name, std::string templatePath);
 }  // namespace hf::core

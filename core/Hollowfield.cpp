@@ -297,7 +297,7 @@ const char* platformName(engine::RuntimePlatform p) {
 }
 }  // namespace
 
-void Hollowfield::ApsalarSendPlayerData() {
+void Hollowfield::AnalyticsSendPlayerData() {
     using A = AnalyticExtensions::Attribute;
     using Tavlin::Core::Parameters;
     auto e = AnalyticExtensions::CreateEvent(AnalyticExtensions::Type::User_Info_Report);

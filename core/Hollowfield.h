@@ -168,7 +168,7 @@ class Hollowfield : public engine::Behaviour {
     void IntroSequenceShown() { introShown = true; }
     static bool isDeviceFast() { return deviceFast; }
     // Sends the analytics event "User_Info_Report" with the device facts.
-    void ApsalarSendPlayerData();
+    void AnalyticsSendPlayerData();
     // The cached perk-boost manager, or the one found in the loaded scenes (may be null).
     PerkBoostManager* GetPerkBoostManager();
 

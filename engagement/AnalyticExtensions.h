@@ -1,7 +1,9 @@
 #pragma once
 // The game's analytics vocabulary: event and attribute names are the member names, with
 // underscores sent as blanks, and every event made here carries the mandatory attributes.
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -36,17 +38,33 @@ class AnalyticExtensions {
                    SecondsIntoSession, RecentScreen, Seconds_Since_Prior_Impression, RecentGameMode,
                    Session_Count, Conversion_Count, Max_Level_Reached, Form_Factor, Display_Mode)
 
-    // Attribute values given as text, in insertion order.
-    using AttributeMap = std::vector<std::pair<Attribute, std::string>>;
+    // Attribute values in insertion order; none stands for an absent value.
+    using AttributeMap = std::vector<std::pair<Attribute, std::optional<std::string>>>;
 
     static std::string GetEventName(Type t);
     static std::string GetAttributeName(Attribute a, bool stripUnderscores);
 
     static Tavlin::Analytics::AnalyticEvent CreateEvent(Type type);
     static Tavlin::Analytics::AnalyticEvent CreateEvent(const std::string& name);
-    static void SetString(Tavlin::Analytics::AnalyticEvent& e, Attribute attribute, const std::string& value,
+    static void SetString(Tavlin::Analytics::AnalyticEvent& e, Attribute attibute, const std::string& value,
                           bool stripUnderscores);
-    static void SetInt(Tavlin::Analytics::AnalyticEvent& e, Attribute attribute, int value);
+    static void SetInt(Tavlin::Analytics::AnalyticEvent& e, Attribute attibute, int value);
+    // Every value as text: absent gives "null", empty gives "empty".
     static void SetAttributes(Tavlin::Analytics::AnalyticEvent& e, const AttributeMap& args);
+
+    static std::string NullCheck(const std::optional<std::string>& value);
+    static std::string NullCheck(const std::string& s);
+    static std::string NullCheck(const char* s) { return s ? NullCheck(std::string(s)) : NullCheck(std::nullopt); }
+    template <typename T>
+        requires std::is_arithmetic_v<T>
+    static std::string NullCheck(T value) {
+        return NullCheck(hf::platform::scalarText(Tavlin::Analytics::AttributeValue(value)));
+    }
+
+    // Player progress, purchases, play time and the backend user id, in a fixed order.
     static void SetMandatoryAttributes(Tavlin::Analytics::AnalyticEvent& e);
+    // The backend user id as decimal text; "0" without a backend client.
+    static std::string OmbrelID();
+    // The last mode unlock index unlocked when asking 0, 1, 2, 3 in turn (0 when none is).
+    static int WorldProgress();
 };

@@ -1,9 +1,19 @@
 #pragma once
-// The run's analytics helper: which kinds of action the player performed in the run.
+// The run's analytics helper: which kinds of action the player performed in the run, the
+// bad-run report at death, and the game's composite events.
+#include <string>
+
+#include "engine/Enum.h"
 #include "run/script_restartable.h"
 
 class AnalyticsHelper : public script_restartable {
     HF_BEHAVIOUR(AnalyticsHelper, script_restartable)
+
+    // Where a rewarded video was asked for; the member name is also the video placement id.
+    HF_NESTED_ENUM(IVIOrigin, int, COINSTORE, PERKS, RESULTS, NOCOINSPOPUP, Perks_Screen)
+    HF_NESTED_ENUM(TrialOfTheValeState, int, STARTED, COMPLETE)
+
+    static inline const std::string dailyChallengeVersion = "1.0";
 
     static AnalyticsHelper* GetInstance() { return s_instance.get(); }
 
@@ -21,8 +31,17 @@ class AnalyticsHelper : public script_restartable {
     void FiredWeapon() { firedWeapon = true; }
     void KilledZombie() { killedZombie = true; }
     void Steered() { steered = true; }
-    // The end-of-run report; the bad-run events join with the analytics subsystem.
-    void Report() { ++reports; }
+    // Once per death, after the game-end event: one bad-run event per action the run lacked, once
+    // the first game run is complete.
+    void Report();
+
+    static void SendFailedCondition(const std::string& condition);
+    // converted: 0 an impression, 1 its link followed, -1 nothing to convert.
+    static void SendBrandIntegrationEvent(int converted, const std::string& impressionType, int impressionCount,
+                                          const std::string& placement, const std::string& screen, float time);
+    static void SendTrialOfTheValeEvent(TrialOfTheValeState state);
+    static void SendIVIEvent(IVIOrigin origin);
+    static void SendDailyChallengeEvent(int numChallengesCompleted);
 
     bool gotWeapon = false;
     bool firedWeapon = false;

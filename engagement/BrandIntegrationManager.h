@@ -1,6 +1,7 @@
 #pragma once
 // The sponsored-campaign component. No campaign is available here; the end of a game is counted.
 #include <optional>
+#include <string>
 
 #include "engine/Object.h"
 #include "engine/Texture.h"
@@ -28,7 +29,10 @@ class BrandIntegrationManager : public engine::Behaviour {
     // The sponsored campaign's configuration; none while no campaign exists.
     struct Config {
         engine::TextureRef bodyArmourTexture;
+        std::string brandID;
     };
+    // A campaign may be shown.
+    bool IsAvailable() const { return config.has_value(); }
     std::optional<Config> config;
 
     int gamesCompleted = 0;

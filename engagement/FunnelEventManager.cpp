@@ -1,10 +1,34 @@
 #include "engagement/FunnelEventManager.h"
 
+#include "core/util/Log.h"
 #include "engagement/AnalyticExtensions.h"
+#include "ui/script_popupManager.h"
 
 void FunnelEventManager::SendFunnelEvent(EventType type, int index) {
-    auto e = AnalyticExtensions::CreateEvent("funnel." + engine::name(type));
+    const std::string name = "funnel." + engine::name(type);
+    Tavlin::Core::Log::Debug("[FUNNEL] logging {0}.{1}", name, index);
+    auto e = Tavlin::Analytics::Analytics::Event(name);
+    e.AddString("OmbrelID", AnalyticExtensions::OmbrelID());
     e.AddInt("Version", 1);
     e.AddInt("Progression", index);
-    e.Send();
+    Tavlin::Analytics::Analytics::Send(e);
+}
+
+void PopupFunnelEventController::awake() {
+    script_popup* popup = gameObject().getComponent<script_popup>();
+    if (!popup) {
+        setEnabled(false);
+        return;
+    }
+    token_ = popup->onDismissed.add([this] { OnDismissed(); });
+}
+
+void PopupFunnelEventController::onDestroy() {
+    if (!token_) return;
+    if (script_popup* popup = gameObject().getComponent<script_popup>()) popup->onDismissed.remove(token_);
+    token_ = 0;
+}
+
+void PopupFunnelEventController::OnDismissed() {
+    if (m_funnelProgression > 0) FunnelEventManager::SendFunnelEvent(m_eventType, m_funnelProgression);
 }

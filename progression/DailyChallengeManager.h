@@ -4,6 +4,7 @@
 // challenge table exists yet; a challenge is set by whoever owns one.
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "core/Hollowfield.h"
 #include "engine/Enum.h"
@@ -13,11 +14,14 @@ class DailyChallengeManager : public engine::Behaviour {
     HF_BEHAVIOUR(DailyChallengeManager, engine::Behaviour)
 
     HF_NESTED_ENUM(ContentType, int, WEAPON, DOG)
+    HF_NESTED_ENUM(CriteriaType, int, KILLS, DISTANCE)
 
     struct Challenge {
         ContentType contentType = ContentType::WEAPON;
         Hollowfield::GAME_MODE mode = Hollowfield::GAME_MODE::CLASSIC;
         bool completed = false;
+        std::string ID;
+        CriteriaType criteria = CriteriaType::KILLS;
     };
 
     using UpdateProgress = std::function<void(int amount)>;
@@ -41,7 +45,11 @@ class DailyChallengeManager : public engine::Behaviour {
     bool IsInCorrectMode() const;
     bool IsChallengeCompleted() const { return current && current->completed; }
 
+    // The trial content id of today's challenge (a weapon or dog id).
+    const std::string& ContentID() const { return contentID; }
+
     std::optional<Challenge> current;
+    std::string contentID;
 
   private:
     static inline engine::Ref<DailyChallengeManager> s_instance;

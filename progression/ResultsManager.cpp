@@ -1,5 +1,6 @@
 #include "progression/ResultsManager.h"
 
+#include "engine/Engine.h"
 #include "engine/StaticRegistry.h"
 #include "progression/script_perkManager.h"
 #include "progression/script_unlockManager.h"
@@ -24,4 +25,9 @@ void ResultsManager::StartResultsFlow() {
 ResultsManager* ResultsSelector::Results() {
     if (!s_results) s_results = &engine::GameObject::create("ResultsFlow").addComponent<ResultsManager>();
     return s_results.get();
+}
+
+bool ResultsSelector::IsResultsActive() {
+    const ResultsManager* r = engine::Engine::current().findObjectOfType<ResultsManager>();
+    return r && r->slotShowing;
 }

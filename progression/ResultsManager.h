@@ -10,10 +10,13 @@ class ResultsManager : public engine::Behaviour {
     void StartResultsFlow();
 
     int flowsStarted = 0;
+    bool slotShowing = false;  // the results screen shows a result slot
 };
 
 class ResultsSelector {
   public:
     // The results flow of the run that just ended, created on first use in the loaded scene.
     static ResultsManager* Results();
+    // True while the results screen shows a result slot; never creates the flow.
+    static bool IsResultsActive();
 };

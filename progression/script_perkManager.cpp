@@ -57,7 +57,7 @@ void script_perkManager::PayForPerks(script_trackables& trackables) {
     perksFree = false;
 }
 
-void script_perkManager::LogPerksToApsalarEventAttributes(
+void script_perkManager::LogPerksToAnalyticEventAttributes(
     AnalyticExtensions::AttributeMap& attributes) const {
     for (int i = 0; i < kPerkCount; ++i)
         if (activePerks[std::size_t(i)]) attributes.emplace_back(kPerkAttributes[std::size_t(i)], "1");

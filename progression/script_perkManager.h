@@ -37,7 +37,7 @@ class script_perkManager : public engine::Behaviour {
     void PayForPerks(script_trackables& trackables);
     void IncrementTrackable(script_trackables& trackables, PERK p);
     // Sets 1 under the attribute of each selected perk.
-    void LogPerksToApsalarEventAttributes(AnalyticExtensions::AttributeMap& attributes) const;
+    void LogPerksToAnalyticEventAttributes(AnalyticExtensions::AttributeMap& attributes) const;
 
     // Pending coins of the run; an error is logged when coins were already pending.
     void AddTokensEarned(int amount, Money::Origin origin);

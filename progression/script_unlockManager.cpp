@@ -3,6 +3,7 @@
 #include "core/Hollowfield.h"
 #include "core/profile/PlayerProfile.h"
 #include "engine/Log.h"
+#include "progression/DailyChallengeManager.h"
 #include "weapons/WeaponData.h"
 
 void script_unlockManager::awake() {
@@ -17,6 +18,18 @@ void script_unlockManager::Reset() {
     const int unlocked = PlayerProfile::GetInt(PlayerProfile::CloudId::NUM_WEAPONS_UNLOCKED);
     for (int i = 1; i <= unlocked && std::size_t(i) < weaponUnlockData.size(); ++i)
         weaponUnlockData[std::size_t(i)].unlocked = true;
+    using Id = PlayerProfile::CloudId;
+    modeUnlockStates = {1, PlayerProfile::GetInt(Id::MODE_UNLOCKED_MASSACRE),
+                        PlayerProfile::GetInt(Id::MODE_UNLOCKED_HARDCORE),
+                        PlayerProfile::GetInt(Id::MODE_UNLOCKED_FLASHLIGHT)};
+}
+
+bool script_unlockManager::ModeUnlocked(int index) const {
+    if (index < 0 || std::size_t(index) >= modeUnlockStates.size()) return false;
+    if (modeUnlockStates[std::size_t(index)] == 1) return true;
+    const DailyChallengeManager* challenges = DailyChallengeManager::instance();
+    const DailyChallengeManager::Challenge* today = challenges ? challenges->GetCurrentDailyChallenge() : nullptr;
+    return today && !today->completed && modeIndices[std::size_t(today->mode)] == index;
 }
 
 bool script_unlockManager::IsWeaponUnlocked(int weapon) const {

@@ -41,6 +41,9 @@ class script_unlockManager : public engine::Behaviour {
     std::string GetWeaponID(int weapon) const;
     // No weapon prices are known yet, so only premium weapons would count; none is affordable.
     bool CanAffordWeapon(int weapon, bool discount) const;
+    // Whether the mode at that mode unlock index (0 classic, 1 massacre, 2 hardcore, 3 pitch black)
+    // is owned or is today's uncompleted challenge mode; false out of range.
+    bool ModeUnlocked(int index) const;
     // Unlocks weapon 1 once a play-through is counted; true when it did so now.
     bool CheckFirstWeaponUnlock();
     void Reset();
@@ -48,6 +51,8 @@ class script_unlockManager : public engine::Behaviour {
     int weaponCount = 8;  // rows of the weapon table, the built-in row 0 included
     std::vector<WeaponUnlockData> weaponUnlockData;
     std::vector<bool> hardcoreSelection;  // the hardcore loadout, by position
+    // By mode unlock index, 1 = unlocked; classic always is.
+    std::array<int, 4> modeUnlockStates{1, 0, 0, 0};
     int upsellWeapon = 0;                 // the weapon the social offer presents
 
   private:

@@ -206,7 +206,7 @@ void PlayerDeath::playerDeath() {
     using A = AnalyticExtensions::Attribute;
     auto end = AnalyticExtensions::CreateEvent(AnalyticExtensions::Type::Game_End);
     AnalyticExtensions::AttributeMap perkAttributes;
-    if (perks) perks->LogPerksToApsalarEventAttributes(perkAttributes);
+    if (perks) perks->LogPerksToAnalyticEventAttributes(perkAttributes);
     AnalyticExtensions::SetAttributes(end, perkAttributes);
     AnalyticExtensions::SetInt(end, A::Total_Kills, stats ? stats->totalKills : 0);
     AnalyticExtensions::SetInt(end, A::Total_Distance, stats ? stats->totalDistance : 0);

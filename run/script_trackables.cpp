@@ -173,7 +173,7 @@ void script_trackables::start() {
                       t.minute, t.second);
         PlayerProfile::SetString(Id::firstBoot, text);
     }
-    if (Hollowfield* root = Hollowfield::Instance()) root->ApsalarSendPlayerData();
+    if (Hollowfield* root = Hollowfield::Instance()) root->AnalyticsSendPlayerData();
 }
 
 void script_trackables::onDestroy() {

@@ -14,6 +14,7 @@ void script_popup::Dismiss() {
     isBeingDismissed = true;
     if (script_popupManager* manager = script_popupManager::Instance()) manager->DismissPopup();
     isBeingDismissed = false;
+    onDismissed.invoke();
     if (ControllerInputManager::IsControllerConnected() && script_moveAction::gameGoing())
         ControllerInputManager::AllowGamePausing(true);
 }

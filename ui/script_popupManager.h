@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Enum.h"
+#include "engine/Event.h"
 #include "engine/Object.h"
 #include "ui/BaseMenu.h"
 
@@ -26,6 +27,8 @@ class script_popup : public BaseMenu {
     void DismissButton() override;
 
     bool isBeingDismissed = false;
+    // Raised once per dismissal, after the manager has closed the popup.
+    engine::Event<> onDismissed;
 };
 
 // The one-message popup.

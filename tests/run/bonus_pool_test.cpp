@@ -210,7 +210,7 @@ TEST_F(BonusPoolTest, ATrialWeaponAtRateZeroStillComesOnceInAHundred) {
     startPlaying();
     auto& dc = root->gameObject().addComponent<DailyChallengeManager>();
     dc.current =
-        DailyChallengeManager::Challenge{DailyChallengeManager::ContentType::WEAPON, Mode::CLASSIC, false};
+        DailyChallengeManager::Challenge{DailyChallengeManager::ContentType::WEAPON, Mode::CLASSIC, false, {}, {}};
     PlayerProfile::SetString(Id::DC_CURRENT_TRIAL_CONTENT, "magnum");
     script_bonusPool& p = pool();
     unlockAllWeapons();

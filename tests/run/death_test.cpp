@@ -99,10 +99,14 @@ TEST_F(DeathTest, AnalyticsOfARunComeInOrderWithTheirAttributes) {
     ASSERT_TRUE(RunStarter::StartRun());
     runSeconds(1.0);
     dieHeadOn();
-    EXPECT_EQ(eventNames(), (std::vector<std::string>{"Game Start", "New User Flow", "Level Start", "funnel.nuf",
-                                                      "Level End", "Game End", "funnel.nuf"}));
+    // The run never picked up, fired, killed or steered: four bad-run reports follow the game end.
+    EXPECT_EQ(eventNames(),
+              (std::vector<std::string>{"Game Start", "New User Flow", "Level Start", "funnel.nuf", "Level End",
+                                        "Game End", "Bad Run", "Bad Run", "Bad Run", "Bad Run", "funnel.nuf"}));
     const auto& sent = Analytics::Sent();
-    ASSERT_EQ(sent.size(), 7u);
+    ASSERT_EQ(sent.size(), 11u);
+    EXPECT_EQ(sent[6].Text("Failed Condition"), "No weapons collected");
+    EXPECT_EQ(sent[9].Text("Failed Condition"), "Didn't steer left or right");
     EXPECT_EQ(sent[0].Text("Game Mode"), "CLASSIC");
     EXPECT_EQ(sent[0].Text("Zombie Pack Name"), "Default");
     EXPECT_EQ(sent[3].Text("Progression"), "16");
@@ -112,7 +116,7 @@ TEST_F(DeathTest, AnalyticsOfARunComeInOrderWithTheirAttributes) {
     EXPECT_EQ(end.Text("Total Distance"), std::to_string(stats->totalDistance));
     EXPECT_EQ(end.Text("Total Currency"), std::to_string(Money::GetAmount()));
     EXPECT_EQ(end.Text("ov:LevelEnds"), std::to_string(stats->timesFinished));
-    EXPECT_EQ(sent[6].Text("Progression"), "20");  // second play-through of a completed first run
+    EXPECT_EQ(sent[10].Text("Progression"), "20");  // second play-through of a completed first run
 }
 
 TEST_F(DeathTest, FireSkipsTheFadeOnlyAfterItsFirstQuarter) {

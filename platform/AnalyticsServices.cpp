@@ -1,0 +1,244 @@
+#include "platform/AnalyticsServices.h"
+
+#include <charconv>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <system_error>
+
+#include "engine/Files.h"
+#include "engine/Log.h"
+
+namespace hf::platform {
+namespace {
+
+template <typename F>
+std::string floatText(F v) {
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    if (ec != std::errc{}) return "0";
+    return std::string(buf, end);
+}
+
+AnalyticsOutbox::Value outboxValue(const std::variant<std::string, double>& v) {
+    if (const auto* s = std::get_if<std::string>(&v)) return *s;
+    return std::get<double>(v);
+}
+
+void record(std::string provider, std::string name, std::vector<std::pair<std::string, AnalyticsOutbox::Value>> a) {
+    AnalyticsOutbox::current().add({std::move(provider), std::move(name), std::move(a)});
+}
+
+}  // namespace
+
+std::string scalarText(const Scalar& v) {
+    return std::visit(
+        [](const auto& x) -> std::string {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, std::string>)
+                return x;
+            else if constexpr (std::is_same_v<T, bool>)
+                return x ? "True" : "False";
+            else if constexpr (std::is_same_v<T, char>)
+                return std::string(1, x);
+            else if constexpr (std::is_floating_point_v<T>)
+                return floatText(x);
+            else
+                return std::to_string(static_cast<std::conditional_t<std::is_signed_v<T>, long long,
+                                                                     unsigned long long>>(x));
+        },
+        v);
+}
+
+// ---- outbox
+
+void AnalyticsOutbox::add(Record r) {
+    pending_.push_back(toJsonLine(r));
+    if (records_.size() >= kMaxRecords) records_.erase(records_.begin(), records_.begin() + kMaxRecords / 2);
+    records_.push_back(std::move(r));
+}
+
+std::string AnalyticsOutbox::toJsonLine(const Record& r) {
+    nlohmann::ordered_json attributes = nlohmann::ordered_json::object();
+    for (const auto& [k, v] : r.attributes)
+        std::visit([&](const auto& x) { attributes[k] = x; }, v);
+    nlohmann::ordered_json line;
+    line["provider"] = r.provider;
+    line["name"] = r.name;
+    line["attributes"] = std::move(attributes);
+    // Invalid UTF-8 in a name or text comes out replaced rather than ending the session.
+    return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+bool AnalyticsOutbox::flush() {
+    if (pending_.empty()) return true;
+    if (!writeToFile) {
+        pending_.clear();
+        return true;
+    }
+    const std::filesystem::path& folder = engine::Paths::persistentDataPath();
+    if (folder.empty()) {
+        pending_.clear();
+        return true;
+    }
+    std::ofstream out(folder / std::string(kFileName), std::ios::app | std::ios::binary);
+    std::string text;
+    for (const auto& l : pending_) {
+        text += l;
+        text += '\n';
+    }
+    out.write(text.data(), std::streamsize(text.size()));
+    out.flush();
+    if (!out) {
+        if (!warned_)
+            engine::Log::warning("[Analytics] cannot write " + (folder / std::string(kFileName)).string() +
+                                 "; the events stay pending");
+        warned_ = true;
+        return false;
+    }
+    pending_.clear();
+    return true;
+}
+
+void AnalyticsOutbox::endOfFrame() {
+    if (pending_.size() >= kBatchLines) flush();
+}
+
+// ---- engine analytics service
+
+EngineAnalyticsResult EngineAnalyticsService::answer() {
+    ++calls;
+    if (throwNext) {
+        throwNext = false;
+        throw std::runtime_error("engine analytics service failed");
+    }
+    if (scriptedResults.empty()) return EngineAnalyticsResult::Ok;
+    EngineAnalyticsResult r = scriptedResults.front();
+    scriptedResults.pop_front();
+    return r;
+}
+
+EngineAnalyticsResult EngineAnalyticsService::CustomEvent(const std::string& name, const Parameters& parameters) {
+    const EngineAnalyticsResult r = answer();
+    if (r != EngineAnalyticsResult::Ok) return r;
+    sent.push_back({name, parameters});
+    std::vector<std::pair<std::string, AnalyticsOutbox::Value>> a;
+    for (const auto& [k, v] : parameters) {
+        std::visit(
+            [&](const auto& x) {
+                using T = std::decay_t<decltype(x)>;
+                if constexpr (std::is_same_v<T, std::string>)
+                    a.emplace_back(k, x);
+                else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, char>)
+                    a.emplace_back(k, scalarText(x));
+                else if constexpr (std::is_floating_point_v<T>)
+                    a.emplace_back(k, double(x));
+                else
+                    a.emplace_back(k, std::int64_t(x));
+            },
+            v);
+    }
+    record("engine", name, std::move(a));
+    return r;
+}
+
+EngineAnalyticsResult EngineAnalyticsService::Transaction(const std::string& productId, double amount,
+                                                          const std::string& currency,
+                                                          const std::optional<std::string>& receipt,
+                                                          const std::optional<std::string>& signature) {
+    const EngineAnalyticsResult r = answer();
+    if (r != EngineAnalyticsResult::Ok) return r;
+    transactions.push_back({productId, amount, currency, receipt, signature});
+    // The stand-in keeps no proof of purchase in its file: only whether one came.
+    record("engine", "transaction",
+           {{"productId", productId},
+            {"amount", amount},
+            {"currency", currency},
+            {"receiptLength", std::int64_t(receipt ? receipt->size() : 0)},
+            {"signed", std::string(signature ? "yes" : "no")}});
+    return r;
+}
+
+// ---- app analytics
+
+void AppAnalyticsSdk::LogEvent(const std::string& name, const Parameters& parameters) {
+    if (throwNext) {
+        throwNext = false;
+        throw std::runtime_error("app analytics failed");
+    }
+    logged.push_back({name, parameters});
+    std::vector<std::pair<std::string, AnalyticsOutbox::Value>> a;
+    for (const auto& [k, v] : parameters) std::visit([&](const auto& x) { a.emplace_back(k, x); }, v);
+    record("app", name, std::move(a));
+}
+
+// ---- cloud analytics
+
+void CloudAnalyticsManager::ResumeSession() {
+    sessionActive = true;
+    ++resumes;
+}
+
+void CloudAnalyticsManager::PauseSession() {
+    sessionActive = false;
+    ++pauses;
+}
+
+void CloudAnalyticsManager::RecordEvent(const CloudCustomEvent& e) {
+    if (throwNext) {
+        throwNext = false;
+        throw std::runtime_error("cloud analytics failed");
+    }
+    events.push_back(e);
+    std::vector<std::pair<std::string, AnalyticsOutbox::Value>> a;
+    for (const auto& [k, v] : e.fields) a.emplace_back(k, outboxValue(v));
+    record("cloud", e.name, std::move(a));
+}
+
+void CloudAnalyticsManager::RecordEvent(const CloudMonetizationEvent& e) {
+    monetizations.push_back(e);
+    record("cloud", "_monetization.purchase",
+           {{"productId", e.productId},
+            {"itemPrice", e.itemPrice},
+            {"formattedItemPrice", e.formattedItemPrice},
+            {"currency", e.currency},
+            {"quantity", e.quantity}});
+}
+
+CloudAnalyticsManager* CloudAnalyticsSdk::GetOrCreateManager(const std::string& applicationId,
+                                                              const CloudCredentials& credentials,
+                                                              CloudRegion region, const CloudManagerConfig& config) {
+    ++managerRequests;
+    if (refuseManagers || applicationId.empty() || credentials.identityPoolId.empty()) return nullptr;
+    auto& slot = managers[applicationId];
+    if (!slot) {
+        slot = std::make_unique<CloudAnalyticsManager>();
+        slot->applicationId = applicationId;
+        slot->credentials = credentials;
+        slot->region = region;
+        slot->config = config;
+    }
+    return slot.get();
+}
+
+// ---- crash reporter
+
+void CrashReporterSdk::CheckAndFixDependenciesAsync(std::function<void(CrashDependencyStatus)> done) {
+    ++dependencyChecks;
+    pending_.push_back(std::move(done));
+}
+
+void CrashReporterSdk::platformPhase() {
+    if (pending_.empty()) return;
+    auto answers = std::move(pending_);
+    pending_.clear();
+    for (auto& done : answers)
+        if (done) done(dependencyAnswer);
+}
+
+void CrashReporterSdk::LogException(const std::string& message) {
+    exceptions.push_back(message);
+    record("crash", "exception", {{"message", message}});
+}
+
+}  // namespace hf::platform
