@@ -5,6 +5,7 @@
 #include <exception>
 #include <random>
 
+#include "engine/FileSystem.h"
 #include "engine/Log.h"
 #include "engine/StaticRegistry.h"
 
@@ -68,7 +69,12 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), rng_(config_.s
         config_.persistentDataPath = freshTempFolder();
         tempPersistent_ = true;
     }
-    std::filesystem::create_directories(config_.persistentDataPath);
+    if (!config_.fileSystem) config_.fileSystem = RealFileSystem();
+    if (!config_.readOnlyData) {
+        std::error_code ec;
+        std::filesystem::create_directories(config_.persistentDataPath, ec);
+        if (ec) Log::error("Engine: cannot create " + config_.persistentDataPath.string() + ": " + ec.message());
+    }
     if (config_.dataPath.empty()) config_.dataPath = config_.persistentDataPath / "data";
     if (config_.temporaryCachePath.empty()) config_.temporaryCachePath = config_.persistentDataPath / "cache";
     if (config_.resourcesPath.empty()) config_.resourcesPath = HF_RESOURCES_DIR;

@@ -16,6 +16,8 @@
 
 namespace engine {
 
+class IFileSystem;
+
 enum class RuntimePlatform { Android, IPhonePlayer, WindowsPlayer, OSXPlayer, LinuxPlayer, WindowsEditor, OSXEditor };
 
 struct EngineConfig {
@@ -34,6 +36,9 @@ struct EngineConfig {
     float screenDpi = 320.0f;
     RuntimePlatform platform = RuntimePlatform::Android;
     bool debugBuild = false;
+    std::shared_ptr<IFileSystem> fileSystem;  // empty: the operating system's files
+    // Inspection: the data folders are neither created nor written to.
+    bool readOnlyData = false;
 };
 
 // A service of the engine, created on first use; the engine calls its phase hooks in
@@ -90,6 +95,8 @@ public:
     static bool hasCurrent();
 
     const EngineConfig& config() const { return config_; }
+    // The files the engine's stores read and write.
+    IFileSystem& fileSystem() const { return *config_.fileSystem; }
 
     // ---- stepping
     void step(float dt);

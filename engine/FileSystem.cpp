@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -161,6 +162,43 @@ std::string ParentFolder(const std::string& path) {
 std::string JoinPath(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
     return (std::filesystem::path(folder) / name).string();
+}
+
+std::string TemporaryPathFor(const std::string& path) {
+    static std::atomic<unsigned long> count{0};
+    return path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(++count);
+}
+
+std::optional<std::string> ReadWholeFile(IFileSystem& fs, const std::string& path, IoResult& result) {
+    auto file = fs.OpenRead(path, result);
+    if (!file) return std::nullopt;
+    std::string out;
+    out.reserve(static_cast<size_t>(file->Size()));
+    uint8_t chunk[65536];
+    for (;;) {
+        size_t got = 0;
+        result = file->Read(chunk, sizeof chunk, got);
+        if (!result) return std::nullopt;
+        if (got == 0) return out;
+        out.append(reinterpret_cast<const char*>(chunk), got);
+    }
+}
+
+IoResult ReplaceFile(IFileSystem& fs, const std::string& path, std::string_view bytes) {
+    const std::string tmp = TemporaryPathFor(path);
+    IoResult r;
+    auto file = fs.OpenWrite(tmp, WriteMode::Truncate, r);
+    if (!file) return r;
+    r = file->Write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    if (r) r = file->Sync();
+    IoResult closed = file->Close();
+    if (r) r = closed;
+    if (r) r = fs.Rename(tmp, path);
+    if (!r) {
+        fs.Remove(tmp);
+        return r;
+    }
+    return fs.SyncDirectory(ParentFolder(path));
 }
 
 }  // namespace engine

@@ -2,7 +2,9 @@
 // The few file operations the storage needs, so tests can run on memory and inject faults.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -59,5 +61,13 @@ std::shared_ptr<IFileSystem> RealFileSystem();
 // Folder part of a path ("." for a bare name).
 std::string ParentFolder(const std::string& path);
 std::string JoinPath(const std::string& folder, const std::string& name);
+
+// A name beside `path` that no other writer uses: "<path>.tmp.<process>.<count>".
+std::string TemporaryPathFor(const std::string& path);
+// The whole file, or none with the reason in result.
+std::optional<std::string> ReadWholeFile(IFileSystem& fs, const std::string& path, IoResult& result);
+// Replaces the file with the bytes: written to a temporary file beside it, synced, renamed over
+// it, then the folder is synced. On failure the old file stays whole and the temporary is removed.
+IoResult ReplaceFile(IFileSystem& fs, const std::string& path, std::string_view bytes);
 
 }  // namespace engine

@@ -3,21 +3,18 @@
 #include <chrono>
 #include <fstream>
 
-#include "engine/Clock.h"
 #include "engine/Engine.h"
+#include "engine/FileSystem.h"
 #include "engine/Log.h"
 
 namespace engine {
 namespace {
 
 const std::filesystem::path& ensured(const std::filesystem::path& p) {
+    if (Engine::current().config().readOnlyData) return p;
     std::error_code ec;
     std::filesystem::create_directories(p, ec);
     return p;
-}
-
-std::string describe(const std::error_code& ec) {
-    return ec ? ec.message() : std::string("I/O error");
 }
 
 }  // namespace
@@ -70,18 +67,6 @@ std::optional<std::string> readAll(const std::filesystem::path& p) {
     return out;
 }
 
-bool setLastWriteUtc(const std::filesystem::path& p, std::int64_t unixMillis) {
-    using namespace std::chrono;
-    const sys_time<milliseconds> sys{milliseconds(unixMillis)};
-    std::error_code ec;
-    std::filesystem::last_write_time(p, file_clock::from_sys(sys), ec);
-    if (ec) {
-        Log::error("Files: cannot set the time of " + p.string() + ": " + ec.message());
-        return false;
-    }
-    return true;
-}
-
 std::optional<std::int64_t> lastWriteUtc(const std::filesystem::path& p) {
     using namespace std::chrono;
     std::error_code ec;
@@ -91,48 +76,32 @@ std::optional<std::int64_t> lastWriteUtc(const std::filesystem::path& p) {
 }
 
 bool writeAll(const std::filesystem::path& p, std::string_view bytes) {
-    std::filesystem::path tmp = p;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            Log::error("Files: cannot write " + p.string());
-            return false;
-        }
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        out.flush();
-        if (!out) {
-            Log::error("Files: write failed for " + p.string());
-            std::error_code ec;
-            std::filesystem::remove(tmp, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, p, ec);
-    if (ec) {
-        Log::error("Files: cannot replace " + p.string() + ": " + describe(ec));
-        std::filesystem::remove(tmp, ec);
+    Engine& e = Engine::current();
+    if (e.config().readOnlyData) {
+        Log::error("Files: cannot write " + p.string() + ": the data is open for reading only");
         return false;
     }
-    return setLastWriteUtc(p, Clock::utcMillis());
+    IoResult r = ReplaceFile(e.fileSystem(), p.string(), bytes);
+    if (!r) Log::error("Files: cannot write " + p.string() + ": " + r.message);
+    return bool(r);
 }
 
 bool append(const std::filesystem::path& p, std::string_view bytes) {
-    {
-        std::ofstream out(p, std::ios::binary | std::ios::app);
-        if (!out) {
-            Log::error("Files: cannot append to " + p.string());
-            return false;
-        }
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        out.flush();
-        if (!out) {
-            Log::error("Files: append failed for " + p.string());
-            return false;
-        }
+    Engine& e = Engine::current();
+    if (e.config().readOnlyData) {
+        Log::error("Files: cannot append to " + p.string() + ": the data is open for reading only");
+        return false;
     }
-    return setLastWriteUtc(p, Clock::utcMillis());
+    IoResult r;
+    auto file = e.fileSystem().OpenWrite(p.string(), WriteMode::Append, r);
+    if (file) {
+        r = file->Write(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        if (r) r = file->Sync();
+        IoResult closed = file->Close();
+        if (r) r = closed;
+    }
+    if (!r) Log::error("Files: cannot append to " + p.string() + ": " + r.message);
+    return bool(r);
 }
 
 }  // namespace Files

@@ -57,7 +57,7 @@ class MemoryWriteFile final : public IWriteFile {
 
 IoResult MemoryFileSystem::WriteTo(Node& node, const std::string& path, const uint8_t* bytes, size_t size) {
     if (m_crashed) return Gone();
-    if (m_shortWrite) {
+    if (m_shortWrite && path.starts_with(m_shortWritePrefix)) {
         size_t accepted = std::min(*m_shortWrite, size);
         m_shortWrite.reset();
         node.data.insert(node.data.end(), bytes, bytes + accepted);
@@ -105,7 +105,7 @@ std::unique_ptr<IWriteFile> MemoryFileSystem::OpenWrite(const std::string& path,
 
 IoResult MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
     if (m_crashed) return Gone();
-    if (m_crashBeforeRename) {
+    if (m_crashBeforeRename && (m_crashRenameTarget.empty() || m_crashRenameTarget == to)) {
         m_crashBeforeRename = false;
         m_crashed = true;
         return Gone();

@@ -41,13 +41,21 @@ class MemoryFileSystem final : public IFileSystem {
     void ClearEvents() { m_events.clear(); }
 
     // Faults.
-    // The next write stores only its first `accepted` bytes and fails.
-    void FailNextWrite(size_t accepted) { m_shortWrite = accepted; }
+    // The next write (to a path starting with `pathPrefix`, when given) stores only its first
+    // `accepted` bytes and fails.
+    void FailNextWrite(size_t accepted, std::string pathPrefix = {}) {
+        m_shortWrite = accepted;
+        m_shortWritePrefix = std::move(pathPrefix);
+    }
     // Opening this path for writing fails until cleared.
     void FailOpenWrite(const std::string& path) { m_refusedWrites.insert(path); }
     void ClearFailOpenWrite() { m_refusedWrites.clear(); }
-    // The next rename is not done and the process dies: every later operation fails.
-    void CrashBeforeRename() { m_crashBeforeRename = true; }
+    // The next rename (onto `to`, when given) is not done and the process dies: every later
+    // operation fails.
+    void CrashBeforeRename(std::string to = {}) {
+        m_crashBeforeRename = true;
+        m_crashRenameTarget = std::move(to);
+    }
     bool Crashed() const { return m_crashed; }
     // The machine comes back: every file keeps only what was synced.
     void Restart();
@@ -60,6 +68,8 @@ class MemoryFileSystem final : public IFileSystem {
     std::map<std::string, std::shared_ptr<Node>> m_files;
     std::vector<std::string> m_events;
     std::optional<size_t> m_shortWrite;
+    std::string m_shortWritePrefix;
+    std::string m_crashRenameTarget;
     std::set<std::string> m_refusedWrites;
     bool m_crashBeforeRename = false;
     bool m_crashed = false;

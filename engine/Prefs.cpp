@@ -4,7 +4,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "engine/Files.h"
+#include "engine/FileSystem.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -150,6 +150,13 @@ void PrefsStore::deleteAll() {
 }
 
 bool PrefsStore::save() {
+    Engine& eng = Engine::current();
+    const std::string path = filePath().string();
+    if (eng.config().readOnlyData) {
+        lastSaveError_ = "cannot write " + path + ": the data is open for reading only";
+        Log::error("Prefs: " + lastSaveError_);
+        return false;
+    }
     json entries = json::object();
     for (const auto& [key, v] : values_) {
         json e;
@@ -172,76 +179,132 @@ bool PrefsStore::save() {
     json doc = {{"version", 1}, {"values", std::move(entries)}};
     // Keys are the game's own constants; one that is not UTF-8 gets replacement characters.
     std::string text = doc.dump(1, '\t', false, json::error_handler_t::replace);
-    if (!Files::writeAll(filePath(), text)) {
-        Log::error("Prefs: could not save " + filePath().string());
+    IFileSystem& fs = eng.fileSystem();
+    // The copy beside the file is whole before the file is replaced, so a file damaged later
+    // always has a good text to fall back to.
+    if (!lastGood_.empty() && lastGood_ != lastGoodCopy_) {
+        if (IoResult r = ReplaceFile(fs, path + std::string(kLastGoodSuffix), lastGood_))
+            lastGoodCopy_ = lastGood_;
+        else
+            Log::warning("Prefs: cannot keep the last good copy: " + r.message);
+    }
+    if (IoResult r = ReplaceFile(fs, path, text); !r) {
+        lastSaveError_ = r.message;
+        Log::error("Prefs: could not save " + path + ": " + r.message);
         return false;
     }
+    lastGood_ = std::move(text);
+    lastSaveError_.clear();
     dirty_ = false;
     return true;
 }
 
 void PrefsStore::shutdown() {
-    if (dirty_) save();
+    if (dirty_ && !Engine::current().config().readOnlyData) save();
+}
+
+namespace {
+
+struct Parsed {
+    std::map<std::string, std::variant<std::string, int, float>, std::less<>> values;
+    std::string fatal;                 // why the text is no preferences document at all
+    std::vector<std::string> skipped;  // entries that were left out
+};
+
+Parsed parsePrefs(const std::string& text);
+
+}  // namespace
+
+void PrefsStore::keepDamagedCopy(const std::string& path) {
+    // Kept beside the store, never over an earlier copy.
+    IFileSystem& fs = Engine::current().fileSystem();
+    IoResult r;
+    const auto bytes = ReadWholeFile(fs, path, r);
+    if (!bytes) return;
+    std::string copy = path + ".corrupt";
+    for (int n = 1; fs.Exists(copy); ++n) copy = path + ".corrupt." + std::to_string(n);
+    if (IoResult w = ReplaceFile(fs, copy, *bytes))
+        Log::warning("Prefs: the damaged file is kept as " + std::filesystem::path(copy).filename().string());
+    else
+        Log::error("Prefs: cannot keep a copy of the damaged file: " + w.message);
 }
 
 void PrefsStore::load() {
-    const auto path = filePath();
-    if (!Files::exists(path)) return;
-    std::string problem;
-    std::map<std::string, Value, std::less<>> read;
-    auto text = Files::readAll(path);
-    if (!text) {
-        problem = "unreadable";
-    } else {
-        json doc = json::parse(*text, nullptr, false);
-        if (doc.is_discarded() || !doc.is_object() || !doc.contains("values") || !doc["values"].is_object()) {
-            problem = "not a preferences document";
-        } else {
-            for (const auto& [key, e] : doc["values"].items()) {
-                const std::string type = e.is_object() && e.contains("type") && e["type"].is_string()
-                                             ? e["type"].get<std::string>()
-                                             : std::string();
-                if (type == "string" && e.contains("value") && e["value"].is_string()) {
-                    read.emplace(key, e["value"].get<std::string>());
-                } else if (type == "string" && e.contains("base64") && e["base64"].is_string()) {
-                    auto bytes = fromBase64(e["base64"].get<std::string>());
-                    if (!bytes) {
-                        problem = "bad bytes for key " + key;
-                        break;
-                    }
-                    read.emplace(key, std::move(*bytes));
-                } else if (type == "int" && e.contains("value") && e["value"].is_number_integer() &&
-                           e["value"].get<std::int64_t>() >= std::numeric_limits<int>::min() &&
-                           e["value"].get<std::int64_t>() <= std::numeric_limits<int>::max()) {
-                    read.emplace(key, int(e["value"].get<std::int64_t>()));
-                } else if (auto f = type == "float" && e.contains("value") ? floatFromJson(e["value"])
-                                                                           : std::nullopt) {
-                    read.emplace(key, *f);
-                } else {
-                    problem = "bad entry for key " + key;
-                    break;
-                }
-            }
+    Engine& eng = Engine::current();
+    IFileSystem& fs = eng.fileSystem();
+    const std::string path = filePath().string();
+    if (!fs.Exists(path)) return;
+    const bool writable = !eng.config().readOnlyData;
+    IoResult r;
+    const auto text = ReadWholeFile(fs, path, r);
+    Parsed main = text ? parsePrefs(*text) : Parsed{{}, "unreadable: " + r.message, {}};
+    if (main.fatal.empty()) {
+        values_ = std::move(main.values);
+        if (main.skipped.empty()) {
+            lastGood_ = *text;
+            return;
         }
-    }
-    if (problem.empty()) {
-        values_ = std::move(read);
+        for (const auto& why : main.skipped) {
+            Log::warning("Prefs: " + path + ": skipped " + why);
+            damage_.push_back("skipped " + why);
+        }
+        if (writable) keepDamagedCopy(path);
+        dirty_ = true;  // the next save writes the file without the bad entries
         return;
     }
-    // Keep the damaged file beside the store, never over an earlier copy.
-    std::filesystem::path copy = path;
-    copy += ".corrupt";
-    std::error_code ec;
-    for (int n = 1; std::filesystem::exists(copy, ec); ++n) {
-        copy = path;
-        copy += ".corrupt." + std::to_string(n);
-    }
-    std::filesystem::copy_file(path, copy, ec);
-    // The clean store replaces the damaged file at the next save or shutdown.
+    damage_.push_back(path + " is damaged (" + main.fatal + ")");
+    if (writable) keepDamagedCopy(path);
     dirty_ = true;
-    Log::error("Prefs: " + path.string() + " is corrupt (" + problem +
-               "); starting empty, the file is kept as " + copy.filename().string());
+    // The last good copy beside it, when there is one that reads whole.
+    const std::string lastPath = path + std::string(kLastGoodSuffix);
+    if (fs.Exists(lastPath)) {
+        const auto last = ReadWholeFile(fs, lastPath, r);
+        Parsed previous = last ? parsePrefs(*last) : Parsed{{}, "unreadable", {}};
+        if (previous.fatal.empty() && previous.skipped.empty()) {
+            values_ = std::move(previous.values);
+            lastGood_ = lastGoodCopy_ = *last;
+            damage_.push_back("loaded the last good copy " + std::filesystem::path(lastPath).filename().string());
+            Log::error("Prefs: " + path + " is corrupt (" + main.fatal + "); loaded the last good copy " +
+                       std::filesystem::path(lastPath).filename().string());
+            return;
+        }
+    }
+    Log::error("Prefs: " + path + " is corrupt (" + main.fatal + "); starting empty");
 }
+
+namespace {
+
+Parsed parsePrefs(const std::string& text) {
+    Parsed out;
+    json doc = json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("values") || !doc["values"].is_object()) {
+        out.fatal = "not a preferences document";
+        return out;
+    }
+    for (const auto& [key, e] : doc["values"].items()) {
+        const std::string type =
+            e.is_object() && e.contains("type") && e["type"].is_string() ? e["type"].get<std::string>() : std::string();
+        if (type == "string" && e.contains("value") && e["value"].is_string()) {
+            out.values.emplace(key, e["value"].get<std::string>());
+        } else if (type == "string" && e.contains("base64") && e["base64"].is_string()) {
+            if (auto bytes = fromBase64(e["base64"].get<std::string>()))
+                out.values.emplace(key, std::move(*bytes));
+            else
+                out.skipped.push_back("bad bytes for key " + key);
+        } else if (type == "int" && e.contains("value") && e["value"].is_number_integer() &&
+                   e["value"].get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                   e["value"].get<std::int64_t>() <= std::numeric_limits<int>::max()) {
+            out.values.emplace(key, int(e["value"].get<std::int64_t>()));
+        } else if (auto f = type == "float" && e.contains("value") ? floatFromJson(e["value"]) : std::nullopt) {
+            out.values.emplace(key, *f);
+        } else {
+            out.skipped.push_back("a bad entry for key " + key);
+        }
+    }
+    return out;
+}
+
+}  // namespace
 
 namespace Prefs {
 PrefsStore& store() {

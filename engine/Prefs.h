@@ -1,13 +1,16 @@
 #pragma once
 // The preferences store: typed text, int and float values by key, kept as "prefs.json" in the
-// persistent data folder. It is read when first used in an engine and written on save() and
-// at engine shutdown, through a temporary file and a rename. A file that cannot be read is
-// logged, kept as "prefs.json.corrupt" and treated as empty.
+// persistent data folder. It is read when first used in an engine and written on save() and at
+// engine shutdown through the engine's file system: a temporary file, synced and renamed over the
+// old one, then the folder synced. Before each replace the last good text is written beside it as
+// "prefs.json.last". A damaged file is kept as "prefs.json.corrupt"; a single bad entry is skipped,
+// a file that does not parse gives way to the last good copy, or else to an empty store.
 #include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "engine/Engine.h"
 
@@ -16,6 +19,7 @@ namespace engine {
 class PrefsStore : public Service {
   public:
     static constexpr std::string_view kFileName = "prefs.json";
+    static constexpr std::string_view kLastGoodSuffix = ".last";
 
     PrefsStore();
 
@@ -31,6 +35,10 @@ class PrefsStore : public Service {
     void deleteAll();
     // False (and a log line) when the file could not be written.
     bool save();
+    // Why the last save failed; empty after a save that worked.
+    const std::string& lastSaveError() const { return lastSaveError_; }
+    // What was wrong with the file when it was read (skipped entries, a replaced file).
+    const std::vector<std::string>& damage() const { return damage_; }
 
     std::filesystem::path filePath() const;
     void shutdown() override;
@@ -38,10 +46,15 @@ class PrefsStore : public Service {
   private:
     using Value = std::variant<std::string, int, float>;
     void load();
+    void keepDamagedCopy(const std::string& path);
     void set(std::string_view key, Value v);
 
     std::map<std::string, Value, std::less<>> values_;
     bool dirty_ = false;
+    std::string lastGood_;      // the text on disk known to be whole, written beside it before a replace
+    std::string lastGoodCopy_;  // what the copy beside it holds, when known
+    std::string lastSaveError_;
+    std::vector<std::string> damage_;
 };
 
 // Engine-style facade over the current engine's store.

@@ -2,13 +2,16 @@
 // the file helpers that stamp engine-clock write times.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 
 #include "engine/Clock.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/MemoryFileSystem.h"
 #include "engine/Prefs.h"
 #include "support/EngineFixture.h"
 
@@ -81,14 +84,123 @@ TEST_F(PrefsTest, AKeyOfAnotherTypeReadsAsTheDefault) {
     EXPECT_EQ(Prefs::getFloat("s"), 1.5f);
 }
 
-TEST_F(PrefsTest, SaveWritesTheFileAtomically) {
+// The store on memory files, for crashes and faults at each step of a save.
+class PrefsOnMemoryFilesTest : public hftest::EngineFixture {
+  protected:
+    void SetUp() override { restart(); }
+    void restart() {
+        auto cfg = defaultConfig();
+        cfg.fileSystem = fs;
+        makeEngine(cfg);
+    }
+    std::string path() const { return (defaultConfig().persistentDataPath / "prefs.json").string(); }
+    std::string contents(const std::string& p) const {
+        auto bytes = fs->Contents(p);
+        return {bytes.begin(), bytes.end()};
+    }
+    std::shared_ptr<MemoryFileSystem> fs = std::make_shared<MemoryFileSystem>();
+};
+
+TEST_F(PrefsOnMemoryFilesTest, SaveWritesTheFileAtomically) {
     Prefs::setString("k", "v");
-    EXPECT_FALSE(std::filesystem::exists(prefsFile())) << "nothing is written before save or shutdown";
+    EXPECT_FALSE(fs->HasFile(path())) << "nothing is written before save or shutdown";
+    ASSERT_TRUE(Prefs::save());
+    // A new text, synced, renamed over the file, then the folder synced: never written in place.
+    const auto& ev = fs->Events();
+    ASSERT_EQ(ev.size(), 5u);
+    ASSERT_TRUE(ev[0].starts_with("open-write " + path() + ".tmp.")) << ev[0];
+    const std::string tmp = ev[0].substr(std::string("open-write ").size());
+    EXPECT_EQ(ev[1], "sync " + tmp);
+    EXPECT_EQ(ev[2], "close " + tmp);
+    EXPECT_EQ(ev[3], "rename " + tmp + " " + path());
+    EXPECT_EQ(ev[4], "sync-dir " + defaultConfig().persistentDataPath.string());
+    EXPECT_EQ(fs->SyncedContents(path()), fs->Contents(path()));
+    EXPECT_EQ(fs->Files().size(), 1u) << "no temporary file is left";
+
+    // The next save first keeps the text now on disk beside it.
+    fs->ClearEvents();
+    const std::string first = contents(path());
+    Prefs::setString("k", "w");
+    ASSERT_TRUE(Prefs::save());
+    EXPECT_EQ(contents(path() + ".last"), first);
+    EXPECT_TRUE(fs->Events()[0].starts_with("open-write " + path() + ".last.tmp.")) << fs->Events()[0];
+}
+
+TEST_F(PrefsOnMemoryFilesTest, ACrashOrAShortWriteDuringASaveKeepsTheSavedProfile) {
+    Prefs::setInt("coins", 5);
+    ASSERT_TRUE(Prefs::save());
+    const std::string saved = contents(path());
+
+    // A short write of the new text: the save fails and says why; the file is untouched.
+    Prefs::setInt("coins", 9);
+    fs->FailNextWrite(7, path() + ".tmp.");
+    EXPECT_FALSE(Prefs::save());
+    EXPECT_NE(Prefs::store().lastSaveError(), "");
+    EXPECT_EQ(contents(path()), saved);
+    for (const auto& f : fs->Files()) EXPECT_EQ(f.find(".tmp."), std::string::npos) << f << " is left";
+
+    // The process dies just before the new text would replace the file.
+    fs->CrashBeforeRename(path());
+    EXPECT_FALSE(Prefs::save());
+    engine_.reset();  // its shutdown save finds the process gone
+    fs->Restart();
+    restart();
+    EXPECT_EQ(Prefs::getInt("coins"), 5);
+    EXPECT_FALSE(logContains("corrupt"));
+
+    Prefs::setInt("coins", 11);
     EXPECT_TRUE(Prefs::save());
-    EXPECT_TRUE(std::filesystem::exists(prefsFile()));
-    auto tmp = prefsFile();
-    tmp += ".tmp";
-    EXPECT_FALSE(std::filesystem::exists(tmp));
+    EXPECT_EQ(Prefs::store().lastSaveError(), "") << "a save that works clears the failure";
+}
+
+TEST_F(PrefsOnMemoryFilesTest, ASaveCutAtAnyByteGivesBackTheNewOrThePreviousProfile) {
+    Prefs::setInt("runs", 1);
+    Prefs::setString("#$&_CLOUDDATA_1", "{\"COINS\":5}");
+    ASSERT_TRUE(Prefs::save());
+    Prefs::setInt("runs", 2);
+    Prefs::setFloat("volume", 0.5f);
+    ASSERT_TRUE(Prefs::save());
+    const auto whole = fs->Contents(path());
+    for (std::size_t n = 0; n < whole.size(); ++n) {
+        engine_.reset();
+        fs->SetContents(path(), std::vector<std::uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(n)));
+        restart();
+        const int runs = Prefs::getInt("runs");
+        ASSERT_TRUE(runs == 1 || runs == 2) << "cut at byte " << n;
+        EXPECT_EQ(Prefs::getString("#$&_CLOUDDATA_1"), "{\"COINS\":5}") << "cut at byte " << n;
+    }
+}
+
+TEST_F(PrefsOnMemoryFilesTest, ABadEntryIsSkippedAndTheRestKept) {
+    engine_.reset();
+    const std::string text =
+        "{\"version\":1,\"values\":{\"a\":{\"type\":\"int\",\"value\":\"seven\"},"
+        "\"b\":{\"type\":\"int\",\"value\":2},\"c\":{\"type\":\"string\",\"value\":\"x\"}}}";
+    fs->SetContents(path(), std::vector<std::uint8_t>(text.begin(), text.end()));
+    restart();
+    EXPECT_FALSE(Prefs::hasKey("a"));
+    EXPECT_EQ(Prefs::getInt("b"), 2);
+    EXPECT_EQ(Prefs::getString("c"), "x");
+    EXPECT_TRUE(logContains("skipped a bad entry for key a"));
+    ASSERT_EQ(Prefs::store().damage().size(), 1u);
+    EXPECT_EQ(contents(path() + ".corrupt"), text);
+}
+
+TEST_F(PrefsOnMemoryFilesTest, AReadOnlyEngineReportsDamageAndWritesNothing) {
+    engine_.reset();
+    fs->SetContents(path(), {'{', '"'});
+    fs->ClearEvents();
+    auto cfg = defaultConfig();
+    cfg.fileSystem = fs;
+    cfg.readOnlyData = true;
+    makeEngine(cfg);
+    EXPECT_FALSE(Prefs::hasKey("k"));
+    EXPECT_FALSE(Prefs::store().damage().empty());
+    Prefs::setInt("k", 1);
+    EXPECT_FALSE(Prefs::save());
+    engine_.reset();
+    EXPECT_TRUE(fs->Events().empty()) << fs->Events().front();
+    EXPECT_EQ(fs->Files().size(), 1u);
 }
 
 TEST_F(PrefsTest, ACorruptFileIsKeptAsideAndTheStoreStartsEmpty) {
@@ -134,20 +246,20 @@ TEST_F(PrefsTest, ASecondCorruptFileDoesNotOverwriteTheFirstCopy) {
 
 class FilesTest : public hftest::EngineFixture {};
 
-TEST_F(FilesTest, WritesStampTheEngineClockAndReadBack) {
-    const auto p = Paths::persistentDataPath() / "Shared.storage";
+TEST_F(FilesTest, WritesReadBackAndKeepTheMachinesModificationTime) {
+    const auto p = Paths::persistentDataPath() / "notes.bin";
     EXPECT_FALSE(Files::exists(p));
     ASSERT_TRUE(Files::writeAll(p, std::string("ab\0c", 4)));
     EXPECT_TRUE(Files::exists(p));
     EXPECT_EQ(Files::readAll(p), std::string("ab\0c", 4));
-    EXPECT_EQ(Files::lastWriteUtc(p), 1767225600000);
-
-    eng().advanceUtc(7 * 86400.0);
-    EXPECT_EQ(Files::lastWriteUtc(p), 1767225600000) << "the stamp stays until the next write";
     ASSERT_TRUE(Files::append(p, "de"));
     EXPECT_EQ(Files::readAll(p), std::string("ab\0cde", 6));
-    EXPECT_EQ(Files::lastWriteUtc(p), Clock::utcMillis());
-    EXPECT_EQ(Files::lastWriteUtc(p), 1767225600000 + 7 * 86'400'000LL);
+    // The simulated clock starts at 2026-01-01 here; the file has the machine's time.
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    ASSERT_TRUE(Files::lastWriteUtc(p));
+    EXPECT_LE(std::llabs(*Files::lastWriteUtc(p) - now), 60'000) << "within a minute of the machine's clock";
 }
 
 TEST_F(FilesTest, FailuresComeBackAsValuesAndAreLogged) {
