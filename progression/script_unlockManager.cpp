@@ -12,6 +12,7 @@ void script_unlockManager::awake() {
 }
 
 void script_unlockManager::Reset() {
+    weaponCount = WeaponData::Instance().WeaponCount();
     weaponUnlockData.assign(std::size_t(weaponCount), WeaponUnlockData{});
     if (!weaponUnlockData.empty()) weaponUnlockData[0].unlocked = true;  // the built-in "None"
     // The ladder unlocks weapons in row order, so the count names them.

@@ -48,7 +48,7 @@ class script_unlockManager : public engine::Behaviour {
     bool CheckFirstWeaponUnlock();
     void Reset();
 
-    int weaponCount = 8;  // rows of the weapon table, the built-in row 0 included
+    int weaponCount = 0;  // rows of the weapon table, the built-in row 0 included (set by Reset)
     std::vector<WeaponUnlockData> weaponUnlockData;
     std::vector<bool> hardcoreSelection;  // the hardcore loadout, by position
     // By mode unlock index, 1 = unlocked; classic always is.

@@ -45,23 +45,21 @@ std::string accessoryTemplate(const std::string& name) {
     const Hollowfield* root = Hollowfield::Instance();
     const WeaponDLCManager* content = root ? root->weaponDLCManager.get() : nullptr;
     if (!content) return {};
-    if (content->checkResourcesFirst) {
-        const std::string bundled = "DLC/" + local;
-        if (e.hasTemplate(bundled)) return bundled;
-    }
     return content->GetAsset(name, WeaponDLCManager::DLCAssetType::GRAVE);
 }
 }  // namespace
 
 void ensureGraveTemplates() {
     engine::Engine& e = engine::Engine::current();
-    for (const auto& row : WeaponData::Instance().Info()) {
-        const std::string& name = row->PickUpData.GraveAssetID;
-        if (name.empty() || e.hasTemplate("weaponsGrave/" + name)) continue;
+    auto declare = [&e](const std::string& name) {
+        if (name.empty() || e.hasTemplate("weaponsGrave/" + name)) return;
         e.registerTemplate("weaponsGrave/" + name, [name](engine::GameObject& root) {
             root.addComponent<engine::Renderer>().meshName = name;
         });
-    }
+    };
+    // The empty grave's decoration; the built-in row 0 names none.
+    declare("graveNone");
+    for (const auto& row : WeaponData::Instance().Info()) declare(row->PickUpData.GraveAssetID);
 }
 
 void script_bonusAction::Init() {

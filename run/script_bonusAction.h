@@ -71,6 +71,6 @@ class script_bonusAction : public script_restartable {
     engine::Routine lightRoutine(engine::Ref<engine::Light> light);
 };
 
-// Declares a plain decoration template under "weaponsGrave/" for every grave name of the weapon
-// table that has none yet.
+// Declares a plain decoration template under "weaponsGrave/" for the empty grave ("graveNone") and
+// every grave name of the weapon table that has none yet.
 void ensureGraveTemplates();

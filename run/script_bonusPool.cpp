@@ -358,7 +358,11 @@ void script_bonusPool::FillBag(int count) {
     NormalSpawnRateWeapons.clear();
 
     script_unlockManager* unlocks = script_unlockManager::instance();
-    auto available = [&](int w) { return unlocks && unlocks->IsWeaponAvailable(w); };
+    // A row without positive firing times is logged by the table and never handed out.
+    auto available = [&](int w) {
+        const WeaponData::Data* row = table.Get(w);
+        return row && row->HasPositiveTiming() && unlocks && unlocks->IsWeaponAvailable(w);
+    };
     if (script_microgoalManager* goals = script_microgoalManager::instance())
         for (const script_microgoals& goal : goals->activeGoals) {
             if (goal.goal != script_microgoals::MG_TYPE::WEAPON_KILLS || goal.achieved) continue;

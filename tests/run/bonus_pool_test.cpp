@@ -231,7 +231,7 @@ TEST_F(BonusPoolTest, TheBagHoldsMissionRecentAndOtherWeaponsUpToTheLimit) {
     startPlaying();
     unlockAllWeapons();
     script_microgoals goal;
-    goal.restriction = 1;  // kills with the pistol: rows 1 and 7 count
+    goal.restriction = 1;  // kills with the pistol: rows 1 and 12 (the twins) count
     script_microgoals done = goal;
     done.restriction = 2;
     done.achieved = true;
@@ -240,10 +240,10 @@ TEST_F(BonusPoolTest, TheBagHoldsMissionRecentAndOtherWeaponsUpToTheLimit) {
                               std::make_shared<ProfileIntDict>(ProfileIntDict{{3, 3}, {5, 1}}));
     script_bonusPool& p = pool();
     p.FillBag(6);
-    EXPECT_EQ(p.MissionWeapons, (std::vector<int>{1, 7}));
+    EXPECT_EQ(p.MissionWeapons, (std::vector<int>{1, 12}));
     EXPECT_EQ(p.RecentUnlockedWeapons, (std::vector<int>{3, 5}));
-    ASSERT_EQ(p.NormalSpawnRateWeapons.size(), 2u);  // 2, 4 and 6 trimmed to the limit of 6
-    for (int w : p.NormalSpawnRateWeapons) EXPECT_TRUE(w == 2 || w == 4 || w == 6) << w;
+    ASSERT_EQ(p.NormalSpawnRateWeapons.size(), 2u);  // the other twelve trimmed to the limit of 6
+    for (int w : p.NormalSpawnRateWeapons) EXPECT_TRUE(w != 1 && w != 3 && w != 5 && w != 12) << w;
 
     root->maxNumOfWeaponsToLoad = 1;
     p.FillBag(6);

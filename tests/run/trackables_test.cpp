@@ -480,10 +480,10 @@ TEST_F(TrackablesRunTest, KillsCountPerKindAndSeveralKindsInOneFrameAllCount) {
 TEST_F(TrackablesRunTest, WeaponRowsSharingATrackableIdShareTheirCounters) {
     startPlaying();
     auto* weapons = attr->weaponObject->getComponent<script_weaponAction>();
-    weapons->SwapWeapons(7, 10.0f);  // shares "pistol" with row 1
+    weapons->SwapWeapons(12, 10.0f);  // the twins share "pistol" with row 1
     stats->AddKill(Kill::WEAPON, 2);
     runFrames(1);
-    EXPECT_EQ(stats->GetWeaponTrackableData(1), stats->GetWeaponTrackableData(7));
+    EXPECT_EQ(stats->GetWeaponTrackableData(1), stats->GetWeaponTrackableData(12));
     EXPECT_EQ(stats->GetWeaponTrackableData(1)->GetCurrentKills(), 2);
     EXPECT_EQ(stats->GetWeaponTrackableData(0), nullptr);   // "None" keeps no counters
     EXPECT_EQ(stats->GetWeaponTrackableData(99), nullptr);  // past the table
