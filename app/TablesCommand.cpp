@@ -8,22 +8,24 @@
 namespace hf::app {
 namespace {
 
+int usage(const std::string& problem) {
+    std::cerr << "hollowfield: tables: " << problem << "\n"
+              << "usage: hollowfield tables [weapons|dogs] [--freemium]\n";
+    return 2;
+}
+
 int tables(const Options& opts) {
     std::string which;
     bool nonPremium = false;
     for (const std::string& a : opts.args) {
         if (a == "--freemium") {
-            if (nonPremium) {
-                std::cerr << "hollowfield: tables: --freemium given twice\n";
-                return 2;
-            }
+            if (nonPremium) return usage("--freemium given twice");
             nonPremium = true;
-        } else if ((a == "weapons" || a == "dogs") && which.empty()) {
+        } else if (a == "weapons" || a == "dogs") {
+            if (!which.empty()) return usage("one table at a time, or none for both");
             which = a;
         } else {
-            std::cerr << "hollowfield: tables: unexpected '" << a << "'\n"
-                      << "usage: hollowfield tables [weapons|dogs] [--freemium]\n";
-            return 2;
+            return usage("unexpected '" + a + "'");
         }
     }
     return weapontables::DumpTables(which, nonPremium, std::cout, std::cerr);

@@ -32,7 +32,9 @@ class script_unlockManager : public engine::Behaviour {
     // Unlocked and without an unlocked upgrade (every weapon counts as downloaded).
     bool IsWeaponAvailable(int weapon) const;
     // Whether an upgrade of the weapon exists (an unlocked one unless locked ones count).
-    bool IsWeaponOverridden(int weapon, bool includeLocked) const { return GetWeaponOverride(weapon, includeLocked) >= 0; }
+    bool IsWeaponOverridden(int weapon, bool includeLocked) const {
+        return GetWeaponOverride(weapon, includeLocked) >= 0;
+    }
     // The first such upgrade, or -1.
     int GetWeaponOverride(int weapon, bool includeLocked) const;
     // Position in the hardcore loadout; false when no selection exists.

@@ -56,6 +56,7 @@ const CompanionData::Data* CompanionData::GetByCloudID(std::string_view cloudID)
 
 const CompanionData::Data* CompanionData::GetCurrentData() const {
     using PP = PlayerProfile;
-    const int current = PP::HasKey(PP::CloudId::DOG_PACK_CURRENT) ? PP::GetInt(PP::CloudId::DOG_PACK_CURRENT) : 0;
+    const int current =
+        PP::HasKey(PP::CloudId::DOG_PACK_CURRENT) ? PP::GetInt(PP::CloudId::DOG_PACK_CURRENT) : 0;
     return GetByProfileIndex(current);
 }

@@ -14,12 +14,12 @@ class MenuData : public DataSet {
     // and the tab names the set.
     bool IsRareSet() const;
 
-    std::string ImageStateName;   // state of the menu image
-    std::string ImageType;        // menu image template (content source kind IMAGE)
-    std::string TitleName;        // string id of the item's name
-    std::string DescriptionName;  // string id of the item's description
-    int ArmoryIndex = 0;          // sort key in the store lists
-    int HardcoreIndex = 0;        // place in the hardcore loadout list
-    std::string TabCategory;      // "WEAPON", "DOG" or a rare set id
+    std::string ImageStateName;    // state of the menu image
+    std::string ImageType;         // menu image template (content source kind IMAGE)
+    std::string TitleName;         // string id of the item's name
+    std::string DescriptionName;   // string id of the item's description
+    int ArmoryIndex = 0;           // sort key in the store lists
+    int HardcoreIndex = 0;         // place in the hardcore loadout list
+    std::string TabCategory;       // "WEAPON", "DOG" or a rare set id
     std::string ExtraDescription;  // second description string id; dogs only
 };

@@ -102,7 +102,9 @@ Json weaponJson(const WeaponData::Data& r, int position) {
           {"AmmoRandomLow", num(u.AmmoRandomLow)},
           {"AmmoRandomHigh", num(u.AmmoRandomHigh)}}},
         {"StoreStats",
-         {{"StatsRange", s.StatsRange}, {"StatsRateOfFire", s.StatsRateOfFire}, {"StatsCapacity", s.StatsCapacity}}},
+         {{"StatsRange", s.StatsRange},
+          {"StatsRateOfFire", s.StatsRateOfFire},
+          {"StatsCapacity", s.StatsCapacity}}},
         {"UnlockData",
          {{"IsPremium", l.IsPremium},
           {"MissionUnlockLevel", l.MissionUnlockLevel},
@@ -150,7 +152,8 @@ Json dogs(bool nonPremium) {
     table.Load();
     Json rows = Json::array();
     for (const auto& row : table.Info()) rows.push_back(dogJson(*row));
-    if (table.XMLDoc() && table.Info().empty()) engine::Log::error("[CompanionData] the dog table has no rows");
+    if (table.XMLDoc() && table.Info().empty())
+        engine::Log::error("[CompanionData] the dog table has no rows");
     return Json{{"file", table.GetFilePath()}, {"rows", rows}};
 }
 

@@ -61,7 +61,8 @@ const std::string& WeaponDLCManager::GetServerURL() const {
 }
 
 std::string WeaponDLCManager::GetBundleURL() const {
-    return GetServerURL() + std::to_string(dlcVersion) + "/" + weaponPackName + "A" + std::string(kBundleExtension);
+    return GetServerURL() + std::to_string(dlcVersion) + "/" + weaponPackName + "A" +
+           std::string(kBundleExtension);
 }
 
 void WeaponDLCManager::SetVersionNumbersFromOmbrel(int ver, int rev) {

@@ -20,28 +20,28 @@ class WeaponPrefabData : public DataSet {
   public:
     void Init() override;
 
-    std::string PrefabName;         // template "weaponsHigh/mesh_" + name, or "weaponsLow/mesh_" + name + "_low"
-    std::string Type;               // kept for reference; nothing reads it
-    int AttackRange = 0;            // far edge of the target box, units ahead of the shooter
-    int MinRange = 0;               // near edge of the target box, units
-    float AttackSpread = 0.0f;      // full width of the target box, units
-    float ReloadTime = 0.0f;        // seconds between shots (or after a shot while reloading)
-    float Damage = 0.0f;            // damage of one hit
-    int MaxTargets = 0;             // most targets of one area-of-effect shot, the first included
-    int ShotsInBurst = 0;           // targets of one shot, and the ammunition it costs
-    float AreaWidth = 0.0f;         // half width of the area behind the first target, units
-    int AreaDepth = 0;              // depth of the area behind the first target, units
-    float AmmoWarning = 0.0f;       // ammunition at or below which the HUD warns
-    float WindUpTime = 0.0f;        // seconds
+    std::string PrefabName;     // template "weaponsHigh/mesh_" + name, or "weaponsLow/mesh_" + name + "_low"
+    std::string Type;           // kept for reference; nothing reads it
+    int AttackRange = 0;        // far edge of the target box, units ahead of the shooter
+    int MinRange = 0;           // near edge of the target box, units
+    float AttackSpread = 0.0f;  // full width of the target box, units
+    float ReloadTime = 0.0f;    // seconds between shots (or after a shot while reloading)
+    float Damage = 0.0f;        // damage of one hit
+    int MaxTargets = 0;         // most targets of one area-of-effect shot, the first included
+    int ShotsInBurst = 0;       // targets of one shot, and the ammunition it costs
+    float AreaWidth = 0.0f;     // half width of the area behind the first target, units
+    int AreaDepth = 0;          // depth of the area behind the first target, units
+    float AmmoWarning = 0.0f;   // ammunition at or below which the HUD warns
+    float WindUpTime = 0.0f;    // seconds
     float WindDownInterupt = 0.0f;  // seconds during which a wind-down may be interrupted
     float AttackPause = 0.0f;
-    int AmmoModifier = 0;           // bullets per unit of ammunition
-    int FireRate = 0;               // shots per second
-    float AttackTime = 0.0f;        // seconds of one attack cycle
-    int ShotsBeforeReload = 0;      // shots per magazine; -1 never reloads
+    int AmmoModifier = 0;              // bullets per unit of ammunition
+    int FireRate = 0;                  // shots per second
+    float AttackTime = 0.0f;           // seconds of one attack cycle
+    int ShotsBeforeReload = 0;         // shots per magazine; -1 never reloads
     std::string ProjectilePrefabName;  // projectile template under "Weapons/"
-    bool InBundle = false;          // the template is local (true) or from the content source
-    std::string AmmoIconName;       // weapon type shown by the HUD
+    bool InBundle = false;             // the template is local (true) or from the content source
+    std::string AmmoIconName;          // weapon type shown by the HUD
 };
 
 // What a crate or a grave of this weapon holds.
@@ -49,9 +49,9 @@ class WeaponPickUpData : public DataSet {
   public:
     void Init() override;
 
-    std::string GraveAssetID;  // grave decoration template name
-    int BonusWeighting = 0;    // weight in the crate bag
-    int Ammo = 0;              // base ammunition of a crate
+    std::string GraveAssetID;                           // grave decoration template name
+    int BonusWeighting = 0;                             // weight in the crate bag
+    int Ammo = 0;                                       // base ammunition of a crate
     float AmmoRandomLow = 0.0f, AmmoRandomHigh = 0.0f;  // random ammunition range
 };
 
@@ -120,7 +120,8 @@ class WeaponData : public DataLoader<WeaponRow, WeaponData> {
     const Data* GetByWeaponID(std::string_view id) const;
     // The first row whose promotional (isPromo) or regular product ids hold productId under the
     // platform key; null for an empty product id, which names no product.
-    const Data* GetByProductID(std::string_view xmlPurchaseID, std::string_view productId, bool isPromo) const;
+    const Data* GetByProductID(std::string_view xmlPurchaseID, std::string_view productId,
+                               bool isPromo) const;
 
   protected:
     void SetUpData() override;

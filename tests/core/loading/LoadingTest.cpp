@@ -159,7 +159,8 @@ TEST_F(LoadingTest, ANullParentLeavesTheChildUnattachedButStillResets) {
 
 TEST_F(LoadingTest, TemplatesComeFromTheResourcesOrTheWeaponContentSourceOrNotAtAll) {
     eng().registerTemplate("menu/rifle", [](GameObject& g) { g.addComponent<Marker>(); });
-    eng().registerTemplate("DLC/weapon_menu/Weapons/shotgun", [](GameObject& g) { g.addComponent<Marker>(); });
+    eng().registerTemplate("DLC/weapon_menu/Weapons/shotgun",
+                           [](GameObject& g) { g.addComponent<Marker>(); });
     Hollowfield& root = engine::GameObject::create("Hollowfield").addComponent<Hollowfield>();
     root.weaponDLCManager = &root.gameObject().addComponent<WeaponDLCManager>();
     GameObject& parent = GameObject::create("parent");
