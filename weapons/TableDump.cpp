@@ -159,8 +159,11 @@ Json dogs(bool nonPremium) {
 
 }  // namespace
 
-int DumpTables(std::string_view which, bool nonPremium, std::ostream& out, std::ostream& err) {
-    engine::Engine eng(engine::EngineConfig{});
+int DumpTables(std::string_view which, bool nonPremium, const std::filesystem::path& resources,
+               std::ostream& out, std::ostream& err) {
+    engine::EngineConfig cfg;
+    cfg.resourcesPath = resources;
+    engine::Engine eng(cfg);
     engine::Log::clear();
     Json shown;
     if (which == "weapons") {

@@ -15,34 +15,8 @@ namespace hftest {
 
 using Attrs = std::vector<std::pair<std::string, std::string>>;
 
-class TableFixture : public EngineFixture {
-  protected:
-    void SetUp() override {
-        resources_ = dir_.path() / "resources";
-        std::filesystem::create_directories(resources_);
-        restartOnResources();
-    }
-
-    // A new engine reading the folder (the tables load anew on first use).
-    void restartOnResources() {
-        auto cfg = defaultConfig();
-        cfg.resourcesPath = resources_;
-        makeEngine(cfg);
-    }
-
-    void writeResource(const std::string& name, const std::string& text) {
-        std::ofstream(resources_ / (name + ".xml"), std::ios::binary) << text;
-    }
-
-    static Hollowfield& makeAppRoot(bool freemiumOff) {
-        engine::GameObject& go = engine::GameObject::create("Hollowfield");
-        go.setActive(false);
-        auto& root = go.addComponent<Hollowfield>();
-        root.deactivateFreemiumFeatures = freemiumOff;
-        go.setActive(true);
-        return root;
-    }
-
+// Row elements that carry every attribute their tables read, and whole table texts.
+struct TableRows {
     // Attributes shared by weapon and dog rows, then the overrides (replacing or adding).
     static std::string element(const std::string& tag, Attrs attrs, const Attrs& overrides) {
         for (const auto& [k, v] : overrides) {
@@ -137,6 +111,35 @@ class TableFixture : public EngineFixture {
 
     static std::string table(const std::string& root, const std::string& rows) {
         return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<" + root + ">\n" + rows + "</" + root + ">\n";
+    }
+};
+
+class TableFixture : public EngineFixture, public TableRows {
+  protected:
+    void SetUp() override {
+        resources_ = dir_.path() / "resources";
+        std::filesystem::create_directories(resources_);
+        restartOnResources();
+    }
+
+    // A new engine reading the folder (the tables load anew on first use).
+    void restartOnResources() {
+        auto cfg = defaultConfig();
+        cfg.resourcesPath = resources_;
+        makeEngine(cfg);
+    }
+
+    void writeResource(const std::string& name, const std::string& text) {
+        std::ofstream(resources_ / (name + ".xml"), std::ios::binary) << text;
+    }
+
+    static Hollowfield& makeAppRoot(bool freemiumOff) {
+        engine::GameObject& go = engine::GameObject::create("Hollowfield");
+        go.setActive(false);
+        auto& root = go.addComponent<Hollowfield>();
+        root.deactivateFreemiumFeatures = freemiumOff;
+        go.setActive(true);
+        return root;
     }
 
     std::filesystem::path resources_;
