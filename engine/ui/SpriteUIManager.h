@@ -1,24 +1,71 @@
 #pragma once
-// The sprite UI kit's input manager: the global input lock and the "blocks input" switch. This
-// first form holds the switches only; the pointer path reads them when the kit's controls join.
+// The sprite UI kit's input manager: the global input lock, the "blocks input" switch, the drag
+// threshold, and the routing of touches to controls. A control with a screen rectangle gets the
+// touch that began inside it (the topmost reachable one by depth) for press, drag and release;
+// controls without a rectangle are reached only by direct taps.
+#include <cstdint>
+#include <vector>
+
 #include "engine/Engine.h"
+#include "engine/Object.h"
+#include "engine/ui/PointerInfo.h"
 
 namespace engine {
 
+class SpriteControl;
+
 class SpriteUIManager : public Service {
   public:
+    SpriteUIManager();
     static SpriteUIManager& current() { return Engine::current().service<SpriteUIManager>(); }
+    // The manager when one was made; null otherwise (never creates it).
+    static SpriteUIManager* find();
 
+    // The global lock: while locked no control receives input.
     void lockInput() { locked_ = true; }
     void unlockInput() { locked_ = false; }
     bool inputLocked() const { return locked_; }
 
-    // While set, no control of the kit receives input.
+    // While set, no control of the kit receives input (transitions and popups set it).
     bool blockInput = false;
+    // While off, the kit routes no touches (direct taps still test the lock and the block).
+    bool enabled = true;
     float dragThreshold = 8.0f;  // pixels
 
+    // Lock and block: the kit takes no input at all.
+    bool refusesInput() const { return locked_ || blockInput; }
+    // The one test a finger and a test's tap share: object active in the hierarchy, control
+    // enabled (component and control flag), not hidden, collider enabled when it has one, and
+    // the manager neither locked nor blocking.
+    static bool IsReachable(const SpriteControl& control);
+
+    // Controls with a screen rectangle, kept in depth order (topmost first).
+    void registerControl(SpriteControl& c);
+    void unregisterControl(SpriteControl& c);
+    std::size_t registeredControls() const { return controls_.size(); }
+    // The topmost reachable control whose rectangle holds the point; null when none.
+    SpriteControl* hitTest(Vec2 point) const;
+    // The control a finger is captured by; null when none.
+    SpriteControl* captureOf(int fingerId) const;
+
+    void inputPhase() override;
+
   private:
+    struct Capture {
+        int fingerId = 0;
+        Ref<SpriteControl> target;
+        Vec2 origPos{0.0f};
+        bool isTap = true;
+        bool off = false;
+    };
+    void deliver(Capture& c, POINTER_INFO::INPUT_EVENT evt, Vec2 pos);
+    void beginTouch(int fingerId, Vec2 pos);
+    void moveTouch(Capture& c, Vec2 pos);
+    void endTouch(Capture& c, Vec2 pos, bool canceled);
+
     bool locked_ = false;
+    std::vector<SpriteControl*> controls_;  // registered, topmost first
+    std::vector<Capture> captures_;
 };
 
 }  // namespace engine

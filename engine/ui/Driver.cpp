@@ -1,0 +1,119 @@
+#include "engine/ui/Driver.h"
+
+#include "engine/Log.h"
+#include "engine/ui/SpriteControl.h"
+#include "engine/ui/SpriteImage.h"
+#include "engine/ui/SpritePanelManager.h"
+#include "engine/ui/SpriteText.h"
+#include "engine/ui/SpriteUIManager.h"
+#include "engine/ui/canvas/Button.h"
+#include "engine/ui/canvas/Text.h"
+#include "engine/ui/canvas/Toggle.h"
+
+namespace engine::ui {
+
+GameObject* find(Engine& eng, std::string_view path) {
+    const std::size_t slash = path.find('/');
+    const std::string_view first = path.substr(0, slash);
+    const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    GameObject* fallback = nullptr;
+    for (GameObject* g : eng.objects()) {
+        if (g->destroyPending() || g->transform().parent() || g->name() != first) continue;
+        GameObject* found = g;
+        if (!rest.empty()) {
+            Transform* t = g->transform().find(rest);
+            found = t ? &t->gameObject() : nullptr;
+        }
+        if (!found) continue;
+        if (found->activeInHierarchy()) return found;
+        if (!fallback) fallback = found;
+    }
+    return fallback;
+}
+
+namespace {
+bool deliver(SpriteControl& control, POINTER_INFO::INPUT_EVENT evt, Vec2 at, Vec2 from, bool isTap) {
+    if (!SpriteUIManager::IsReachable(control)) return false;
+    POINTER_INFO ptr;
+    ptr.evt = evt;
+    ptr.devicePos = at;
+    ptr.origPos = from;
+    ptr.isTap = isTap;
+    control.OnInput(ptr);
+    return true;
+}
+Vec2 centre(const SpriteControl& c) {
+    if (!c.hasScreenRect()) return Vec2(0.0f);
+    const Rect& r = c.screenRect();
+    return Vec2(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
+}
+}  // namespace
+
+bool tap(SpriteControl& control) {
+    const Vec2 at = centre(control);
+    return deliver(control, POINTER_INFO::INPUT_EVENT::TAP, at, at, true);
+}
+
+bool tap(Engine& eng, std::string_view path) {
+    GameObject* g = find(eng, path);
+    if (!g) {
+        Log::warning("ui::tap: nothing at " + std::string(path));
+        return false;
+    }
+    if (auto* control = g->getComponent<SpriteControl>()) return tap(*control);
+    if (auto* button = g->getComponent<canvas::Button>()) return canvas::click(*button);
+    if (auto* toggle = g->getComponent<canvas::Toggle>()) return canvas::click(*toggle);
+    Log::warning("ui::tap: no control at " + std::string(path));
+    return false;
+}
+
+bool press(SpriteControl& control, Vec2 at) {
+    return deliver(control, POINTER_INFO::INPUT_EVENT::PRESS, at, at, true);
+}
+
+bool drag(SpriteControl& control, Vec2 from, Vec2 to) {
+    return deliver(control, POINTER_INFO::INPUT_EVENT::DRAG, to, from, false);
+}
+
+bool release(SpriteControl& control, Vec2 from, Vec2 at) {
+    return deliver(control, POINTER_INFO::INPUT_EVENT::RELEASE, at, from, false);
+}
+
+std::string text(Engine& eng, std::string_view path) {
+    GameObject* g = find(eng, path);
+    if (!g) return {};
+    if (auto* label = g->getComponent<SpriteText>()) return label->text();
+    if (auto* label = g->getComponent<canvas::Text>()) return label->text();
+    return {};
+}
+
+bool isShown(const GameObject& g) {
+    if (!canvas::isShown(g)) return false;
+    if (auto* c = g.getComponent<SpriteControl>(); c && c->IsHidden()) return false;
+    if (auto* t = g.getComponent<SpriteText>(); t && t->IsHidden()) return false;
+    if (auto* i = g.getComponent<SpriteImage>(); i && i->IsHidden()) return false;
+    return true;
+}
+
+bool isShown(Engine& eng, std::string_view path) {
+    GameObject* g = find(eng, path);
+    return g && isShown(*g);
+}
+
+SpritePanelManager* panelManager(Engine& eng) {
+    if (GameObject* gui = find(eng, "GUICamera"))
+        if (auto* m = gui->getComponentInChildren<SpritePanelManager>(true)) return m;
+    return eng.findObjectOfType<SpritePanelManager>(true);
+}
+
+SpritePanel* currentPanel(Engine& eng) {
+    SpritePanelManager* m = panelManager(eng);
+    return m ? m->currentPanel() : nullptr;
+}
+
+std::string currentPanelName(Engine& eng) {
+    SpritePanel* p = currentPanel(eng);
+    return p ? p->gameObject().name() : std::string();
+}
+
+}  // namespace engine::ui
