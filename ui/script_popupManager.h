@@ -53,6 +53,8 @@ class script_popupManager : public engine::Behaviour {
     // The single manager; made on first use.
     static script_popupManager* Instance();
     static script_popupManager* GetInstance() { return Instance(); }
+    // The manager when one exists; never makes one.
+    static script_popupManager* Find() { return s_instance.get(); }
     // A popup is shown. False while no manager exists.
     static bool PopupsActive();
 

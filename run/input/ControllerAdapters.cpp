@@ -8,21 +8,20 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/StaticRegistry.h"
-#include "run/input/MenuInput.h"
+#include "engine/ui/SpriteUIManager.h"
 #include "run/input/TouchControls2.h"
 #include "run/input/script_controllerInputManager.h"
 #include "run/script_gameGUI.h"
 #include "run/script_moveAction.h"
 #include "ui/script_popupManager.h"
 
-HF_STATIC_RESET(menuInputSwitches) {
-    MenuInput::managerPresent = true;
-    MenuInput::blockInput = false;
-    MenuInput::enabled = true;
-}
-
 namespace {
 using engine::Input;
+
+// The sprite UI kit takes no menu input while it is locked or blocking.
+bool menuInputRefused() {
+    return engine::SpriteUIManager::current().refusesInput();
+}
 using K = engine::KeyCode;
 
 bool held(int button) {
@@ -135,7 +134,7 @@ void QXSamsungController::gameplayStep() {
 }
 
 void QXSamsungController::menuStep() {
-    if (MenuInput::blockInput) return;
+    if (menuInputRefused()) return;
     const float x = Input::getAxisRaw("Horizontal") + Input::getAxisRaw("Axis5");
     const float y = Input::getAxisRaw("Vertical") - Input::getAxisRaw("Axis6");
     stickNavigation(*inputManager, x, y, analogDigitalThreshold, analogDigitalReset, thumbstickWasReset,
@@ -165,7 +164,7 @@ void QXAppleGameController::clearPulses() {
 }
 
 void QXAppleGameController::ProcessInputForMenuNavigation() {
-    if (!inputManager || MenuInput::blockInput) return;
+    if (!inputManager || menuInputRefused()) return;
     script_controllerInputManager& m = *inputManager;
     auto rising = [](bool now, bool prev) { return now && !prev; };
     if (m.IsAnyKeyDismissablePopupPresent() && keyPressedThisFrame) {
@@ -237,7 +236,7 @@ void QXShieldController::gameplayStep() {
 }
 
 void QXShieldController::menuStep() {
-    if (MenuInput::blockInput) return;
+    if (menuInputRefused()) return;
     stickNavigation(*inputManager, Input::getAxis("JoystickX"), Input::getAxis("JoystickY"),
                     analogDigitalThreshold, analogDigitalReset, thumbstickWasReset, nullptr, 0.0f);
     if (down(9) || down(0)) inputManager->OnConfirmButtonPressed();
@@ -261,7 +260,7 @@ void QXKeyboardController::Update() {
 
 void QXKeyboardController::SwitchInputMode(INPUT_MODE mode) {
     controllerConnected = true;
-    if (mode == INPUT_MODE::GAMEPLAY) MenuInput::enabled = true;
+    if (mode == INPUT_MODE::GAMEPLAY) engine::SpriteUIManager::current().enabled = true;
 }
 
 void QXKeyboardController::gameplayStep() {
@@ -277,7 +276,7 @@ void QXKeyboardController::gameplayStep() {
 }
 
 void QXKeyboardController::menuStep() {
-    if (!MenuInput::managerPresent || MenuInput::blockInput) return;
+    if (menuInputRefused()) return;
     if (script_popupManager::PopupsActive() && Input::anyKeyDown()) {
         script_popup* popup = script_popupManager::Instance()->currentPopup.get();
         if (popup && popup->anyKeyToDismiss) {
@@ -332,7 +331,7 @@ void QXOdieController::gameplayStep() {
 }
 
 void QXOdieController::menuStep() {
-    if (MenuInput::blockInput) return;
+    if (menuInputRefused()) return;
     stickNavigation(*inputManager, Input::getAxis("JoystickX"), Input::getAxis("JoystickY"),
                     analogDigitalThreshold, analogDigitalReset, thumbstickWasReset, &currentHeldTime,
                     heldDelayTime);
@@ -368,7 +367,7 @@ void QXGenericGamepad::gameplayStep() {
 }
 
 void QXGenericGamepad::menuStep() {
-    if (MenuInput::blockInput) return;
+    if (menuInputRefused()) return;
     stickNavigation(*inputManager, Input::getAxis("JoystickX"), Input::getAxis("JoystickY"),
                     analogDigitalThreshold, analogDigitalReset, thumbstickWasReset, &currentHeldTime,
                     heldDelayTime);

@@ -16,7 +16,7 @@
 #include "run/Content.h"
 #include "run/input/ControllerAdapters.h"
 #include "run/input/ControllerInputManager.h"
-#include "run/input/MenuInput.h"
+#include "engine/ui/SpriteUIManager.h"
 #include "run/input/QXMogaController.h"
 #include "run/input/TouchControls2.h"
 #include "run/input/script_controllerInputManager.h"
@@ -275,7 +275,7 @@ TEST_F(AdapterTest, MenuButtonsPerAdapter) {
 
 TEST_F(AdapterTest, MenuStepsWaitWhileTheUiBlocksInput) {
     start({"Arcade Stick"});
-    MenuInput::blockInput = true;
+    engine::SpriteUIManager::current().blockInput = true;
     Input::state().setAxis("JoystickX", 1.0f);
     Input::state().press(engine::KeyCode::JoystickButton0);
     frames(2);
