@@ -1,33 +1,88 @@
 #include "app/Commands.h"
 
-#include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <filesystem>
 #include <iostream>
 #include <map>
+#include <set>
+
+#include "app/Session.h"
 
 namespace hf::app {
 namespace {
+
 struct Command {
-    std::string help;
-    CommandFn fn;
+    CommandSpec spec;
+    bool checked = true;  // false: the command reads its own words
 };
+
 std::map<std::string, Command>& commands() {
     static std::map<std::string, Command> c;
     return c;
 }
 
-void printHelp() {
-    std::cout << "usage: hollowfield [command] [--data-dir DIR] [options]\n\n"
-                 "Runs the game headless. Without a command it boots the game and steps frames.\n\n"
-                 "commands:\n";
-    for (auto& [name, c] : commands()) std::cout << "  " << name << "\n      " << c.help << "\n";
-    std::cout << "\n--data-dir DIR   where the preferences and every other file of the game go\n"
-                 "                 (default: $XDG_DATA_HOME/hollowfield, else ~/.local/share/hollowfield)\n";
+// Options every command takes; they may come before or after the command words.
+const std::vector<OptionSpec>& globalOptions() {
+    static const std::vector<OptionSpec> g = {
+        {"--data-dir", "DIR"}, {"--resources", "DIR"}, {"--date", "YYYY-MM-DDTHH:MM:SSZ"}};
+    return g;
 }
+
+std::string optionText(const OptionSpec& o) {
+    return "[" + o.name + (o.value.empty() ? "" : " " + o.value) + "]";
+}
+
+void printHelp() {
+    std::cout
+        << "usage: hollowfield [command] [--data-dir DIR] [--resources DIR] [--date YYYY-MM-DDTHH:MM:SSZ] "
+           "[options]\n\n"
+           "Runs the game headless. Without a command it boots the game and steps frames.\n\n"
+           "commands:\n";
+    for (auto& [name, c] : commands()) std::cout << "  " << name << "\n      " << c.spec.summary << "\n";
+    std::cout << "\n--data-dir DIR   where the preferences and every other file of the game go\n"
+                 "                 (default: $XDG_DATA_HOME/hollowfield, else ~/.local/share/hollowfield)\n"
+                 "--resources DIR  the shipped tables and texts (default: share/hollowfield beside the "
+                 "program's folder)\n"
+                 "--date TIME      the simulated clock's start in UTC (default: the machine's clock)\n"
+                 "--version        the program's version\n"
+                 "COMMAND --help   the command's own options\n";
+}
+
+void printCommandHelp(const Command& c) {
+    std::cout << usageLine(c.spec.name) << "\n\n" << c.spec.summary << "\n";
+}
+
+int usageError(const std::string& command, const std::string& message) {
+    std::cerr << "hollowfield" << (command.empty() ? "" : " " + command) << ": " << message << "\n";
+    if (!command.empty() && commands().count(command))
+        std::cerr << usageLine(command) << "\n";
+    else
+        std::cerr << "usage: hollowfield [command] [options] (see hollowfield --help)\n";
+    return kExitUsage;
+}
+
+const OptionSpec* findOption(const std::vector<OptionSpec>& list, const std::string& name) {
+    for (const auto& o : list)
+        if (o.name == name) return &o;
+    return nullptr;
+}
+
+// A word that reads as an option name rather than a value ("--seed", not "-5").
+bool looksLikeOption(const std::string& word) {
+    return word.size() > 1 && word[0] == '-' && !(word[1] >= '0' && word[1] <= '9') && word[1] != '.';
+}
+
 }  // namespace
 
+CommandRegistration::CommandRegistration(CommandSpec spec) {
+    std::string name = spec.name;
+    commands()[name] = {std::move(spec), true};
+}
+
 CommandRegistration::CommandRegistration(std::string name, std::string help, CommandFn fn) {
-    commands()[std::move(name)] = {std::move(help), std::move(fn)};
+    CommandSpec spec{name, std::move(help), {}, {}, std::move(fn)};
+    commands()[std::move(name)] = {std::move(spec), false};
 }
 
 std::string Options::value(const std::string& name, const std::string& fallback) const {
@@ -48,48 +103,121 @@ std::string defaultDataDir() {
     return "./hollowfield-data";
 }
 
+std::string usageLine(const std::string& command) {
+    auto it = commands().find(command);
+    if (it == commands().end()) return "usage: hollowfield [command] [options]";
+    const CommandSpec& spec = it->second.spec;
+    std::string line = "usage: hollowfield " + (command == "run" ? std::string("[run]") : command);
+    for (const auto& o : spec.operands) line += " " + o;
+    if (!it->second.checked) return line + " [options]";
+    for (const auto& o : spec.options) line += " " + optionText(o);
+    for (const auto& o : globalOptions()) line += " " + optionText(o);
+    return line;
+}
+
 int runCommandLine(int argc, char** argv) {
+    // Each line reaches a pipe as soon as it is written.
+    std::cout << std::unitbuf;
     std::vector<std::string> words(argv + 1, argv + argc);
-    Options opts;
-    std::vector<std::string> rest;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        if (words[i] == "--help" || words[i] == "-h") {
-            printHelp();
-            return 0;
-        }
-        if (words[i] == "--data-dir") {
-            if (i + 1 >= words.size()) {
-                std::cerr << "hollowfield: --data-dir needs a folder\n";
-                return 2;
-            }
-            opts.dataDir = words[++i];
-            continue;
-        }
-        rest.push_back(words[i]);
-    }
-    if (opts.dataDir.empty()) opts.dataDir = defaultDataDir();
-    // Commands are one or two words ("storage dump"); the longest match wins.
+
+    // The command: the longest run of leading words that names one ("storage dump"), else "run".
     std::string name = "run";
     std::size_t used = 0;
-    if (!rest.empty() && rest[0].rfind("--", 0) != 0) {
-        if (rest.size() > 1 && commands().count(rest[0] + " " + rest[1])) {
-            name = rest[0] + " " + rest[1];
+    // Global options may come first: skip them when looking for the command words.
+    std::size_t first = 0;
+    while (first < words.size() && findOption(globalOptions(), words[first])) first += 2;
+    if (first < words.size() && !looksLikeOption(words[first])) {
+        const std::string& w = words[first];
+        if (first + 1 < words.size() && commands().count(w + " " + words[first + 1])) {
+            name = w + " " + words[first + 1];
             used = 2;
-        } else if (commands().count(rest[0])) {
-            name = rest[0];
+        } else if (commands().count(w)) {
+            name = w;
             used = 1;
         } else {
-            std::cerr << "hollowfield: unknown command '" << rest[0] << "' (see --help)\n";
-            return 2;
+            // A group word alone ("storage") points to its commands.
+            std::string group;
+            for (const auto& [n, c] : commands())
+                if (n.starts_with(w + " ")) group += (group.empty() ? "" : ", ") + std::string("'") + n + "'";
+            if (!group.empty())
+                return usageError("", "'" + w + "' needs a command word: " + group + " (see " +
+                                          "hollowfield " + commands().lower_bound(w + " ")->first +
+                                          " --help)");
+            return usageError("", "unknown command '" + w + "' (see hollowfield --help)");
         }
+        words.erase(words.begin() + std::ptrdiff_t(first), words.begin() + std::ptrdiff_t(first + used));
     }
-    opts.args.assign(rest.begin() + std::ptrdiff_t(used), rest.end());
-    auto it = commands().find(name);
-    if (it == commands().end()) {
-        std::cerr << "hollowfield: no command '" << name << "'\n";
-        return 2;
+    const Command& command = commands().at(name);
+    const std::string shown = used ? name : "";
+
+    Options opts;
+    std::set<std::string> seen;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        if (w == "--help" || w == "-h") {
+            if (used)
+                printCommandHelp(command);
+            else
+                printHelp();
+            return 0;
+        }
+        if (w == "--version") {
+            std::cout << "hollowfield " << HF_VERSION << "\n";
+            return 0;
+        }
+        const OptionSpec* global = findOption(globalOptions(), w);
+        const OptionSpec* own = global ? nullptr : findOption(command.spec.options, w);
+        if (!global && !own) {
+            if (!command.checked) {
+                opts.args.push_back(w);
+                continue;
+            }
+            if (looksLikeOption(w)) return usageError(shown.empty() ? "run" : shown, "unknown option " + w);
+            opts.operands.push_back(w);
+            opts.args.push_back(w);
+            continue;
+        }
+        const std::string cmd = shown.empty() ? "run" : shown;
+        if (!seen.insert(w).second) return usageError(cmd, w + " is given more than once");
+        const OptionSpec& spec = global ? *global : *own;
+        std::string value;
+        if (!spec.value.empty()) {
+            if (i + 1 >= words.size() || looksLikeOption(words[i + 1]))
+                return usageError(cmd, w + " needs a value (" + spec.value + ")");
+            value = words[++i];
+        }
+        if (global) {
+            if (w == "--data-dir") {
+                if (value.empty()) return usageError(cmd, "--data-dir needs a folder, not an empty name");
+                opts.dataDir = value;
+            } else if (w == "--resources") {
+                if (value.empty()) return usageError(cmd, "--resources needs a folder, not an empty name");
+                opts.resourcesDir = value;
+            } else if (w == "--date") {
+                opts.date = parseUtc(value);
+                if (!opts.date) return usageError(cmd, "--date needs a UTC time like 2026-01-01T09:30:00Z");
+            }
+            continue;
+        }
+        opts.args.push_back(w);
+        if (!spec.value.empty()) opts.args.push_back(value);
     }
-    return it->second.fn(opts);
+    if (command.checked && opts.operands.size() != command.spec.operands.size()) {
+        const std::string cmd = shown.empty() ? "run" : shown;
+        if (opts.operands.size() < command.spec.operands.size())
+            return usageError(cmd, "missing " + command.spec.operands[opts.operands.size()]);
+        return usageError(cmd, "unexpected word '" + opts.operands[command.spec.operands.size()] + "'");
+    }
+    if (opts.dataDir.empty()) opts.dataDir = defaultDataDir();
+    try {
+        return command.spec.fn(opts);
+    } catch (const std::filesystem::filesystem_error& e) {
+        std::cerr << "hollowfield: " << e.what() << "\n";
+        return kExitUsage;
+    } catch (const std::exception& e) {
+        std::cerr << "hollowfield: failed: " << e.what() << "\n";
+        return kExitFailed;
+    }
 }
 
 }  // namespace hf::app

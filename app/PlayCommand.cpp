@@ -1,4 +1,5 @@
 // "hollowfield play": boots, enters the run scene and plays runs with the auto-play.
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -8,11 +9,13 @@
 
 #include "app/Commands.h"
 #include "app/Content.h"
+#include "app/Session.h"
 #include "core/Hollowfield.h"
 #include "core/bridges/DevicePlatform.h"
 #include "core/profile/PlayerProfile.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 #include "run/FlashlightModeGamePlay.h"
 #include "run/HeadlessRun.h"
 #include "run/input/ScriptedInputPlayer.h"
@@ -32,8 +35,13 @@ std::optional<T> number(const std::string& text) {
 }
 
 int fail(const std::string& message) {
-    std::cerr << "hollowfield play: " << message << "\n";
-    return 2;
+    std::cerr << "hollowfield play: " << message << "\n" << usageLine("play") << "\n";
+    return kExitUsage;
+}
+
+// What the best score of a mode counts.
+const char* bestLabel(Hollowfield::GAME_MODE mode) {
+    return mode == Hollowfield::GAME_MODE::MASSACRE ? "best kills" : "best distance";
 }
 
 int play(const Options& opts) {
@@ -58,7 +66,8 @@ int play(const Options& opts) {
 
     engine::Log::setEcho(opts.flag("--verbose"));
     engine::EngineConfig cfg;
-    cfg.persistentDataPath = opts.dataDir;
+    if (int status = prepareGame(opts, cfg)) return status;
+    catchInterrupts();
     cfg.frameDelta = 1.0f / 60.0f;
     cfg.fixedDelta = 0.02f;
     cfg.seed = *seed;
@@ -89,10 +98,15 @@ int play(const Options& opts) {
         move->AIControlled = true;
     }
 
-    int failures = 0;
-    for (int i = 1; i <= *runs; ++i) {
-        hf::run::RunReport r = hf::run::playRun(eng, double(*maxSeconds));
+    int failures = 0, played = 0, bestDistance = 0, bestKills = 0;
+    std::string saveError;
+    for (int i = 1; i <= *runs && !interrupted(); ++i) {
+        const int failedSaves = engine::Prefs::store().failedSaves();
+        hf::run::RunReport r = hf::run::playRun(eng, double(*maxSeconds), interrupted);
         if (r.cause == "the run did not start") ++failures;
+        ++played;
+        bestDistance = std::max(bestDistance, r.distance);
+        bestKills = std::max(bestKills, r.kills);
         char hash[24];
         std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(r.traceHash));
         char duration[32];
@@ -118,15 +132,26 @@ int play(const Options& opts) {
         }
         // What the run left in the profile (saved only by a run that ended).
         if (script_trackables* stats = script_trackables::GetInstance()) {
-            if (r.died)
-                std::cout << "  statistics saved: distance " << stats->currentDistance << ", best "
-                          << stats->GetBestScore(r.mode) << ", kills " << stats->currentKills
-                          << ", crates picked up " << stats->currentWeaponsPickedUp << "; lifetime: runs "
-                          << stats->timesFinished << ", distance " << stats->totalDistance << ", kills "
-                          << stats->totalKills << ", crates picked up " << stats->WeaponsPickedUp << "\n";
-            else
+            if (engine::Prefs::store().failedSaves() != failedSaves) {
+                saveError = engine::Prefs::store().lastSaveError();
+                std::cout << "  statistics not saved: " << saveError << "\n";
+            } else if (r.died) {
+                std::cout << "  statistics saved: distance " << stats->currentDistance << ", "
+                          << bestLabel(r.mode) << " " << stats->GetBestScore(r.mode) << ", kills "
+                          << stats->currentKills << ", crates picked up " << stats->currentWeaponsPickedUp
+                          << "; lifetime: runs " << stats->timesFinished << ", distance "
+                          << stats->totalDistance << ", kills " << stats->totalKills << ", crates picked up "
+                          << stats->WeaponsPickedUp << "\n";
+            } else {
                 std::cout << "  statistics not saved: the run did not end\n";
+            }
         }
+    }
+    const bool stopped = interrupted();
+    if (stopped) {
+        // What a quit saves: the app goes to the background, then the engine shuts down.
+        eng.pauseApp();
+        eng.step();
     }
     if (scheme) {
         if (hadScheme)
@@ -135,14 +160,26 @@ int play(const Options& opts) {
             PlayerProfile::DeleteLocalKey(LocalId::CONTROL_METHOD);
         PlayerProfile::SaveToDevice();
     }
-    return failures == 0 ? 0 : 1;
+    if (!engine::Prefs::store().lastSaveError().empty()) saveError = engine::Prefs::store().lastSaveError();
+    std::cout << "summary: " << played << " of " << *runs << " runs played"
+              << (stopped ? " (interrupted)" : "") << ", best distance " << bestDistance << ", best kills "
+              << bestKills << "\n";
+    const bool missing = reportMissingTables("play", eng.config().resourcesPath.string());
+    if (!saveError.empty()) std::cerr << "hollowfield play: statistics not saved: " << saveError << "\n";
+    if (stopped) return kExitInterrupted;
+    return failures == 0 && saveError.empty() && !missing ? 0 : kExitFailed;
 }
 
-const CommandRegistration reg(
-    "play",
-    "play runs with the auto-play: [--mode classic|hardcore|massacre|pitchblack] "
-    "[--seed N] [--runs N] [--max-seconds N] [--input touch|tilt|keyboard|pad] [--verbose]",
-    play);
+const CommandRegistration reg({"play",
+                               "play runs with the auto-play",
+                               {{"--mode", "classic|hardcore|massacre|pitchblack"},
+                                {"--seed", "N"},
+                                {"--runs", "N"},
+                                {"--max-seconds", "N"},
+                                {"--input", "touch|tilt|keyboard|pad"},
+                                {"--verbose", ""}},
+                               {},
+                               play});
 
 }  // namespace
 }  // namespace hf::app

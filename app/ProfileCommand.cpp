@@ -11,8 +11,11 @@ int profileDump(const Options& opts) {
     return ProfileDump(opts.dataDir, std::cout, std::cerr);
 }
 
-const CommandRegistration reg("profile dump",
-                              "print both profile tables of the save as JSON: [--data-dir DIR]", profileDump);
+const CommandRegistration reg({"profile dump",
+                               "print both profile tables of the save as JSON; reads only, exits 1 on damage",
+                               {},
+                               {},
+                               profileDump});
 
 }  // namespace
 }  // namespace hf::app

@@ -7,6 +7,7 @@
 
 #include "app/Commands.h"
 #include "app/Content.h"
+#include "app/Session.h"
 #include "core/Hollowfield.h"
 #include "core/app/Parameters.h"
 #include "core/bridges/DevicePlatform.h"
@@ -19,6 +20,8 @@
 namespace hf::app {
 namespace {
 
+constexpr int kMaxFrames = 1'000'000;
+
 std::optional<int> wholeNumber(const std::string& text) {
     int v = 0;
     auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
@@ -27,8 +30,21 @@ std::optional<int> wholeNumber(const std::string& text) {
 }
 
 int fail(const std::string& message) {
-    std::cerr << "hollowfield: " << message << "\n";
-    return 2;
+    std::cerr << "hollowfield: " << message << "\n" << usageLine("run") << "\n";
+    return kExitUsage;
+}
+
+std::string shippedLanguageList() {
+    std::string list;
+    for (const auto& l : StringTable::ShippedLanguages())
+        list += (list.empty() ? "" : ", ") + l.stringtableName + " (" + l.tavlinLanguageOverride + ")";
+    return list;
+}
+
+bool shipped(engine::SystemLanguage language) {
+    for (const auto& l : StringTable::ShippedLanguages())
+        if (l.systemLangauge == language) return true;
+    return false;
 }
 
 // The system language for a language code ("fr", "es-MX") or name ("French"); Unknown when none
@@ -55,7 +71,8 @@ engine::SystemLanguage languageFor(const std::string& text, std::string& code) {
 
 int runGame(const Options& opts) {
     const auto frames = wholeNumber(opts.value("--frames", "600"));
-    if (!frames || *frames < 0) return fail("--frames needs a whole number");
+    if (!frames || *frames < 0 || *frames > kMaxFrames)
+        return fail("--frames needs a whole number from 0 to " + std::to_string(kMaxFrames));
     std::optional<int> memory, cpus;
     if (opts.flag("--device-memory")) {
         memory = wholeNumber(opts.value("--device-memory"));
@@ -66,12 +83,16 @@ int runGame(const Options& opts) {
         if (!cpus || *cpus < 1) return fail("--cpus needs a positive whole number");
     }
     if (opts.flag("--os") && opts.value("--os").empty()) return fail("--os needs a description");
-    if (opts.flag("--language") && opts.value("--language").empty())
-        return fail("--language needs a language");
+    std::string languageCode;
+    engine::SystemLanguage language = engine::SystemLanguage::Unknown;
+    if (opts.flag("--language")) {
+        language = languageFor(opts.value("--language"), languageCode);
+        if (!shipped(language)) return fail("--language must be one of " + shippedLanguageList());
+    }
 
     engine::Log::setEcho(opts.flag("--verbose"));
     engine::EngineConfig cfg;
-    cfg.persistentDataPath = opts.dataDir;
+    if (int status = prepareGame(opts, cfg)) return status;
     cfg.frameDelta = 1.0f / 60.0f;
     cfg.fixedDelta = 0.02f;
     engine::Engine eng(cfg);
@@ -83,15 +104,15 @@ int runGame(const Options& opts) {
     if (opts.flag("--os")) device.operatingSystem = opts.value("--os");
     hf::platform::DeviceAnswers answers;
     if (opts.flag("--language")) {
-        std::string code;
-        device.systemLanguage = languageFor(opts.value("--language"), code);
-        answers.defaultLanguage = code;
+        device.systemLanguage = language;
+        answers.defaultLanguage = languageCode;
     }
     hf::core::installDevicePlugins(answers);
 
     registerAllContent(eng);
+    catchInterrupts();
     eng.loadSceneNow("boot");
-    eng.runFrames(*frames);
+    for (int i = 0; i < *frames && !interrupted() && !eng.quitRequested(); ++i) eng.step();
 
     Hollowfield* root = Hollowfield::Instance();
     std::cout << "hollowfield: booted \"boot\", scene \"" << eng.activeSceneName() << "\" after "
@@ -109,14 +130,25 @@ int runGame(const Options& opts) {
         std::cout << "  play-throughs: " << root->GetPlaythroughs() << "\n";
     }
     std::cout << "  session count: " << Tavlin::Core::Parameters::SessionCount() << "\n";
-    if (!root) return fail("the boot scene made no app root");
+    if (!root) {
+        std::cerr << "hollowfield: the boot scene made no app root\n";
+        return kExitFailed;
+    }
+    if (reportMissingTables("run", cfg.resourcesPath.string())) return kExitFailed;
+    if (interrupted()) return kExitInterrupted;
     return 0;
 }
 
-const CommandRegistration reg("run",
-                              "boot the game and step frames: [--frames N] [--device-memory MB] [--cpus N] "
-                              "[--os \"...\"] [--language L] [--verbose]",
-                              runGame);
+const CommandRegistration reg({"run",
+                               "boot the game and step frames (the command when none is given)",
+                               {{"--frames", "N"},
+                                {"--device-memory", "MB"},
+                                {"--cpus", "N"},
+                                {"--os", "\"...\""},
+                                {"--language", "L"},
+                                {"--verbose", ""}},
+                               {},
+                               runGame});
 
 }  // namespace
 }  // namespace hf::app

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "engine/FileSystem.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/StaticRegistry.h"
 
@@ -77,7 +78,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), rng_(config_.s
     }
     if (config_.dataPath.empty()) config_.dataPath = config_.persistentDataPath / "data";
     if (config_.temporaryCachePath.empty()) config_.temporaryCachePath = config_.persistentDataPath / "cache";
-    if (config_.resourcesPath.empty()) config_.resourcesPath = HF_RESOURCES_DIR;
+    if (config_.resourcesPath.empty()) config_.resourcesPath = Paths::shippedResourcesPath();
     time_.fixedDeltaTime = config_.fixedDelta;
     time_.utcSeconds = double(config_.utcStartSeconds);
 }

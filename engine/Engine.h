@@ -30,7 +30,7 @@ struct EngineConfig {
     std::filesystem::path persistentDataPath;   // empty: a fresh temporary folder
     std::filesystem::path dataPath;
     std::filesystem::path temporaryCachePath;
-    std::filesystem::path resourcesPath;        // empty: the shipped resources folder
+    std::filesystem::path resourcesPath;        // empty: the shipped resources beside the program
     int screenWidth = 1920;
     int screenHeight = 1080;
     float screenDpi = 320.0f;

@@ -32,6 +32,12 @@ const std::filesystem::path& temporaryCachePath() {
 const std::filesystem::path& resourcesPath() {
     return Engine::current().config().resourcesPath;
 }
+std::filesystem::path shippedResourcesPath() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    return exe.parent_path().parent_path() / "share" / "hollowfield";
+}
 }  // namespace Paths
 
 namespace Files {

@@ -14,6 +14,9 @@ const std::filesystem::path& persistentDataPath();
 const std::filesystem::path& dataPath();
 const std::filesystem::path& temporaryCachePath();
 const std::filesystem::path& resourcesPath();
+// Where the shipped resources are for this program: "share/hollowfield" beside the folder of the
+// executable, as installed (<prefix>/bin, <prefix>/share/hollowfield) and as the build lays out.
+std::filesystem::path shippedResourcesPath();
 }  // namespace Paths
 
 // Whole-file helpers. Failures are logged and come back as false or none. Writes go through the

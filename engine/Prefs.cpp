@@ -154,6 +154,7 @@ bool PrefsStore::save() {
     const std::string path = filePath().string();
     if (eng.config().readOnlyData) {
         lastSaveError_ = "cannot write " + path + ": the data is open for reading only";
+        ++failedSaves_;
         Log::error("Prefs: " + lastSaveError_);
         return false;
     }
@@ -189,8 +190,9 @@ bool PrefsStore::save() {
             Log::warning("Prefs: cannot keep the last good copy: " + r.message);
     }
     if (IoResult r = ReplaceFile(fs, path, text); !r) {
-        lastSaveError_ = r.message;
-        Log::error("Prefs: could not save " + path + ": " + r.message);
+        lastSaveError_ = "cannot write " + path + ": " + r.message;
+        ++failedSaves_;
+        Log::error("Prefs: " + lastSaveError_);
         return false;
     }
     lastGood_ = std::move(text);
@@ -263,7 +265,8 @@ void PrefsStore::load() {
         if (previous.fatal.empty() && previous.skipped.empty()) {
             values_ = std::move(previous.values);
             lastGood_ = lastGoodCopy_ = *last;
-            damage_.push_back("loaded the last good copy " + std::filesystem::path(lastPath).filename().string());
+            damage_.push_back("loaded the last good copy " +
+                              std::filesystem::path(lastPath).filename().string());
             Log::error("Prefs: " + path + " is corrupt (" + main.fatal + "); loaded the last good copy " +
                        std::filesystem::path(lastPath).filename().string());
             return;
@@ -282,8 +285,9 @@ Parsed parsePrefs(const std::string& text) {
         return out;
     }
     for (const auto& [key, e] : doc["values"].items()) {
-        const std::string type =
-            e.is_object() && e.contains("type") && e["type"].is_string() ? e["type"].get<std::string>() : std::string();
+        const std::string type = e.is_object() && e.contains("type") && e["type"].is_string()
+                                     ? e["type"].get<std::string>()
+                                     : std::string();
         if (type == "string" && e.contains("value") && e["value"].is_string()) {
             out.values.emplace(key, e["value"].get<std::string>());
         } else if (type == "string" && e.contains("base64") && e["base64"].is_string()) {
@@ -295,7 +299,8 @@ Parsed parsePrefs(const std::string& text) {
                    e["value"].get<std::int64_t>() >= std::numeric_limits<int>::min() &&
                    e["value"].get<std::int64_t>() <= std::numeric_limits<int>::max()) {
             out.values.emplace(key, int(e["value"].get<std::int64_t>()));
-        } else if (auto f = type == "float" && e.contains("value") ? floatFromJson(e["value"]) : std::nullopt) {
+        } else if (auto f =
+                       type == "float" && e.contains("value") ? floatFromJson(e["value"]) : std::nullopt) {
             out.values.emplace(key, *f);
         } else {
             out.skipped.push_back("a bad entry for key " + key);

@@ -37,6 +37,8 @@ class PrefsStore : public Service {
     bool save();
     // Why the last save failed; empty after a save that worked.
     const std::string& lastSaveError() const { return lastSaveError_; }
+    // Saves that failed since the store was read.
+    int failedSaves() const { return failedSaves_; }
     // What was wrong with the file when it was read (skipped entries, a replaced file).
     const std::vector<std::string>& damage() const { return damage_; }
 
@@ -54,6 +56,7 @@ class PrefsStore : public Service {
     std::string lastGood_;      // the text on disk known to be whole, written beside it before a replace
     std::string lastGoodCopy_;  // what the copy beside it holds, when known
     std::string lastSaveError_;
+    int failedSaves_ = 0;
     std::vector<std::string> damage_;
 };
 

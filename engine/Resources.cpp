@@ -49,7 +49,10 @@ std::optional<std::filesystem::path> ResourceStore::resolve(std::string_view nam
     }
     std::error_code ec;
     const auto root = std::filesystem::canonical(Paths::resourcesPath(), ec);
-    if (ec) return std::nullopt;
+    if (ec) {
+        noteFailed(name);
+        return std::nullopt;
+    }
     for (std::string_view ext : extensions) {
         auto candidate = root / (std::string(name) + std::string(ext));
         if (!std::filesystem::is_regular_file(candidate, ec)) continue;
@@ -61,14 +64,23 @@ std::optional<std::filesystem::path> ResourceStore::resolve(std::string_view nam
         }
         return real;
     }
+    noteFailed(name);
     return std::nullopt;
+}
+
+void ResourceStore::noteFailed(std::string_view name) {
+    const std::string shown = printable(name);
+    if (std::find(failedLoads_.begin(), failedLoads_.end(), shown) == failedLoads_.end())
+        failedLoads_.push_back(shown);
 }
 
 std::optional<std::string> ResourceStore::loadText(std::string_view name) {
     static constexpr std::array<std::string_view, 3> kTextExtensions{".xml", ".txt", ".json"};
     auto path = resolve(name, kTextExtensions);
     if (!path) return std::nullopt;
-    return Files::readAll(*path);
+    auto text = Files::readAll(*path);
+    if (!text) noteFailed(name);
+    return text;
 }
 
 bool ResourceStore::templateExists(std::string_view path) const {

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <vector>
 
 #include "engine/Audio.h"
 #include "engine/Engine.h"
@@ -31,6 +32,8 @@ class ResourceStore : public Service {
                                                  std::span<const std::string_view> extensions);
 
     bool templateExists(std::string_view path) const;
+    // Every name looked up in the folder and not found there, in order, once each.
+    const std::vector<std::string>& failedLoads() const { return failedLoads_; }
 
     // Config assets: one object per name and engine, made on first load.
     template <typename T>
@@ -61,6 +64,9 @@ class ResourceStore : public Service {
     };
     std::shared_ptr<void> loadConfig(std::string_view name, std::type_index type);
 
+    void noteFailed(std::string_view name);
+
+    std::vector<std::string> failedLoads_;
     std::map<std::string, Config, std::less<>> configs_;
     std::map<std::string, AudioClipRef, std::less<>> clips_;
     std::map<std::string, TextureRef, std::less<>> textures_;

@@ -57,7 +57,7 @@ void RunTrace::addFrame() {
     ++frames_;
 }
 
-RunReport playRun(engine::Engine& e, double maxSeconds) {
+RunReport playRun(engine::Engine& e, double maxSeconds, bool (*stop)()) {
     RunReport report;
     if (Hollowfield* root = Hollowfield::Instance()) report.mode = root->GetMode();
     if (!RunStarter::StartRun()) {
@@ -80,7 +80,9 @@ RunReport playRun(engine::Engine& e, double maxSeconds) {
             break;
         }
         if (deathAt < 0 && e.time().time - start >= maxSeconds) break;
+        if (stop && stop()) break;
     }
+    const bool stopped = stop && stop() && !report.handedOff;
     report.died = deathAt >= 0;
     report.duration = (report.died ? deathAt : e.time().time) - start;
     if (script_trackables* stats = script_trackables::GetInstance()) {
@@ -94,7 +96,7 @@ RunReport playRun(engine::Engine& e, double maxSeconds) {
         engine::Transform* node = killer ? killer->transform().parent() : nullptr;
         report.cause = node ? "caught head-on by " + node->gameObject().name() : "caught head-on";
     } else {
-        report.cause = "time limit";
+        report.cause = stopped ? "interrupted" : "time limit";
     }
     report.traceHash = trace.hash();
     report.frames = trace.frames();

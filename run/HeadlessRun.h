@@ -43,7 +43,8 @@ struct RunReport {
 };
 
 // Starts a run in the loaded run scene and steps frames until the death sequence hands over
-// to the results, or until maxSeconds of simulated run time have passed.
-RunReport playRun(engine::Engine& e, double maxSeconds);
+// to the results, until maxSeconds of simulated run time have passed, or until `stop` answers
+// true after a frame (the cause is then "interrupted").
+RunReport playRun(engine::Engine& e, double maxSeconds, bool (*stop)() = nullptr);
 
 }  // namespace hf::run

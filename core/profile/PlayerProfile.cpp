@@ -153,7 +153,8 @@ bool loadTable(bool cloud) {
     if (higher) {
         newer = true;
         Log::error("PlayerProfile: " + std::string(prefsKey) +
-                   " was written by a newer version of the game; this version will not overwrite it");
+                   " was written by a newer version of the game; it is kept under " + std::string(prefsKey) +
+                   std::string(PlayerProfile::BACKUP_KEY_SUFFIX) + " and this version saves fresh tables");
     }
     target = freshTable();
     return true;
@@ -544,12 +545,7 @@ void PlayerProfile::SaveToDevice() {
 
 void PlayerProfile::SaveToDeviceAndiCloud(bool updateReloaders) {
     State& st = state();
-    if (st.localNewer || st.cloudNewer) {
-        Log::error(
-            "ERROR in PlayerProfile.SaveToDeviceAndiCloud(): the stored profile is of a newer version; it is "
-            "not "
-            "overwritten");
-    } else {
+    {
         const bool debug = debugBuild();
         EnginePrefs::setString(LOCAL_DATA_KEY, writeProfileTable(*st.local));
         if (debug) {

@@ -17,8 +17,14 @@ int ProfileDump(const std::filesystem::path& dataDir, std::ostream& out, std::os
     }
     engine::EngineConfig cfg;
     cfg.persistentDataPath = dataDir;
+    cfg.readOnlyData = true;  // an inspection never changes the save
     engine::Engine eng(cfg);
 
+    bool damaged = false;
+    for (const std::string& problem : engine::Prefs::store().damage()) {
+        err << "hollowfield: " << problem << "\n";
+        damaged = true;
+    }
     const std::string localBackup =
         std::string(PlayerProfile::LOCAL_DATA_KEY) + std::string(PlayerProfile::BACKUP_KEY_SUFFIX);
     const std::string cloudBackup =
@@ -34,16 +40,18 @@ int ProfileDump(const std::filesystem::path& dataDir, std::ostream& out, std::os
         if (const hf::VariantDict* d = table.getDict()) {
             shown.set(key, redactedForLog(*d));
         } else {
-            // Not a table: shown as the stored text itself.
+            // A text that does not read may hold an identifier anywhere: only its length is shown.
             err << "hollowfield: " << key << " does not hold a JSON object\n";
-            shown.set(key, looksLikeToken(text) ? std::string("<redacted>") : text);
+            shown.set(key, "<not a JSON object: " + std::to_string(text.size()) + " characters, not shown>");
+            if (key == keys[0] || key == keys[1]) damaged = true;
         }
     }
     if (shown.empty()) {
         err << "hollowfield: no saved profile in " << dataDir.string() << "\n";
         out << "{}\n";
-        return 0;
+        return damaged ? 1 : 0;
     }
-    out << Tavlin::Core::Json::Serialize(hf::Variant(std::move(shown)), true, true) << "\n";
-    return 0;
+    // Re-encoded, so every control character and every non-ASCII one is an escape: always valid JSON.
+    out << Tavlin::Core::Json::Serialize(hf::Variant(std::move(shown)), true, false) << "\n";
+    return damaged ? 1 : 0;
 }

@@ -87,8 +87,8 @@ bool keyNamesSecret(std::string_view key) {
     std::string lower(key);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return std::tolower(c); });
-    if (lower == "guid") return true;
-    for (std::string_view word : {"token", "secret", "password", "session", "auth"}) {
+    if (lower == "guid" || lower.ends_with("sessionid") || lower.ends_with("session_id")) return true;
+    for (std::string_view word : {"token", "secret", "password", "auth"}) {
         if (lower.find(word) != std::string::npos) return true;
     }
     return false;

@@ -17,7 +17,7 @@ std::string writeProfileJson(const hf::Variant& value);
 std::string writeProfileTable(const ProfileTable& table);
 
 // A copy for log lines and dumps: "GUID" and every token-like entry become "<redacted>". An entry
-// is token-like when its key names a token, secret, password, session or auth value, or when its
+// is token-like when its key names a token, secret, password, session id or auth value, or when its
 // text looks like a random credential (20 or more letters, digits and -_.=+/ with both letters
 // and digits, no blanks).
 hf::VariantDict redactedForLog(const hf::VariantDict& table);

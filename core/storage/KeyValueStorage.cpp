@@ -215,7 +215,12 @@ void KeyValueStorage::SetJournalPath(std::string path) {
     m_collection.SetJournal(m_journal.get());
 }
 
+bool KeyValueStorage::HasFolder() const {
+    return !m_config.persistentDataPath.empty();
+}
+
 void KeyValueStorage::MediateFilePathForAndroidPermissions() {
+    if (!HasFolder()) return;
     std::string chosen =
         ChooseJournalPath(m_config.storageFolders.get(), *m_config.fileSystem, m_journalPath);
     if (chosen != m_journalPath) SetJournalPath(chosen);
@@ -245,6 +250,11 @@ void KeyValueStorage::Dispose() {
 }
 
 void KeyValueStorage::Initialise() {
+    if (!HasFolder()) {
+        // Never the working directory: without a folder nothing is read or written.
+        LogError("storage: no folder is configured; the key space is kept in memory only");
+        return;
+    }
     IFileSystem& fs = *m_config.fileSystem;
     const std::string tmp = m_journal->TempPath();
     if (fs.Exists(tmp)) {
@@ -326,6 +336,7 @@ bool KeyValueStorage::OpenForAppending() {
 
 bool KeyValueStorage::OnApplicationPaused(bool paused) {
     if (!paused) return true;
+    if (!HasFolder()) return false;
     if (OnBeforeFlushed.HasSubscribers()) OnBeforeFlushed.Raise();
     m_collection.Flush();
     m_journal->Flush();

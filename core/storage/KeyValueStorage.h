@@ -149,6 +149,8 @@ class KeyValueStorage {
     // the old file was kept.
     bool Compact();
     void MediateFilePathForAndroidPermissions();
+    // False without a persistent data folder: the storage then keeps its keys in memory only.
+    bool HasFolder() const;
 
     const std::string& JournalPath() const { return m_journalPath; }
     const KeyValueStorageCollection& Collection() const { return m_collection; }

@@ -197,7 +197,8 @@ int storageDump(const std::string& file, std::optional<std::string> keyHex, std:
     out << "}\n";
     err << "records verified: " << report.recordsVerified << ", bytes skipped: " << report.bytesSkipped
         << ", replay ended: " << report.Describe() << '\n';
-    return 0;
+    // What verified is shown; a file that did not verify to its end is no success.
+    return report.ReadToEnd() ? 0 : 1;
 }
 
 }  // namespace Tavlin::Core::Storage

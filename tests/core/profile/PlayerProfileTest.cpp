@@ -303,13 +303,13 @@ TEST_F(PlayerProfileTest, UnusableStoredTextsAreKeptAsBackupAndTheTableStartsFre
 
         P::SetInt(CloudId::PERK_TOKENS, 5);
         P::Save();
-        if (c.newer) {
-            EXPECT_EQ(engine::Prefs::getString(*c.prefsKey), c.text);
-            EXPECT_TRUE(logContains("the stored profile is of a newer version; it is not overwritten"));
-        } else {
-            EXPECT_NE(engine::Prefs::getString(*c.prefsKey), c.text);
-            EXPECT_EQ(engine::Prefs::getString(backupKey), c.text);
-        }
+        // The current tables are saved; a newer text stays set aside under the backup key.
+        EXPECT_NE(engine::Prefs::getString(*c.prefsKey), c.text);
+        EXPECT_EQ(engine::Prefs::getString(backupKey), c.text);
+        EXPECT_EQ(P::GetInt(CloudId::PERK_TOKENS), 5);
+        if (c.newer)
+            EXPECT_TRUE(
+                logContains("was written by a newer version of the game; it is kept under " + backupKey));
         // A newer cloud text must not be overwritten on the server from here either.
         const bool cloudNewer = c.newer && c.prefsKey == &kCloudKey;
         EXPECT_EQ(app.zentro->profileSaves.size(), cloudNewer ? 0u : 1u);

@@ -95,16 +95,16 @@ TEST_F(StorageDumpTest, PrintsTheReplayedKeySpaceAsTaggedJson) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
 }
 
-TEST_F(StorageDumpTest, ADamagedTailOrAnotherKeyIsReportedNotFailed) {
+TEST_F(StorageDumpTest, ADamagedTailOrAnotherKeyPrintsWhatVerifiedAndExitsOne) {
     WriteSample();
     Append(Testing::Hex("00 26 03 24 04 53"));
-    EXPECT_EQ(Dump(), 0);
+    EXPECT_EQ(Dump(), 1);
     EXPECT_EQ(out.str(), kSampleJson);
     EXPECT_NE(err.str().find("bytes skipped: 1, replay ended: record at offset"), std::string::npos)
         << err.str();
     EXPECT_NE(err.str().find("cut off by the end of the file"), std::string::npos) << err.str();
 
-    EXPECT_EQ(Dump("00112233445566778899aa"), 0);
+    EXPECT_EQ(Dump("00112233445566778899aa"), 1);
     EXPECT_EQ(out.str(), "{}\n");
     EXPECT_EQ(err.str(),
               "records verified: 0, bytes skipped: 0, replay ended: signature does not match (record at "

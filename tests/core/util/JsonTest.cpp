@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -337,9 +338,27 @@ Variant fromReference(const nlohmann::ordered_json& j) {
     }
 }
 
+// The JSON test-suite folder: HF_JSON_CORPUS when set, else the shared test data beside the tree.
+std::filesystem::path corpusFolder() {
+    if (const char* set = std::getenv("HF_JSON_CORPUS"); set && *set) return set;
+    return HF_TESTDATA_DIR "/json-test-suite";
+}
+
+// Skips the calling test when there is no corpus (a plain clone); a folder named by
+// HF_JSON_CORPUS must exist.
+#define REQUIRE_CORPUS()                                                                                     \
+    do {                                                                                                     \
+        std::error_code ec_;                                                                                 \
+        if (!std::filesystem::is_directory(corpusFolder(), ec_)) {                                           \
+            const char* set_ = std::getenv("HF_JSON_CORPUS");                                                \
+            ASSERT_FALSE(set_&&* set_) << "HF_JSON_CORPUS names no folder: " << corpusFolder();              \
+            GTEST_SKIP() << "no JSON corpus at " << corpusFolder() << " (set HF_JSON_CORPUS to its folder)"; \
+        }                                                                                                    \
+    } while (false)
+
 std::vector<std::filesystem::path> corpus(std::string_view prefix) {
     std::vector<std::filesystem::path> files;
-    for (const auto& e : std::filesystem::directory_iterator(HF_TESTDATA_DIR "/json-test-suite")) {
+    for (const auto& e : std::filesystem::directory_iterator(corpusFolder())) {
         const std::string name = e.path().filename().string();
         if (name.starts_with(prefix) && name.ends_with(".json")) files.push_back(e.path());
     }
@@ -348,6 +367,7 @@ std::vector<std::filesystem::path> corpus(std::string_view prefix) {
 }
 
 TEST(JsonCorpus, WellFormedFilesReadLikeAStrictReader) {
+    REQUIRE_CORPUS();
     const auto files = corpus("y_");
     ASSERT_FALSE(files.empty());
     for (const auto& f : files) {
@@ -359,6 +379,7 @@ TEST(JsonCorpus, WellFormedFilesReadLikeAStrictReader) {
 }
 
 TEST(JsonCorpus, AnyFileReadsWithoutHarmAndWhatIsReadWritesStably) {
+    REQUIRE_CORPUS();
     const auto files = corpus("");
     ASSERT_GT(files.size(), 300u);
     LogCapture quiet;  // non-finite numbers from the overflow files are logged

@@ -1,0 +1,38 @@
+#pragma once
+// What a command that runs the game needs before it makes its engine: a data dir that is a
+// usable folder and held by this process alone, the shipped resources, and the simulated
+// clock's start.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/Engine.h"
+
+namespace hf::app {
+
+struct Options;
+
+// "2026-01-01T09:30:00Z" as seconds since 1970-01-01 UTC; none for any other form.
+std::optional<std::int64_t> parseUtc(std::string_view text);
+
+// The folder of shipped resources for the options: --resources, else the one beside the program.
+std::string resourcesFolder(const Options& opts);
+
+// Checks the data dir (made when absent) and the resources, takes the data dir's lock for the
+// rest of the process and fills the engine's folders and clock start. Returns 0, or the exit
+// status after printing why the game cannot start.
+int prepareGame(const Options& opts, engine::EngineConfig& cfg);
+
+// After the game ran: prints each shipped table the game asked for and could not read; true
+// when there was one.
+bool reportMissingTables(const std::string& command, const std::string& folder);
+
+// The lock file in the data dir; the process that holds it writes its id there.
+inline constexpr std::string_view kLockFileName = "hollowfield.lock";
+
+// SIGINT and SIGTERM set a flag instead of ending the process at once.
+void catchInterrupts();
+bool interrupted();
+
+}  // namespace hf::app

@@ -1,0 +1,91 @@
+#pragma once
+// Runs the built hollowfield program as a user would and collects what it printed and its status.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace hftest {
+
+struct AppResult {
+    int status = -1;  // the exit status, or 128 + the signal that ended it
+    std::string out, err;
+};
+
+inline std::string readAllFrom(int fd) {
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        text.append(buf, std::size_t(n));
+    }
+    return text;
+}
+
+using LineFn = std::function<void(const std::string&, pid_t)>;
+
+// Starts the program with the arguments in `cwd` (unless empty). `onLine` sees each line of
+// standard output as it comes, with the child's process id; standard error is collected.
+inline AppResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                            const std::string& cwd = {}, const LineFn& onLine = {}) {
+    int out[2], err[2];
+    if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
+        ::close(out[0]);
+        ::close(out[1]);
+        ::close(err[0]);
+        ::close(err[1]);
+        ::signal(SIGINT, SIG_DFL);
+        if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    AppResult r;
+    // Standard error is read on the side so that a full pipe never stalls the program.
+    std::thread errReader([&] { r.err = readAllFrom(err[0]); });
+    std::string pending;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        r.out.append(buf, std::size_t(n));
+        pending.append(buf, std::size_t(n));
+        for (std::size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
+            if (onLine) onLine(pending.substr(0, nl), pid);
+            pending.erase(0, nl + 1);
+        }
+    }
+    ::close(out[0]);
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    errReader.join();
+    ::close(err[0]);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    return r;
+}
+
+// The built hollowfield program.
+inline AppResult runApp(const std::vector<std::string>& args, const std::string& cwd = {},
+                        const LineFn& onLine = {}) {
+    return runProgram(HF_APP_PATH, args, cwd, onLine);
+}
+
+}  // namespace hftest
