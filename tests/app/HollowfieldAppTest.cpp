@@ -176,13 +176,15 @@ TEST_F(AppTest, ResourcesAreFoundBesideTheProgramOrGivenAndAMissingTableFails) {
     fs::copy_file(HF_APP_PATH, prefix / "bin" / "hollowfield");
     fs::copy(HF_RESOURCES_DIR, prefix / "share" / "hollowfield", fs::copy_options::recursive);
     const std::string installed = (prefix / "bin" / "hollowfield").string();
-    const AppResult ok = hftest::runProgram(installed, {"play", "--runs", "1", "--data-dir", dataDir()});
+    const std::vector<std::string> shortRun = {"play", "--runs",     "1",      "--max-seconds",
+                                               "5",    "--data-dir", dataDir()};
+    const AppResult ok = hftest::runProgram(installed, shortRun);
     EXPECT_EQ(ok.status, 0) << ok.err;
-    EXPECT_TRUE(has(ok.out, "caught head-on by zombieNode")) << ok.out;
+    EXPECT_TRUE(has(ok.out, "run 1: mode CLASSIC")) << ok.out;
 
     // Without them: a clear error.
     fs::remove_all(prefix / "share");
-    const AppResult none = hftest::runProgram(installed, {"play", "--runs", "1", "--data-dir", dataDir()});
+    const AppResult none = hftest::runProgram(installed, shortRun);
     EXPECT_EQ(none.status, 2);
     EXPECT_TRUE(has(none.err, "no shipped resources in")) << none.err;
 
@@ -190,7 +192,7 @@ TEST_F(AppTest, ResourcesAreFoundBesideTheProgramOrGivenAndAMissingTableFails) {
     const fs::path partial = tmp_.path() / "partial";
     fs::copy(HF_RESOURCES_DIR, partial, fs::copy_options::recursive);
     fs::remove(partial / "weapon_data.xml");
-    const AppResult missing = play({"--runs", "1", "--resources", partial.string()});
+    const AppResult missing = play({"--runs", "1", "--max-seconds", "5", "--resources", partial.string()});
     EXPECT_EQ(missing.status, 1) << missing.out;
     EXPECT_TRUE(has(missing.err, "the shipped table \"weapon_data\" is missing or unreadable"))
         << missing.err;

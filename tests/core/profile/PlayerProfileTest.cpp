@@ -307,9 +307,10 @@ TEST_F(PlayerProfileTest, UnusableStoredTextsAreKeptAsBackupAndTheTableStartsFre
         EXPECT_NE(engine::Prefs::getString(*c.prefsKey), c.text);
         EXPECT_EQ(engine::Prefs::getString(backupKey), c.text);
         EXPECT_EQ(P::GetInt(CloudId::PERK_TOKENS), 5);
-        if (c.newer)
+        if (c.newer) {
             EXPECT_TRUE(
                 logContains("was written by a newer version of the game; it is kept under " + backupKey));
+        }
         // A newer cloud text must not be overwritten on the server from here either.
         const bool cloudNewer = c.newer && c.prefsKey == &kCloudKey;
         EXPECT_EQ(app.zentro->profileSaves.size(), cloudNewer ? 0u : 1u);
