@@ -28,7 +28,7 @@ int tables(const Options& opts) {
             return usage("unexpected '" + a + "'");
         }
     }
-    return weapontables::DumpTables(which, nonPremium, {}, std::cout, std::cerr);
+    return weapontables::DumpTables(which, nonPremium, opts.resourcesDir, std::cout, std::cerr);
 }
 
 const CommandRegistration reg("tables",
