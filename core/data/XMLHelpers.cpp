@@ -51,22 +51,36 @@ std::shared_ptr<pugi::xml_document> XMLHelpers::ParseXML(std::string_view text, 
 }
 
 std::string XMLHelpers::InnerText(const pugi::xml_node& node) {
+    // Document order without recursion: any nesting depth fits.
     std::string out;
-    for (pugi::xml_node n = node.first_child(); n; n = n.next_sibling()) {
+    pugi::xml_node n = node.first_child();
+    while (n) {
         if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
             out += n.value();
-        } else if (n.type() == pugi::node_element) {
-            out += InnerText(n);
+        } else if (n.type() == pugi::node_element && n.first_child()) {
+            n = n.first_child();
+            continue;
         }
+        while (!n.next_sibling() && n != node) n = n.parent();
+        if (n == node) break;
+        n = n.next_sibling();
     }
     return out;
 }
 
 void XMLHelpers::CollectElements(const pugi::xml_node& node, std::string_view name,
                                  std::vector<pugi::xml_node>& out) {
-    for (pugi::xml_node n = node.first_child(); n; n = n.next_sibling()) {
-        if (n.type() != pugi::node_element) continue;
-        if (name == n.name()) out.push_back(n);
-        CollectElements(n, name, out);
+    pugi::xml_node n = node.first_child();
+    while (n) {
+        if (n.type() == pugi::node_element) {
+            if (name == n.name()) out.push_back(n);
+            if (n.first_child()) {
+                n = n.first_child();
+                continue;
+            }
+        }
+        while (!n.next_sibling() && n != node) n = n.parent();
+        if (n == node) break;
+        n = n.next_sibling();
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <optional>
 
 #include "core/storage/KeyValue.h"
 #include "core/storage/ValueEncoding.h"
@@ -39,12 +40,15 @@ struct RecordReader {
         return RecordOutcome::Stop;
     }
 
-    RecordOutcome Read(int32_t number) {
+    RecordOutcome Read(int32_t number, uint64_t start) {
         command.Arguments.clear();
         bool ended = false;
         int32_t count = BinaryReaderExtensions::ReadCompressedInt32(s, &ended);
         if (ended) return RecordOutcome::CutOff;
         if (count < 0) return Stop("negative field count");
+        if (count > MaxRecordFields)
+            return Stop("record of " + std::to_string(count) + " fields, more than " +
+                        std::to_string(MaxRecordFields));
         fieldCount = count;
         for (int32_t i = 0; i < count; ++i) {
             uint8_t marker = 0;
@@ -53,6 +57,8 @@ struct RecordReader {
             int32_t n = BinaryReaderExtensions::ReadCompressedInt32(s, &ended);
             if (ended) return RecordOutcome::CutOff;
             if (n < 0) return Stop("negative field length");
+            if (s.Position() - start + static_cast<uint64_t>(n) > MaxRecordBytes)
+                return Stop("record larger than " + std::to_string(MaxRecordBytes) + " bytes");
             // A length beyond the file's end can never arrive: consume what is there and give up,
             // without reserving the claimed size.
             if (static_cast<uint64_t>(n) > s.Remaining()) {
@@ -251,6 +257,7 @@ std::unique_ptr<Journal::Writer> Journal::OpenWrite(bool create, IoResult* resul
     m_file = fs.OpenWrite(target, create ? WriteMode::Truncate : WriteMode::Append, r);
     if (!m_file) return nullptr;
     m_creating = create;
+    m_numberBeforeRewrite = m_commandNumber;
     m_unsynced = false;
     m_writerFailure = IoResult::Ok();
     m_output.clear();
@@ -291,6 +298,7 @@ bool Journal::NextSalt(uint8_t* out) {
 AppendResult Journal::AppendRecord(std::string_view command, std::string_view key,
                                    std::span<const Value> values) {
     if (!m_file) return AppendResult::NotJournaled;
+    if (values.size() > static_cast<size_t>(MaxRecordFields - 2)) return AppendResult::CannotEncode;
     for (const Value& v : values)
         if (!v.CanEncode()) return AppendResult::CannotEncode;
     m_buffer.clear();
@@ -299,6 +307,9 @@ AppendResult Journal::AppendRecord(std::string_view command, std::string_view ke
     WriteTextField(command, m_buffer);
     WriteTextField(key, m_buffer);
     for (const Value& v : values) WriteValueField(v, *m_services.timeZone, m_buffer);
+    // What no reader would take is not written.
+    if (m_buffer.size() + 1 + SaltSize + 1 + IHmacSha1::DigestSize + 1 > MaxRecordBytes)
+        return AppendResult::CannotEncode;
     m_buffer.push_back(SaltMarker);
     uint8_t salt[SaltSize];
     if (!NextSalt(salt)) {
@@ -359,6 +370,8 @@ IoResult Journal::Close() {
             fs.Remove(TempPath());
             return Fail(r);
         }
+        // The new file is in place: its numbering holds from here on.
+        m_creating = false;
         r = fs.SyncDirectory(ParentFolder(m_filePath));
         if (!r) return Fail(r);
     }
@@ -379,7 +392,10 @@ void Journal::Abandon() {
         m_file->Close();
         m_file.reset();
     }
-    if (m_creating) m_services.fileSystem->Remove(TempPath());
+    if (m_creating) {
+        m_services.fileSystem->Remove(TempPath());
+        m_commandNumber = m_numberBeforeRewrite;
+    }
     m_creating = false;
     m_output.clear();
     m_mode = nullptr;
@@ -422,19 +438,27 @@ ReplayReport Journal::ExecuteCommands(KeyValueStorageCollection& target) {
         return report;
     }
 
-    // A record takes at least 40 bytes; room for one key per record spares rehashing as keys arrive.
-    target.Reserve(target.Count() + static_cast<size_t>(std::min<uint64_t>(report.fileSize / 40, 1u << 24)));
+    // A record takes at least 40 bytes; room for one key per record spares rehashing as keys
+    // arrive, up to a modest size (a big file may hold few keys, rewritten many times).
+    target.Reserve(target.Count() + static_cast<size_t>(std::min<uint64_t>(report.fileSize / 40, 1u << 16)));
     std::vector<uint8_t> fieldBytes;
     Command command;
     std::string lastName;
     CommandHandler lastHandler = nullptr;
     RecordReader reader{s, *m_hmac, *m_services.timeZone, target, command, fieldBytes, 0, {}};
     int32_t expectedNumber = 0;
+    // A record abandoned after its marker is damage unless a verified record follows it (then
+    // it was junk that held the marker byte).
+    std::optional<uint64_t> abandonedAt;
     for (;;) {
         if (s.AtEnd()) {
             if (!s.Error().ok) {
                 report.end = ReplayEnd::Unreadable;
                 report.reason = s.Error().message;
+            } else if (abandonedAt) {
+                report.end = ReplayEnd::Stopped;
+                report.stopOffset = *abandonedAt;
+                report.reason = "damaged record: a field without its marker";
             } else {
                 report.end = ReplayEnd::EndOfFile;
             }
@@ -447,9 +471,10 @@ ReplayReport Journal::ExecuteCommands(KeyValueStorageCollection& target) {
             ++report.bytesSkipped;
             continue;
         }
-        RecordOutcome outcome = reader.Read(expectedNumber);
+        RecordOutcome outcome = reader.Read(expectedNumber, start);
         if (outcome == RecordOutcome::Abandoned) {
             report.bytesSkipped += s.Position() - start;
+            if (!abandonedAt) abandonedAt = start;
             continue;
         }
         if (outcome != RecordOutcome::Verified) {
@@ -460,6 +485,7 @@ ReplayReport Journal::ExecuteCommands(KeyValueStorageCollection& target) {
         }
         ++expectedNumber;
         ++report.recordsVerified;
+        abandonedAt.reset();
         try {
             if (reader.fieldCount < 2) throw std::runtime_error("record has fewer than two fields");
             // Records of one command tend to come in runs.
@@ -480,6 +506,8 @@ ReplayReport Journal::ExecuteCommands(KeyValueStorageCollection& target) {
             break;
         }
     }
+    // Appending goes on after the last verified record.
+    m_commandNumber = expectedNumber;
     return report;
 }
 

@@ -39,6 +39,10 @@ inline constexpr uint8_t SaltMarker = 0x40;       // '@'
 inline constexpr uint8_t SignatureMarker = 0x23;  // '#'
 inline constexpr uint8_t EndMarker = 0x0A;        // '\n'
 inline constexpr size_t SaltSize = 8;
+// Bounds of one record, kept by the writer and checked by the reader before anything is
+// allocated: a record past them is damage.
+inline constexpr int32_t MaxRecordFields = 262144;
+inline constexpr size_t MaxRecordBytes = size_t{16} << 20;
 
 // One verified record, as replay sees it.
 struct Command {
@@ -78,7 +82,7 @@ enum class ReplayEnd {
     NoFile,      // nothing to replay
     EndOfFile,   // every byte was read
     CutOff,      // the last record ends with the file
-    Stopped,     // a record failed verification or could not be applied; later records are ignored
+    Stopped,     // a record was damaged, failed verification or could not be applied; later records are ignored
     BadHeader,   // not "K" "V" and a version
     BadVersion,  // a version other than 1
     Unreadable,  // the file could not be opened or read
@@ -213,8 +217,9 @@ class Journal {
     std::unique_ptr<Reader> OpenRead();
     // None when an accessor is open or the file cannot be opened (the reason in *result).
     // create: a new file with the header, numbering from 0, written beside the journal as
-    // TempPath() and renamed over it on Dispose. Otherwise the journal is opened for appending
-    // and the numbering goes on.
+    // TempPath() and renamed over it on Dispose (an abandoned rewrite restores the numbering).
+    // Otherwise the journal is opened for appending and the numbering goes on from the last
+    // record written or replayed.
     std::unique_ptr<Writer> OpenWrite(bool create, IoResult* result = nullptr);
     // Writes buffered records and syncs them to the device; does nothing without a writer.
     IoResult Flush();
@@ -256,6 +261,7 @@ class Journal {
     std::vector<uint8_t> m_saltPool;
     size_t m_saltPos = 0;
     int32_t m_commandNumber = 0;
+    int32_t m_numberBeforeRewrite = 0;
 };
 
 }  // namespace Tavlin::Core::Storage

@@ -240,7 +240,8 @@ void KeyValueStorage::Dispose() {
         m_unsubscribePause = nullptr;
     }
     if (m_journalWriter) {
-        m_journalWriter->Dispose();
+        if (IoResult r = m_journalWriter->Dispose(); !r)
+            LogError("storage: the last changes may not have reached " + m_journalPath + ": " + r.message);
         m_journalWriter.reset();
     }
     // Ends this object when it is the process-wide instance; nothing may touch it afterwards.
@@ -272,7 +273,20 @@ void KeyValueStorage::Initialise() {
                    std::to_string(m_lastReplay.recordsVerified) + " records");
         if (m_lastReplay.end != ReplayEnd::CutOff) KeepDamagedFile();
     }
-    if (Compact()) OpenForAppending();
+    // Only a file that ends after its last verified record takes further records.
+    m_fileAppendable = m_lastReplay.end == ReplayEnd::EndOfFile;
+    RewriteJournal();
+}
+
+bool KeyValueStorage::RewriteJournal() {
+    if (Compact()) {
+        m_fileAppendable = true;
+        return OpenForAppending();
+    }
+    // The old file is whole: changes go on being appended to it until a pause rewrites it.
+    if (m_fileAppendable && OpenForAppending())
+        LogWarning("storage: appending to " + m_journalPath + " as it is; the rewrite is tried again at the next pause");
+    return false;
 }
 
 void KeyValueStorage::KeepDamagedFile() {
@@ -339,12 +353,14 @@ bool KeyValueStorage::OnApplicationPaused(bool paused) {
     if (!HasFolder()) return false;
     if (OnBeforeFlushed.HasSubscribers()) OnBeforeFlushed.Raise();
     m_collection.Flush();
-    m_journal->Flush();
+    bool written = true;
     if (m_journalWriter) {
-        m_journalWriter->Dispose();
+        written = m_journalWriter->Dispose().ok;  // flushes, syncs and closes
         m_journalWriter.reset();
     }
-    return Compact() && OpenForAppending();
+    // A file whose last write failed may end inside a record; the rewrite repairs it.
+    if (!written) m_fileAppendable = false;
+    return RewriteJournal();
 }
 
 }  // namespace Tavlin::Core::Storage

@@ -122,7 +122,8 @@ class KeyValueStorage {
     static void Remove(std::string_view key);
     static void Clear();
     // Raises OnBeforeFlushed, then writes the journal's buffered records to the device. False when
-    // they could not be written (the journal is then closed until the next pause rewrites it).
+    // they could not be written or changes are not being journaled (the journal is then closed
+    // until the next pause rewrites it).
     static bool Flush();
     static const KeyValueStorageCollection& GetKeySpace();
 
@@ -141,9 +142,11 @@ class KeyValueStorage {
     // ends it: the next use creates a new storage that replays the file again.
     void Dispose();
     // On pause: flush, close, rewrite the journal and reopen it for appending. False when a step
-    // failed (the key space stays in memory; the next pause tries again).
+    // failed (the key space stays in memory; the next pause tries again). When only the rewrite
+    // failed and the old file is whole, changes go on being appended to it.
     bool OnApplicationPaused(bool paused);
-    // Replays the journal, rewrites it and opens it for appending.
+    // Replays the journal, rewrites it and opens it for appending (the old file when the rewrite
+    // fails and it was read to its end).
     void Initialise();
     // Rewrites the journal as one record per key (not while it is open for appending); false when
     // the old file was kept.
@@ -162,6 +165,9 @@ class KeyValueStorage {
   private:
     void SetJournalPath(std::string path);
     bool OpenForAppending();
+    // Compact, then open for appending; when the rewrite fails, appends to the old file if whole.
+    // True only when the rewrite succeeded.
+    bool RewriteJournal();
     void KeepDamagedFile();
 
     inline static std::unique_ptr<KeyValueStorage> s_instance;
@@ -174,6 +180,7 @@ class KeyValueStorage {
     KeyValueStorageCollection m_collection;
     std::function<void()> m_unsubscribePause;
     ReplayReport m_lastReplay;
+    bool m_fileAppendable = false;  // the file ends after its last verified record
 };
 
 }  // namespace Tavlin::Core::Storage

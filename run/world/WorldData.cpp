@@ -53,6 +53,16 @@ int poolSize(pugi::xml_node n, const char* name, int def, const std::string& own
     return c;
 }
 
+// A run distance from 0 to kMaxRunDistance; anything else is clamped and logged.
+int runDistance(pugi::xml_node n, const char* name, int def, const std::string& owner) {
+    const int v = attrInt(n, name, def);
+    const int c = std::clamp(v, 0, kMaxRunDistance);
+    if (c != v)
+        Log::error("[world data] " + owner + ": " + name + " " + std::to_string(v) + " clamped to " +
+                   std::to_string(c));
+    return c;
+}
+
 }  // namespace
 
 int kindIndex(std::string_view name) {
@@ -109,8 +119,8 @@ void EnvironmentKindTable::SetUpData() {
 void WorldModeRow::Init() {
     GetValue("name", mode);
     const std::string owner = std::string("mode ") + engine::name(mode);
-    distanceLoop = attrInt(node, "distanceLoop", 3000);
-    secondStart = attrInt(node, "secondStart", 0);
+    distanceLoop = runDistance(node, "distanceLoop", 3000, owner);
+    secondStart = runDistance(node, "secondStart", 0, owner);
     stumpNumber = std::max(0, attrInt(node, "stumpNumber", 0));
     lightTreeNumber = std::max(0, attrInt(node, "lightTreeNumber", 0));
     treeNumber = std::max(0, attrInt(node, "treeNumber", 0));
@@ -129,7 +139,7 @@ void WorldModeRow::Init() {
     for (pugi::xml_node z : node.children("zone")) {
         const int kind = kindIndex(z.attribute("kind").value());
         const int distance = attrInt(z, "distance", -1);
-        if (kind < 0 || distance < 0) {
+        if (kind < 0 || distance < 0 || distance > kMaxRunDistance) {
             Log::error("[world data] " + owner + ": zone \"" + z.attribute("kind").value() + "\" at " +
                        z.attribute("distance").value() + " skipped");
             continue;
@@ -173,21 +183,34 @@ WorldModeRow& WorldModeTable::ForMode(Hollowfield::GAME_MODE mode) {
 
 void ZombiePackRow::Init() {
     GetValue("name", name);
-    poolCount = std::max(0, attrInt(node, "poolCount", 0));
-    sideCount = std::max(0, attrInt(node, "sideCount", 0));
+    const std::string owner = "pack " + name;
+    poolCount = poolSize(node, "poolCount", 0, owner);
+    sideCount = poolSize(node, "sideCount", 0, owner);
     sideMin = {attrFloat(node, "sideMinX", 0), attrFloat(node, "sideMinY", 0),
                attrFloat(node, "sideMinZ", 0)};
     sideMax = {attrFloat(node, "sideMaxX", 0), attrFloat(node, "sideMaxY", 0),
                attrFloat(node, "sideMaxZ", 0)};
     deathLeft = node.attribute("deathLeft").value();
     deathRight = node.attribute("deathRight").value();
+    // Weights are summed per list: each is bounded, and so is their sum.
     auto entries = [&](const char* element, std::vector<Entry>& out) {
+        int total = 0;
         for (pugi::xml_node e : node.children(element)) {
-            Entry entry{e.attribute("model").value(), std::max(0, attrInt(e, "count", 0))};
+            const int count = attrInt(e, "count", 0);
+            Entry entry{e.attribute("model").value(), std::clamp(count, 0, kMaxZombieWeight)};
             if (entry.model.empty()) {
-                Log::error("[world data] pack " + name + ": a " + element + " entry without a model skipped");
+                Log::error("[world data] " + owner + ": a " + element + " entry without a model skipped");
                 continue;
             }
+            if (entry.count != count)
+                Log::error("[world data] " + owner + ": " + element + " count " + std::to_string(count) +
+                           " clamped to " + std::to_string(entry.count));
+            if (entry.count > kMaxZombieWeight - total) {
+                Log::error("[world data] " + owner + ": the " + element + " counts pass " +
+                           std::to_string(kMaxZombieWeight) + "; " + entry.model + " skipped");
+                continue;
+            }
+            total += entry.count;
             out.push_back(std::move(entry));
         }
     };

@@ -15,6 +15,11 @@
 namespace hf::run::world {
 
 inline constexpr int kEnvironmentKinds = 8;
+// The farthest zone start, loop or resume distance a table may give: spans between them stay
+// far inside int, and float run distances stay exact to a few hundredths up there.
+inline constexpr int kMaxRunDistance = 1000000;
+// The most a zombie pack's weights may add up to, per list.
+inline constexpr int kMaxZombieWeight = 100000;
 // The kind names, by kind index.
 inline constexpr std::array<const char*, kEnvironmentKinds> kKindNames{
     "corn", "corn2grass", "grass", "grass2corn", "grass2spruce1", "grass2spruce2", "spruce", "spruce2grass"};

@@ -202,7 +202,8 @@ TEST_F(JournalTest, MalformedRecordsStopOrAreSkipped) {
          "a=Int32 1;", ReplayEnd::Stopped},
         {"negative field count", Hex("26 FF FF FF FF 0F 24 00"), "a=Int32 1;", ReplayEnd::Stopped},
         {"negative field length", Hex("26 03 24 FF FF FF FF 0F"), "a=Int32 1;", ReplayEnd::Stopped},
-        {"length beyond the file", Hex("26 03 24 FF FF FF FF 07 53 53"), "a=Int32 1;", ReplayEnd::CutOff},
+        {"length beyond the file", Hex("26 03 24 7F 53 53"), "a=Int32 1;", ReplayEnd::CutOff},
+        {"length past any record", Hex("26 03 24 FF FF FF FF 07 53 53"), "a=Int32 1;", ReplayEnd::Stopped},
         {"wrong field marker abandons the record", Hex("26 03 41"), "a=Int32 1;z=Int32 9;",
          ReplayEnd::EndOfFile},
     };
@@ -215,6 +216,66 @@ TEST_F(JournalTest, MalformedRecordsStopOrAreSkipped) {
         EXPECT_EQ(r.keys, c.keys);
         EXPECT_EQ(r.report.end, c.end) << r.report.Describe();
     }
+}
+
+TEST_F(JournalTest, AnAbandonedLastRecordIsDamageNotTheEndOfTheFile) {
+    const Bytes r0 = Signed("03 24 04 53 53 45 54 24 01 61 25 05 09 01 00 00 00", 0);  // a = 1
+    Bytes r1 = Signed("03 24 04 53 53 45 54 24 01 62 25 05 09 02 00 00 00", 1);        // b = 2
+    r1[2] = 0x41;  // the first field's marker
+    Replayed r = Replay(Concat({kHeader, r0, r1}));
+    EXPECT_EQ(r.keys, "a=Int32 1;");
+    EXPECT_EQ(r.report.end, ReplayEnd::Stopped);
+    EXPECT_EQ(r.report.stopOffset, kHeader.size() + r0.size());
+    EXPECT_NE(r.report.Describe().find("damaged record"), std::string::npos);
+}
+
+TEST_F(JournalTest, RecordsPastTheLimitsAreDamageAndAreNeverWritten) {
+    auto fields = [](int32_t count, size_t textSize) {
+        Bytes body;
+        BinaryReaderExtensions::WriteCompressedInt32(body, count);
+        WriteTextField(Command::Single::Set, body);
+        WriteTextField("k", body);
+        for (int32_t i = 2; i < count; ++i) WriteTextField(std::string(textSize, 'x'), body);
+        return body;
+    };
+    auto signedRecord = [](const Bytes& body, int32_t number) {
+        Bytes record = Concat({Hex("26"), body, Hex("40 11 22 33 44 55 66 77 88")});
+        auto hmac = MakeHmacSha1(TestKey());
+        hmac->Update(record);
+        const uint8_t n[4] = {static_cast<uint8_t>(number), 0, 0, 0};
+        hmac->Update(n);
+        auto digest = hmac->Final();
+        record.push_back(SignatureMarker);
+        record.insert(record.end(), digest.begin(), digest.end());
+        record.push_back(EndMarker);
+        return record;
+    };
+    // A claimed count far past the limit stops before any field is read.
+    Replayed claimed = Replay(Concat({kHeader, Hex("26 80 DE E8 17 24 00 24 00")}));
+    EXPECT_EQ(claimed.report.end, ReplayEnd::Stopped);
+    EXPECT_NE(claimed.report.reason.find("fields, more than"), std::string::npos) << claimed.report.reason;
+    // Fields that are all there, one too many.
+    Replayed many = Replay(Concat({kHeader, signedRecord(fields(MaxRecordFields + 1, 0), 0)}));
+    EXPECT_EQ(many.report.end, ReplayEnd::Stopped);
+    EXPECT_NE(many.report.reason.find("fields, more than"), std::string::npos) << many.report.reason;
+    // Bytes past the limit, in two fields that each fit.
+    const size_t half = MaxRecordBytes / 2 + 1;
+    Replayed large = Replay(Concat({kHeader, signedRecord(fields(4, half), 0)}));
+    EXPECT_EQ(large.report.end, ReplayEnd::Stopped);
+    EXPECT_NE(large.report.reason.find("larger than"), std::string::npos) << large.report.reason;
+    // At the field limit a record replays.
+    Replayed full = Replay(Concat({kHeader, signedRecord(fields(MaxRecordFields, 0), 0)}));
+    EXPECT_EQ(full.report.end, ReplayEnd::EndOfFile) << full.report.Describe();
+
+    auto journal = NewJournal();
+    auto writer = journal->OpenWrite(true);
+    const std::vector<Value> tooMany(MaxRecordFields - 1, Value(std::string()));
+    EXPECT_EQ(writer->AddCommand(Command::List::BulkSet, "l", tooMany), AppendResult::CannotEncode);
+    const std::vector<Value> tooLarge(2, Value(std::string(half, 'x')));
+    EXPECT_EQ(writer->AddCommand(Command::List::BulkSet, "l", tooLarge), AppendResult::CannotEncode);
+    const std::vector<Value> fits(MaxRecordFields - 2, Value(std::string()));
+    EXPECT_EQ(writer->AddCommand(Command::List::BulkSet, "l", fits), AppendResult::Appended);
+    EXPECT_EQ(journal->CommandNumber(), 1);
 }
 
 TEST_F(JournalTest, ReplayAppliesEachCommand) {

@@ -325,6 +325,83 @@ TEST_F(KeyValueStorageTest, ADamagedFileIsReplayedUpToTheDamageAndKeptAside) {
     EXPECT_TRUE(rewritten.report.ReadToEnd());
 }
 
+TEST_F(KeyValueStorageTest, AFullDiskKeepsTheWholeOldFileTakingChanges) {
+    KeyValueStorage::SetValue("a", 1);
+    KeyValueStorage::SetValue("a", 2);
+    Pause();
+    KeyValueStorage::SetValue("b", 2);
+    ASSERT_TRUE(KeyValueStorage::Flush());
+    Restart();
+    const Bytes old = File();
+
+    // The start-up rewrite meets a full disk: the old file stays and takes the changes.
+    fs->FailNextWrite(0);
+    LogCapture log;
+    EXPECT_EQ(Keys(), "a=Int32 2;b=Int32 2;");
+    EXPECT_TRUE(log.Contains("the old file is kept"));
+    EXPECT_TRUE(log.Contains("appending to /data/Shared.storage as it is"));
+    EXPECT_TRUE(KeyValueStorage::Instance().IsJournaling());
+    EXPECT_EQ(File(), old);
+    KeyValueStorage::SetValue("c", 3);
+    EXPECT_TRUE(KeyValueStorage::Flush());
+
+    // So does a pause whose rewrite fails.
+    fs->FailNextWrite(0);
+    EXPECT_FALSE(KeyValueStorage::Instance().OnApplicationPaused(true));
+    EXPECT_TRUE(KeyValueStorage::Instance().IsJournaling());
+    KeyValueStorage::SetValue("d", 4);
+    EXPECT_TRUE(KeyValueStorage::Flush());
+    Replayed appended = ReadBytes(fs->SyncedContents(path));
+    EXPECT_EQ(appended.keys, "a=Int32 2;b=Int32 2;c=Int32 3;d=Int32 4;");
+    EXPECT_TRUE(appended.report.ReadToEnd());
+
+    // The next pause with room rewrites it.
+    Pause();
+    EXPECT_EQ(RecordsOnDisk(), 4u);
+    Restart();
+    EXPECT_EQ(Keys(), "a=Int32 2;b=Int32 2;c=Int32 3;d=Int32 4;");
+    EXPECT_FALSE(fs->HasFile(path + ".bad"));
+}
+
+TEST_F(KeyValueStorageTest, ADamagedFileIsNotAppendedToWhenItCannotBeRewritten) {
+    KeyValueStorage::SetValue("a", 1);
+    KeyValueStorage::SetValue("b", 2);
+    Pause();
+    Restart();
+    Bytes damaged = File();
+    damaged.back() ^= 0x01;  // b's end marker
+    fs->SetContents(path, damaged);
+
+    fs->FailOpenWrite(path + ".tmp");
+    EXPECT_EQ(Keys(), "a=Int32 1;");
+    EXPECT_FALSE(KeyValueStorage::Instance().IsJournaling());
+    KeyValueStorage::SetValue("c", 3);
+    EXPECT_FALSE(KeyValueStorage::Flush());
+    EXPECT_EQ(File(), damaged);
+    fs->ClearFailOpenWrite();
+    Pause();
+    Restart();
+    EXPECT_EQ(Keys(), "a=Int32 1;c=Int32 3;");
+}
+
+TEST_F(KeyValueStorageTest, ADamagedLastRecordIsKeptAsideLikeAnyOther) {
+    KeyValueStorage::SetValue("a", 1);
+    KeyValueStorage::SetValue("b", 2);
+    Pause();
+    Restart();
+    Bytes damaged = File();
+    const size_t record = (damaged.size() - kHeader.size()) / 2;
+    damaged[kHeader.size() + record + 2] = 0x00;  // b's first field marker
+    fs->SetContents(path, damaged);
+
+    LogCapture log;
+    EXPECT_EQ(Keys(), "a=Int32 1;");
+    EXPECT_EQ(KeyValueStorage::Instance().LastReplay().end, ReplayEnd::Stopped);
+    EXPECT_EQ(KeyValueStorage::Instance().LastReplay().stopOffset, kHeader.size() + record);
+    EXPECT_TRUE(log.Contains("ended early"));
+    EXPECT_EQ(fs->Contents(path + ".bad"), damaged);
+}
+
 TEST_F(KeyValueStorageTest, AFileOfAnotherVersionIsReplacedButKept) {
     const Bytes future = Hex("4B 56 02 00 26 00");
     fs->SetContents(path, future);
