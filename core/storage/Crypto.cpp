@@ -1,60 +1,60 @@
 #include "core/storage/Crypto.h"
 
-#include <openssl/core_names.h>
-#include <openssl/evp.h>
+// The SHA-1 block functions are marked deprecated in OpenSSL 3 but kept; they let one keyed
+// state be copied as plain data per message.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/rand.h>
+#include <openssl/sha.h>
 
-#include <cassert>
 #include <cstdlib>
+#include <cstring>
 
 namespace Tavlin::Core::Storage {
 namespace {
 
+// HMAC-SHA1 (RFC 2104) with the key's inner and outer pad states computed once: a message then
+// costs its own SHA-1 blocks plus one outer block, with no set-up and no allocation.
 class OpenSslHmacSha1 final : public IHmacSha1 {
   public:
     explicit OpenSslHmacSha1(std::span<const uint8_t> key) {
-        m_mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
-        m_ctx = m_mac ? EVP_MAC_CTX_new(m_mac) : nullptr;
-        char digest[] = "SHA1";
-        OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
-                               OSSL_PARAM_construct_end()};
-        // An empty key still needs a non-null pointer for the first initialisation.
-        static const uint8_t kNoKey = 0;
-        if (!m_ctx || EVP_MAC_init(m_ctx, key.empty() ? &kNoKey : key.data(), key.size(), params) != 1) {
-            // Without HMAC-SHA1 no journal can be read or written; this is a broken installation.
-            std::abort();
-        }
-    }
-    ~OpenSslHmacSha1() override {
-        EVP_MAC_CTX_free(m_ctx);
-        EVP_MAC_free(m_mac);
+        uint8_t block[SHA_CBLOCK] = {};
+        if (key.size() > sizeof block)
+            SHA1(key.data(), key.size(), block);
+        else if (!key.empty())
+            std::memcpy(block, key.data(), key.size());
+        uint8_t pad[SHA_CBLOCK];
+        for (size_t i = 0; i < sizeof pad; ++i) pad[i] = block[i] ^ 0x36;
+        if (SHA1_Init(&m_inner) != 1 || SHA1_Update(&m_inner, pad, sizeof pad) != 1) std::abort();
+        for (size_t i = 0; i < sizeof pad; ++i) pad[i] = block[i] ^ 0x5C;
+        if (SHA1_Init(&m_outer) != 1 || SHA1_Update(&m_outer, pad, sizeof pad) != 1) std::abort();
+        m_message = m_inner;
     }
 
     void Reset() override {
-        // Re-initialising without a key keeps the key already set.
-        if (m_state != State::Fresh) EVP_MAC_init(m_ctx, nullptr, 0, nullptr);
-        m_state = State::Fresh;
+        m_message = m_inner;
+        m_finished = false;
     }
     void Update(std::span<const uint8_t> bytes) override {
-        if (m_state == State::Finished) Reset();
-        m_state = State::Updating;
-        EVP_MAC_update(m_ctx, bytes.data(), bytes.size());
+        if (m_finished) Reset();
+        SHA1_Update(&m_message, bytes.data(), bytes.size());
     }
     Digest Final() override {
-        if (m_state == State::Finished) Reset();
+        if (m_finished) Reset();
+        uint8_t inner[SHA_DIGEST_LENGTH];
+        SHA1_Final(inner, &m_message);
+        SHA_CTX outer = m_outer;
+        SHA1_Update(&outer, inner, sizeof inner);
         Digest out{};
-        size_t length = 0;
-        int ok = EVP_MAC_final(m_ctx, out.data(), &length, out.size());
-        assert(ok == 1 && length == out.size());
-        (void)ok;
-        m_state = State::Finished;
+        SHA1_Final(out.data(), &outer);
+        m_finished = true;
         return out;
     }
 
   private:
-    EVP_MAC* m_mac = nullptr;
-    EVP_MAC_CTX* m_ctx = nullptr;
-    enum class State { Fresh, Updating, Finished } m_state = State::Fresh;
+    SHA_CTX m_inner;    // after the key XOR 0x36
+    SHA_CTX m_outer;    // after the key XOR 0x5C
+    SHA_CTX m_message;  // the message so far
+    bool m_finished = false;
 };
 
 class OpenSslRandom final : public IRandomSource {

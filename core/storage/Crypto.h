@@ -19,7 +19,7 @@ class IHmacSha1 {
     virtual Digest Final() = 0;
 };
 
-// HMAC-SHA1 from the crypto library.
+// HMAC-SHA1 over the crypto library's SHA-1.
 std::unique_ptr<IHmacSha1> MakeHmacSha1(std::span<const uint8_t> key);
 
 class IRandomSource {

@@ -116,6 +116,74 @@ struct RecordReader {
     }
 };
 
+// Reads a record that lies whole in `bytes` (from its marker on) in place: the fields are
+// decoded straight from the chunk and the signature is computed over it. Returns the record's
+// size, or 0 when the record is not there whole or is anything but a record that verifies (the
+// stream reader then reads it again and says why).
+struct InPlaceReader {
+    IHmacSha1& hmac;
+    const ITimeZone& zone;
+    const KeyValueStorageCollection& target;
+    Command& command;
+
+    static bool Varint(const uint8_t*& p, const uint8_t* end, int32_t& out) {
+        uint32_t result = 0;
+        for (int i = 0; i < 5 && p < end; ++i) {
+            const uint8_t b = *p++;
+            result |= static_cast<uint32_t>(b & 0x7F) << (7 * i);
+            if ((b & 0x80) == 0) {
+                out = static_cast<int32_t>(result);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    size_t Read(std::span<const uint8_t> bytes, int32_t number) {
+        const uint8_t* const begin = bytes.data();
+        const uint8_t* const end = begin + std::min(bytes.size(), MaxRecordBytes);
+        const uint8_t* p = begin + 1;
+        int32_t count = 0;
+        if (!Varint(p, end, count) || count < 2 || count > MaxRecordFields) return 0;
+        command.Arguments.clear();
+        for (int32_t i = 0; i < count; ++i) {
+            if (p == end) return 0;
+            const uint8_t marker = *p++;
+            int32_t n = 0;
+            if ((marker != TextFieldMarker && (marker != TypedFieldMarker || i < 2)) || !Varint(p, end, n) ||
+                n < 0 || n > end - p)
+                return 0;
+            const size_t size = static_cast<size_t>(n);
+            const std::string_view text(reinterpret_cast<const char*>(p), size);
+            if (i == 0) {
+                if (command.Name != text) command.Name.assign(text);  // names come in runs
+            } else if (i == 1) {
+                command.Key.assign(text);
+            } else if (marker == TextFieldMarker) {
+                command.Arguments.emplace_back(std::string(text));
+            } else {
+                DecodeResult decoded = DecodeTypedField(std::span(p, size), zone);
+                if (decoded.status != DecodeStatus::Ok) return 0;
+                command.Arguments.push_back(std::move(*decoded.value));
+            }
+            p += size;
+        }
+        constexpr size_t kTail = 1 + SaltSize + 1 + IHmacSha1::DigestSize + 1;
+        if (static_cast<size_t>(end - p) < kTail || p[0] != SaltMarker || p[1 + SaltSize] != SignatureMarker ||
+            p[kTail - 1] != EndMarker)
+            return 0;
+        target.Prefetch(command.Key);
+        uint8_t numberBytes[4];
+        PutInt32(number, numberBytes);
+        hmac.Reset();
+        hmac.Update(std::span(begin, p + 1 + SaltSize));
+        hmac.Update(numberBytes);
+        const IHmacSha1::Digest expected = hmac.Final();
+        if (!Journal::ValidateHashes(expected, std::span(p + 2 + SaltSize, IHmacSha1::DigestSize))) return 0;
+        return static_cast<size_t>(p + kTail - begin);
+    }
+};
+
 }  // namespace
 
 std::string ReplayReport::Describe() const {
@@ -440,12 +508,13 @@ ReplayReport Journal::ExecuteCommands(KeyValueStorageCollection& target) {
 
     // A record takes at least 40 bytes; room for one key per record spares rehashing as keys
     // arrive, up to a modest size (a big file may hold few keys, rewritten many times).
-    target.Reserve(target.Count() + static_cast<size_t>(std::min<uint64_t>(report.fileSize / 40, 1u << 16)));
+    target.Reserve(target.Count() + static_cast<size_t>(std::min<uint64_t>(report.fileSize / 40, 1u << 18)));
     std::vector<uint8_t> fieldBytes;
     Command command;
     std::string lastName;
     CommandHandler lastHandler = nullptr;
     RecordReader reader{s, *m_hmac, *m_services.timeZone, target, command, fieldBytes, 0, {}};
+    InPlaceReader inPlace{*m_hmac, *m_services.timeZone, target, command};
     int32_t expectedNumber = 0;
     // A record abandoned after its marker is damage unless a verified record follows it (then
     // it was junk that held the marker byte).
@@ -466,12 +535,19 @@ ReplayReport Journal::ExecuteCommands(KeyValueStorageCollection& target) {
         }
         s.ResetHash();
         const uint64_t start = s.Position();
-        s.ReadByte(b);
-        if (b != RecordMarker) {
-            ++report.bytesSkipped;
-            continue;
+        RecordOutcome outcome = RecordOutcome::Verified;
+        const std::span<const uint8_t> ahead = s.Ahead();
+        if (const size_t size = ahead.empty() || ahead[0] != RecordMarker ? 0 : inPlace.Read(ahead, expectedNumber)) {
+            s.Advance(size);
+            reader.fieldCount = static_cast<int32_t>(command.Arguments.size() + 2);
+        } else {
+            s.ReadByte(b);
+            if (b != RecordMarker) {
+                ++report.bytesSkipped;
+                continue;
+            }
+            outcome = reader.Read(expectedNumber, start);
         }
-        RecordOutcome outcome = reader.Read(expectedNumber, start);
         if (outcome == RecordOutcome::Abandoned) {
             report.bytesSkipped += s.Position() - start;
             if (!abandonedAt) abandonedAt = start;

@@ -129,6 +129,10 @@ class HashedBufferedStream {
     }
     // Moves past count bytes (at most to the end), delivering them.
     void Skip(uint64_t count);
+    // The undelivered bytes of the current chunk (none at its end), for reading in place.
+    std::span<const uint8_t> Ahead() const { return {m_chunk.get() + m_pos, m_length - m_pos}; }
+    // Delivers count bytes of Ahead().
+    void Advance(size_t count) { m_pos += count; }
     void ResetHash() {
         m_hash.clear();
         m_mark = m_pos;

@@ -2,7 +2,13 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <set>
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#endif
 
 #include "core/storage/Journal.h"
 
@@ -18,6 +24,44 @@ bool InRange(int index, size_t count) {
 }
 
 }  // namespace
+
+// ---- EntryArena
+
+void EntryArena::FreeBlock::operator()(std::byte* block) const noexcept {
+    std::free(block);
+}
+
+void EntryArena::AddBlock() {
+    const bool large = m_blocks.size() * BlockSize >= SmallBlockBytes;
+    const size_t size = large ? LargeBlockSize : BlockSize;
+    void* block = std::aligned_alloc(large ? LargeBlockSize : Granule, size);
+    if (!block) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    if (large) madvise(block, size, MADV_HUGEPAGE);
+#endif
+    m_blocks.emplace_back(static_cast<std::byte*>(block));
+    m_blockSize = size;
+    m_used = 0;
+}
+
+void* EntryArena::Allocate(size_t size) {
+    const size_t kind = (size + Granule - 1) / Granule - 1;
+    if (void* slot = m_free[kind]) {
+        std::memcpy(&m_free[kind], slot, sizeof(void*));
+        return slot;
+    }
+    const size_t rounded = (kind + 1) * Granule;
+    if (m_used + rounded > m_blockSize) AddBlock();
+    void* slot = m_blocks.back().get() + m_used;
+    m_used += rounded;
+    return slot;
+}
+
+void EntryArena::Release(void* slot, size_t size) noexcept {
+    const size_t kind = (size + Granule - 1) / Granule - 1;
+    std::memcpy(slot, &m_free[kind], sizeof(void*));
+    m_free[kind] = slot;
+}
 
 // ---- KeyValue
 
@@ -307,7 +351,8 @@ void KeyValueStorageCollection::Put(std::shared_ptr<KeyValue> entry) {
 
 std::shared_ptr<SingleValue> KeyValueStorageCollection::SetValue(const std::string& key, Value value) {
     if (!value.CanEncode()) return nullptr;
-    auto entry = std::make_shared<SingleValue>(key, this, m_journal, std::move(value));
+    auto entry = std::allocate_shared<SingleValue>(EntryAllocator<SingleValue>(m_arena), key, this, m_journal,
+                                                   std::move(value));
     Put(entry);
     return entry;
 }
@@ -315,7 +360,7 @@ std::shared_ptr<SingleValue> KeyValueStorageCollection::SetValue(const std::stri
 std::shared_ptr<ListValue> KeyValueStorageCollection::SetList(const std::string& key,
                                                               std::span<const Value> values) {
     if (!AllEncodable(values)) return nullptr;
-    auto entry = std::make_shared<ListValue>(key, this, m_journal, values);
+    auto entry = std::allocate_shared<ListValue>(EntryAllocator<ListValue>(m_arena), key, this, m_journal, values);
     Put(entry);
     return entry;
 }
@@ -331,7 +376,7 @@ std::shared_ptr<DictionaryValue> KeyValueStorageCollection::SetDictionary(
         if (!seen.insert(name).second) return nullptr;
         items.emplace_back(std::move(name), namesAndValues[i + 1]);
     }
-    auto entry = std::make_shared<DictionaryValue>(key, this, m_journal);
+    auto entry = std::allocate_shared<DictionaryValue>(EntryAllocator<DictionaryValue>(m_arena), key, this, m_journal);
     entry->BulkSet(namesAndValues, items);
     Put(entry);
     return entry;
@@ -342,7 +387,8 @@ std::shared_ptr<DictionaryValue> KeyValueStorageCollection::SetDictionary(
     std::set<std::string_view> seen;
     for (const auto& [name, value] : items)
         if (!value.CanEncode() || !seen.insert(name).second) return nullptr;
-    auto entry = std::make_shared<DictionaryValue>(key, this, m_journal, items);
+    auto entry = std::allocate_shared<DictionaryValue>(EntryAllocator<DictionaryValue>(m_arena), key, this,
+                                                       m_journal, items);
     Put(entry);
     return entry;
 }

@@ -2,6 +2,8 @@
 // The entries of the key-value storage (a single value, a list or a dictionary of values) and
 // the key space that holds them. Every change is journaled before it is made; an entry journals
 // only while it is attached to its key space (an entry that was replaced or removed is detached).
+#include <array>
+#include <cstddef>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -18,6 +20,72 @@ namespace Tavlin::Core::Storage {
 
 class Journal;
 class KeyValueStorageCollection;
+
+// Where the key space's entries live: blocks carved into slots of a few sizes, a slot reused
+// once its entry is gone, so replaying or setting a key allocates nothing in the steady state.
+// Entries hold it through their allocator, so it lasts as long as any entry. One thread only.
+class EntryArena {
+  public:
+    static constexpr size_t Granule = 16;
+    static constexpr size_t MaxSize = 512;
+    static constexpr size_t BlockSize = 65536;
+    // Past this many bytes in small blocks, blocks of LargeBlockSize follow, which the system may
+    // back with large pages (one fault per block instead of one per page).
+    static constexpr size_t SmallBlockBytes = size_t{2} << 20;
+    static constexpr size_t LargeBlockSize = size_t{2} << 20;
+
+    EntryArena() = default;
+    EntryArena(const EntryArena&) = delete;
+    EntryArena& operator=(const EntryArena&) = delete;
+
+    // size at most MaxSize; aligned to Granule.
+    void* Allocate(size_t size);
+    void Release(void* slot, size_t size) noexcept;
+
+  private:
+    struct FreeBlock {
+        void operator()(std::byte* block) const noexcept;
+    };
+    void AddBlock();
+
+    std::vector<std::unique_ptr<std::byte[], FreeBlock>> m_blocks;
+    size_t m_blockSize = 0;  // of the last block
+    size_t m_used = 0;       // bytes handed out of the last block
+    std::array<void*, MaxSize / Granule> m_free{};
+};
+
+template <class T>
+class EntryAllocator {
+  public:
+    using value_type = T;
+
+    explicit EntryAllocator(std::shared_ptr<EntryArena> arena) : m_arena(std::move(arena)) {}
+    template <class U>
+    EntryAllocator(const EntryAllocator<U>& other) : m_arena(other.m_arena) {}
+
+    T* allocate(size_t n) {
+        if (!InArena(n)) return static_cast<T*>(::operator new(n * sizeof(T)));
+        return static_cast<T*>(m_arena->Allocate(n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t n) noexcept {
+        if (!InArena(n))
+            ::operator delete(p);
+        else
+            m_arena->Release(p, n * sizeof(T));
+    }
+    template <class U>
+    bool operator==(const EntryAllocator<U>& other) const {
+        return m_arena == other.m_arena;
+    }
+
+  private:
+    template <class U>
+    friend class EntryAllocator;
+    static bool InArena(size_t n) {
+        return alignof(T) <= EntryArena::Granule && n <= EntryArena::MaxSize / sizeof(T);
+    }
+    std::shared_ptr<EntryArena> m_arena;
+};
 
 class KeyValue : public std::enable_shared_from_this<KeyValue> {
   public:
@@ -260,6 +328,7 @@ class KeyValueStorageCollection {
     Journal* m_journal;
     std::vector<std::shared_ptr<KeyValue>> m_entries;
     std::vector<Slot> m_slots;  // a power of two in size, at most half full
+    std::shared_ptr<EntryArena> m_arena = std::make_shared<EntryArena>();
     mutable std::vector<const std::shared_ptr<KeyValue>*> m_ordered;
     mutable bool m_orderedValid = true;
 };

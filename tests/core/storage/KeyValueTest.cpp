@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <random>
 
 #include "core/storage/KeyValue.h"
@@ -52,6 +54,33 @@ TEST(KeyValueStorageCollection, MatchesAnOrderedMapThroughSetsAndRemovals) {
     space.Clear();
     EXPECT_EQ(space.Count(), 0u);
     EXPECT_FALSE(space.ContainsKey("k1"));
+}
+
+// Entries live in the key space's arena: slots of replaced entries are reused, and an entry the
+// caller holds stays whole after the key space is gone.
+TEST(KeyValueStorageCollection, EntriesOutliveTheirKeySpaceAndReuseSlots) {
+    auto space = std::make_unique<KeyValueStorageCollection>();
+    const SingleValue* first = space->SetValue("a", 1).get();
+    space->SetValue("a", 2);  // a's first entry is released
+    EXPECT_EQ(space->SetValue("b", 3).get(), first);
+    const std::vector<Value> items = {Value(1), Value(std::string(300, 'x'))};
+    std::shared_ptr<ListValue> kept = space->SetList("l", items);
+    std::shared_ptr<SingleValue> single = space->TryGetKeyValue<SingleValue>("b");
+    for (int i = 0; i < 50000; ++i) space->SetValue(KeyOf(static_cast<unsigned>(i)), i);
+    space.reset();
+    EXPECT_FALSE(kept->IsAttached());
+    EXPECT_EQ(kept->Count(), 2u);
+    EXPECT_EQ(kept->At(1), Value(std::string(300, 'x')));
+    EXPECT_TRUE(single->Get().Equals(3));
+
+    // Blocks of every size hand out aligned, distinct slots.
+    EntryArena arena;
+    std::vector<void*> slots;
+    for (size_t size = 1; size <= EntryArena::MaxSize; size += 7) slots.push_back(arena.Allocate(size));
+    for (int i = 0; i < 20000; ++i) slots.push_back(arena.Allocate(160));
+    std::sort(slots.begin(), slots.end());
+    EXPECT_EQ(std::adjacent_find(slots.begin(), slots.end()), slots.end());
+    for (void* slot : slots) EXPECT_EQ(reinterpret_cast<uintptr_t>(slot) % EntryArena::Granule, 0u);
 }
 
 TEST(KeyValueStorageCollection, EnumeratesInOrdinalByteOrder) {
