@@ -9,10 +9,11 @@
 
 #include "core/storage/Journal.h"
 #include "core/storage/KeyValueStorage.h"
-#include "core/storage/MemoryFileSystem.h"
+#include "engine/MemoryFileSystem.h"
 #include "fuzz/FuzzSupport.h"
 
 using namespace Tavlin::Core::Storage;
+using engine::MemoryFileSystem;
 
 namespace {
 
