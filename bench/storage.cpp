@@ -311,7 +311,8 @@ int main(int argc, char** argv) {
                  rewrite = perRecord("BM_Rewrite"), sqlWrite = perRecord("BM_SqliteWrite"),
                  scanVector = perRecord("BM_SqliteScanVector"), scanMap = perRecord("BM_SqliteScanHashMap");
     std::printf(
-        "\nper record, CPU time, medians of 5 (us): EVP_MAC hmac %.3f  journal hmac %.3f  replay %.3f  append %.3f  "
+        "\nper record, CPU time, medians of 5 (us): EVP_MAC hmac %.3f  journal hmac %.3f  replay %.3f  "
+        "append %.3f  "
         "rewrite %.3f  sqlite write %.3f  sqlite scan: vector %.3f, hash map %.3f\n",
         evp, ownHmac, replay, append, rewrite, sqlWrite, scanVector, scanMap);
     std::printf("rewrite of %d keys: %.1f ms (goal < 150)\n", kRecords, rewrite * kRecords / 1000.0);

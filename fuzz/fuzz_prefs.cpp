@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (std::string_view key : {PlayerProfile::LOCAL_DATA_KEY, PlayerProfile::CLOUD_DATA_KEY}) {
         const std::string k(key);
         for (const std::string& name : {k, k + std::string(PlayerProfile::BACKUP_KEY_SUFFIX)})
-            if (auto table = readProfileTable(engine::Prefs::getString(name))) (void)writeProfileTable(*table);
+            if (auto table = readProfileTable(engine::Prefs::getString(name)))
+                (void)writeProfileTable(*table);
     }
     PlayerProfile::InitLocalData();
     PlayerProfile::InitCloudData();

@@ -169,8 +169,8 @@ struct InPlaceReader {
             p += size;
         }
         constexpr size_t kTail = 1 + SaltSize + 1 + IHmacSha1::DigestSize + 1;
-        if (static_cast<size_t>(end - p) < kTail || p[0] != SaltMarker || p[1 + SaltSize] != SignatureMarker ||
-            p[kTail - 1] != EndMarker)
+        if (static_cast<size_t>(end - p) < kTail || p[0] != SaltMarker ||
+            p[1 + SaltSize] != SignatureMarker || p[kTail - 1] != EndMarker)
             return 0;
         target.Prefetch(command.Key);
         uint8_t numberBytes[4];
@@ -537,7 +537,8 @@ ReplayReport Journal::ExecuteCommands(KeyValueStorageCollection& target) {
         const uint64_t start = s.Position();
         RecordOutcome outcome = RecordOutcome::Verified;
         const std::span<const uint8_t> ahead = s.Ahead();
-        if (const size_t size = ahead.empty() || ahead[0] != RecordMarker ? 0 : inPlace.Read(ahead, expectedNumber)) {
+        if (const size_t size =
+                ahead.empty() || ahead[0] != RecordMarker ? 0 : inPlace.Read(ahead, expectedNumber)) {
             s.Advance(size);
             reader.fieldCount = static_cast<int32_t>(command.Arguments.size() + 2);
         } else {

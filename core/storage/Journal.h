@@ -82,7 +82,7 @@ enum class ReplayEnd {
     NoFile,      // nothing to replay
     EndOfFile,   // every byte was read
     CutOff,      // the last record ends with the file
-    Stopped,     // a record was damaged, failed verification or could not be applied; later records are ignored
+    Stopped,     // a record was damaged, did not verify or could not be applied; later ones are ignored
     BadHeader,   // not "K" "V" and a version
     BadVersion,  // a version other than 1
     Unreadable,  // the file could not be opened or read

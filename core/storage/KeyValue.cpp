@@ -360,7 +360,8 @@ std::shared_ptr<SingleValue> KeyValueStorageCollection::SetValue(const std::stri
 std::shared_ptr<ListValue> KeyValueStorageCollection::SetList(const std::string& key,
                                                               std::span<const Value> values) {
     if (!AllEncodable(values)) return nullptr;
-    auto entry = std::allocate_shared<ListValue>(EntryAllocator<ListValue>(m_arena), key, this, m_journal, values);
+    auto entry =
+        std::allocate_shared<ListValue>(EntryAllocator<ListValue>(m_arena), key, this, m_journal, values);
     Put(entry);
     return entry;
 }
@@ -376,7 +377,8 @@ std::shared_ptr<DictionaryValue> KeyValueStorageCollection::SetDictionary(
         if (!seen.insert(name).second) return nullptr;
         items.emplace_back(std::move(name), namesAndValues[i + 1]);
     }
-    auto entry = std::allocate_shared<DictionaryValue>(EntryAllocator<DictionaryValue>(m_arena), key, this, m_journal);
+    auto entry =
+        std::allocate_shared<DictionaryValue>(EntryAllocator<DictionaryValue>(m_arena), key, this, m_journal);
     entry->BulkSet(namesAndValues, items);
     Put(entry);
     return entry;

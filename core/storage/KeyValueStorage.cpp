@@ -285,7 +285,8 @@ bool KeyValueStorage::RewriteJournal() {
     }
     // The old file is whole: changes go on being appended to it until a pause rewrites it.
     if (m_fileAppendable && OpenForAppending())
-        LogWarning("storage: appending to " + m_journalPath + " as it is; the rewrite is tried again at the next pause");
+        LogWarning("storage: appending to " + m_journalPath +
+                   " as it is; the rewrite is tried again at the next pause");
     return false;
 }
 

@@ -4,8 +4,8 @@
 
 #include "core/storage/Journal.h"
 #include "core/storage/KeyValue.h"
-#include "engine/MemoryFileSystem.h"
 #include "core/storage/ValueEncoding.h"
+#include "engine/MemoryFileSystem.h"
 #include "tests/core/storage/StorageTestSupport.h"
 
 namespace Tavlin::Core::Storage {
