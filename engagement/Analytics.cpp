@@ -16,7 +16,7 @@ std::vector<AnalyticEvent>& sent() {
     return events;
 }
 // The sink is for inspection; a long session keeps its most recent events.
-constexpr std::size_t kMaxSent = 20000;
+constexpr std::size_t kMaxSent = 4096;
 
 // Calls op on every provider; one that throws is skipped and the rest still run.
 template <typename Op>

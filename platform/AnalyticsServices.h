@@ -38,7 +38,7 @@ class AnalyticsOutbox : public engine::Service {
     static constexpr std::string_view kFileName = "analytics.jsonl";
     static constexpr std::size_t kBatchLines = 256;
     // Records kept in memory for inspection; older ones are dropped beyond this.
-    static constexpr std::size_t kMaxRecords = 20000;
+    static constexpr std::size_t kMaxRecords = 4096;
 
     using Value = std::variant<std::string, std::int64_t, double>;
     struct Record {
