@@ -2,11 +2,12 @@
 // figure hands it to the shipped providers, whose stand-in back ends queue one JSON line each for
 // the outbox, written in batches. Reported as the ratio of the two in the same run, and the
 // outbox's file writes per thousand events (goal: at most 1000 / 256 * 3, no write per event).
+#include "engagement/Analytics.h"
+
 #include <benchmark/benchmark.h>
 
 #include <string>
 
-#include "engagement/Analytics.h"
 #include "engagement/Content.h"
 #include "engine/Engine.h"
 #include "platform/AnalyticsServices.h"
@@ -44,8 +45,12 @@ void run(benchmark::State& state, bool providers) {
     state.counters["file_writes_per_1000_events"] = double(flushes) * 1000.0 / double(events);
 }
 
-void BM_SendToSinkOnly(benchmark::State& state) { run(state, false); }
-void BM_SendToShippedProviders(benchmark::State& state) { run(state, true); }
+void BM_SendToSinkOnly(benchmark::State& state) {
+    run(state, false);
+}
+void BM_SendToShippedProviders(benchmark::State& state) {
+    run(state, true);
+}
 
 BENCHMARK(BM_SendToSinkOnly);
 BENCHMARK(BM_SendToShippedProviders);

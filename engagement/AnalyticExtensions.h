@@ -54,9 +54,11 @@ class AnalyticExtensions {
 
     static std::string NullCheck(const std::optional<std::string>& value);
     static std::string NullCheck(const std::string& s);
-    static std::string NullCheck(const char* s) { return s ? NullCheck(std::string(s)) : NullCheck(std::nullopt); }
+    static std::string NullCheck(const char* s) {
+        return s ? NullCheck(std::string(s)) : NullCheck(std::nullopt);
+    }
     template <typename T>
-        requires std::is_arithmetic_v<T>
+    requires std::is_arithmetic_v<T>
     static std::string NullCheck(T value) {
         return NullCheck(hf::platform::scalarText(Tavlin::Analytics::AttributeValue(value)));
     }

@@ -34,9 +34,9 @@ void eachProvider(Op op) {
     }
 }
 
-constexpr std::string_view kPrivateNames[] = {
-    "Receipt",  "Signature",   "UDID",         "AdvertizingID", "AdvertisingID", "Access Token",
-    "AccessToken", "access_token", "Push Token", "PushToken",     "push_token",    "GUID"};
+constexpr std::string_view kPrivateNames[] = {"Receipt",       "Signature",    "UDID",        "AdvertizingID",
+                                              "AdvertisingID", "Access Token", "AccessToken", "access_token",
+                                              "Push Token",    "PushToken",    "push_token",  "GUID"};
 
 }  // namespace
 
@@ -168,9 +168,10 @@ AnalyticEvent Analytics::UserInfoEvent() {
     return e;
 }
 
-Analytics* Analytics::ProductPurchasedEvent(const std::string& product_id, const std::string& category, float price,
-                                            const std::string& localised_price, const std::string& currency_code,
-                                            bool verified, const std::string& receipt,
+Analytics* Analytics::ProductPurchasedEvent(const std::string& product_id, const std::string& category,
+                                            float price, const std::string& localised_price,
+                                            const std::string& currency_code, bool verified,
+                                            const std::string& receipt,
                                             const TransactionData* transactionData) {
     (void)verified;
     Analytics* self = Instance();
@@ -260,8 +261,9 @@ void EngineAnalyticsProvider::SendEventInternal(const std::string& name, Paramet
 }
 
 void EngineAnalyticsProvider::MonetisationEvent(const std::string& type, float price,
-                                                const std::string& currency_code, const std::string& formatted_price,
-                                                int quantity, const TransactionData* transactionData) {
+                                                const std::string& currency_code,
+                                                const std::string& formatted_price, int quantity,
+                                                const TransactionData* transactionData) {
     (void)formatted_price;
     (void)quantity;
     auto t = std::make_shared<Transaction>();
@@ -280,7 +282,8 @@ void EngineAnalyticsProvider::MonetisationEvent(const std::string& type, float p
     SendMonetisationEventInternal(std::move(t), 0);
 }
 
-void EngineAnalyticsProvider::SendMonetisationEventInternal(std::shared_ptr<const Transaction> t, int retries) {
+void EngineAnalyticsProvider::SendMonetisationEventInternal(std::shared_ptr<const Transaction> t,
+                                                            int retries) {
     using hf::platform::EngineAnalyticsResult;
     const EngineAnalyticsResult result = hf::platform::EngineAnalyticsService::current().Transaction(
         t->productId, t->amount, t->currency, t->receipt, t->signature);
@@ -293,11 +296,13 @@ void EngineAnalyticsProvider::SendMonetisationEventInternal(std::shared_ptr<cons
     ProcessResult(kTransactionLabel, result);
 }
 
-void EngineAnalyticsProvider::ProcessResult(std::string_view name, hf::platform::EngineAnalyticsResult result) {
+void EngineAnalyticsProvider::ProcessResult(std::string_view name,
+                                            hf::platform::EngineAnalyticsResult result) {
     if (result == hf::platform::EngineAnalyticsResult::Ok)
         Tavlin::Core::Log::Debug("(ANALYTICS) Sent Event {0}", name);
     else
-        Tavlin::Core::Log::Warning("(ANALYTICS) Failed to send event {0}, Error {1}", name, engine::name(result));
+        Tavlin::Core::Log::Warning("(ANALYTICS) Failed to send event {0}, Error {1}", name,
+                                   engine::name(result));
 }
 
 void EngineAnalyticsProvider::SetUserID(std::int64_t userID) {
@@ -375,8 +380,8 @@ void CloudAnalyticsProvider::CreateManagerIfNeeded() {
                                                AuthenticatedRole, IdentityRegion};
     hf::platform::CloudManagerConfig config;
     config.allowUseDataNetwork = true;
-    m_manager = sdk.GetOrCreateManager(MobileAnalyticsApplicationIdentifier, credentials, MobileAnalyticsRegion,
-                                       config);
+    m_manager = sdk.GetOrCreateManager(MobileAnalyticsApplicationIdentifier, credentials,
+                                       MobileAnalyticsRegion, config);
 }
 
 void CloudAnalyticsProvider::ResumeSession() {
@@ -426,7 +431,8 @@ void CloudAnalyticsProvider::Send(const AnalyticEvent& analyticEvent) {
     m_manager->RecordEvent(customEvent);
 }
 
-void CloudAnalyticsProvider::MonetisationEvent(const std::string& type, float price, const std::string& currency_code,
+void CloudAnalyticsProvider::MonetisationEvent(const std::string& type, float price,
+                                               const std::string& currency_code,
                                                const std::string& formatted_price, int quantity,
                                                const TransactionData* transactionData) {
     (void)transactionData;
@@ -448,7 +454,8 @@ bool LoadConfigFromResource(Tavlin::Core::ConfigObject& config, std::string_view
     if (!text) return false;
     const nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
-        engine::Log::error("[Analytics] " + std::string(resourceName) + " is not a JSON object; defaults kept");
+        engine::Log::error("[Analytics] " + std::string(resourceName) +
+                           " is not a JSON object; defaults kept");
         return false;
     }
     struct Reader : Tavlin::Core::ConfigFieldVisitor {
@@ -459,8 +466,8 @@ bool LoadConfigFromResource(Tavlin::Core::ConfigObject& config, std::string_view
             if (it == doc->end() || !f.IsSimple()) return;
             const std::string value = it->is_string() ? it->get<std::string>() : it->dump();
             if (!const_cast<Tavlin::Core::ConfigField&>(f).SetFromText(value))
-                engine::Log::error("[Analytics] " + std::string(resource) + ": " + f.name + " does not read as " +
-                                   "its kind; default kept");
+                engine::Log::error("[Analytics] " + std::string(resource) + ": " + f.name +
+                                   " does not read as " + "its kind; default kept");
         }
     } reader;
     reader.doc = &doc;

@@ -44,8 +44,7 @@ class AnalyticEvent {
         return Add(name, value ? std::optional<std::string>(value) : std::nullopt);
     }
     template <typename T>
-        requires std::is_constructible_v<AttributeValue, T>
-    AnalyticEvent& Add(const std::string& name, T value) {
+    requires std::is_constructible_v<AttributeValue, T> AnalyticEvent& Add(const std::string& name, T value) {
         Set(name, AttributeValue(value));
         return *this;
     }
@@ -96,9 +95,10 @@ class Analytics : public Tavlin::Core::Singleton<Analytics> {
     static void SetUserID(std::int64_t userId);
     // Built, not sent.
     static AnalyticEvent UserInfoEvent();
-    static Analytics* ProductPurchasedEvent(const std::string& product_id, const std::string& category, float price,
-                                            const std::string& localised_price, const std::string& currency_code,
-                                            bool verified, const std::string& receipt,
+    static Analytics* ProductPurchasedEvent(const std::string& product_id, const std::string& category,
+                                            float price, const std::string& localised_price,
+                                            const std::string& currency_code, bool verified,
+                                            const std::string& receipt,
                                             const TransactionData* transactionData);
 
     // Attribute names that never leave the device: proofs of purchase, tokens and device ids.
@@ -199,7 +199,8 @@ class CloudAnalyticsProvider : public AnalyticsProvider {
                            const TransactionData* transactionData) override;
     void SetUserID(std::int64_t) override {}
 
-    static void AddEventString(hf::platform::CloudCustomEvent& customEvent, std::string name, std::string value);
+    static void AddEventString(hf::platform::CloudCustomEvent& customEvent, std::string name,
+                               std::string value);
 
     void Describe(Tavlin::Core::ConfigFieldVisitor& fields) override;
 

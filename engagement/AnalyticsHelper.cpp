@@ -22,7 +22,8 @@ void AnalyticsHelper::Report() {
 void AnalyticsHelper::SendFailedCondition(const std::string& condition) {
     auto e = AnalyticExtensions::CreateEvent(AnalyticExtensions::Type::Bad_Run);
     AnalyticExtensions::SetString(e, A::Failed_Condition, condition, true);
-    AnalyticExtensions::SetInt(e, A::Control_Scheme_Idx, PlayerProfile::GetLocalInt(PlayerProfile::LocalId::CONTROL_METHOD));
+    AnalyticExtensions::SetInt(e, A::Control_Scheme_Idx,
+                               PlayerProfile::GetLocalInt(PlayerProfile::LocalId::CONTROL_METHOD));
     e.Send();
 }
 
@@ -37,8 +38,8 @@ void AnalyticsHelper::SendBrandIntegrationEvent(int converted, const std::string
     const std::string& brandId = brand->config->brandID;
     AnalyticExtensions::SetString(e, A::Brand, brandId, true);
     AnalyticExtensions::SetString(e, A::Campaign_ID, brandId, true);
-    AnalyticExtensions::SetString(e, A::Converted, converted == -1 ? std::string("null") : std::to_string(converted),
-                                  true);
+    AnalyticExtensions::SetString(e, A::Converted,
+                                  converted == -1 ? std::string("null") : std::to_string(converted), true);
     AnalyticExtensions::SetString(e, A::Impression_Type, impressionType, true);
     AnalyticExtensions::SetString(e, A::Impression_Seconds, hf::formatRoundTrip(time), true);
     AnalyticExtensions::SetString(e, A::Impression_Count, std::to_string(impressionCount), true);
@@ -70,6 +71,7 @@ void AnalyticsHelper::SendIVIEvent(IVIOrigin origin) {
 void AnalyticsHelper::SendDailyChallengeEvent(int numChallengesCompleted) {
     auto e = AnalyticExtensions::CreateEvent(AnalyticExtensions::Type::challenge);
     AnalyticExtensions::SetString(e, A::Daily_Challenge_version, dailyChallengeVersion, true);
-    AnalyticExtensions::SetString(e, A::Daily_Challenge_Progression, std::to_string(numChallengesCompleted), true);
+    AnalyticExtensions::SetString(e, A::Daily_Challenge_Progression, std::to_string(numChallengesCompleted),
+                                  true);
     e.Send();
 }

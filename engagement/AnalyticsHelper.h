@@ -37,8 +37,9 @@ class AnalyticsHelper : public script_restartable {
 
     static void SendFailedCondition(const std::string& condition);
     // converted: 0 an impression, 1 its link followed, -1 nothing to convert.
-    static void SendBrandIntegrationEvent(int converted, const std::string& impressionType, int impressionCount,
-                                          const std::string& placement, const std::string& screen, float time);
+    static void SendBrandIntegrationEvent(int converted, const std::string& impressionType,
+                                          int impressionCount, const std::string& placement,
+                                          const std::string& screen, float time);
     static void SendTrialOfTheValeEvent(TrialOfTheValeState state);
     static void SendIVIEvent(IVIOrigin origin);
     static void SendDailyChallengeEvent(int numChallengesCompleted);

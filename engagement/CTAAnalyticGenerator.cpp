@@ -42,8 +42,8 @@ CTAHistory& CTAAnalyticGenerator::GetHistory(const std::string& name) {
     return it->second;
 }
 
-void CTAAnalyticGenerator::GenerateCTAAnalyticEvent(const std::string& name, CountType type, CTACategory category,
-                                                    const std::string& subcategory) {
+void CTAAnalyticGenerator::GenerateCTAAnalyticEvent(const std::string& name, CountType type,
+                                                    CTACategory category, const std::string& subcategory) {
     using A = AnalyticExtensions::Attribute;
     CTAHistory& record = GetHistory(name);
     auto e = AnalyticExtensions::CreateEvent(AnalyticExtensions::Type::CTA_Event);
@@ -51,11 +51,11 @@ void CTAAnalyticGenerator::GenerateCTAAnalyticEvent(const std::string& name, Cou
     AnalyticExtensions::SetString(e, A::CountType, engine::name(type), true);
     AnalyticExtensions::SetString(e, A::CTA_Category, engine::name(category), false);
     AnalyticExtensions::SetString(e, A::CTA_SubCategory, subcategory, false);
-    AnalyticExtensions::SetString(e, A::ImpressionsThisSession, std::to_string(record.numImpressionsThisSession),
-                                  true);
+    AnalyticExtensions::SetString(e, A::ImpressionsThisSession,
+                                  std::to_string(record.numImpressionsThisSession), true);
     AnalyticExtensions::SetString(e, A::FlowPlacement, engine::name(GetFlowPlacement()), true);
-    AnalyticExtensions::SetString(e, A::SecondsIntoSession, hf::formatRoundTrip(engine::Time::realtimeSinceStartup()),
-                                  true);
+    AnalyticExtensions::SetString(e, A::SecondsIntoSession,
+                                  hf::formatRoundTrip(engine::Time::realtimeSinceStartup()), true);
     AnalyticExtensions::SetString(e, A::RecentScreen, GetRecentScreen(), true);
     AnalyticExtensions::SetString(e, A::RecentGameMode, GetCurrentMode(), true);
     AnalyticExtensions::SetInt(e, A::Impression_Count, record.totalImpressions);

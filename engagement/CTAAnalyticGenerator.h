@@ -28,8 +28,9 @@ class CTAHistory {
 
 class CTAAnalyticGenerator {
   public:
-    HF_NESTED_ENUM(CTACategory, int, IVI, VistCurrencyStore, VisitContentStore, OfferWall, Social, IAP, RateGame,
-                   EnableNotifications, Brand, CurrencyConsumption, FeatureConsumption, Other, PopUp)
+    HF_NESTED_ENUM(CTACategory, int, IVI, VistCurrencyStore, VisitContentStore, OfferWall, Social, IAP,
+                   RateGame, EnableNotifications, Brand, CurrencyConsumption, FeatureConsumption, Other,
+                   PopUp)
     HF_NESTED_ENUM(CountType, int, Impression, Conversion)
     HF_NESTED_ENUM(FlowPlacement, int, PostGame, PreGame, InGame)
 

@@ -13,7 +13,8 @@ CrashReportInitializer* s_live = nullptr;
 
 [[noreturn]] void onTerminate() {
     if (s_live && engine::Engine::hasCurrent()) {
-        if (std::exception_ptr current = std::current_exception()) CrashReportInitializer::HandleException(current);
+        if (std::exception_ptr current = std::current_exception())
+            CrashReportInitializer::HandleException(current);
     }
     if (s_previousTerminate) s_previousTerminate();
     std::abort();
@@ -54,10 +55,8 @@ void CrashReportInitializer::RegisterExceptionHandlers() {
         s_previousTerminate = std::set_terminate(onTerminate);
         s_terminateInstalled = true;
     }
-    logToken_ = engine::Log::addListener(
-        [this](const std::string& message, const std::string& stack, engine::LogType type) {
-            HandleLog(message, stack, type);
-        });
+    logToken_ = engine::Log::addListener([this](const std::string& message, const std::string& stack,
+                                                engine::LogType type) { HandleLog(message, stack, type); });
 }
 
 void CrashReportInitializer::onDestroy() {

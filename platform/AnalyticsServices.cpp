@@ -1,7 +1,6 @@
 #include "platform/AnalyticsServices.h"
 
 #include <charconv>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <system_error>
@@ -25,7 +24,8 @@ AnalyticsOutbox::Value outboxValue(const std::variant<std::string, double>& v) {
     return std::get<double>(v);
 }
 
-void record(std::string provider, std::string name, std::vector<std::pair<std::string, AnalyticsOutbox::Value>> a) {
+void record(std::string provider, std::string name,
+            std::vector<std::pair<std::string, AnalyticsOutbox::Value>> a) {
     AnalyticsOutbox::current().add({std::move(provider), std::move(name), std::move(a)});
 }
 
@@ -44,8 +44,8 @@ std::string scalarText(const Scalar& v) {
             else if constexpr (std::is_floating_point_v<T>)
                 return floatText(x);
             else
-                return std::to_string(static_cast<std::conditional_t<std::is_signed_v<T>, long long,
-                                                                     unsigned long long>>(x));
+                return std::to_string(
+                    static_cast<std::conditional_t<std::is_signed_v<T>, long long, unsigned long long>>(x));
         },
         v);
 }
@@ -53,6 +53,12 @@ std::string scalarText(const Scalar& v) {
 // ---- outbox
 
 void AnalyticsOutbox::add(Record r) {
+    if (pending_.size() >= kMaxPendingLines) {
+        pending_.pop_front();
+        if (dropped_++ == 0)
+            engine::Log::warning(
+                "[Analytics] analytics.jsonl cannot be written: the oldest lines are dropped");
+    }
     pending_.push_back(toJsonLine(r));
     if (records_.size() >= kMaxRecords) records_.erase(records_.begin(), records_.begin() + kMaxRecords / 2);
     records_.push_back(std::move(r));
@@ -60,8 +66,7 @@ void AnalyticsOutbox::add(Record r) {
 
 std::string AnalyticsOutbox::toJsonLine(const Record& r) {
     nlohmann::ordered_json attributes = nlohmann::ordered_json::object();
-    for (const auto& [k, v] : r.attributes)
-        std::visit([&](const auto& x) { attributes[k] = x; }, v);
+    for (const auto& [k, v] : r.attributes) std::visit([&](const auto& x) { attributes[k] = x; }, v);
     nlohmann::ordered_json line;
     line["provider"] = r.provider;
     line["name"] = r.name;
@@ -72,36 +77,43 @@ std::string AnalyticsOutbox::toJsonLine(const Record& r) {
 
 bool AnalyticsOutbox::flush() {
     if (pending_.empty()) return true;
-    if (!writeToFile) {
-        pending_.clear();
-        return true;
-    }
     const std::filesystem::path& folder = engine::Paths::persistentDataPath();
-    if (folder.empty()) {
+    // An inspecting run (read-only data) writes nothing.
+    if (!writeToFile || folder.empty() || !files || engine::Engine::current().config().readOnlyData) {
         pending_.clear();
         return true;
     }
-    std::ofstream out(folder / std::string(kFileName), std::ios::app | std::ios::binary);
-    std::string text;
+    const std::string path = engine::JoinPath(folder.string(), std::string(kFileName));
+    // A failed write may have left half a line: the next one starts on a line of its own.
+    std::string text = lastWriteFailed_ ? "\n" : "";
     for (const auto& l : pending_) {
         text += l;
         text += '\n';
     }
-    out.write(text.data(), std::streamsize(text.size()));
-    out.flush();
-    if (!out) {
+    engine::IoResult result;
+    std::unique_ptr<engine::IWriteFile> out = files->OpenWrite(path, engine::WriteMode::Append, result);
+    if (out) result = out->Write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    if (out) {
+        engine::IoResult closed = out->Close();
+        if (result) result = closed;
+    }
+    if (!result) {
         if (!warned_)
-            engine::Log::warning("[Analytics] cannot write " + (folder / std::string(kFileName)).string() +
-                                 "; the events stay pending");
+            engine::Log::warning("[Analytics] cannot write " + path + " (" + result.message +
+                                 "); the lines stay pending");
         warned_ = true;
+        lastWriteFailed_ = true;
+        nextTryAt_ = pending_.size() + kBatchLines;
         return false;
     }
+    lastWriteFailed_ = false;
     pending_.clear();
+    nextTryAt_ = kBatchLines;
     return true;
 }
 
 void AnalyticsOutbox::endOfFrame() {
-    if (pending_.size() >= kBatchLines) flush();
+    if (pending_.size() >= nextTryAt_) flush();
 }
 
 // ---- engine analytics service
@@ -118,7 +130,8 @@ EngineAnalyticsResult EngineAnalyticsService::answer() {
     return r;
 }
 
-EngineAnalyticsResult EngineAnalyticsService::CustomEvent(const std::string& name, const Parameters& parameters) {
+EngineAnalyticsResult EngineAnalyticsService::CustomEvent(const std::string& name,
+                                                          const Parameters& parameters) {
     const EngineAnalyticsResult r = answer();
     if (r != EngineAnalyticsResult::Ok) return r;
     sent.push_back({name, parameters});
@@ -206,8 +219,9 @@ void CloudAnalyticsManager::RecordEvent(const CloudMonetizationEvent& e) {
 }
 
 CloudAnalyticsManager* CloudAnalyticsSdk::GetOrCreateManager(const std::string& applicationId,
-                                                              const CloudCredentials& credentials,
-                                                              CloudRegion region, const CloudManagerConfig& config) {
+                                                             const CloudCredentials& credentials,
+                                                             CloudRegion region,
+                                                             const CloudManagerConfig& config) {
     ++managerRequests;
     if (refuseManagers || applicationId.empty() || credentials.identityPoolId.empty()) return nullptr;
     auto& slot = managers[applicationId];

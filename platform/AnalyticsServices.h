@@ -17,6 +17,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Enum.h"
+#include "engine/FileSystem.h"
 #include "engine/Object.h"
 
 namespace hf::platform {
@@ -58,6 +59,10 @@ class AnalyticsOutbox : public engine::Service {
     std::size_t pendingLines() const { return pending_.size(); }
     // Off: nothing reaches the disk (records are still kept).
     bool writeToFile = true;
+    // Where the file is written (the real files unless a test swaps in its own).
+    std::shared_ptr<engine::IFileSystem> files = engine::RealFileSystem();
+    // Lines kept while the file cannot be written; the oldest go beyond this.
+    static constexpr std::size_t kMaxPendingLines = 16384;
 
     void endOfFrame() override;
     void shutdown() override { flush(); }
@@ -66,8 +71,12 @@ class AnalyticsOutbox : public engine::Service {
 
   private:
     std::deque<Record> records_;
-    std::vector<std::string> pending_;
+    std::deque<std::string> pending_;
     bool warned_ = false;
+    bool lastWriteFailed_ = false;
+    // After a failed write the next try waits for another batch, not the next frame.
+    std::size_t nextTryAt_ = kBatchLines;
+    std::size_t dropped_ = 0;
 };
 
 // ---- the engine maker's analytics service
@@ -83,8 +92,8 @@ class EngineAnalyticsService : public engine::Service {
     }
 
     EngineAnalyticsResult CustomEvent(const std::string& name, const Parameters& parameters);
-    EngineAnalyticsResult Transaction(const std::string& productId, double amount, const std::string& currency,
-                                      const std::optional<std::string>& receipt,
+    EngineAnalyticsResult Transaction(const std::string& productId, double amount,
+                                      const std::string& currency, const std::optional<std::string>& receipt,
                                       const std::optional<std::string>& signature);
     void SetUserId(std::string id) { userId = std::move(id); }
 
@@ -136,8 +145,8 @@ class AppAnalyticsSdk : public engine::Service {
 
 // ---- the cloud mobile-analytics service, reached with anonymous identity-pool credentials
 
-HF_ENUM(CloudRegion, int, USEast1, USEast2, USWest1, USWest2, EUWest1, EUCentral1, APNortheast1,
-        APSoutheast1, APSoutheast2)
+HF_ENUM(CloudRegion, int, USEast1, USEast2, USWest1, USWest2, EUWest1, EUCentral1, APNortheast1, APSoutheast1,
+        APSoutheast2)
 
 struct CloudCredentials {
     std::string accountId;
@@ -193,8 +202,9 @@ class CloudAnalyticsSdk : public engine::Service {
 
     // The shared manager of that application id, made on the first ask. None while the
     // application id or the identity pool is empty, or while refuseManagers is set.
-    CloudAnalyticsManager* GetOrCreateManager(const std::string& applicationId, const CloudCredentials& credentials,
-                                              CloudRegion region, const CloudManagerConfig& config);
+    CloudAnalyticsManager* GetOrCreateManager(const std::string& applicationId,
+                                              const CloudCredentials& credentials, CloudRegion region,
+                                              const CloudManagerConfig& config);
     // The SDK's requests go through the engine's web-request client once this is set.
     void UseEngineHttpClient() { engineHttpClient = true; }
 

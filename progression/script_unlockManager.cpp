@@ -29,7 +29,8 @@ bool script_unlockManager::ModeUnlocked(int index) const {
     if (index < 0 || std::size_t(index) >= modeUnlockStates.size()) return false;
     if (modeUnlockStates[std::size_t(index)] == 1) return true;
     const DailyChallengeManager* challenges = DailyChallengeManager::instance();
-    const DailyChallengeManager::Challenge* today = challenges ? challenges->GetCurrentDailyChallenge() : nullptr;
+    const DailyChallengeManager::Challenge* today =
+        challenges ? challenges->GetCurrentDailyChallenge() : nullptr;
     return today && !today->completed && modeIndices[std::size_t(today->mode)] == index;
 }
 

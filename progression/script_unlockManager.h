@@ -55,7 +55,7 @@ class script_unlockManager : public engine::Behaviour {
     std::vector<bool> hardcoreSelection;  // the hardcore loadout, by position
     // By mode unlock index, 1 = unlocked; classic always is.
     std::array<int, 4> modeUnlockStates{1, 0, 0, 0};
-    int upsellWeapon = 0;                 // the weapon the social offer presents
+    int upsellWeapon = 0;  // the weapon the social offer presents
 
   private:
     static inline engine::Ref<script_unlockManager> s_instance;

@@ -28,8 +28,8 @@ TEST(AnalyticsSession, APlayedSessionReportsToEveryBackEndWithoutIdentifiers) {
     const auto out = dir.path() / "out.txt";
     const auto err = dir.path() / "err.txt";
     const std::string command = std::string("\"") + HF_APP_PATH + "\" play --data-dir \"" + data.string() +
-                                "\" --runs 2 --verbose > \"" + out.string() + "\" 2> \"" +
-                                err.string() + "\"";
+                                "\" --runs 2 --verbose > \"" + out.string() + "\" 2> \"" + err.string() +
+                                "\"";
     ASSERT_EQ(std::system(command.c_str()), 0) << readAll(err);
 
     const auto file = data / "analytics.jsonl";

@@ -19,7 +19,8 @@ class ScriptedProvider : public Tavlin::Analytics::AnalyticsProvider {
     HF_CONFIG_TYPE("Tests.ScriptedProvider")
 
   public:
-    ScriptedProvider(std::string t, std::shared_ptr<std::vector<std::string>> l) : tag(std::move(t)), log(std::move(l)) {}
+    ScriptedProvider(std::string t, std::shared_ptr<std::vector<std::string>> l)
+        : tag(std::move(t)), log(std::move(l)) {}
     void ResumeSession() override { log->push_back(tag + ":resume"); }
     void PauseSession() override { log->push_back(tag + ":pause"); }
     void Send(const Tavlin::Analytics::AnalyticEvent& e) override {
@@ -46,7 +47,8 @@ class AnalyticsFixture : public EngineFixture {
         hf::engagement::registerContent(eng());
     }
 
-    Tavlin::Analytics::Analytics& makeAnalytics(std::vector<std::shared_ptr<Tavlin::Analytics::AnalyticsProvider>> p) {
+    Tavlin::Analytics::Analytics& makeAnalytics(
+        std::vector<std::shared_ptr<Tavlin::Analytics::AnalyticsProvider>> p) {
         auto& a = engine::GameObject::create("Analytics").addComponent<Tavlin::Analytics::Analytics>();
         a.Providers = std::move(p);
         return a;
@@ -57,7 +59,9 @@ class AnalyticsFixture : public EngineFixture {
         return *go->getComponent<Tavlin::Analytics::Analytics>();
     }
 
-    static hf::platform::EngineAnalyticsService& engineSdk() { return hf::platform::EngineAnalyticsService::current(); }
+    static hf::platform::EngineAnalyticsService& engineSdk() {
+        return hf::platform::EngineAnalyticsService::current();
+    }
     static hf::platform::AppAnalyticsSdk& appSdk() { return hf::platform::AppAnalyticsSdk::current(); }
     static hf::platform::CloudAnalyticsSdk& cloudSdk() { return hf::platform::CloudAnalyticsSdk::current(); }
     static hf::platform::AnalyticsOutbox& outbox() { return hf::platform::AnalyticsOutbox::current(); }

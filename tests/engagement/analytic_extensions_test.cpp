@@ -13,8 +13,8 @@
 namespace hftest {
 namespace {
 
-using Tavlin::Analytics::Analytics;
 using Tavlin::Analytics::AnalyticEvent;
+using Tavlin::Analytics::Analytics;
 using Type = AnalyticExtensions::Type;
 using A = AnalyticExtensions::Attribute;
 using Id = PlayerProfile::CloudId;
@@ -33,7 +33,8 @@ TEST(AnalyticNames, MemberNamesWithBlanksForUnderscores) {
                    Case{Type::CTA_Event, "CTA Event"}})
         EXPECT_EQ(AnalyticExtensions::GetEventName(c.type), c.sent);
     EXPECT_EQ(AnalyticExtensions::GetAttributeName(A::Control_Scheme_Idx, true), "Control Scheme Idx");
-    EXPECT_EQ(AnalyticExtensions::GetAttributeName(A::Daily_Challenge_version, true), "Daily Challenge version");
+    EXPECT_EQ(AnalyticExtensions::GetAttributeName(A::Daily_Challenge_version, true),
+              "Daily Challenge version");
     EXPECT_EQ(AnalyticExtensions::GetAttributeName(A::CTA_Category, false), "CTA_Category");
 }
 
@@ -44,7 +45,8 @@ TEST(AnalyticNames, NullCheckNamesAbsentAndEmptyValues) {
     EXPECT_EQ(AnalyticExtensions::NullCheck("x"), "x");
     EXPECT_EQ(AnalyticExtensions::NullCheck(12), "12");
     AnalyticEvent e("e");
-    AnalyticExtensions::SetAttributes(e, {{A::Perk_Dog, std::nullopt}, {A::Perk_Barrels, ""}, {A::Source, "1"}});
+    AnalyticExtensions::SetAttributes(e,
+                                      {{A::Perk_Dog, std::nullopt}, {A::Perk_Barrels, ""}, {A::Source, "1"}});
     EXPECT_EQ(e.Text("Perk Dog"), "null");
     EXPECT_EQ(e.Text("Perk Barrels"), "empty");
     EXPECT_EQ(e.Text("Source"), "1");
@@ -84,11 +86,19 @@ TEST_F(MandatoryAttributesTest, ComeInTheirOrderWithTheirKindsAndTheCallersFollo
         std::string value;
     };
     const std::vector<Expect> expected{
-        {"ov:LevelEnds", false, "3"},    {"ov:LevelStarts", false, "4"},   {"ov:PurchaseCount", false, "2"},
-        {"ov:PlayerProgress", false, "6"}, {"ov:WorldProgress", false, "0"}, {"ov:Performance", false, "900"},
-        {"ov:PlayTime", false, "77"},    {"ov:Sessions", false, std::to_string(PlayerProfile::GetInt(Id::sessionCount))},
-        {"ov:PurchaseCurrency", true, "EUR"}, {"ov:PurchaseAmount", true, "4.5"}, {"ov:Cohort", true, "override"},
-        {"OmbrelID", true, "4242"},      {"Total Kills", false, "5"}};
+        {"ov:LevelEnds", false, "3"},
+        {"ov:LevelStarts", false, "4"},
+        {"ov:PurchaseCount", false, "2"},
+        {"ov:PlayerProgress", false, "6"},
+        {"ov:WorldProgress", false, "0"},
+        {"ov:Performance", false, "900"},
+        {"ov:PlayTime", false, "77"},
+        {"ov:Sessions", false, std::to_string(PlayerProfile::GetInt(Id::sessionCount))},
+        {"ov:PurchaseCurrency", true, "EUR"},
+        {"ov:PurchaseAmount", true, "4.5"},
+        {"ov:Cohort", true, "override"},
+        {"OmbrelID", true, "4242"},
+        {"Total Kills", false, "5"}};
     ASSERT_EQ(e.Attributes.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(expected[i].name);
@@ -125,7 +135,8 @@ TEST_F(MandatoryAttributesTest, WorldProgressIsTheLastModeUnlockedBeforeTheFirst
         std::array<int, 4> states;
         int progress;
     };
-    for (Case c : {Case{{1, 1, 0, 1}, 1}, Case{{1, 0, 1, 1}, 0}, Case{{1, 1, 1, 1}, 3}, Case{{0, 1, 1, 1}, 0}}) {
+    for (Case c :
+         {Case{{1, 1, 0, 1}, 1}, Case{{1, 0, 1, 1}, 0}, Case{{1, 1, 1, 1}, 3}, Case{{0, 1, 1, 1}, 0}}) {
         root->unlockManager->modeUnlockStates = c.states;
         EXPECT_EQ(AnalyticExtensions::WorldProgress(), c.progress);
     }
@@ -161,8 +172,9 @@ TEST_F(AnalyticsHelperTest, BadRunsFollowTheMissingActionsInOrderOnlyAfterTheFir
     EXPECT_TRUE(failedConditions().empty());
     makeReturningPlayer();
     helper->Report();
-    EXPECT_EQ(failedConditions(), (std::vector<std::string>{"No weapons collected", "No weapons fired",
-                                                            "No zombies killed", "Didn't steer left or right"}));
+    EXPECT_EQ(failedConditions(),
+              (std::vector<std::string>{"No weapons collected", "No weapons fired", "No zombies killed",
+                                        "Didn't steer left or right"}));
     Analytics::ClearSent();
     PlayerProfile::SetLocalInt(PlayerProfile::LocalId::CONTROL_METHOD, 2);
     helper->GotWeapon();
@@ -177,7 +189,8 @@ TEST_F(AnalyticsHelperTest, BadRunsFollowTheMissingActionsInOrderOnlyAfterTheFir
 TEST_F(AnalyticsHelperTest, StaticSendersFillTheirEvents) {
     loadRunScene();
     Analytics::ClearSent();
-    AnalyticsHelper::SendBrandIntegrationEvent(0, "Title Screen Banner", 1, "Top middle", "Title Screen", 0.0f);
+    AnalyticsHelper::SendBrandIntegrationEvent(0, "Title Screen Banner", 1, "Top middle", "Title Screen",
+                                               0.0f);
     AnalyticsHelper::SendTrialOfTheValeEvent(AnalyticsHelper::TrialOfTheValeState::STARTED);
     EXPECT_TRUE(Analytics::Sent().empty());  // no campaign, no challenge
 

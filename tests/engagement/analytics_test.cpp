@@ -3,9 +3,12 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "core/config/ConfigManager.h"
 #include "engagement/AnalyticsFixture.h"
+#include "engine/Files.h"
+#include "engine/MemoryFileSystem.h"
 
 namespace hftest {
 namespace {
@@ -203,8 +206,10 @@ TEST_F(AnalyticsTest, CloudProviderCutsNamesAndLongTextsAndMakesNumbersMetrics) 
     ASSERT_EQ(manager->events.size(), 1u);
     using F = std::variant<std::string, double>;
     EXPECT_EQ(manager->events[0].fields,
-              (std::vector<std::pair<std::string, F>>{
-                  {"Mode", F(std::string("CLASSIC"))}, {"Kills", F(4.0)}, {"Time", F(2.5)}, {"Flag", F(std::string("False"))}}));
+              (std::vector<std::pair<std::string, F>>{{"Mode", F(std::string("CLASSIC"))},
+                                                      {"Kills", F(4.0)},
+                                                      {"Time", F(2.5)},
+                                                      {"Flag", F(std::string("False"))}}));
 }
 
 TEST_F(AnalyticsTest, CloudIdsComeFromTheShippedConfigurationAndWithoutThemTheProviderStaysSilent) {
@@ -297,15 +302,52 @@ TEST_F(AnalyticsTest, TheOutboxWritesOrderedJsonLinesInBatchesNotPerEvent) {
     std::vector<nlohmann::ordered_json> lines;
     while (std::getline(in, line)) lines.push_back(nlohmann::ordered_json::parse(line));
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0].dump(), R"({"provider":"engine","name":"Game Start","attributes":{"Zombie Pack Name":"Default","Kills":2}})");
+    EXPECT_EQ(
+        lines[0].dump(),
+        R"({"provider":"engine","name":"Game Start","attributes":{"Zombie Pack Name":"Default","Kills":2}})");
     EXPECT_EQ(lines[1]["name"], "GameStart");
     EXPECT_EQ(lines[1]["attributes"]["orig_name"], "Game Start");
     EXPECT_EQ(lines[2]["provider"], "cloud");
     // A full batch goes at the end of its frame.
-    for (std::size_t i = 0; i < hf::platform::AnalyticsOutbox::kBatchLines / 3 + 1; ++i) Analytics::Event("Many").Send();
+    for (std::size_t i = 0; i < hf::platform::AnalyticsOutbox::kBatchLines / 3 + 1; ++i)
+        Analytics::Event("Many").Send();
     EXPECT_GT(outbox().pendingLines(), 0u);
     runFrames(1);
     EXPECT_EQ(outbox().pendingLines(), 0u);
+}
+
+}  // namespace
+}  // namespace hftest
+
+namespace hftest {
+namespace {
+
+TEST_F(AnalyticsTest, AFailedWriteKeepsTheLinesAndTheNextWriteStartsOnALineOfItsOwn) {
+    auto memory = std::make_shared<engine::MemoryFileSystem>();
+    outbox().files = memory;
+    makeShippedAnalytics();
+    const std::string path = engine::JoinPath(engine::Paths::persistentDataPath().string(),
+                                              std::string(hf::platform::AnalyticsOutbox::kFileName));
+    Tavlin::Analytics::Analytics::Event("One").Send();
+    memory->FailNextWrite(10);
+    EXPECT_FALSE(outbox().flush());
+    EXPECT_EQ(outbox().pendingLines(), 3u);
+    EXPECT_TRUE(logContains("cannot write"));
+    // No retry on every frame: the next try waits for a batch, or the pause.
+    runFrames(3);
+    EXPECT_EQ(outbox().pendingLines(), 3u);
+    eng().pauseApp();
+    runFrames(1);
+    EXPECT_EQ(outbox().pendingLines(), 0u);
+    const auto bytes = memory->Contents(path);
+    std::istringstream text(std::string(bytes.begin(), bytes.end()));
+    std::string line;
+    std::vector<std::string> lines;
+    while (std::getline(text, line)) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u);  // the broken start, then three whole lines
+    EXPECT_EQ(lines[0].size(), 10u);
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        EXPECT_FALSE(nlohmann::json::parse(lines[i], nullptr, false).is_discarded()) << lines[i];
 }
 
 }  // namespace

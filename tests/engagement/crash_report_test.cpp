@@ -29,7 +29,8 @@ TEST_F(CrashReportTest, OnlyLoggedExceptionsReachTheCrashLogOnceTheDependenciesA
     engine::Log::warning("a warning");
     engine::Log::info("a line");
     engine::Log::exception("boom", "at frame 12\nat frame 13");
-    ASSERT_EQ(CrashReporterSdk::current().exceptions, std::vector<std::string>{"boom\nat frame 12\nat frame 13"});
+    ASSERT_EQ(CrashReporterSdk::current().exceptions,
+              std::vector<std::string>{"boom\nat frame 12\nat frame 13"});
     ASSERT_FALSE(outbox().records().empty());
     EXPECT_EQ(outbox().records().back().provider, "crash");
 

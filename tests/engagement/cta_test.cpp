@@ -15,8 +15,8 @@ class CTATest : public RunFixture {};
 TEST_F(CTATest, EventsCarryTheCountsFromBeforeAndOnlyTheirOwnTotalGrows) {
     loadRunScene();
     Analytics::ClearSent();
-    G::GenerateCTAAnalyticEvent("Coin Store Button", G::CountType::Conversion, G::CTACategory::VistCurrencyStore,
-                                "Soft");
+    G::GenerateCTAAnalyticEvent("Coin Store Button", G::CountType::Conversion,
+                                G::CTACategory::VistCurrencyStore, "Soft");
     const auto first = Analytics::Sent().back();
     EXPECT_EQ(first.Name, "CTA Event");
     EXPECT_TRUE(first.Has("ov:LevelEnds"));
@@ -34,8 +34,10 @@ TEST_F(CTATest, EventsCarryTheCountsFromBeforeAndOnlyTheirOwnTotalGrows) {
     EXPECT_EQ(PlayerProfile::GetIntUnsafe("cta_conversion_Coin Store Button"), 1);
     EXPECT_EQ(PlayerProfile::GetIntUnsafe("cta_impression_Coin Store Button"), 0);
 
-    G::GenerateCTAAnalyticEvent("Coin Store Button", G::CountType::Impression, G::CTACategory::VistCurrencyStore, "");
-    G::GenerateCTAAnalyticEvent("Coin Store Button", G::CountType::Impression, G::CTACategory::VistCurrencyStore, "");
+    G::GenerateCTAAnalyticEvent("Coin Store Button", G::CountType::Impression,
+                                G::CTACategory::VistCurrencyStore, "");
+    G::GenerateCTAAnalyticEvent("Coin Store Button", G::CountType::Impression,
+                                G::CTACategory::VistCurrencyStore, "");
     const auto& third = Analytics::Sent().back();
     EXPECT_EQ(third.Text("Conversion Count"), "1");
     EXPECT_EQ(third.Text("Impression Count"), "1");

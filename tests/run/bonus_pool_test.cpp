@@ -209,8 +209,8 @@ TEST_F(BonusPoolTest, TheBagDrawNeverPicksAnEmptyGroupAndKeepsTheShares) {
 TEST_F(BonusPoolTest, ATrialWeaponAtRateZeroStillComesOnceInAHundred) {
     startPlaying();
     auto& dc = root->gameObject().addComponent<DailyChallengeManager>();
-    dc.current =
-        DailyChallengeManager::Challenge{DailyChallengeManager::ContentType::WEAPON, Mode::CLASSIC, false, {}, {}};
+    dc.current = DailyChallengeManager::Challenge{
+        DailyChallengeManager::ContentType::WEAPON, Mode::CLASSIC, false, {}, {}};
     PlayerProfile::SetString(Id::DC_CURRENT_TRIAL_CONTENT, "magnum");
     script_bonusPool& p = pool();
     unlockAllWeapons();

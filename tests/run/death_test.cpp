@@ -100,9 +100,9 @@ TEST_F(DeathTest, AnalyticsOfARunComeInOrderWithTheirAttributes) {
     runSeconds(1.0);
     dieHeadOn();
     // The run never picked up, fired, killed or steered: four bad-run reports follow the game end.
-    EXPECT_EQ(eventNames(),
-              (std::vector<std::string>{"Game Start", "New User Flow", "Level Start", "funnel.nuf", "Level End",
-                                        "Game End", "Bad Run", "Bad Run", "Bad Run", "Bad Run", "funnel.nuf"}));
+    EXPECT_EQ(eventNames(), (std::vector<std::string>{"Game Start", "New User Flow", "Level Start",
+                                                      "funnel.nuf", "Level End", "Game End", "Bad Run",
+                                                      "Bad Run", "Bad Run", "Bad Run", "funnel.nuf"}));
     const auto& sent = Analytics::Sent();
     ASSERT_EQ(sent.size(), 11u);
     EXPECT_EQ(sent[6].Text("Failed Condition"), "No weapons collected");
