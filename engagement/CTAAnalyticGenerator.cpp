@@ -84,6 +84,21 @@ std::string CTAAnalyticGenerator::GetCurrentMode() {
     return engine::name(Hollowfield::CurrentMode());
 }
 
+void CTAEventButton::awake() {
+    if (!recordConversions) return;
+    button = gameObject().getComponent<engine::UIButton>();
+    if (!button) return;
+    tapToken_ = button->AddInputDelegate([this](engine::POINTER_INFO& ptr) {
+        if (ptr.evt == engine::POINTER_INFO::INPUT_EVENT::TAP)
+            LaunchAnalyticEvent(CTAAnalyticGenerator::CountType::Conversion);
+    });
+}
+
+void CTAEventButton::onDestroy() {
+    if (button && tapToken_) button->RemoveInputDelegate(tapToken_);
+    tapToken_ = 0;
+}
+
 void CTAEventButton::onBecameVisible() {
     if (recordImpressions) LaunchAnalyticEvent(CTAAnalyticGenerator::CountType::Impression);
 }
@@ -92,12 +107,8 @@ void CTAEventButton::LaunchAnalyticEvent(CTAAnalyticGenerator::CountType type) {
     CTAAnalyticGenerator::GenerateCTAAnalyticEvent(eventName, type, category, subCategory);
 }
 
-void CTAEventButton::OnButtonTapped() {
-    if (recordConversions) LaunchAnalyticEvent(CTAAnalyticGenerator::CountType::Conversion);
-}
-
 void CTAStateButton::SetCallToAction(bool cta) {
     isCTa = cta;
-    if (RegularBtn) RegularBtn->setActive(!cta);
-    if (CTABtn) CTABtn->setActive(cta);
+    if (RegularBtn) RegularBtn->gameObject().setActive(!cta);
+    if (CTABtn) CTABtn->gameObject().setActive(cta);
 }

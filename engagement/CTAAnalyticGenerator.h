@@ -7,6 +7,7 @@
 
 #include "engine/Enum.h"
 #include "engine/Object.h"
+#include "engine/ui/UIButton.h"
 
 class CTAHistory {
   public:
@@ -50,18 +51,22 @@ class CTAAnalyticGenerator {
 // Reports impressions when its object becomes visible and conversions when its button is tapped.
 class CTAEventButton : public engine::Behaviour {
     HF_BEHAVIOUR(CTAEventButton, engine::Behaviour)
-    HF_METHODS(HF_METHOD(OnButtonTapped))
 
+    // With recordConversions, finds the button on its object and listens to its taps.
+    void awake() override;
+    void onDestroy() override;
     void onBecameVisible() override;
     void LaunchAnalyticEvent(CTAAnalyticGenerator::CountType type);
-    // The button's input handler (bound by the UI kit's button on the same object).
-    void OnButtonTapped();
 
     std::string eventName;
     CTAAnalyticGenerator::CTACategory category = CTAAnalyticGenerator::CTACategory::Other;
     std::string subCategory;
     bool recordImpressions = true;
     bool recordConversions = true;
+    engine::Ref<engine::UIButton> button;
+
+  private:
+    engine::EventToken tapToken_ = 0;
 };
 
 // Switches a screen between a plain button and its call-to-action version.
@@ -70,10 +75,10 @@ class CTAStateButton : public engine::Behaviour {
 
     void awake() override { SetCallToAction(false); }
     void SetCallToAction(bool cta);
-    engine::GameObject* ActiveBtn() const { return GetButton(isCTa); }
-    engine::GameObject* GetButton(bool CTA) const { return CTA ? CTABtn.get() : RegularBtn.get(); }
+    engine::UIButton* ActiveBtn() const { return GetButton(isCTa); }
+    engine::UIButton* GetButton(bool CTA) const { return CTA ? CTABtn.get() : RegularBtn.get(); }
 
-    engine::Ref<engine::GameObject> RegularBtn;
-    engine::Ref<engine::GameObject> CTABtn;
+    engine::Ref<engine::UIButton> RegularBtn;
+    engine::Ref<engine::UIButton> CTABtn;
     bool isCTa = false;
 };

@@ -68,37 +68,52 @@ TEST_F(CTATest, FlowPlacementFollowsTheRunAndTheResults) {
 
 TEST_F(CTATest, ButtonsReportWhatTheyAreSetToAndSwitchVersions) {
     loadRunScene();
-    auto& go = engine::GameObject::create("Button");
-    auto& button = go.addComponent<CTAEventButton>();
-    button.eventName = "Watch Video";
-    button.category = G::CTACategory::IVI;
+    auto tap = [](engine::UIButton& b) {
+        engine::POINTER_INFO ptr;
+        ptr.evt = engine::POINTER_INFO::INPUT_EVENT::TAP;
+        ptr.isTap = true;
+        b.OnInput(ptr);
+    };
+    auto make = [](const char* name, bool impressions, bool conversions) -> CTAEventButton& {
+        auto& go = engine::GameObject::create(name);
+        go.setActive(false);
+        go.addComponent<engine::UIButton>();
+        auto& cta = go.addComponent<CTAEventButton>();
+        cta.eventName = name;
+        cta.category = G::CTACategory::IVI;
+        cta.recordImpressions = impressions;
+        cta.recordConversions = conversions;
+        go.setActive(true);
+        return cta;
+    };
+    CTAEventButton& silent = make("Silent", false, false);
+    EXPECT_EQ(silent.gameObject().getComponent<engine::UIButton>()->inputDelegateCount(), 0u);
     Analytics::ClearSent();
-    button.recordImpressions = false;
-    button.recordConversions = false;
-    button.onBecameVisible();
-    EXPECT_TRUE(button.callMethod("OnButtonTapped"));
+    silent.onBecameVisible();
+    tap(*silent.gameObject().getComponent<engine::UIButton>());
     EXPECT_TRUE(Analytics::Sent().empty());
-    button.recordImpressions = true;
-    button.recordConversions = true;
-    button.onBecameVisible();
-    button.OnButtonTapped();
+
+    CTAEventButton& video = make("Watch Video", true, true);
+    video.onBecameVisible();
+    tap(*video.button);
     ASSERT_EQ(Analytics::Sent().size(), 2u);
     EXPECT_EQ(Analytics::Sent()[0].Text("CountType"), "Impression");
     EXPECT_EQ(Analytics::Sent()[1].Text("CountType"), "Conversion");
+    EXPECT_EQ(Analytics::Sent()[1].Text("ImpressionName"), "Watch Video");
 
-    auto& regular = engine::GameObject::create("Regular");
-    auto& cta = engine::GameObject::create("CTA");
+    auto& regular = engine::GameObject::create("Regular").addComponent<engine::UIButton>();
+    auto& cta = engine::GameObject::create("CTA").addComponent<engine::UIButton>();
     auto& holder = engine::GameObject::create("Holder");
     holder.setActive(false);
     auto& state = holder.addComponent<CTAStateButton>();
     state.RegularBtn = &regular;
     state.CTABtn = &cta;
     holder.setActive(true);  // wakes: the plain version shows
-    EXPECT_TRUE(regular.activeSelf());
-    EXPECT_FALSE(cta.activeSelf());
+    EXPECT_TRUE(regular.gameObject().activeSelf());
+    EXPECT_FALSE(cta.gameObject().activeSelf());
     state.SetCallToAction(true);
-    EXPECT_FALSE(regular.activeSelf());
-    EXPECT_TRUE(cta.activeSelf());
+    EXPECT_FALSE(regular.gameObject().activeSelf());
+    EXPECT_TRUE(cta.gameObject().activeSelf());
     EXPECT_EQ(state.ActiveBtn(), &cta);
     EXPECT_EQ(state.GetButton(false), &regular);
 }
