@@ -42,7 +42,8 @@ void BaseMenu::ResetBaseMenu() {
     backButtonTier = backButtonId = -1;
     isPopup = false;
     std::fill(prevButtonInTier.begin(), prevButtonInTier.end(), -1);
-    if (engine::Transform* fader = transform().find("bkg_fader")) fader->setLocalScale(engine::Vec3(1.5f, 1.5f, 1.0f));
+    if (engine::Transform* fader = transform().find("bkg_fader"))
+        fader->setLocalScale(engine::Vec3(1.5f, 1.5f, 1.0f));
 }
 
 void BaseMenu::AddBaseMenuButton(Button* button, int tier, bool isDefault, bool isBackButton) {
@@ -72,7 +73,8 @@ void BaseMenu::AddButtonToTier(int tier, Button* button) {
             return;
         }
     engine::Log::error(
-        "BaseMenu Error: exceeding MAX_BUTTONS_PER_TIER, increase MAX_BUTTONS_PER_TIER to allow for more buttons");
+        "BaseMenu Error: exceeding MAX_BUTTONS_PER_TIER, increase MAX_BUTTONS_PER_TIER to allow for more "
+        "buttons");
 }
 
 void BaseMenu::ClearButtonsFromTier(int tier) {
@@ -280,7 +282,8 @@ int BaseMenu::FindAvailableButtonTier(bool upwards) {
     return 0;
 }
 
-void BaseMenu::MoveUpATier(bool startAtEndOfTier, int specificTier, int specificButton, bool usePrevTierButton) {
+void BaseMenu::MoveUpATier(bool startAtEndOfTier, int specificTier, int specificButton,
+                           bool usePrevTierButton) {
     CreateButtons();
     if (currentTier >= int(menuButtons.size()) - 1) return;
     const int tier = IsValidTier(specificTier) ? specificTier : FindAvailableButtonTier(true);
@@ -288,7 +291,8 @@ void BaseMenu::MoveUpATier(bool startAtEndOfTier, int specificTier, int specific
         ChangeTier(tier, startAtEndOfTier, specificButton, usePrevTierButton);
 }
 
-void BaseMenu::MoveDownATier(bool startAtEndOfTier, int specificTier, int specificButton, bool usePrevTierButton) {
+void BaseMenu::MoveDownATier(bool startAtEndOfTier, int specificTier, int specificButton,
+                             bool usePrevTierButton) {
     if (currentTier <= 0) return;
     const int tier = IsValidTier(specificTier) ? specificTier : FindAvailableButtonTier(false);
     if (tier != currentTier && NumOfButtonsInTier(tier) > 0)
@@ -307,7 +311,8 @@ void BaseMenu::ChangeTier(int newTier, bool startAtEndOfTier, int specificButton
     } else if (startAtEndOfTier) {
         currentButton = NumOfButtonsInTier(newTier) - 1;
     }
-    if (!IsButtonAvailable(currentTier, currentButton)) currentButton = FindAvailableButton(!startAtEndOfTier);
+    if (!IsButtonAvailable(currentTier, currentButton))
+        currentButton = FindAvailableButton(!startAtEndOfTier);
     HighlightButton(currentTier, currentButton, true);
 }
 
@@ -342,7 +347,8 @@ void syntheticTap(UIButton& b) {
 void BaseMenu::FakeButtonInputEvent(int button) {
     Button* b = slot(currentTier, button);
     if (!b) return;
-    if (auto* panelButton = dynamic_cast<engine::UIPanelButton*>(b)) panelButton->takeFocusFromOtherPanels = false;
+    if (auto* panelButton = dynamic_cast<engine::UIPanelButton*>(b))
+        panelButton->takeFocusFromOtherPanels = false;
     if (!IsButtonAvailable(b)) return;
     syntheticTap(*b);
     if (IsAToggleButton(button)) startRoutine(UpdateNonTransitionButton(button), "UpdateNonTransitionButton");
@@ -351,7 +357,8 @@ void BaseMenu::FakeButtonInputEvent(int button) {
 void BaseMenu::FakeButtonInputEvent(int tier, int button) {
     Button* b = slot(tier, button);
     if (!b) return;
-    if (auto* panelButton = dynamic_cast<engine::UIPanelButton*>(b)) panelButton->takeFocusFromOtherPanels = false;
+    if (auto* panelButton = dynamic_cast<engine::UIPanelButton*>(b))
+        panelButton->takeFocusFromOtherPanels = false;
     syntheticTap(*b);
 }
 

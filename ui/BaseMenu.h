@@ -26,8 +26,10 @@ class BaseMenu : public engine::Behaviour {
     virtual void DismissButton();
     virtual void TabLeft() {}
     virtual void TabRight() {}
-    virtual void MoveUpATier(bool startAtEndOfTier, int specificTier, int specificButton, bool usePrevTierButton);
-    virtual void MoveDownATier(bool startAtEndOfTier, int specificTier, int specificButton, bool usePrevTierButton);
+    virtual void MoveUpATier(bool startAtEndOfTier, int specificTier, int specificButton,
+                             bool usePrevTierButton);
+    virtual void MoveDownATier(bool startAtEndOfTier, int specificTier, int specificButton,
+                               bool usePrevTierButton);
     virtual void Scroll(float magnitude) { (void)magnitude; }
     virtual bool IsOnTheLastButtonOfTheTier();
     virtual bool IsOnTheFirstButtonOfTheTier();

@@ -5,13 +5,29 @@
 
 namespace ui {
 
-void next() { ControllerInputManager::Script().OnNextButtonPressed(); }
-void previous() { ControllerInputManager::Script().OnPreviousButtonPressed(); }
-void confirm() { ControllerInputManager::Script().OnConfirmButtonPressed(); }
-void back() { ControllerInputManager::Script().OnDismissButtonPressed(); }
-void tabLeft() { ControllerInputManager::Script().OnTabLeft(); }
-void tabRight() { ControllerInputManager::Script().OnTabRight(); }
-void tierUp() { ControllerInputManager::Script().OnMoveUpATier(); }
-void tierDown() { ControllerInputManager::Script().OnMoveDownATier(); }
+void next() {
+    ControllerInputManager::Script().OnNextButtonPressed();
+}
+void previous() {
+    ControllerInputManager::Script().OnPreviousButtonPressed();
+}
+void confirm() {
+    ControllerInputManager::Script().OnConfirmButtonPressed();
+}
+void back() {
+    ControllerInputManager::Script().OnDismissButtonPressed();
+}
+void tabLeft() {
+    ControllerInputManager::Script().OnTabLeft();
+}
+void tabRight() {
+    ControllerInputManager::Script().OnTabRight();
+}
+void tierUp() {
+    ControllerInputManager::Script().OnMoveUpATier();
+}
+void tierDown() {
+    ControllerInputManager::Script().OnMoveDownATier();
+}
 
 }  // namespace ui

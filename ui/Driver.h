@@ -7,8 +7,8 @@
 namespace ui {
 
 using engine::ui::currentPanel;
-using engine::ui::drag;
 using engine::ui::currentPanelName;
+using engine::ui::drag;
 using engine::ui::find;
 using engine::ui::isShown;
 using engine::ui::panelManager;

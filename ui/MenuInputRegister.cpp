@@ -70,7 +70,8 @@ void UpdateButtons::start() {
     using T = engine::canvas::Selectable::Transition;
     for (const auto& ref : selectables)
         if (engine::canvas::Selectable* s = ref.get()) {
-            if (s->transition == T::SpriteSwap) s->spriteState.selectedSprite = s->spriteState.highlightedSprite;
+            if (s->transition == T::SpriteSwap)
+                s->spriteState.selectedSprite = s->spriteState.highlightedSprite;
             if (s->transition == T::ColorTint) s->colors.selectedColor = s->colors.highlightedColor;
         }
 }

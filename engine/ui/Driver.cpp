@@ -1,6 +1,9 @@
 #include "engine/ui/Driver.h"
 
+#include <map>
+
 #include "engine/Log.h"
+#include "engine/StaticRegistry.h"
 #include "engine/ui/SpriteControl.h"
 #include "engine/ui/SpriteImage.h"
 #include "engine/ui/SpritePanelManager.h"
@@ -12,10 +15,31 @@
 
 namespace engine::ui {
 
-GameObject* find(Engine& eng, std::string_view path) {
+namespace {
+
+// Paths found before, checked on every use by walking back up: a hit costs the path's depth, not
+// a search of the scene.
+std::map<std::string, Ref<GameObject>, std::less<>> s_found;
+
+bool stillAt(const GameObject& g, std::string_view path) {
+    const Transform* t = &g.transform();
+    while (t) {
+        const std::string& name = t->gameObject().name();
+        const std::size_t slash = path.rfind('/');
+        const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+        if (last != name) return false;
+        t = t->parent();
+        if (slash == std::string_view::npos) return t == nullptr;
+        path = path.substr(0, slash);
+    }
+    return false;
+}
+
+GameObject* search(Engine& eng, std::string_view path) {
     const std::size_t slash = path.find('/');
     const std::string_view first = path.substr(0, slash);
-    const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    const std::string_view rest =
+        slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     GameObject* fallback = nullptr;
     for (GameObject* g : eng.objects()) {
         if (g->destroyPending() || g->transform().parent() || g->name() != first) continue;
@@ -29,6 +53,24 @@ GameObject* find(Engine& eng, std::string_view path) {
         if (!fallback) fallback = found;
     }
     return fallback;
+}
+
+}  // namespace
+
+HF_STATIC_RESET(uiDriverPaths) {
+    s_found.clear();
+}
+
+GameObject* find(Engine& eng, std::string_view path) {
+    if (auto it = s_found.find(path); it != s_found.end()) {
+        GameObject* g = it->second.get();
+        if (g && !g->destroyPending() && g->activeInHierarchy() && stillAt(*g, path)) return g;
+        s_found.erase(it);
+    }
+    GameObject* g = search(eng, path);
+    // Only active finds are kept: an inactive one may be shadowed by an active one later.
+    if (g && g->activeInHierarchy()) s_found.emplace(std::string(path), Ref<GameObject>(g));
+    return g;
 }
 
 namespace {

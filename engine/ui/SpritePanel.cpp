@@ -22,7 +22,8 @@ void SpritePanel::StartTransition(TRANSITIONS mode, bool withTransition, std::fu
             if (done) done();
             return;
         }
-        if (done) host->startRoutine(transition::play(nullptr, SpriteTransition{}, std::move(done)), "panel done");
+        if (done)
+            host->startRoutine(transition::play(nullptr, SpriteTransition{}, std::move(done)), "panel done");
         return;
     }
     ++running_;
@@ -55,16 +56,23 @@ void SpritePanelManager::awake() {
     }
     startingUp_ = true;
     SpritePanel* initial = initialPanel.get();
-    for (const Ref<SpritePanel>& p : panels_)
+    // With an initial panel the others start hidden; without one each keeps what the scene set.
+    for (const Ref<SpritePanel>& p : panels_) {
+        if (!initial) {
+            p->showing_ = p->gameObject().activeSelf();
+            continue;
+        }
         if (p.get() != initial && p->gameObject().activeSelf() && p.get() != current_.get())
             p->gameObject().setActive(false);
+    }
     if (initial) {
         setCurrent(initial);
-        initial->StartTransition(SpritePanel::TRANSITIONS::BRING_IN_FORWARD, initialWithTransition,
-                                 [self = Ref<SpritePanelManager>(this)] {
-                                     if (self) self->startingUp_ = false;
-                                 },
-                                 this);
+        initial->StartTransition(
+            SpritePanel::TRANSITIONS::BRING_IN_FORWARD, initialWithTransition,
+            [self = Ref<SpritePanelManager>(this)] {
+                if (self) self->startingUp_ = false;
+            },
+            this);
     }
 }
 
@@ -95,18 +103,20 @@ void SpritePanelManager::BringIn(SpritePanel& panel, bool forward, bool withTran
     SpritePanel* old = current_.get();
     if (old && old != &panel && old->isShowing()) old->Dismiss(forward, withTransition, {});
     setCurrent(&panel);
-    panel.StartTransition(forward ? SpritePanel::TRANSITIONS::BRING_IN_FORWARD : SpritePanel::TRANSITIONS::BRING_IN_BACK,
-                          withTransition,
-                          [self = Ref<SpritePanelManager>(this)] {
-                              if (self) self->transitionEnded();
-                          },
-                          this);
+    panel.StartTransition(
+        forward ? SpritePanel::TRANSITIONS::BRING_IN_FORWARD : SpritePanel::TRANSITIONS::BRING_IN_BACK,
+        withTransition,
+        [self = Ref<SpritePanelManager>(this)] {
+            if (self) self->transitionEnded();
+        },
+        this);
 }
 
 bool SpritePanelManager::BringIn(std::string_view panelName, bool forward, bool withTransition) {
     SpritePanel* p = FindPanel(panelName);
     if (!p) {
-        Log::error("SpritePanelManager " + gameObject().name() + ": no panel named " + std::string(panelName));
+        Log::error("SpritePanelManager " + gameObject().name() + ": no panel named " +
+                   std::string(panelName));
         return false;
     }
     BringIn(*p, forward, withTransition);
@@ -117,12 +127,13 @@ void SpritePanelManager::Dismiss(bool forward, bool withTransition) {
     SpritePanel* old = current_.get();
     if (!old) return;
     setCurrent(nullptr);
-    old->StartTransition(forward ? SpritePanel::TRANSITIONS::DISMISS_FORWARD : SpritePanel::TRANSITIONS::DISMISS_BACK,
-                         withTransition,
-                         [self = Ref<SpritePanelManager>(this)] {
-                             if (self) self->transitionEnded();
-                         },
-                         this);
+    old->StartTransition(
+        forward ? SpritePanel::TRANSITIONS::DISMISS_FORWARD : SpritePanel::TRANSITIONS::DISMISS_BACK,
+        withTransition,
+        [self = Ref<SpritePanelManager>(this)] {
+            if (self) self->transitionEnded();
+        },
+        this);
 }
 
 void SpritePanelManager::DismissOthers(std::string_view keepName) {

@@ -37,6 +37,7 @@ class SpritePanel : public Behaviour {
     }
 
   private:
+    friend class SpritePanelManager;
     void finish(bool bringIn, std::uint64_t generation);
     bool showing_ = false;
     int running_ = 0;

@@ -110,7 +110,7 @@ void SpriteScrollList::RepositionItems() {
         item.index_ = int(i);
         const float p = at - offset_;
         item.transform().setLocalPosition(orientation == ORIENTATION::VERTICAL ? Vec3(0.0f, -p, 0.0f)
-                                                                             : Vec3(p, 0.0f, 0.0f));
+                                                                               : Vec3(p, 0.0f, 0.0f));
         at += item.extent + itemSpacing;
     }
 }
@@ -165,8 +165,7 @@ int SpriteScrollList::SnappedItemIndex() const {
 }
 
 void SpriteScrollList::startSnap() {
-    if (snap && !items_.empty())
-        ScrollToItem(SnappedItemIndex(), snapTime);
+    if (snap && !items_.empty()) ScrollToItem(SnappedItemIndex(), snapTime);
 }
 
 void SpriteScrollList::itemTapped(SpriteListItem& item) {

@@ -36,12 +36,12 @@ class SpriteScrollList : public SpriteControl {
 
     HF_NESTED_ENUM(ORIENTATION, int, VERTICAL, HORIZONTAL)
     ORIENTATION orientation = ORIENTATION::VERTICAL;
-    float viewLength = 400.0f;   // visible length, pixels
-    float itemSpacing = 0.0f;    // between items, pixels
-    float friction = 4.0f;       // speed lost per second, as a share of the speed
-    float minSpeed = 20.0f;      // pixels per second below which a fling stops
-    bool snap = false;           // come to rest on the nearest item
-    float snapTime = 0.25f;      // seconds
+    float viewLength = 400.0f;  // visible length, pixels
+    float itemSpacing = 0.0f;   // between items, pixels
+    float friction = 4.0f;      // speed lost per second, as a share of the speed
+    float minSpeed = 20.0f;     // pixels per second below which a fling stops
+    bool snap = false;          // come to rest on the nearest item
+    float snapTime = 0.25f;     // seconds
     // Tapping an item calls this method on the script (the list's selection).
     Ref<Behaviour> scriptWithMethodToInvoke;
     std::string methodToInvoke;

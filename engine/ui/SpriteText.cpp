@@ -35,7 +35,9 @@ std::size_t colorTagAt(std::string_view s, std::size_t i, Color* out) {
 }
 
 // Characters, not bytes: continuation bytes of UTF-8 take no width.
-bool startsCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+bool startsCharacter(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+}
 }  // namespace
 
 HF_STATIC_RESET(spriteTextWoke) {

@@ -33,7 +33,9 @@ class SpriteToggle : public UIButton {
 
     // Raised after the state changed.
     Event<SpriteToggle&> valueChanged;
-    EventToken AddValueChangedDelegate(std::function<void(SpriteToggle&)> fn) { return valueChanged.add(std::move(fn)); }
+    EventToken AddValueChangedDelegate(std::function<void(SpriteToggle&)> fn) {
+        return valueChanged.add(std::move(fn));
+    }
 
     std::string_view kind() const override { return "toggle"; }
     std::string stateText() const override { return std::string(StateName()); }

@@ -74,7 +74,8 @@ void SpriteUIManager::inputPhase() {
     // A finger that vanished without an end (a new engine frame dropped it) lets go.
     std::erase_if(captures_, [&](const Capture& c) {
         if (!c.target) return true;
-        return std::none_of(touches.begin(), touches.end(), [&](const Touch& t) { return t.fingerId == c.fingerId; });
+        return std::none_of(touches.begin(), touches.end(),
+                            [&](const Touch& t) { return t.fingerId == c.fingerId; });
     });
 }
 

@@ -19,7 +19,8 @@ void UIButton::StartStateTransition(CONTROL_STATE s) {
         transitions[i].front().applyEnd(gameObject());
         return;
     }
-    startRoutine(transition::play(Ref<GameObject>(gameObject()), transitions[i].front(), nullptr), "transition");
+    startRoutine(transition::play(Ref<GameObject>(gameObject()), transitions[i].front(), nullptr),
+                 "transition");
 }
 
 void UIButton::setControlIsEnabled(bool on) {

@@ -24,7 +24,8 @@ void walk(GameObject& g, const std::string& parentPath, std::vector<TreeLine>& o
     };
     if (auto* m = g.getComponent<SpritePanelManager>()) {
         add("panel manager");
-        line.state = m->currentPanel() ? "current " + m->currentPanel()->gameObject().name() : "no current panel";
+        line.state =
+            m->currentPanel() ? "current " + m->currentPanel()->gameObject().name() : "no current panel";
     }
     if (auto* p = g.getComponent<SpritePanel>()) {
         add("panel");

@@ -247,14 +247,16 @@ TEST_F(BaseMenuTest, ScrollPanelScrollsWhileHeldAndLightsThePageDot) {
     UIButton& down = engine::createChild(*screen, "down").addComponent<UIButton>();
     panel.scrollListButtons.push_back({&down, 2.0f});
     for (int i = 0; i < 4; ++i) {
-        auto& dot = engine::createChild(*screen, "dot" + std::to_string(i)).addComponent<engine::SpriteToggle>();
+        auto& dot =
+            engine::createChild(*screen, "dot" + std::to_string(i)).addComponent<engine::SpriteToggle>();
         dot.states = {"OFF", "ON"};
         panel.scrollDots.emplace_back(&dot);
     }
     down.SetControlState(State::ACTIVE);
     runFrames(5);  // empty list: nowhere to go, no NaN
     EXPECT_EQ(list.ScrollPosition(), 0.0f);
-    for (int i = 0; i < 5; ++i) list.AddItem(engine::GameObject::create("i").addComponent<engine::SpriteListItem>());
+    for (int i = 0; i < 5; ++i)
+        list.AddItem(engine::GameObject::create("i").addComponent<engine::SpriteListItem>());
     runFrames(10);  // 2 x 0.2 s / 5 items
     EXPECT_NEAR(list.ScrollPosition(), 0.08f, 1e-5f);
     EXPECT_EQ(panel.scrollDots[0]->StateName(), "ON");

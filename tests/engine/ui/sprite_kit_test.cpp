@@ -329,8 +329,10 @@ TEST_F(SpriteKitTest, TreeShowsPathKindVisibilityTextAndState) {
     play.setControlIsEnabled(false);
     button("Hidden").Hide(true);
     const std::string tree = ui::printTree(eng());
-    EXPECT_NE(tree.find("GUICamera/UIRoot/PlayButton  button  shown  DISABLED disabled"), std::string::npos) << tree;
-    EXPECT_NE(tree.find("GUICamera/UIRoot/PlayButton/txt_play  text  shown  \"Play\""), std::string::npos) << tree;
+    EXPECT_NE(tree.find("GUICamera/UIRoot/PlayButton  button  shown  DISABLED disabled"), std::string::npos)
+        << tree;
+    EXPECT_NE(tree.find("GUICamera/UIRoot/PlayButton/txt_play  text  shown  \"Play\""), std::string::npos)
+        << tree;
     EXPECT_NE(tree.find("GUICamera/UIRoot/Hidden  button  hidden"), std::string::npos) << tree;
 }
 

@@ -1,0 +1,49 @@
+// "hollowfield ui tree": a scene's UI as text, and clear failures.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct Ran {
+    int status = -1;
+    std::string out;
+};
+
+// Runs the program with the arguments; stdout and stderr together.
+Ran run(const std::string& args) {
+    Ran r;
+    const std::string cmd = std::string(HF_APP_PATH) + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) r.out.append(buf.data(), n);
+    const int raw = pclose(p);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return r;
+}
+
+TEST(UiTreeCommand, PrintsTheLabelsOfTheLoadingScreen) {
+    const Ran r = run("ui tree Loading");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("GUICamera/LoadingScreen/TipLabel  text  shown"), std::string::npos) << r.out;
+}
+
+TEST(UiTreeCommand, ASceneWithoutUISaysSo) {
+    const Ran r = run("ui tree UI");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("(no UI in scene UI)"), std::string::npos) << r.out;
+}
+
+TEST(UiTreeCommand, MistakesFailWithAMessage) {
+    for (const char* args : {"ui tree nowhere", "ui tree Loading extra", "ui tree --bogus"}) {
+        const Ran r = run(args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_FALSE(r.out.empty()) << args;
+    }
+}
+
+}  // namespace
