@@ -13,9 +13,23 @@
 namespace hf::app {
 namespace {
 
+// A temporary data folder: looking at a screen changes nothing on the device.
+engine::EngineConfig config(const Options& opts) {
+    engine::EngineConfig cfg;
+    if (!opts.resourcesDir.empty()) cfg.resourcesPath = opts.resourcesDir;
+    return cfg;
+}
+
 int tree(const Options& opts) {
     std::string scene = "UI";
     for (const std::string& a : opts.args) {
+        if (a == "--help" || a == "-h") {
+            std::cout
+                << "usage: hollowfield ui tree [SCENE]\n"
+                   "Loads SCENE (default UI), lets it wake and start, and prints one line per object with\n"
+                   "a UI component: path, kind, shown or hidden, text and state.\n";
+            return 0;
+        }
         if (a.rfind("--", 0) == 0) {
             std::cerr << "hollowfield: ui tree takes no option " << a
                       << "\nusage: hollowfield ui tree [SCENE]\n";
@@ -29,7 +43,7 @@ int tree(const Options& opts) {
     if (!opts.args.empty()) scene = opts.args[0];
     engine::Log::setEcho(false);
     {
-        engine::Engine probe;
+        engine::Engine probe(config(opts));
         registerAllContent(probe);
         if (!probe.hasScene(scene)) {
             std::cerr << "hollowfield: no scene named \"" << scene << "\"\n";
@@ -39,7 +53,7 @@ int tree(const Options& opts) {
     // After the wake-up and the first frames; a scene that moves on at once (a loader) is shown
     // as it woke.
     auto snapshot = [&](int frames) -> std::optional<std::string> {
-        engine::Engine eng;
+        engine::Engine eng(config(opts));
         registerAllContent(eng);
         eng.loadSceneNow(scene);
         for (int i = 0; i < frames; ++i) {
