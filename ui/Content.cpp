@@ -7,6 +7,8 @@
 #include "engine/ui/SpritePanel.h"
 #include "engine/ui/SpriteText.h"
 #include "engine/ui/UIButton.h"
+#include "ui/ProfileConflictPopup.h"
+#include "ui/SmallPopups.h"
 #include "ui/UIAudioManager.h"
 #include "ui/script_popupManager.h"
 
@@ -49,6 +51,68 @@ GenericPopup& buildGeneric(GameObject& root) {
     return p;
 }
 
+// Three figures of a profile, named by prefix ("value_cloud", "value_keep", ...).
+void figures(GameObject& popup, const std::string& prefix, engine::Ref<engine::SpriteText>& distance,
+             engine::Ref<engine::SpriteText>& coins, engine::Ref<engine::SpriteText>& mission) {
+    distance = &label(popup, prefix + "BestDistance");
+    coins = &label(popup, prefix + "Coins");
+    mission = &label(popup, prefix + "Mission");
+}
+
+ProfileConflictPopup& buildConflict(GameObject& root) {
+    auto& p = popupObject<ProfileConflictPopup>(root, "ProfileConflict");
+    GameObject& go = p.gameObject();
+    figures(go, "value_cloud", p.value_cloudBestDistance, p.value_cloudCoins, p.value_cloudMission);
+    figures(go, "value_local", p.value_localBestDistance, p.value_localCoins, p.value_localMission);
+    button(go, "ButtonTakeCloud", p, "TakeCloud");
+    button(go, "ButtonKeepLocal", p, "KeepLocal");
+    return p;
+}
+
+ProfileConflictConfirmPopup& buildConflictConfirm(GameObject& root) {
+    auto& p = popupObject<ProfileConflictConfirmPopup>(root, "ProfileConflictConfirm");
+    GameObject& go = p.gameObject();
+    figures(go, "value_keep", p.value_keepBestDistance, p.value_keepCoins, p.value_keepMission);
+    figures(go, "value_delete", p.value_deleteBestDistance, p.value_deleteCoins, p.value_deleteMission);
+    p.txt_profileWillBeLost = &label(go, "value_profileWillBeLost");
+    p.txt_profileWillBeSaved = &label(go, "value_profileWillBeSaved");
+    button(go, "ButtonConfirm", p, "Confirm");
+    button(go, "ButtonBack", p, "Back");
+    return p;
+}
+
+GraphicsPopup& buildGraphics(GameObject& root) {
+    auto& p = popupObject<GraphicsPopup>(root, "Graphics");
+    label(p.gameObject(), "TXT_GRAPHICS");
+    button(p.gameObject(), "ButtonLow", p, "Low");
+    button(p.gameObject(), "ButtonHigh", p, "High");
+    return p;
+}
+
+UpgradeMessagePopup& buildUpgrade(GameObject& root) {
+    auto& p = popupObject<UpgradeMessagePopup>(root, "UpgradeMessage");
+    p.storePageUrl = "https://hollowfield.example/store";
+    label(p.gameObject(), "TXT_UPGRADE_MESSAGE");
+    button(p.gameObject(), "ButtonUpgrade", p, "OnUpgradePressed");
+    button(p.gameObject(), "ButtonLater", p, "Dismiss");
+    return p;
+}
+
+NonControllerAreaPopup& buildNonController(GameObject& root) {
+    auto& p = popupObject<NonControllerAreaPopup>(root, "NonControllerArea");
+    label(p.gameObject(), "TXT_NON_CONTROLLER_AREA");
+    button(p.gameObject(), "ButtonCancel", p, "Cancel");
+    button(p.gameObject(), "ButtonContinue", p, "Continue");
+    return p;
+}
+
+DownloadingPopup& buildDownloading(GameObject& root) {
+    auto& p = popupObject<DownloadingPopup>(root, "Downloading");
+    p.textContainer = &label(p.gameObject(), "value_progress");
+    p.spinner = &engine::createChild(p.gameObject(), "spinner");
+    return p;
+}
+
 // A popup whose screen is not built yet: a title and a close button.
 script_popup& buildMinimal(GameObject& root, POPUPS kind) {
     auto& p = popupObject<script_popup>(root, std::string(engine::name(kind)));
@@ -79,8 +143,41 @@ void buildPopupManager(GameObject& root) {
             case POPUPS::GENERIC:
                 popup = &buildGeneric(root);
                 break;
+            case POPUPS::PROFILE_CONFLICT:
+                popup = &buildConflict(root);
+                break;
+            case POPUPS::PROFILE_CONFLICT_CONFIRM:
+                popup = &buildConflictConfirm(root);
+                break;
+            case POPUPS::GRAPHICS_POPUP:
+                popup = &buildGraphics(root);
+                break;
+            case POPUPS::UPGRADE_MESSAGE:
+                popup = &buildUpgrade(root);
+                break;
+            case POPUPS::NON_CONTROLLER_AREA:
+                popup = &buildNonController(root);
+                break;
+            case POPUPS::DOWNLOADING_POPUP:
+                popup = &buildDownloading(root);
+                break;
             default:
                 popup = &buildMinimal(root, kind);
+                break;
+        }
+        // The tutorials pause the run and hide the HUD's play overlay while they are up.
+        switch (kind) {
+            case POPUPS::CONTROLS:
+            case POPUPS::SHOOTING:
+            case POPUPS::MOGA_POCKET:
+            case POPUPS::MOGA_PRO:
+            case POPUPS::KEYBOARD_CONTROLS:
+            case POPUPS::ODIE_CONTROLS:
+            case POPUPS::FORCE_TOUCH_NUF:
+                popup->pauseGame = true;
+                popup->disablesHUD = true;
+                break;
+            default:
                 break;
         }
         manager.popups[std::size_t(i)] = popup;
