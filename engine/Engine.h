@@ -216,11 +216,14 @@ private:
     struct TimedCall {
         Ref<Behaviour> target;
         const Behaviour* owner;
-        std::string method;
+        const MethodInvoker* method;  // from the type's method table: the name is kept once
         double due;
         float repeat;
         std::int64_t frameScheduled;
         std::uint64_t seq;
+    };
+    struct TimedCallLater {
+        bool operator()(const TimedCall& a, const TimedCall& b) const;
     };
     struct PendingDestroy {
         Object* obj;
@@ -293,7 +296,8 @@ private:
 
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     RoutineId nextRoutineId_ = 1;
-    std::vector<TimedCall> timedCalls_;
+    std::vector<TimedCall> timedCalls_;     // a heap, earliest on top
+    std::vector<TimedCall> timedDeferred_;  // drained calls waiting for the next frame
     std::uint64_t nextTimedSeq_ = 1;
 
     struct Message {

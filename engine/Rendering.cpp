@@ -166,7 +166,7 @@ void RenderSystem::callOnObject(GameObject& g, void (Behaviour::*hook)(), const 
     Engine& e = Engine::current();
     // Index walk: a hook may add components to the object.
     for (std::size_t i = 0; i < g.components().size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(g.components()[i].get());
+        auto* b = asBehaviour(g.components()[i].get());
         if (!b || b->destroyPending() || !b->awoken()) continue;
         if (hook != &Behaviour::onBecameVisible && !b->isActiveAndEnabled()) continue;
         e.callHook(*b, hook, name);
