@@ -4,7 +4,8 @@
 // reports every figure both in microseconds and as a ratio to that kernel, so runs on
 // different machines (or under load) compare by the ratios. Five repetitions; read the medians.
 //
-// Figures: mean and 99th-percentile wall time of a frame; heap allocations per steady frame
+// Figures: mean and 99th-percentile wall time of a frame, and the mean processor time of the
+// thread per frame (steadier than wall time on a loaded machine); heap allocations per steady frame
 // (frames after the first minute) and how many steady frames allocated at all (counted, every
 // frame); simulated seconds per wall second.
 // Goals: pool 1024 mean <= 60 us; pool 64 mean <= 20 us; pool 1024 <= 1.5x pool 64; no
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <new>
 #include <vector>
 
@@ -36,6 +38,13 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The thread's processor time: on a shared machine the wall time also counts waits for a core.
+double threadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
 
 // Fixed work: a dependent chain of float and integer steps over a small table, about the size
 // of a light frame. The same work on every call, nothing the optimiser can fold away.
@@ -108,6 +117,7 @@ void BM_RunFrame(benchmark::State& state) {
         std::size_t steadyAllocations = 0;
         int allocatingSteadyFrames = 0;
         const auto begin = Clock::now();
+        const double cpuBegin = threadCpuSeconds();
         for (int f = 0; f < frames; ++f) {
             const std::size_t before = hftest::heapAllocations();
             const auto t0 = Clock::now();
@@ -121,6 +131,7 @@ void BM_RunFrame(benchmark::State& state) {
             micros[std::size_t(f)] = std::chrono::duration<double, std::micro>(t1 - t0).count();
         }
         const double wall = std::chrono::duration<double>(Clock::now() - begin).count();
+        const double cpuMean = (threadCpuSeconds() - cpuBegin) * 1e6 / frames;
         state.SetIterationTime(wall);
 
         double sum = 0;
@@ -134,6 +145,8 @@ void BM_RunFrame(benchmark::State& state) {
         state.counters["mean_us"] = mean;
         state.counters["p99_us"] = p99us;
         state.counters["mean_per_ref"] = mean / refUs;
+        state.counters["cpu_mean_us"] = cpuMean;
+        state.counters["cpu_mean_per_ref"] = cpuMean / refUs;
         state.counters["p99_per_ref"] = p99us / refUs;
         state.counters["steady_allocs_per_frame"] = double(steadyAllocations) / steadyFrames;
         state.counters["steady_frames_allocating"] = allocatingSteadyFrames;

@@ -248,6 +248,7 @@ void Engine::startPhase() {
         }
         b->started_ = true;
         b->startQueued_ = false;
+        joinRunning(*b);
         callHook(*b, &Behaviour::start, "start");
     }
     // Starts queued while starting run next frame, after the ones kept waiting.
@@ -294,12 +295,60 @@ void Engine::mergeNewBehaviours() {
 
 void Engine::updatePhase(void (Behaviour::*hook)(), const char* name) {
     mergeNewBehaviours();
-    // New behaviours land in newBehaviours_, so indexes stay valid during the walk.
-    const std::size_t n = behaviours_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (!b->started_ || !b->enableCalled_ || b->destroyPending_) continue;
-        callHook(*b, hook, name);
+    if (runningRekey_ && !running_.walking()) {
+        running_.rekey([](Behaviour& b) {
+            b.runningKey_ = {b.priority_, b.gameObject().creationSeq(), b.componentSeq()};
+            return b.runningKey_;
+        });
+        runningRekey_ = false;
+    }
+    const std::uint8_t lacks = hook == &Behaviour::update        ? Behaviour::kLacksUpdate
+                               : hook == &Behaviour::lateUpdate  ? Behaviour::kLacksLateUpdate
+                               : hook == &Behaviour::fixedUpdate ? Behaviour::kLacksFixedUpdate
+                                                                 : 0;
+    // Only started behaviours whose onEnable ran are in the list; one that comes back during
+    // the walk runs in it when it sorts after the one running.
+    running_.walk([&](Behaviour& b) {
+        if (!b.started_ || !b.enableCalled_ || b.destroyPending_ || (b.lacks_ & lacks)) return;
+        callHook(b, hook, name);
+    });
+}
+
+void Engine::joinRunning(Behaviour& b) {
+    if (b.inRunning_ || !b.started_ || !b.enableCalled_) return;
+    b.inRunning_ = true;
+    b.runningKey_ = {b.priority_, b.gameObject().creationSeq(), b.componentSeq()};
+    running_.insert(b.runningKey_, &b);
+}
+
+void Engine::leaveRunning(Behaviour& b) {
+    if (!b.inRunning_) return;
+    b.inRunning_ = false;
+    running_.erase(b.runningKey_, &b);
+}
+
+void Engine::setEnableCalled(Behaviour& b, bool on) {
+    b.enableCalled_ = on;
+    if (on) joinRunning(b);
+    else leaveRunning(b);
+}
+
+void Engine::track(Component& c, ActiveListId list) {
+    const auto bit = std::uint8_t(1u << list);
+    if (c.tracked_ & bit) return;
+    c.tracked_ |= bit;
+    if (c.go_ && c.go_->activeInHierarchy()) activeLists_[list].insert(c.instanceId(), &c);
+}
+
+void Engine::onObjectActiveChanged(GameObject& g) {
+    const bool on = g.activeInHierarchy();
+    for (const auto& up : g.components_) {
+        Component& c = *up;
+        for (int l = 0; l < kActiveListCount; ++l) {
+            if (!(c.tracked_ & (1u << l))) continue;
+            if (on) activeLists_[l].insert(c.instanceId(), &c);
+            else activeLists_[l].erase(c.instanceId(), &c);
+        }
     }
 }
 
@@ -492,15 +541,14 @@ void Engine::timedCallPhase() {
 
 void Engine::animationPhase() {
     for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->animationPhase(time_.deltaTime, time_.unscaledDeltaTime);
-    for (std::size_t i = 0; i < animated_.size(); ++i) {
-        Component* c = animated_[i];
-        if (c->destroyPending_ || !c->gameObject().activeInHierarchy()) continue;
+    activeLists_[kAnimatedList].walk([&](Component& c) {
+        if (c.destroyPending_ || !c.gameObject().activeInHierarchy()) return;
         try {
-            c->engineAnimate(time_.deltaTime, time_.unscaledDeltaTime);
+            c.engineAnimate(time_.deltaTime, time_.unscaledDeltaTime);
         } catch (const std::exception& e) {
-            Log::exception(std::string(c->typeName()) + ".animate: " + e.what());
+            Log::exception(std::string(c.typeName()) + ".animate: " + e.what());
         }
-    }
+    });
 }
 
 void Engine::renderPhase() {
@@ -554,6 +602,9 @@ Engine::BuildScope::~BuildScope() {
 
 void Engine::onComponentAdded(Component& c) {
     c.seq_ = nextComponentSeq_++;
+    if (c.tracked_ && c.gameObject().activeInHierarchy())
+        for (int l = 0; l < kActiveListCount; ++l)
+            if (c.tracked_ & (1u << l)) activeLists_[l].insert(c.instanceId(), &c);
     auto* b = asBehaviour(&c);
     if (!b) return;
     b->priority_ = executionOrder(b->typeName());
@@ -573,7 +624,7 @@ void Engine::wake(Behaviour& b) {
         if (b.destroyPending_) return;
     }
     if (b.enabled_ && !b.enableCalled_ && b.gameObject().activeInHierarchy()) {
-        b.enableCalled_ = true;
+        setEnableCalled(b, true);
         callHook(b, &Behaviour::onEnable, "onEnable");
     }
     if (b.enableCalled_ && !b.started_ && !b.startQueued_) {
@@ -600,7 +651,7 @@ void Engine::deactivate(GameObject& g) {
         auto* b = asBehaviour(g.components_[i].get());
         if (!b) continue;
         if (b->enableCalled_) {
-            b->enableCalled_ = false;
+            setEnableCalled(*b, false);
             callHook(*b, &Behaviour::onDisable, "onDisable");
         }
         stopRoutines(*b);
@@ -622,14 +673,11 @@ void Engine::onBehaviourEnabledChanged(Behaviour& b) {
     if (b.enabled_) {
         wake(b);
     } else if (b.enableCalled_) {
-        b.enableCalled_ = false;
+        setEnableCalled(b, false);
         callHook(b, &Behaviour::onDisable, "onDisable");
     }
 }
 
-void Engine::registerAnimated(Component& c) {
-    if (std::find(animated_.begin(), animated_.end(), &c) == animated_.end()) animated_.push_back(&c);
-}
 
 void Engine::destroy(Object* o, float delay) {
     if (!o || o->destroyPending_) return;
@@ -690,14 +738,17 @@ void Engine::forgetComponent(Component& c) {
         std::erase(behaviours_, b);
         std::erase(newBehaviours_, b);
     }
-    if (c.animated_) std::erase(animated_, &c);
+    if (auto* b = asBehaviour(&c)) leaveRunning(*b);
+    for (int l = 0; l < kActiveListCount; ++l)
+        if (c.tracked_ & (1u << l)) activeLists_[l].erase(c.instanceId(), &c);
+    c.tracked_ = 0;
 }
 
 void Engine::reallyDestroy(Component& c) {
     GameObject& g = c.gameObject();
     if (auto* b = asBehaviour(&c)) {
         if (b->enableCalled_) {
-            b->enableCalled_ = false;
+            setEnableCalled(*b, false);
             callHook(*b, &Behaviour::onDisable, "onDisable");
         }
         if (b->awoken_) callHook(*b, &Behaviour::onDestroy, "onDestroy");
@@ -724,7 +775,7 @@ void Engine::reallyDestroy(GameObject& root) {
             c->destroyPending_ = true;
             auto* b = asBehaviour(c.get());
             if (b && b->enableCalled_) {
-                b->enableCalled_ = false;
+                setEnableCalled(*b, false);
                 callHook(*b, &Behaviour::onDisable, "onDisable");
             }
         }
@@ -890,6 +941,7 @@ void Engine::setExecutionOrder(std::string_view typeName, int priority) {
         for (Behaviour* b : *list)
             if (b->typeName() == typeName) b->priority_ = priority;
     behavioursDirty_ = true;
+    runningRekey_ = true;
 }
 
 int Engine::executionOrder(std::string_view typeName) const {

@@ -10,6 +10,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/ActiveList.h"
 #include "engine/Object.h"
 #include "engine/Random.h"
 #include "engine/Routine.h"
@@ -209,7 +210,14 @@ public:
     void onActivationChanged(GameObject& g, bool nowActive);
     void onBehaviourEnabledChanged(Behaviour& b);
     void callHook(Behaviour& b, void (Behaviour::*hook)(), const char* hookName);
-    void registerAnimated(Component& c);
+
+    // ---- components on active objects, by creation (used by the engine's own walks)
+    enum ActiveListId { kAnimatedList, kRendererList, kColliderList, kActiveListCount };
+    using ComponentList = ActiveList<std::uint64_t, Component>;
+    // The component joins the list while its object is active in the hierarchy.
+    void track(Component& c, ActiveListId list);
+    ComponentList& activeList(ActiveListId list) { return activeLists_[list]; }
+    void onObjectActiveChanged(GameObject& g);
 
 private:
     struct RoutineEntry;
@@ -259,6 +267,9 @@ private:
     const SceneEntry* sceneByIndex(int index) const;
     void deliverPause(bool paused);
     void deliverFocus(bool focused);
+    void joinRunning(Behaviour& b);
+    void leaveRunning(Behaviour& b);
+    void setEnableCalled(Behaviour& b, bool on);
 
     EngineConfig config_;
     TimeState time_;
@@ -279,7 +290,10 @@ private:
     bool behavioursDirty_ = false;
     std::vector<Ref<Behaviour>> pendingStarts_;
     std::vector<Ref<Behaviour>> startSnapshot_, startKeep_;
-    std::vector<Component*> animated_;
+    ComponentList activeLists_[kActiveListCount];
+    // Started behaviours whose onEnable ran, in execution order: what the frame hooks walk.
+    ActiveList<ExecKey, Behaviour> running_;
+    bool runningRekey_ = false;
     std::map<std::string, int, std::less<>> executionOrder_;
 
     int buildDepth_ = 0;

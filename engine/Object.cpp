@@ -51,8 +51,9 @@ const std::string& Component::name() const { return go_->name(); }
 const std::string& Component::tag() const { return go_->tag(); }
 bool Component::compareTag(std::string_view t) const { return go_->compareTag(t); }
 void Component::registerAnimated() {
+    if (animated_) return;
     animated_ = true;
-    Engine::current().registerAnimated(*this);
+    Engine::current().track(*this, Engine::kAnimatedList);
 }
 
 // ---------------------------------------------------------------- Behaviour
@@ -104,6 +105,7 @@ void GameObject::refreshActive() {
     const bool now = activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
     if (now == activeInHierarchy_) return;  // the subtree below follows this one
     activeInHierarchy_ = now;
+    Engine::current().onObjectActiveChanged(*this);
     for (Transform* ch : transform_->children_) ch->gameObject().refreshActive();
 }
 

@@ -142,6 +142,7 @@ private:
     std::uint32_t typeId_ = 0;
     bool isBehaviour_ = false;
     bool animated_ = false;
+    std::uint8_t tracked_ = 0;  // the engine's active lists this component belongs to
 };
 
 template <typename T>
@@ -166,6 +167,17 @@ T* componentAs(Component* c) {
 
 using RoutineId = std::uint64_t;
 
+// Where a behaviour runs in a phase: type priority, object creation, component order.
+struct ExecKey {
+    int priority = 0;
+    std::uint64_t object = 0, component = 0;
+    friend bool operator<(const ExecKey& a, const ExecKey& b) {
+        if (a.priority != b.priority) return a.priority < b.priority;
+        if (a.object != b.object) return a.object < b.object;
+        return a.component < b.component;
+    }
+};
+
 class Behaviour : public Component {
 public:
     std::string_view typeName() const override { return "Behaviour"; }
@@ -174,13 +186,15 @@ public:
     void setEnabled(bool on);
     bool isActiveAndEnabled() const;
 
-    // Lifecycle hooks.
+    // Lifecycle hooks. The every-frame ones left as they are here tell the engine, on their
+    // first call, that this behaviour has none, and are not called again; an override has no
+    // need to call them.
     virtual void awake() {}
     virtual void onEnable() {}
     virtual void start() {}
-    virtual void update() {}
-    virtual void lateUpdate() {}
-    virtual void fixedUpdate() {}
+    virtual void update() { lacks_ |= kLacksUpdate; }
+    virtual void lateUpdate() { lacks_ |= kLacksLateUpdate; }
+    virtual void fixedUpdate() { lacks_ |= kLacksFixedUpdate; }
     virtual void onDisable() {}
     virtual void onDestroy() {}
     virtual void onTriggerEnter(Collider& other) { (void)other; }
@@ -226,7 +240,11 @@ private:
     bool started_ = false;
     bool startQueued_ = false;
     bool enableCalled_ = false;  // onEnable ran and onDisable has not
+    bool inRunning_ = false;     // in the engine's list of started, enabled behaviours
+    enum : std::uint8_t { kLacksUpdate = 1, kLacksLateUpdate = 2, kLacksFixedUpdate = 4 };
+    std::uint8_t lacks_ = 0;
     int priority_ = 0;
+    ExecKey runningKey_;
 };
 
 // The component as a behaviour, or null.

@@ -209,15 +209,15 @@ void PhysicsWorld::refresh(Collider& c) {
 }
 
 void PhysicsWorld::fixedStep() {
-    std::erase_if(colliders_, [](const Ref<Collider>& r) { return !r; });
+    // Colliders on active objects, in creation order.
     live_.clear();
-    for (const auto& r : colliders_) {
-        Collider* c = r.get();
-        if (!eligible(c)) continue;
+    Engine::current().activeList(Engine::kColliderList).walk([&](Component& comp) {
+        auto* c = static_cast<Collider*>(&comp);
+        if (!eligible(c)) return;
         refresh(*c);
         const Collider::Cache& k = c->cache_;
         live_.push_back({c, k.body, &k.shape, k.boundsMin, k.boundsMax, c->isTrigger});
-    }
+    });
 
     next_.clear();
     sweep();

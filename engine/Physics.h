@@ -118,7 +118,7 @@ class CharacterController : public Collider {
 // barely moved is re-sorted in one pass. Shapes are remade only for colliders that moved.
 class PhysicsWorld : public Service {
   public:
-    void add(Collider& c) { colliders_.emplace_back(&c); }
+    void add(Collider& c) { Engine::current().track(c, Engine::kColliderList); }
     void fixedStep() override;
     // Pairs overlapping after the last step.
     std::size_t contactCount() const { return current_.size(); }
@@ -146,7 +146,6 @@ class PhysicsWorld : public Service {
     void deliver(const Pair& p, bool enter);
     void tell(GameObject& target, const Ref<Collider>& other, bool enter);
 
-    std::vector<Ref<Collider>> colliders_;  // creation order
     std::vector<Entry> live_;                // this step's live colliders, creation order
     std::vector<std::uint32_t> order_;       // live_ indexes by bounds start on z
     std::vector<std::int32_t> slots_;        // last order's places, filled with live_ indexes
