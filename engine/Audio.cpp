@@ -21,10 +21,16 @@ std::string_view AudioListener::intern(std::string_view name) {
     return *it;
 }
 
-void AudioListener::record(std::string_view source, std::string_view clip, float volume, float pitch,
-                           bool oneShot, std::int64_t frame) {
+void AudioListener::record(std::string_view source, const std::shared_ptr<const AudioClip>& clip, float volume,
+                           float pitch, bool oneShot, std::int64_t frame) {
     AudioEvent& e = events_.push();
-    e = {intern(source), intern(clip), volume, pitch, oneShot, frame};
+    e.source = intern(source);
+    e.clipRef = clip;
+    e.clip = clip->name;
+    e.volume = volume;
+    e.pitch = pitch;
+    e.oneShot = oneShot;
+    e.frame = frame;
 }
 
 std::size_t AudioListener::count(std::string_view clip) const {
@@ -69,7 +75,7 @@ void AudioSource::play() {
     pausedSelf_ = false;
     time_ = 0;
     ++playCount_;
-    listener_->record(gameObject().name(), clip_->name, volume_, pitch_, false, Engine::current().time().frameCount);
+    listener_->record(gameObject().name(), clip_, volume_, pitch_, false, Engine::current().time().frameCount);
 }
 
 void AudioSource::stop() {
@@ -93,7 +99,12 @@ void AudioSource::unPause() {
 void AudioSource::playOneShot(AudioClipRef c, float volumeScale) {
     if (!c || !canPlay()) return;
     oneShots_.push() = {c, volumeScale};
-    listener_->record(gameObject().name(), c->name, volumeScale, pitch_, true, Engine::current().time().frameCount);
+    listener_->record(gameObject().name(), c, volumeScale, pitch_, true, Engine::current().time().frameCount);
+}
+
+// The name is kept before the first sound, so that a sound in a busy frame makes no copy.
+void AudioSource::awake() {
+    listener_->intern(gameObject().name());
 }
 
 void AudioSource::onEnable() {

@@ -26,7 +26,8 @@ using AudioClipRef = std::shared_ptr<const AudioClip>;
 // One sound started: a source's play() or a one-shot. The names are kept once by the listener.
 struct AudioEvent {
     std::string_view source;  // the source's object name
-    std::string_view clip;
+    std::string_view clip;    // the name held by clipRef
+    AudioClipRef clipRef;
     float volume = 1;  // the source's volume, or the one-shot's volume scale
     float pitch = 1;
     bool oneShot = false;
@@ -44,8 +45,10 @@ class AudioListener : public Service {
     // The most recent sounds (older ones are dropped past kMaxEvents).
     static constexpr std::size_t kMaxEvents = 4096;
     using Events = Ring<AudioEvent, kMaxEvents>;
-    void record(std::string_view source, std::string_view clip, float volume, float pitch, bool oneShot,
-                std::int64_t frame);
+    void record(std::string_view source, const std::shared_ptr<const AudioClip>& clip, float volume, float pitch,
+                bool oneShot, std::int64_t frame);
+    // The listener's own copy of a name, made once.
+    std::string_view intern(std::string_view name);
     const Events& events() const { return events_; }
     void clearEvents() { events_.clear(); }
     // Sounds of that clip in the log.
@@ -53,8 +56,6 @@ class AudioListener : public Service {
     const AudioEvent* last() const { return events_.empty() ? nullptr : &events_.back(); }
 
   private:
-    std::string_view intern(std::string_view name);
-
     Events events_;
     std::set<std::string, std::less<>> names_;
 };
@@ -101,6 +102,7 @@ class AudioSource : public Behaviour {
     static constexpr std::size_t kMaxOneShots = 256;
     const Ring<OneShot, kMaxOneShots>& oneShots() const { return oneShots_; }
 
+    void awake() override;
     void onEnable() override;
     void onDisable() override;
     void engineAnimate(float scaledDt, float unscaledDt) override;

@@ -758,6 +758,7 @@ void Engine::reallyDestroy(Component& c) {
                            [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
     if (it != g.components_.end()) g.components_.erase(it);
     ++detail::g_hierarchyVersion;
+    ++detail::g_componentVersion;
 }
 
 void Engine::reallyDestroy(GameObject& root) {
@@ -792,6 +793,7 @@ void Engine::reallyDestroy(GameObject& root) {
     root.transform_->invalidate();
     root.refreshActive();
     ++detail::g_hierarchyVersion;
+    ++detail::g_componentVersion;
     for (GameObject* g : tree) {
         std::erase(objectOrder_, g);
         auto it = std::find_if(ownedObjects_.begin(), ownedObjects_.end(),

@@ -98,6 +98,8 @@ std::uint32_t componentTypeId() {
 }
 // Bumped whenever a parent link or a component list changes anywhere.
 inline std::uint64_t g_hierarchyVersion = 1;
+// Bumped whenever a component is added or removed anywhere.
+inline std::uint64_t g_componentVersion = 1;
 }  // namespace detail
 
 class Component : public Object {
@@ -108,6 +110,8 @@ public:
     bool isBehaviour() const { return isBehaviour_; }
     template <typename T>
     bool is() const;
+    // Changes whenever any object gains or loses a component.
+    static std::uint64_t componentVersion() { return detail::g_componentVersion; }
 
     GameObject& gameObject() const { return *go_; }
     Transform& transform() const;
