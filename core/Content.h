@@ -1,4 +1,5 @@
 #pragma once
+// The core scenes ("boot", "UI", "Loading"), the app root builder and the shipped configuration.
 #include <string>
 #include <string_view>
 
