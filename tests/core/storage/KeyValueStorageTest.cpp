@@ -337,8 +337,8 @@ TEST_F(KeyValueStorageTest, AFullDiskKeepsTheWholeOldFileTakingChanges) {
     fs->FailNextWrite(0);
     LogCapture log;
     EXPECT_EQ(Keys(), "a=Int32 2;b=Int32 2;");
-    EXPECT_TRUE(log.Contains("the old file is kept"));
-    EXPECT_TRUE(log.Contains("appending to /data/Shared.storage as it is"));
+    EXPECT_TRUE(log.contains("the old file is kept"));
+    EXPECT_TRUE(log.contains("appending to /data/Shared.storage as it is"));
     EXPECT_TRUE(KeyValueStorage::Instance().IsJournaling());
     EXPECT_EQ(File(), old);
     KeyValueStorage::SetValue("c", 3);
@@ -397,7 +397,7 @@ TEST_F(KeyValueStorageTest, ADamagedLastRecordIsKeptAsideLikeAnyOther) {
     EXPECT_EQ(Keys(), "a=Int32 1;");
     EXPECT_EQ(KeyValueStorage::Instance().LastReplay().end, ReplayEnd::Stopped);
     EXPECT_EQ(KeyValueStorage::Instance().LastReplay().stopOffset, kHeader.size() + record);
-    EXPECT_TRUE(log.Contains("ended early"));
+    EXPECT_TRUE(log.contains("ended early"));
     EXPECT_EQ(fs->Contents(path + ".bad"), damaged);
 }
 
