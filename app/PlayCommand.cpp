@@ -64,7 +64,7 @@ int play(const Options& opts) {
     const std::optional<ScriptedInputKind> input = ScriptedInputPlayer::Parse(inputText);
     if (!inputText.empty() && !input) return fail("--input must be touch, tilt, keyboard or pad");
 
-    engine::Log::setEcho(opts.flag("--verbose"));
+    engine::Log::setVerbose(opts.flag("--verbose"));
     engine::EngineConfig cfg;
     if (int status = prepareGame(opts, cfg)) return status;
     catchInterrupts();

@@ -1,4 +1,5 @@
 #pragma once
+// The run's content: the run scene, its templates and the run's execution order.
 namespace engine {
 class Engine;
 }

@@ -2,13 +2,9 @@
 
 #include <cstring>
 
+#include "core/Content.h"
 #include "core/profile/PlayerProfile.h"
-#include "engagement/BrandIntegrationManager.h"
 #include "engine/Engine.h"
-#include "progression/script_achievements.h"
-#include "progression/script_microgoalManager.h"
-#include "progression/script_perkManager.h"
-#include "progression/script_unlockManager.h"
 #include "run/PlayerDeath.h"
 #include "run/RunStarter.h"
 #include "run/script_moveAction.h"
@@ -23,17 +19,7 @@ Hollowfield& ensureAppRoot() {
             existing->restartManager = &existing->gameObject().addComponent<script_restarter>();
         return *existing;
     }
-    engine::GameObject& g = engine::GameObject::create("Hollowfield");
-    g.dontDestroyOnLoad();
-    auto& root = g.addComponent<Hollowfield>();
-    root.restartManager = &g.addComponent<script_restarter>();
-    root.perkManager = &g.addComponent<script_perkManager>();
-    root.achievements = &g.addComponent<script_achievements>();
-    root.unlockManager = &g.addComponent<script_unlockManager>();
-    root.microgoalManager = &g.addComponent<script_microgoalManager>();
-    g.addComponent<BrandIntegrationManager>();
-    root.playthroughs = PlayerProfile::GetInt(PlayerProfile::CloudId::PLAYTHROUGHS);
-    return root;
+    return hf::core::makeAppRoot(engine::Engine::current());
 }
 
 void RunTrace::add(const void* data, std::size_t size) {

@@ -13,8 +13,7 @@ class Engine;
 
 namespace hf::run {
 
-// The app root with the managers a run reaches through it, on a persistent object; the
-// existing one when there is one. The play-through count is read from the profile.
+// The live app root, or a new one from the app root builder (the boot scene's), woken at once.
 Hollowfield& ensureAppRoot();
 
 // FNV-1a over the frames of a run.

@@ -21,11 +21,6 @@ using GAME_MODE = Hollowfield::GAME_MODE;
 using PERK = script_perkManager::PERK;
 
 namespace {
-GAME_MODE mode() {
-    const Hollowfield* root = Hollowfield::Instance();
-    return root ? root->GetMode() : GAME_MODE::CLASSIC;
-}
-
 // The ammunition perk's multiplier, or 1 while it is not active.
 float ammoBoost() {
     script_perkManager* perks = script_perkManager::instance();
@@ -92,7 +87,7 @@ void script_bonusAction::Init() {
 void script_bonusAction::loadGrave(bool best) {
     using Id = PlayerProfile::CloudId;
     Id weaponKey, ammoKey;
-    switch (mode()) {
+    switch (Hollowfield::CurrentMode()) {
         case GAME_MODE::MASSACRE:
             weaponKey = best ? Id::WEAPON_BEST_MASSACRE : Id::WEAPON_LAST_MASSACRE;
             ammoKey = best ? Id::AMMO_BEST_MASSACRE : Id::AMMO_LAST_MASSACRE;
@@ -146,6 +141,7 @@ void script_bonusAction::loadGrave(bool best) {
 }
 
 void script_bonusAction::AddToPlayfield(const engine::Vec3& position) {
+    recycle();
     transform().setPosition(position);
     onPlayfield = true;
     pickedUp = false;
@@ -159,7 +155,7 @@ float script_bonusAction::GetGenerateRandomAmmoCount(int weaponIndex) const {
     if (weaponIndex < 0) return 0.0f;
     const auto i = std::size_t(weaponIndex);
     const float boost = ammoBoost();
-    if (mode() == GAME_MODE::HARDCORE) {
+    if (Hollowfield::CurrentMode() == GAME_MODE::HARDCORE) {
         if (i >= ammoRandomLowXHighY.size()) return 0.0f;
         const engine::Vec2 range = ammoRandomLowXHighY[i];
         return engine::Random::range(range.x * boost, range.y * boost);

@@ -40,20 +40,12 @@ using PERK = script_perkManager::PERK;
 using GAME_MODE = Hollowfield::GAME_MODE;
 
 namespace {
-Hollowfield* root() {
-    return Hollowfield::Instance();
-}
-
-GAME_MODE mode() {
-    return Hollowfield::CurrentMode();
-}
-
 bool introToShow() {
-    return !root() || root()->ShouldShowIntroSequence();
+    return !Hollowfield::Instance() || Hollowfield::Instance()->ShouldShowIntroSequence();
 }
 
 bool firstRunComplete() {
-    return root() && root()->HasCompleteFirstGameRun();
+    return Hollowfield::Instance() && Hollowfield::Instance()->HasCompleteFirstGameRun();
 }
 
 bool perkActive(PERK p) {
@@ -63,7 +55,7 @@ bool perkActive(PERK p) {
 
 // One head-start perk per mode: the long torch head start in pitch black, skip-ahead elsewhere.
 PERK headStartPerk() {
-    return mode() == GAME_MODE::PITCHBLACK ? PERK::HEADSTART750 : PERK::SKIP_AHEAD;
+    return Hollowfield::CurrentMode() == GAME_MODE::PITCHBLACK ? PERK::HEADSTART750 : PERK::SKIP_AHEAD;
 }
 
 void setAudioVolume(engine::AudioSource* s, float v) {
@@ -118,7 +110,7 @@ void script_moveAction::start() {
     AddToRestartList();
     if (engine::GameObject* gui = engine::GameObject::find("GUICamera"))
         HUDMenu = gui->getComponentInChildren<script_HUDMenu>(true);
-    if (mode() == GAME_MODE::PITCHBLACK)
+    if (Hollowfield::CurrentMode() == GAME_MODE::PITCHBLACK)
         if (auto* torch = getComponent<FlashlightModeGamePlay>()) torch->LoadFlashLightModeObject();
 }
 
@@ -172,10 +164,11 @@ void script_moveAction::Init() {
     if (!introToShow() && popupManager) popupManager->DoTask();
 
     auto start = AnalyticExtensions::CreateEvent(AnalyticExtensions::Type::Game_Start);
-    AnalyticExtensions::SetString(start, AnalyticExtensions::Attribute::Zombie_Pack_Name,
-                                  root() ? root()->GetZombiePack() : std::string(), true);
-    AnalyticExtensions::SetString(start, AnalyticExtensions::Attribute::Game_Mode, engine::name(mode()),
-                                  true);
+    AnalyticExtensions::SetString(
+        start, AnalyticExtensions::Attribute::Zombie_Pack_Name,
+        Hollowfield::Instance() ? Hollowfield::Instance()->GetZombiePack() : std::string(), true);
+    AnalyticExtensions::SetString(start, AnalyticExtensions::Attribute::Game_Mode,
+                                  engine::name(Hollowfield::CurrentMode()), true);
     start.Send();
     const int played = trackerScript ? trackerScript->timesPlayed : 0;
     if (played < 2)
@@ -198,7 +191,7 @@ void script_moveAction::StartGame() {
     currentState = GameState::GAME;
     if (attr && attr->zombieLights)
         attr->zombieLights->transform().setRotation(engine::math::angleAxis(180.0f, {0, 1, 0}));
-    if (root() && root()->GetPlaythroughs() <= 1)
+    if (Hollowfield::Instance() && Hollowfield::Instance()->GetPlaythroughs() <= 1)
         FunnelEventManager::SendFunnelEvent(FunnelEventManager::EventType::nuf, 16);
 }
 
@@ -206,7 +199,7 @@ void script_moveAction::FinishedPlayingIntro() {
     currentState = GameState::GAME;
     if (introScript) introScript->EndIntroSequence();
     if (ControllerInputManager::IsControllerConnected()) ControllerInputManager::AllowGamePausing(true);
-    if (root()) root()->IntroSequenceShown();
+    if (Hollowfield::Instance()) Hollowfield::Instance()->IntroSequenceShown();
     if (attr && attr->zombieLights)
         attr->zombieLights->transform().rotate({0.0f, 180.0f, 0.0f}, engine::Space::World);
     engine::Log::info("Lights rotated for gameplay");
@@ -220,7 +213,7 @@ void script_moveAction::handOutStartingWeapon() {
 }
 
 bool script_moveAction::HasStartingWeapon() const {
-    return perkActive(PERK::STARTING_WEAPON) || mode() == GAME_MODE::MASSACRE;
+    return perkActive(PERK::STARTING_WEAPON) || Hollowfield::CurrentMode() == GAME_MODE::MASSACRE;
 }
 
 void script_moveAction::StartInvincibility() {
@@ -468,7 +461,7 @@ float script_moveAction::GetHitRange2(const engine::Vec3& z) const {
 
 void script_moveAction::Stumble(bool left, bool isZombie, bool isBarrel) {
     hf::run::crossFadeNow(glanceObject.get(), left ? "rightGlance" : "leftGlance");
-    if (mode() == GAME_MODE::PITCHBLACK)
+    if (Hollowfield::CurrentMode() == GAME_MODE::PITCHBLACK)
         if (auto* torch = getComponent<FlashlightModeGamePlay>()) torch->PlayStumble(left);
     hf::run::crossFade(glanceArms.get(), "stumble");
     auto* own = getComponent<engine::AudioSource>();

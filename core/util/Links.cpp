@@ -1,13 +1,12 @@
 #include "core/util/Links.h"
 
-#include "engine/AppInfo.h"
-#include "engine/Engine.h"
-
 #include <cstdio>
 #include <utility>
 
 #include "core/util/Format.h"
-#include "core/util/LogSink.h"
+#include "engine/AppInfo.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
 
 namespace Tavlin::Core {
 namespace {
@@ -29,7 +28,7 @@ std::string build(std::string_view base, std::string_view pattern, std::span<con
 
 // Through the engine's browser opener (recorded) while an engine runs.
 void logOpen(const std::string& address) {
-    hf::logLine(hf::LogLevel::Info, "Links: open " + address);
+    engine::Log::info("Links: open " + address);
     if (engine::Engine::hasCurrent()) engine::AppInfo::current().openURL(address);
 }
 

@@ -128,9 +128,9 @@ void QXSamsungController::gameplayStep() {
     heldBackFire(held(0) || held(5), delayShot, shootPressed, shootPrevPressed);
     if (down(1) || down(10)) inputManager->OnPauseButtonPressed();
     if (down(3))
-        engine::Time::setTimeScale(0.0f);
+        script_gameGUI::SetPaused(true, script_gameGUI::PauseKind::Freeze);
     else if (Input::getKeyUp(engine::joystickButton(3)))
-        engine::Time::setTimeScale(1.0f);
+        script_gameGUI::SetPaused(false, script_gameGUI::PauseKind::Freeze);
 }
 
 void QXSamsungController::menuStep() {

@@ -41,11 +41,6 @@ constexpr const char* kLowGroundNight = "World/lowGroundNight";
 constexpr const char* kTerrainRow = "World/terrainRow";
 constexpr const char* kTerrainTile = "World/terrainTile";
 
-GAME_MODE currentMode() {
-    const Hollowfield* root = Hollowfield::Instance();
-    return root ? root->GetMode() : GAME_MODE::CLASSIC;
-}
-
 GameObject& object(std::string name, Vec3 position = Vec3(0.0f)) {
     GameObject& g = GameObject::create(std::move(name));
     g.transform().setPosition(position);
@@ -67,7 +62,8 @@ std::string numbered(const std::string& stem, int i) {
 GameObject& pool(const std::string& name, int count, const std::string& stem, const Vec3& local) {
     GameObject& root = object(name);
     auto material = engine::Material::create(stem, engine::Shader::find("World/Diffuse"));
-    for (int i = 0; i < count; ++i) drawn(engine::createChild(root, numbered(stem, i), local), material, stem);
+    for (int i = 0; i < count; ++i)
+        drawn(engine::createChild(root, numbered(stem, i), local), material, stem);
     return root;
 }
 
@@ -132,7 +128,8 @@ void buildLowGrass(GameObject& root, bool night) {
     treadmill.grassEndLoop = 64;
     auto shared = engine::Material::create(night ? "lowGrassNight" : "lowGrassDay");
     for (int i = 0; i < 32; ++i) {
-        GameObject& plane = engine::createChild(root, numbered("grassPlane", i), {0.0f, 0.0f, 2.0f * float(i)});
+        GameObject& plane =
+            engine::createChild(root, numbered("grassPlane", i), {0.0f, 0.0f, 2.0f * float(i)});
         // Each plane has its own material, so that planes change ground texture one by one.
         drawn(engine::createChild(plane, "grassMesh"), shared, "grassPlane").setMaterial(shared->clone());
     }
@@ -219,11 +216,11 @@ GameObject* LoadZombiePack(const std::string& name) {
 }
 
 int zombiePoolSize() {
-    return WorldModeTable::Instance().ForMode(currentMode()).pools.zombies;
+    return WorldModeTable::Instance().ForMode(Hollowfield::CurrentMode()).pools.zombies;
 }
 
 void buildWorld(script_worldEverything& world, const WorldSceneParts& parts) {
-    const GAME_MODE mode = currentMode();
+    const GAME_MODE mode = Hollowfield::CurrentMode();
     WorldModeTable& modes = WorldModeTable::Instance();
     const WorldModeRow& here = modes.ForMode(mode);
     const auto& kinds = EnvironmentKindTable::Instance().Kinds();

@@ -27,10 +27,6 @@ using PERK = script_perkManager::PERK;
 using GAME_MODE = Hollowfield::GAME_MODE;
 
 namespace {
-Hollowfield* root() {
-    return Hollowfield::Instance();
-}
-
 constexpr int kZombieSetLog = 0, kStumpSetLog = 1, kLightTreeSetLog = 2, kTreeSetLog = 3;
 
 float zOf(const GameObject* g) {
@@ -124,8 +120,9 @@ void script_worldEverything::initSpawner() {
     activeZombies = true;
 
     // 6.
-    const bool massacreBarrels =
-        root() && root()->GetMode() == GAME_MODE::MASSACRE && perkIsActive(int(PERK::BARRELS));
+    const bool massacreBarrels = Hollowfield::Instance() &&
+                                 Hollowfield::Instance()->GetMode() == GAME_MODE::MASSACRE &&
+                                 perkIsActive(int(PERK::BARRELS));
     zombieSet = GenerateBarrelSet(zombiePool.get(), !massacreBarrels);
     stumpSet = GenerateSet(stumpPool.get());
     lightTreeSet = GenerateSet(lightTreePool.get());
@@ -157,7 +154,8 @@ std::vector<script_worldEverything::GameObjectRef> script_worldEverything::Gener
     GameObject* pool, bool remove_barrels) const {
     std::vector<GameObjectRef> set;
     if (!pool || pool->transform().childCount() == 0) return set;
-    PerkBoostManager* boosts = root() ? root()->GetPerkBoostManager() : nullptr;
+    PerkBoostManager* boosts =
+        Hollowfield::Instance() ? Hollowfield::Instance()->GetPerkBoostManager() : nullptr;
     const bool boosted = boosts && boosts->IsPerkBoostedThisRun(PERK::BARRELS);
     for (engine::Transform* t : pool->transform().children()) {
         GameObject& child = t->gameObject();
@@ -311,8 +309,9 @@ void script_worldEverything::SpawnSideZombie(const Vec3& pos, GameObject* picked
 }
 
 void script_worldEverything::SpawnDandelion(const Vec3& pos) {
-    GameObject* pool =
-        root() && root()->GetMode() == GAME_MODE::PITCHBLACK ? mothPool.get() : dandelionPool.get();
+    GameObject* pool = Hollowfield::Instance() && Hollowfield::Instance()->GetMode() == GAME_MODE::PITCHBLACK
+                           ? mothPool.get()
+                           : dandelionPool.get();
     if (!pool) return;
     const int n = int(pool->transform().childCount());
     if (n == 0) return;

@@ -30,16 +30,8 @@ using GAME_MODE = Hollowfield::GAME_MODE;
 
 namespace {
 
-Hollowfield* root() {
-    return Hollowfield::Instance();
-}
-
-GAME_MODE currentMode() {
-    return root() ? root()->GetMode() : GAME_MODE::CLASSIC;
-}
-
 bool pitchBlack() {
-    return currentMode() == GAME_MODE::PITCHBLACK;
+    return Hollowfield::CurrentMode() == GAME_MODE::PITCHBLACK;
 }
 
 engine::AudioSource* sourceOf(const engine::Ref<GameObject>& g) {
@@ -109,16 +101,16 @@ void script_worldEverything::start() {
     HighResGrass = Hollowfield::isDeviceFast() && !pitchBlack();
     setFog(currentFog);
 
-    if (root()) {
-        OnZombiePackChanged(root()->GetZombiePack());
-        packToken_ = root()->OnZombiePackChanged.add(
+    if (Hollowfield::Instance()) {
+        OnZombiePackChanged(Hollowfield::Instance()->GetZombiePack());
+        packToken_ = Hollowfield::Instance()->OnZombiePackChanged.add(
             [this](const std::string& name) { OnZombiePackChanged(name); }, lifeToken());
     }
     AddToRestartList();
 
     if (cameraMove) playerMoveAction = cameraMove->getComponent<script_moveAction>();
     if (trackables) trackerScript = trackables->getComponent<script_trackables>();
-    if (root()) perkManager = root()->perkManager;
+    if (Hollowfield::Instance()) perkManager = Hollowfield::Instance()->perkManager;
 
     if (!HighResGrass) {
         engine::Engine& e = engine::Engine::current();
@@ -146,7 +138,7 @@ void script_worldEverything::start() {
 }
 
 void script_worldEverything::onDestroy() {
-    if (root()) root()->OnZombiePackChanged.remove(packToken_);
+    if (Hollowfield::Instance()) Hollowfield::Instance()->OnZombiePackChanged.remove(packToken_);
     if (playerMoveAction) playerMoveAction->OnGrassMoved.remove(grassToken_);
 }
 
@@ -169,7 +161,7 @@ const script_worldEverything::ModeEnvironmentDefinition* script_worldEverything:
 
 const script_worldEverything::ModeEnvironmentDefinition*
 script_worldEverything::CurrentEnvironmentDefinition() const {
-    return GetEnvironmentByMode(currentMode());
+    return GetEnvironmentByMode(Hollowfield::CurrentMode());
 }
 
 int script_worldEverything::EnvIndex(const GameObject* tile) const {
@@ -191,7 +183,7 @@ void script_worldEverything::InitGameMode() {
         distanceXSpawnPerSecY.clear();
     }
 
-    const GAME_MODE mode = currentMode();
+    const GAME_MODE mode = Hollowfield::CurrentMode();
     if (mode == GAME_MODE::HARDCORE) {
         map.clear();
         distances.clear();
@@ -292,7 +284,7 @@ void script_worldEverything::GenerateNewMapPhase(int phaseNumber) {
 }
 
 void script_worldEverything::Restart() {
-    if (currentMode() == GAME_MODE::HARDCORE) InitGameMode();
+    if (Hollowfield::CurrentMode() == GAME_MODE::HARDCORE) InitGameMode();
     Init();
 }
 
@@ -423,7 +415,7 @@ void script_worldEverything::ResetEnv() {
         const Vec3 p = s->transform().position();
         s->transform().setPosition({p.x, p.y, 0.0f});
     }
-    if (root() && !root()->ShouldShowIntroSequence()) {
+    if (Hollowfield::Instance() && !Hollowfield::Instance()->ShouldShowIntroSequence()) {
         // Parked zombies are also switched off, so that nothing of a run goes on off the field.
         parkChildren(zombiePool.get(), zombieOrigin, true);
         parkChildren(staticPool.get(), staticPoolOrigin, false);

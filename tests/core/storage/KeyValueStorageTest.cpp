@@ -14,7 +14,6 @@ using engine::MemoryFileSystem;
 using Testing::Describe;
 using Testing::FixedRandom;
 using Testing::Hex;
-using Testing::LogCapture;
 using Testing::TestKey;
 using Bytes = std::vector<uint8_t>;
 
@@ -212,7 +211,7 @@ TEST_F(KeyValueStorageTest, DictionaryChangesJournalOnlyRealChanges) {
     const Value repeated[] = {Value("a"), Value(1), Value("a"), Value(2)};
     LogCapture log;
     EXPECT_FALSE(KeyValueStorage::SetDictionary("d", repeated));
-    EXPECT_TRUE(log.Contains("the dictionary for d cannot be stored"));
+    EXPECT_TRUE(log.contains("the dictionary for d cannot be stored"));
     EXPECT_EQ(Keys(), "d={a: Int32 5, c: String \"x\"};");
 }
 
@@ -224,7 +223,7 @@ TEST_F(KeyValueStorageTest, ValuesThatCannotBeJournaledChangeNothing) {
     const Value bad[] = {Value(1), Value(Text())};
     EXPECT_FALSE(KeyValueStorage::SetList("l", bad));
     EXPECT_EQ(Keys(), "k=Int32 1;");
-    EXPECT_TRUE(log.Contains("cannot be stored"));
+    EXPECT_TRUE(log.contains("cannot be stored"));
 }
 
 TEST_F(KeyValueStorageTest, ReplacedAndRemovedEntriesAreDetached) {
@@ -278,7 +277,7 @@ TEST_F(KeyValueStorageTest, ARewriteThatCannotStartKeepsTheKeySpaceInMemory) {
     fs->FailOpenWrite(path + ".tmp");
     LogCapture log;
     KeyValueStorage::SetValue("a", 1);
-    EXPECT_TRUE(log.Contains("cannot rewrite /data/Shared.storage"));
+    EXPECT_TRUE(log.contains("cannot rewrite /data/Shared.storage"));
     EXPECT_FALSE(KeyValueStorage::Instance().IsJournaling());
     EXPECT_FALSE(KeyValueStorage::Flush());
     EXPECT_TRUE(KeyValueStorage::GetValue("a", 0).Equals(1));
@@ -318,7 +317,7 @@ TEST_F(KeyValueStorageTest, ADamagedFileIsReplayedUpToTheDamageAndKeptAside) {
     LogCapture log;
     EXPECT_EQ(Keys(), "a=Int32 1;");
     EXPECT_EQ(KeyValueStorage::Instance().LastReplay().end, ReplayEnd::Stopped);
-    EXPECT_TRUE(log.Contains("ended early"));
+    EXPECT_TRUE(log.contains("ended early"));
     EXPECT_EQ(fs->Contents(path + ".bad"), damaged);
     Replayed rewritten = ReadBytes(File());
     EXPECT_EQ(rewritten.keys, "a=Int32 1;");
@@ -338,8 +337,8 @@ TEST_F(KeyValueStorageTest, AFullDiskKeepsTheWholeOldFileTakingChanges) {
     fs->FailNextWrite(0);
     LogCapture log;
     EXPECT_EQ(Keys(), "a=Int32 2;b=Int32 2;");
-    EXPECT_TRUE(log.Contains("the old file is kept"));
-    EXPECT_TRUE(log.Contains("appending to /data/Shared.storage as it is"));
+    EXPECT_TRUE(log.contains("the old file is kept"));
+    EXPECT_TRUE(log.contains("appending to /data/Shared.storage as it is"));
     EXPECT_TRUE(KeyValueStorage::Instance().IsJournaling());
     EXPECT_EQ(File(), old);
     KeyValueStorage::SetValue("c", 3);
@@ -398,7 +397,7 @@ TEST_F(KeyValueStorageTest, ADamagedLastRecordIsKeptAsideLikeAnyOther) {
     EXPECT_EQ(Keys(), "a=Int32 1;");
     EXPECT_EQ(KeyValueStorage::Instance().LastReplay().end, ReplayEnd::Stopped);
     EXPECT_EQ(KeyValueStorage::Instance().LastReplay().stopOffset, kHeader.size() + record);
-    EXPECT_TRUE(log.Contains("ended early"));
+    EXPECT_TRUE(log.contains("ended early"));
     EXPECT_EQ(fs->Contents(path + ".bad"), damaged);
 }
 
@@ -515,7 +514,7 @@ TEST_F(KeyValueStorageTest, TheFolderIsInternalUnlessOnlyTheExternalOneHasAFile)
         KeyValueStorage::SetValue("k", 1);
         Pause();
         EXPECT_EQ(KeyValueStorage::Instance().JournalPath(), c.chosen);
-        EXPECT_TRUE(log.Contains(c.logged));
+        EXPECT_TRUE(log.contains(c.logged));
         EXPECT_EQ(ReadBytes(fs->Contents(c.chosen)).keys, "k=Int32 1;");
         if (c.externalFile && std::string(c.chosen) != "/ext/Shared.storage") {
             EXPECT_EQ(fs->Contents("/ext/Shared.storage"), kHeader);  // left untouched
