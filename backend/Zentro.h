@@ -16,6 +16,7 @@ class Zentro : public engine::Behaviour {
     // The backend user id; 0 while not logged in.
     std::int64_t GetUserId() const { return userId; }
     std::int64_t userId = 0;
+    bool IsLoggedIn() const { return userId != 0; }
 
     // Starts the upload of the cloud table.
     void AsyncProfileSave(std::shared_ptr<ProfileTable> table);
@@ -23,6 +24,15 @@ class Zentro : public engine::Behaviour {
     // The conflict routine: once no popup is showing it puts the local and the server profile to
     // the player. Start it on this behaviour.
     engine::Routine LaunchConflictPopup(std::string version, std::shared_ptr<ProfileTable> table);
+    // Sends the player's choice: the kept table against the server version. Dropped (with a log
+    // line) while not logged in.
+    void AsyncProfileResolve(std::shared_ptr<ProfileTable> keep, std::string version, bool isLocal);
+    struct ResolveRequest {
+        std::shared_ptr<ProfileTable> table;
+        std::string version;
+        bool isLocal = false;
+    };
+    std::vector<ResolveRequest> resolveRequests;
 
     // Queues a run's score for the backend board of that name.
     void PostLeaderboardScore(const std::string& board, int score);

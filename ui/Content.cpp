@@ -4,27 +4,211 @@
 
 #include "engine/Audio.h"
 #include "engine/Engine.h"
+#include "engine/ui/SpritePanel.h"
+#include "engine/ui/SpriteText.h"
+#include "engine/ui/UIButton.h"
+#include "ui/ProfileConflictPopup.h"
+#include "ui/SmallPopups.h"
 #include "ui/UIAudioManager.h"
+#include "ui/script_popupManager.h"
 
 namespace hf::ui {
+namespace {
+
+using engine::GameObject;
+using POPUPS = script_popupManager::POPUPS;
+
+constexpr float kInputDelay = 0.5f;
+
+engine::SpriteText& label(GameObject& parent, std::string name) {
+    return engine::createChild(parent, std::move(name)).addComponent<engine::SpriteText>();
+}
+
+// A button under the popup's "buttons" child that calls the method on the behaviour.
+engine::UIButton& button(GameObject& popup, std::string name, engine::Behaviour& target, std::string method) {
+    engine::Transform* group = popup.transform().find("buttons");
+    GameObject& parent = group ? group->gameObject() : engine::createChild(popup, "buttons");
+    auto& b = engine::createChild(parent, std::move(name)).addComponent<engine::UIButton>();
+    b.scriptWithMethodToInvoke = &target;
+    b.methodToInvoke = std::move(method);
+    return b;
+}
+
+template <typename P>
+P& popupObject(GameObject& root, std::string name) {
+    GameObject& go = engine::createChild(root, "Popup_" + std::move(name));
+    auto& p = go.addComponent<P>();
+    p.inputDelay = kInputDelay;
+    return p;
+}
+
+GenericPopup& buildGeneric(GameObject& root) {
+    auto& p = popupObject<GenericPopup>(root, "Generic");
+    p.textContainer = &label(p.gameObject(), "value_message");
+    engine::UIButton& ok = button(p.gameObject(), "ButtonOk", p, "Dismiss");
+    p.okButton = &ok;
+    p.okText = &label(ok.gameObject(), "txt_ok");
+    return p;
+}
+
+// Three figures of a profile, named by prefix ("value_cloud", "value_keep", ...).
+void figures(GameObject& popup, const std::string& prefix, engine::Ref<engine::SpriteText>& distance,
+             engine::Ref<engine::SpriteText>& coins, engine::Ref<engine::SpriteText>& mission) {
+    distance = &label(popup, prefix + "BestDistance");
+    coins = &label(popup, prefix + "Coins");
+    mission = &label(popup, prefix + "Mission");
+}
+
+ProfileConflictPopup& buildConflict(GameObject& root) {
+    auto& p = popupObject<ProfileConflictPopup>(root, "ProfileConflict");
+    GameObject& go = p.gameObject();
+    figures(go, "value_cloud", p.value_cloudBestDistance, p.value_cloudCoins, p.value_cloudMission);
+    figures(go, "value_local", p.value_localBestDistance, p.value_localCoins, p.value_localMission);
+    button(go, "ButtonTakeCloud", p, "TakeCloud");
+    button(go, "ButtonKeepLocal", p, "KeepLocal");
+    return p;
+}
+
+ProfileConflictConfirmPopup& buildConflictConfirm(GameObject& root) {
+    auto& p = popupObject<ProfileConflictConfirmPopup>(root, "ProfileConflictConfirm");
+    GameObject& go = p.gameObject();
+    figures(go, "value_keep", p.value_keepBestDistance, p.value_keepCoins, p.value_keepMission);
+    figures(go, "value_delete", p.value_deleteBestDistance, p.value_deleteCoins, p.value_deleteMission);
+    p.txt_profileWillBeLost = &label(go, "value_profileWillBeLost");
+    p.txt_profileWillBeSaved = &label(go, "value_profileWillBeSaved");
+    button(go, "ButtonConfirm", p, "Confirm");
+    button(go, "ButtonBack", p, "Back");
+    return p;
+}
+
+GraphicsPopup& buildGraphics(GameObject& root) {
+    auto& p = popupObject<GraphicsPopup>(root, "Graphics");
+    label(p.gameObject(), "TXT_GRAPHICS");
+    button(p.gameObject(), "ButtonLow", p, "Low");
+    button(p.gameObject(), "ButtonHigh", p, "High");
+    return p;
+}
+
+UpgradeMessagePopup& buildUpgrade(GameObject& root) {
+    auto& p = popupObject<UpgradeMessagePopup>(root, "UpgradeMessage");
+    p.storePageUrl = "https://hollowfield.example/store";
+    label(p.gameObject(), "TXT_UPGRADE_MESSAGE");
+    button(p.gameObject(), "ButtonUpgrade", p, "OnUpgradePressed");
+    button(p.gameObject(), "ButtonLater", p, "Dismiss");
+    return p;
+}
+
+NonControllerAreaPopup& buildNonController(GameObject& root) {
+    auto& p = popupObject<NonControllerAreaPopup>(root, "NonControllerArea");
+    label(p.gameObject(), "TXT_NON_CONTROLLER_AREA");
+    button(p.gameObject(), "ButtonCancel", p, "Cancel");
+    button(p.gameObject(), "ButtonContinue", p, "Continue");
+    return p;
+}
+
+DownloadingPopup& buildDownloading(GameObject& root) {
+    auto& p = popupObject<DownloadingPopup>(root, "Downloading");
+    p.textContainer = &label(p.gameObject(), "value_progress");
+    p.spinner = &engine::createChild(p.gameObject(), "spinner");
+    return p;
+}
+
+// A popup whose screen is not built yet: a title and a close button.
+script_popup& buildMinimal(GameObject& root, POPUPS kind) {
+    auto& p = popupObject<script_popup>(root, std::string(engine::name(kind)));
+    label(p.gameObject(), "txt_" + std::string(engine::name(kind)));
+    button(p.gameObject(), "ButtonClose", p, "Dismiss");
+    return p;
+}
+
+void buildPopupManager(GameObject& root) {
+    root.dontDestroyOnLoad();
+    auto& manager = root.addComponent<script_popupManager>();
+    manager.localPopups = true;
+
+    GameObject& blocker = engine::createChild(root, "InputBlocker");
+    auto& blockerScript = blocker.addComponent<script_inputblocker>();
+    blockerScript.bspanel = &blocker.addComponent<engine::SpritePanel>();
+    auto& background = engine::createChild(blocker, "background").addComponent<engine::UIButton>();
+    background.scriptWithMethodToInvoke = &blockerScript;
+    background.methodToInvoke = "OnTap";
+    blockerScript.background = &background;
+    manager.inputBlocker = &blocker;
+
+    manager.popups.resize(std::size_t(POPUPS::NUM_GAME_POPUPS));
+    for (int i = 0; i < int(POPUPS::NUM_GAME_POPUPS); ++i) {
+        const POPUPS kind = POPUPS(i);
+        script_popup* popup = nullptr;
+        switch (kind) {
+            case POPUPS::GENERIC:
+                popup = &buildGeneric(root);
+                break;
+            case POPUPS::PROFILE_CONFLICT:
+                popup = &buildConflict(root);
+                break;
+            case POPUPS::PROFILE_CONFLICT_CONFIRM:
+                popup = &buildConflictConfirm(root);
+                break;
+            case POPUPS::GRAPHICS_POPUP:
+                popup = &buildGraphics(root);
+                break;
+            case POPUPS::UPGRADE_MESSAGE:
+                popup = &buildUpgrade(root);
+                break;
+            case POPUPS::NON_CONTROLLER_AREA:
+                popup = &buildNonController(root);
+                break;
+            case POPUPS::DOWNLOADING_POPUP:
+                popup = &buildDownloading(root);
+                break;
+            default:
+                popup = &buildMinimal(root, kind);
+                break;
+        }
+        // The tutorials pause the run and hide the HUD's play overlay while they are up.
+        switch (kind) {
+            case POPUPS::CONTROLS:
+            case POPUPS::SHOOTING:
+            case POPUPS::MOGA_POCKET:
+            case POPUPS::MOGA_PRO:
+            case POPUPS::KEYBOARD_CONTROLS:
+            case POPUPS::ODIE_CONTROLS:
+            case POPUPS::FORCE_TOUCH_NUF:
+                popup->pauseGame = true;
+                popup->disablesHUD = true;
+                break;
+            default:
+                break;
+        }
+        manager.popups[std::size_t(i)] = popup;
+    }
+    for (auto& p : manager.popups)
+        if (p) p->gameObject().setActive(false);
+    blocker.setActive(false);
+}
+
+void buildUIAudioManager(GameObject& root) {
+    auto& source = root.addComponent<engine::AudioSource>();
+    source.playOnAwake = false;
+    auto& manager = root.addComponent<UIAudioManager>();
+    manager.source = &source;
+    for (UIAudioManager::AudioType type : engine::members<UIAudioManager::AudioType>()) {
+        if (type == UIAudioManager::AudioType::NONE) continue;
+        UIAudioManager::AudioDefinition d;
+        d.type = type;
+        RandomAudioPicker::AudioDefinition clip;
+        clip.audioClip = engine::AudioClip::make("ui_" + engine::name(type), 0.25f);
+        clip.oneShot = true;
+        d.audioPicker.AudioDefinitions.push_back(clip);
+        manager.audioDefinitions.push_back(std::move(d));
+    }
+}
+
+}  // namespace
 
 void registerContent(engine::Engine& e) {
-    e.registerTemplate("UIAudioManager", [](engine::GameObject& root) {
-        auto& source = root.addComponent<engine::AudioSource>();
-        source.playOnAwake = false;
-        auto& manager = root.addComponent<UIAudioManager>();
-        manager.source = &source;
-        for (UIAudioManager::AudioType type : engine::members<UIAudioManager::AudioType>()) {
-            if (type == UIAudioManager::AudioType::NONE) continue;
-            UIAudioManager::AudioDefinition d;
-            d.type = type;
-            RandomAudioPicker::AudioDefinition clip;
-            clip.audioClip = engine::AudioClip::make("ui_" + engine::name(type), 0.25f);
-            clip.oneShot = true;
-            d.audioPicker.AudioDefinitions.push_back(clip);
-            manager.audioDefinitions.push_back(std::move(d));
-        }
-    });
+    e.registerTemplate("UIAudioManager", buildUIAudioManager);
+    e.registerTemplate(std::string(script_popupManager::kTemplate), buildPopupManager);
 }
 
 }  // namespace hf::ui

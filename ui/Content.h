@@ -1,10 +1,10 @@
 #pragma once
-// The UI's templates.
+// The UI's templates: "UIAudioManager" (the UI sound source and one clip list per sound type) and
+// the persistent "PopupManager" with one popup per kind.
 namespace engine {
 class Engine;
 }
 
 namespace hf::ui {
-// The "UIAudioManager" template: the UI sound source and one clip list per sound type.
 void registerContent(engine::Engine& e);
 }  // namespace hf::ui

@@ -32,6 +32,9 @@ class script_HUDMenu : public engine::Behaviour {
     void Pause(bool ignorePopups = false);
     // Gives controller input back to the run; time, audio and the paused flag are the caller's.
     void UnPause();
+    // A popup that hid parts of the HUD was dismissed: the HUD shows them again.
+    void OnPopupClose() { ++popupCloses; }
+    int popupCloses = 0;
     int pauses = 0;
     int unpauses = 0;
 

@@ -241,14 +241,23 @@ TEST_F(AnalyticsHelperTest, APopupReportsItsFunnelStepOncePerDismissalWhenAboveZ
         for (const auto& e : Analytics::Sent()) n += e.Name.rfind("funnel.", 0) == 0;
         return n;
     };
+    // The event is raised when the manager has dismissed the shown popup.
+    script_popupManager& manager = *script_popupManager::Instance();
+    manager.popups.resize(std::size_t(script_popupManager::POPUPS::GENERIC) + 1);
+    manager.popups[std::size_t(script_popupManager::POPUPS::GENERIC)] = &popup;
+    auto showAndDismiss = [&] {
+        manager.LaunchPopup(script_popupManager::POPUPS::GENERIC, false);
+        popup.Dismiss();
+    };
     Analytics::ClearSent();
     for (int step : {-99, 0}) {
         funnel.m_funnelProgression = step;
-        popup.Dismiss();
+        showAndDismiss();
     }
     EXPECT_EQ(funnels(), 0);
     funnel.m_funnelProgression = 5;
-    popup.Dismiss();
+    showAndDismiss();
+    popup.Dismiss();  // not shown: nothing is dismissed and nothing is sent
     ASSERT_EQ(funnels(), 1);
     EXPECT_EQ(Analytics::Sent().back().Name, "funnel.PlayerProgress");
     EXPECT_EQ(Analytics::Sent().back().Text("Progression"), "5");
