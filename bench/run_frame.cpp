@@ -1,16 +1,23 @@
 // One frame of the run simulation: the run scene with the auto-play steering and the player
-// unkillable, stepped at 1/60 s over a 10-minute run, for zombie pools of 20, 64 and 256 nodes
-// and spawn rates of 1, 5 and 20 per second. Reports the mean and 99th-percentile wall time of
-// a frame, heap allocations per frame (all frames, frames after the first minute, and those made
-// inside the world's step), and simulated seconds per wall second.
-// Goal: mean <= 167 us (1% of a 60 fps frame) at pool 64 and rate 5; no allocation in a
-// steady frame.
+// unkillable, stepped at 1/60 s over a 10-minute run, for zombie pools of 16, 64, 256 and 1024
+// nodes at 5 spawns per second. Each repetition first times a fixed-work reference kernel and
+// reports every figure both in microseconds and as a ratio to that kernel, so runs on
+// different machines (or under load) compare by the ratios. Five repetitions; read the medians.
+//
+// Figures: mean and 99th-percentile wall time of a frame, and the mean processor time of the
+// thread per frame (steadier than wall time on a loaded machine); heap allocations per steady frame
+// (frames after the first minute) and how many steady frames allocated at all (counted, every
+// frame); simulated seconds per wall second.
+// Goals: pool 1024 mean <= 60 us; pool 64 mean <= 20 us; pool 1024 <= 1.5x pool 64; no
+// allocation in any steady frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <new>
 #include <vector>
 
@@ -30,37 +37,62 @@
 
 namespace {
 
-// Probes on both sides of the world's frame hooks (the world runs at execution order 10): what
-// is allocated between them is allocated in the world's step, or in what it calls.
-std::size_t g_worldAllocations = 0, g_mark = 0;
-class ProbeBefore : public engine::Behaviour {
-    HF_BEHAVIOUR(ProbeBefore, engine::Behaviour)
-    void update() override { g_mark = hftest::g_heapAllocations.load(std::memory_order_relaxed); }
-    void lateUpdate() override { g_mark = hftest::g_heapAllocations.load(std::memory_order_relaxed); }
-};
-class ProbeAfter : public engine::Behaviour {
-    HF_BEHAVIOUR(ProbeAfter, engine::Behaviour)
-    void update() override { g_worldAllocations += hftest::g_heapAllocations.load(std::memory_order_relaxed) - g_mark; }
-    void lateUpdate() override {
-        g_worldAllocations += hftest::g_heapAllocations.load(std::memory_order_relaxed) - g_mark;
+using Clock = std::chrono::steady_clock;
+
+// The thread's processor time: on a shared machine the wall time also counts waits for a core.
+double threadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// Fixed work: a dependent chain of float and integer steps over a small table, about the size
+// of a light frame. The same work on every call, nothing the optimiser can fold away.
+float g_sink = 0;
+double referenceKernelMicros() {
+    static float table[4096];
+    for (int i = 0; i < 4096; ++i) table[i] = float(i % 97) * 0.25f;
+    double best = 1e30;
+    for (int rep = 0; rep < 31; ++rep) {
+        const auto t0 = Clock::now();
+        std::uint32_t x = 2463534242u;
+        float acc = 0;
+        for (int i = 0; i < 20000; ++i) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            acc = acc * 0.999f + table[x & 4095u];
+        }
+        g_sink += acc;
+        const auto t1 = Clock::now();
+        best = std::min(best, std::chrono::duration<double, std::micro>(t1 - t0).count());
     }
-};
+    return best;
+}
 
 constexpr int kFramesPerSecond = 60;
 constexpr int kRunSeconds = 600;
+
+void BM_ReferenceKernel(benchmark::State& state) {
+    for (auto _ : state) {
+        const double us = referenceKernelMicros();
+        state.SetIterationTime(us * 1e-6);
+        state.counters["ref_us"] = us;
+    }
+}
+BENCHMARK(BM_ReferenceKernel)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_RunFrame(benchmark::State& state) {
     const int poolSize = int(state.range(0));
     const float rate = float(state.range(1));
     for (auto _ : state) {
+        const double refUs = referenceKernelMicros();
         engine::EngineConfig cfg;
         cfg.frameDelta = 1.0f / float(kFramesPerSecond);
         cfg.fixedDelta = 0.02f;
         cfg.seed = 7;
         engine::Engine e(cfg);
         hf::run::registerContent(e);
-        e.setExecutionOrder(ProbeBefore::TypeName, 9);
-        e.setExecutionOrder(ProbeAfter::TypeName, 11);
         hf::run::world::WorldModeRow& row =
             hf::run::world::WorldModeTable::Instance().ForMode(Hollowfield::GAME_MODE::CLASSIC);
         row.pools.zombies = poolSize;
@@ -77,54 +109,58 @@ void BM_RunFrame(benchmark::State& state) {
         move->AIControlled = true;
         RunStarter::StartRun();
         move->attr->deathOn = false;  // the run lasts the whole ten minutes
-        engine::GameObject& probes = engine::GameObject::create("probes");
-        probes.addComponent<ProbeBefore>();
-        probes.addComponent<ProbeAfter>();
         e.step();
-        g_worldAllocations = 0;
 
         const int frames = kRunSeconds * kFramesPerSecond;
+        const int warmFrames = kFramesPerSecond * 60;
         std::vector<double> micros(static_cast<std::size_t>(frames));
-        std::size_t allocations = 0, steadyAllocations = 0;
+        std::size_t steadyAllocations = 0;
         int allocatingSteadyFrames = 0;
-        using Clock = std::chrono::steady_clock;
         const auto begin = Clock::now();
+        const double cpuBegin = threadCpuSeconds();
         for (int f = 0; f < frames; ++f) {
-            const std::size_t before = hftest::g_heapAllocations.load(std::memory_order_relaxed);
+            const std::size_t before = hftest::heapAllocations();
             const auto t0 = Clock::now();
             e.step();
             const auto t1 = Clock::now();
-            const std::size_t made = hftest::g_heapAllocations.load(std::memory_order_relaxed) - before;
-            allocations += made;
-            if (f >= kFramesPerSecond * 60) {
+            const std::size_t made = hftest::heapAllocations() - before;
+            if (f >= warmFrames) {
                 steadyAllocations += made;
                 allocatingSteadyFrames += made > 0 ? 1 : 0;
             }
             micros[std::size_t(f)] = std::chrono::duration<double, std::micro>(t1 - t0).count();
         }
         const double wall = std::chrono::duration<double>(Clock::now() - begin).count();
+        const double cpuMean = (threadCpuSeconds() - cpuBegin) * 1e6 / frames;
         state.SetIterationTime(wall);
 
         double sum = 0;
         for (double m : micros) sum += m;
         std::vector<double> sorted = micros;
-        std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(frames * 99 / 100), sorted.end());
-        const int steadyFrames = frames - kFramesPerSecond * 60;
-        state.counters["mean_us"] = sum / frames;
-        state.counters["p99_us"] = sorted[std::size_t(frames * 99 / 100)];
-        state.counters["allocs_per_frame"] = double(allocations) / frames;
+        const auto p99 = std::ptrdiff_t(frames * 99 / 100);
+        std::nth_element(sorted.begin(), sorted.begin() + p99, sorted.end());
+        const double mean = sum / frames, p99us = sorted[std::size_t(p99)];
+        const int steadyFrames = frames - warmFrames;
+        state.counters["ref_us"] = refUs;
+        state.counters["mean_us"] = mean;
+        state.counters["p99_us"] = p99us;
+        state.counters["mean_per_ref"] = mean / refUs;
+        state.counters["cpu_mean_us"] = cpuMean;
+        state.counters["cpu_mean_per_ref"] = cpuMean / refUs;
+        state.counters["p99_per_ref"] = p99us / refUs;
         state.counters["steady_allocs_per_frame"] = double(steadyAllocations) / steadyFrames;
-        state.counters["steady_frames_allocating_pct"] = 100.0 * allocatingSteadyFrames / steadyFrames;
-        state.counters["world_step_allocs_per_frame"] = double(g_worldAllocations) / frames;
+        state.counters["steady_frames_allocating"] = allocatingSteadyFrames;
         state.counters["sim_s_per_wall_s"] = double(kRunSeconds) / wall;
         state.counters["distance"] = move->distanceCount;
         engine::Log::clear();
     }
 }
 BENCHMARK(BM_RunFrame)
-    ->ArgsProduct({{20, 64, 256}, {1, 5, 20}})
+    ->ArgsProduct({{16, 64, 256, 1024}, {5}})
     ->ArgNames({"pool", "rate"})
     ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
 

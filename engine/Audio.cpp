@@ -15,9 +15,22 @@ AudioListener& AudioListener::current() {
     return Engine::current().service<AudioListener>();
 }
 
-void AudioListener::record(AudioEvent e) {
-    if (events_.size() >= kMaxEvents) events_.pop_front();
-    events_.push_back(std::move(e));
+std::string_view AudioListener::intern(std::string_view name) {
+    auto it = names_.find(name);
+    if (it == names_.end()) it = names_.emplace(name).first;
+    return *it;
+}
+
+void AudioListener::record(std::string_view source, const std::shared_ptr<const AudioClip>& clip, float volume,
+                           float pitch, bool oneShot, std::int64_t frame) {
+    AudioEvent& e = events_.push();
+    e.source = intern(source);
+    e.clipRef = clip;
+    e.clip = clip->name;
+    e.volume = volume;
+    e.pitch = pitch;
+    e.oneShot = oneShot;
+    e.frame = frame;
 }
 
 std::size_t AudioListener::count(std::string_view clip) const {
@@ -62,8 +75,7 @@ void AudioSource::play() {
     pausedSelf_ = false;
     time_ = 0;
     ++playCount_;
-    listener_->record(
-        {gameObject().name(), clip_->name, volume_, pitch_, false, Engine::current().time().frameCount});
+    listener_->record(gameObject().name(), clip_, volume_, pitch_, false, Engine::current().time().frameCount);
 }
 
 void AudioSource::stop() {
@@ -86,10 +98,13 @@ void AudioSource::unPause() {
 
 void AudioSource::playOneShot(AudioClipRef c, float volumeScale) {
     if (!c || !canPlay()) return;
-    if (oneShots_.size() >= kMaxOneShots) oneShots_.pop_front();
-    oneShots_.push_back({c, volumeScale});
-    listener_->record(
-        {gameObject().name(), c->name, volumeScale, pitch_, true, Engine::current().time().frameCount});
+    oneShots_.push() = {c, volumeScale};
+    listener_->record(gameObject().name(), c, volumeScale, pitch_, true, Engine::current().time().frameCount);
+}
+
+// The name is kept before the first sound, so that a sound in a busy frame makes no copy.
+void AudioSource::awake() {
+    listener_->intern(gameObject().name());
 }
 
 void AudioSource::onEnable() {

@@ -2,12 +2,13 @@
 // Recorded audio: clips with a length, sources that "play" them on the engine's real time,
 // the global listener (volume, pause) and a log of every sound started, for tests.
 #include <cstdint>
-#include <deque>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
 #include "engine/Engine.h"
+#include "engine/Ring.h"
 
 namespace engine {
 
@@ -22,10 +23,11 @@ struct AudioClip {
 
 using AudioClipRef = std::shared_ptr<const AudioClip>;
 
-// One sound started: a source's play() or a one-shot.
+// One sound started: a source's play() or a one-shot. The names are kept once by the listener.
 struct AudioEvent {
-    std::string source;  // the source's object name
-    std::string clip;
+    std::string_view source;  // the source's object name
+    std::string_view clip;    // the name held by clipRef
+    AudioClipRef clipRef;
     float volume = 1;  // the source's volume, or the one-shot's volume scale
     float pitch = 1;
     bool oneShot = false;
@@ -42,15 +44,20 @@ class AudioListener : public Service {
 
     // The most recent sounds (older ones are dropped past kMaxEvents).
     static constexpr std::size_t kMaxEvents = 4096;
-    void record(AudioEvent e);
-    const std::deque<AudioEvent>& events() const { return events_; }
+    using Events = Ring<AudioEvent, kMaxEvents>;
+    void record(std::string_view source, const std::shared_ptr<const AudioClip>& clip, float volume, float pitch,
+                bool oneShot, std::int64_t frame);
+    // The listener's own copy of a name, made once.
+    std::string_view intern(std::string_view name);
+    const Events& events() const { return events_; }
     void clearEvents() { events_.clear(); }
     // Sounds of that clip in the log.
     std::size_t count(std::string_view clip) const;
     const AudioEvent* last() const { return events_.empty() ? nullptr : &events_.back(); }
 
   private:
-    std::deque<AudioEvent> events_;
+    Events events_;
+    std::set<std::string, std::less<>> names_;
 };
 
 class AudioSource : public Behaviour {
@@ -93,8 +100,9 @@ class AudioSource : public Behaviour {
         float volume;
     };
     static constexpr std::size_t kMaxOneShots = 256;
-    const std::deque<OneShot>& oneShots() const { return oneShots_; }
+    const Ring<OneShot, kMaxOneShots>& oneShots() const { return oneShots_; }
 
+    void awake() override;
     void onEnable() override;
     void onDisable() override;
     void engineAnimate(float scaledDt, float unscaledDt) override;
@@ -111,7 +119,7 @@ class AudioSource : public Behaviour {
     bool pausedSelf_ = false;
     double time_ = 0;
     int playCount_ = 0;
-    std::deque<OneShot> oneShots_;
+    Ring<OneShot, kMaxOneShots> oneShots_;
 };
 
 }  // namespace engine

@@ -252,6 +252,7 @@ void Engine::startPhase() {
         }
         b->started_ = true;
         b->startQueued_ = false;
+        joinRunning(*b);
         callHook(*b, &Behaviour::start, "start");
     }
     // Starts queued while starting run next frame, after the ones kept waiting.
@@ -298,12 +299,60 @@ void Engine::mergeNewBehaviours() {
 
 void Engine::updatePhase(void (Behaviour::*hook)(), const char* name) {
     mergeNewBehaviours();
-    // New behaviours land in newBehaviours_, so indexes stay valid during the walk.
-    const std::size_t n = behaviours_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (!b->started_ || !b->enableCalled_ || b->destroyPending_) continue;
-        callHook(*b, hook, name);
+    if (runningRekey_ && !running_.walking()) {
+        running_.rekey([](Behaviour& b) {
+            b.runningKey_ = {b.priority_, b.gameObject().creationSeq(), b.componentSeq()};
+            return b.runningKey_;
+        });
+        runningRekey_ = false;
+    }
+    const std::uint8_t lacks = hook == &Behaviour::update        ? Behaviour::kLacksUpdate
+                               : hook == &Behaviour::lateUpdate  ? Behaviour::kLacksLateUpdate
+                               : hook == &Behaviour::fixedUpdate ? Behaviour::kLacksFixedUpdate
+                                                                 : 0;
+    // Only started behaviours whose onEnable ran are in the list; one that comes back during
+    // the walk runs in it when it sorts after the one running.
+    running_.walk([&](Behaviour& b) {
+        if (!b.started_ || !b.enableCalled_ || b.destroyPending_ || (b.lacks_ & lacks)) return;
+        callHook(b, hook, name);
+    });
+}
+
+void Engine::joinRunning(Behaviour& b) {
+    if (b.inRunning_ || !b.started_ || !b.enableCalled_) return;
+    b.inRunning_ = true;
+    b.runningKey_ = {b.priority_, b.gameObject().creationSeq(), b.componentSeq()};
+    running_.insert(b.runningKey_, &b);
+}
+
+void Engine::leaveRunning(Behaviour& b) {
+    if (!b.inRunning_) return;
+    b.inRunning_ = false;
+    running_.erase(b.runningKey_, &b);
+}
+
+void Engine::setEnableCalled(Behaviour& b, bool on) {
+    b.enableCalled_ = on;
+    if (on) joinRunning(b);
+    else leaveRunning(b);
+}
+
+void Engine::track(Component& c, ActiveListId list) {
+    const auto bit = std::uint8_t(1u << list);
+    if (c.tracked_ & bit) return;
+    c.tracked_ |= bit;
+    if (c.go_ && c.go_->activeInHierarchy()) activeLists_[list].insert(c.instanceId(), &c);
+}
+
+void Engine::onObjectActiveChanged(GameObject& g) {
+    const bool on = g.activeInHierarchy();
+    for (const auto& up : g.components_) {
+        Component& c = *up;
+        for (int l = 0; l < kActiveListCount; ++l) {
+            if (!(c.tracked_ & (1u << l))) continue;
+            if (on) activeLists_[l].insert(c.instanceId(), &c);
+            else activeLists_[l].erase(c.instanceId(), &c);
+        }
     }
 }
 
@@ -426,63 +475,84 @@ std::size_t Engine::routineCount(const Behaviour& b) const {
     return n;
 }
 
+// Timed calls sit in a min-heap by (due time, scheduling order).
+bool Engine::TimedCallLater::operator()(const TimedCall& a, const TimedCall& b) const {
+    if (a.due != b.due) return a.due > b.due;
+    return a.seq > b.seq;
+}
+
 void Engine::scheduleInvoke(Behaviour& b, std::string_view method, float delay, float repeat) {
-    if (!b.findMethod(method)) {
+    const MethodInvoker* m = b.findMethod(method);
+    if (!m) {
         Log::error("Trying to Invoke method: " + std::string(b.typeName()) + "." + std::string(method) +
                    " couldn't be called.");
         return;
     }
-    timedCalls_.push_back({Ref<Behaviour>(&b), &b, std::string(method), time_.time + double(std::max(0.0f, delay)),
-                           repeat, time_.frameCount, nextTimedSeq_++});
+    timedCalls_.push_back({Ref<Behaviour>(&b), &b, m, time_.time + double(std::max(0.0f, delay)), repeat,
+                           time_.frameCount, nextTimedSeq_++});
+    std::push_heap(timedCalls_.begin(), timedCalls_.end(), TimedCallLater{});
 }
 
 void Engine::cancelInvoke(const Behaviour& b, std::string_view method) {
-    std::erase_if(timedCalls_, [&](const TimedCall& t) {
-        return t.owner == &b && (method.empty() || t.method == method);
-    });
+    auto match = [&](const TimedCall& t) { return t.owner == &b && (method.empty() || t.method->name == method); };
+    if (std::erase_if(timedCalls_, match) > 0) std::make_heap(timedCalls_.begin(), timedCalls_.end(), TimedCallLater{});
+    std::erase_if(timedDeferred_, match);
 }
 
 bool Engine::isInvoking(const Behaviour& b, std::string_view method) const {
-    for (auto& t : timedCalls_)
-        if (t.owner == &b && (method.empty() || t.method == method)) return true;
-    return false;
+    auto match = [&](const TimedCall& t) { return t.owner == &b && (method.empty() || t.method->name == method); };
+    return std::any_of(timedCalls_.begin(), timedCalls_.end(), match) ||
+           std::any_of(timedDeferred_.begin(), timedDeferred_.end(), match);
 }
 
 void Engine::timedCallPhase() {
     if (timedCalls_.empty()) return;
-    for (;;) {
-        // The earliest due call, by due time and then by scheduling order.
-        std::size_t best = timedCalls_.size();
-        for (std::size_t i = 0; i < timedCalls_.size(); ++i) {
-            const auto& t = timedCalls_[i];
-            if (t.frameScheduled >= time_.frameCount || t.due > time_.time + kTimeSlack) continue;
-            if (best == timedCalls_.size() || t.due < timedCalls_[best].due ||
-                (t.due == timedCalls_[best].due && t.seq < timedCalls_[best].seq))
-                best = i;
+    // Calls scheduled (or repeated) in this frame wait for the next one: they are set aside
+    // while the heap is drained and go back at the end.
+    timedDeferred_.clear();
+    const double now = time_.time + kTimeSlack;
+    while (!timedCalls_.empty()) {
+        TimedCall& top = timedCalls_.front();
+        if (top.due > now) break;
+        std::pop_heap(timedCalls_.begin(), timedCalls_.end(), TimedCallLater{});
+        TimedCall call = std::move(timedCalls_.back());
+        timedCalls_.pop_back();
+        if (call.frameScheduled >= time_.frameCount) {
+            timedDeferred_.push_back(std::move(call));
+            continue;
         }
-        if (best == timedCalls_.size()) break;
-        TimedCall call = timedCalls_[best];
+        Ref<Behaviour> target = call.target;
+        const MethodInvoker* method = call.method;
         if (call.repeat > 0) {
-            timedCalls_[best].due += call.repeat;
-            timedCalls_[best].frameScheduled = time_.frameCount;
-        } else {
-            timedCalls_.erase(timedCalls_.begin() + std::ptrdiff_t(best));
+            call.due += call.repeat;
+            call.frameScheduled = time_.frameCount;
+            timedDeferred_.push_back(std::move(call));
         }
-        if (Behaviour* b = call.target.get(); b && !b->destroyPending_) b->callMethod(call.method);
+        if (Behaviour* b = target.get(); b && !b->destroyPending_) {
+            try {
+                method->call(*b, MethodArg{});
+            } catch (const std::exception& e) {
+                Log::exception(std::string(b->typeName()) + "." + std::string(method->name) + ": " + e.what());
+            }
+        }
     }
+    for (auto& t : timedDeferred_) {
+        timedCalls_.push_back(std::move(t));
+        std::push_heap(timedCalls_.begin(), timedCalls_.end(), TimedCallLater{});
+    }
+    timedDeferred_.clear();
 }
 
 void Engine::animationPhase() {
     for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->animationPhase(time_.deltaTime, time_.unscaledDeltaTime);
-    for (std::size_t i = 0; i < animated_.size(); ++i) {
-        Component* c = animated_[i];
-        if (c->destroyPending_ || !c->gameObject().activeInHierarchy()) continue;
+    activeLists_[kAnimatedList].walk([&](Component& c) {
+        if (c.destroyPending_ || !c.gameObject().activeInHierarchy()) return;
         try {
-            c->engineAnimate(time_.deltaTime, time_.unscaledDeltaTime);
+            c.engineAnimate(time_.deltaTime, time_.unscaledDeltaTime);
         } catch (const std::exception& e) {
-            Log::exception(std::string(c->typeName()) + ".animate: " + e.what());
+            Log::exception(std::string(c.typeName()) + ".animate: " + e.what());
         }
-    }
+    });
 }
 
 void Engine::renderPhase() {
@@ -508,7 +578,9 @@ GameObject& Engine::createObject(std::string name) {
     g.sceneGen_ = sceneGen_;
     ownedObjects_.push_back(std::move(obj));
     objectOrder_.push_back(&g);
-    g.attach(std::make_unique<Transform>());
+    auto tr = std::make_unique<Transform>();
+    tr->typeId_ = detail::componentTypeId<Transform>();
+    g.attach(std::move(tr));
     g.transform_ = static_cast<Transform*>(g.components_.front().get());
     if (buildDepth_ > 0) builtObjects_.push_back(Ref<GameObject>(&g));
     return g;
@@ -525,7 +597,7 @@ Engine::BuildScope::~BuildScope() {
         GameObject* g = r.get();
         if (!g || g->destroyPending_ || !g->activeInHierarchy()) continue;
         for (std::size_t i = 0; i < g->components_.size(); ++i) {
-            auto* b = dynamic_cast<Behaviour*>(g->components_[i].get());
+            auto* b = asBehaviour(g->components_[i].get());
             if (!b || b->destroyPending_) continue;
             e_.wake(*b);
         }
@@ -534,7 +606,10 @@ Engine::BuildScope::~BuildScope() {
 
 void Engine::onComponentAdded(Component& c) {
     c.seq_ = nextComponentSeq_++;
-    auto* b = dynamic_cast<Behaviour*>(&c);
+    if (c.tracked_ && c.gameObject().activeInHierarchy())
+        for (int l = 0; l < kActiveListCount; ++l)
+            if (c.tracked_ & (1u << l)) activeLists_[l].insert(c.instanceId(), &c);
+    auto* b = asBehaviour(&c);
     if (!b) return;
     b->priority_ = executionOrder(b->typeName());
     newBehaviours_.push_back(b);
@@ -553,7 +628,7 @@ void Engine::wake(Behaviour& b) {
         if (b.destroyPending_) return;
     }
     if (b.enabled_ && !b.enableCalled_ && b.gameObject().activeInHierarchy()) {
-        b.enableCalled_ = true;
+        setEnableCalled(b, true);
         callHook(b, &Behaviour::onEnable, "onEnable");
     }
     if (b.enableCalled_ && !b.started_ && !b.startQueued_) {
@@ -565,7 +640,7 @@ void Engine::wake(Behaviour& b) {
 void Engine::activate(GameObject& g) {
     if (!g.activeInHierarchy()) return;
     for (std::size_t i = 0; i < g.components_.size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(g.components_[i].get());
+        auto* b = asBehaviour(g.components_[i].get());
         if (b && !b->destroyPending_) wake(*b);
     }
     // By index: a hook may reparent, and copying the list would allocate on every switch.
@@ -577,10 +652,10 @@ void Engine::activate(GameObject& g) {
 
 void Engine::deactivate(GameObject& g) {
     for (std::size_t i = 0; i < g.components_.size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(g.components_[i].get());
+        auto* b = asBehaviour(g.components_[i].get());
         if (!b) continue;
         if (b->enableCalled_) {
-            b->enableCalled_ = false;
+            setEnableCalled(*b, false);
             callHook(*b, &Behaviour::onDisable, "onDisable");
         }
         stopRoutines(*b);
@@ -602,14 +677,11 @@ void Engine::onBehaviourEnabledChanged(Behaviour& b) {
     if (b.enabled_) {
         wake(b);
     } else if (b.enableCalled_) {
-        b.enableCalled_ = false;
+        setEnableCalled(b, false);
         callHook(b, &Behaviour::onDisable, "onDisable");
     }
 }
 
-void Engine::registerAnimated(Component& c) {
-    if (std::find(animated_.begin(), animated_.end(), &c) == animated_.end()) animated_.push_back(&c);
-}
 
 void Engine::destroy(Object* o, float delay) {
     if (!o || o->destroyPending_) return;
@@ -664,20 +736,23 @@ void Engine::applyDestroys() {
 }
 
 void Engine::forgetComponent(Component& c) {
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    if (auto* b = asBehaviour(&c)) {
         stopRoutines(*b);
         cancelInvoke(*b, {});
         std::erase(behaviours_, b);
         std::erase(newBehaviours_, b);
     }
-    if (c.animated_) std::erase(animated_, &c);
+    if (auto* b = asBehaviour(&c)) leaveRunning(*b);
+    for (int l = 0; l < kActiveListCount; ++l)
+        if (c.tracked_ & (1u << l)) activeLists_[l].erase(c.instanceId(), &c);
+    c.tracked_ = 0;
 }
 
 void Engine::reallyDestroy(Component& c) {
     GameObject& g = c.gameObject();
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+    if (auto* b = asBehaviour(&c)) {
         if (b->enableCalled_) {
-            b->enableCalled_ = false;
+            setEnableCalled(*b, false);
             callHook(*b, &Behaviour::onDisable, "onDisable");
         }
         if (b->awoken_) callHook(*b, &Behaviour::onDestroy, "onDestroy");
@@ -686,6 +761,8 @@ void Engine::reallyDestroy(Component& c) {
     auto it = std::find_if(g.components_.begin(), g.components_.end(),
                            [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
     if (it != g.components_.end()) g.components_.erase(it);
+    ++detail::g_hierarchyVersion;
+    ++detail::g_componentVersion;
 }
 
 void Engine::reallyDestroy(GameObject& root) {
@@ -701,22 +778,26 @@ void Engine::reallyDestroy(GameObject& root) {
         g->destroyPending_ = true;
         for (auto& c : g->components_) {
             c->destroyPending_ = true;
-            auto* b = dynamic_cast<Behaviour*>(c.get());
+            auto* b = asBehaviour(c.get());
             if (b && b->enableCalled_) {
-                b->enableCalled_ = false;
+                setEnableCalled(*b, false);
                 callHook(*b, &Behaviour::onDisable, "onDisable");
             }
         }
     }
     for (GameObject* g : tree)
         for (auto& c : g->components_) {
-            auto* b = dynamic_cast<Behaviour*>(c.get());
+            auto* b = asBehaviour(c.get());
             if (b && b->awoken_) callHook(*b, &Behaviour::onDestroy, "onDestroy");
         }
     for (GameObject* g : tree)
         for (auto& c : g->components_) forgetComponent(*c);
     if (Transform* p = root.transform_->parent_) std::erase(p->children_, root.transform_);
     root.transform_->parent_ = nullptr;
+    root.transform_->invalidate();
+    root.refreshActive();
+    ++detail::g_hierarchyVersion;
+    ++detail::g_componentVersion;
     for (GameObject* g : tree) {
         std::erase(objectOrder_, g);
         auto it = std::find_if(ownedObjects_.begin(), ownedObjects_.end(),
@@ -857,6 +938,7 @@ void Engine::setExecutionOrder(std::string_view typeName, int priority) {
         for (Behaviour* b : *list)
             if (b->typeName() == typeName) b->priority_ = priority;
     behavioursDirty_ = true;
+    runningRekey_ = true;
 }
 
 int Engine::executionOrder(std::string_view typeName) const {

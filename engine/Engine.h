@@ -10,6 +10,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/ActiveList.h"
 #include "engine/Object.h"
 #include "engine/Random.h"
 #include "engine/Routine.h"
@@ -209,18 +210,28 @@ public:
     void onActivationChanged(GameObject& g, bool nowActive);
     void onBehaviourEnabledChanged(Behaviour& b);
     void callHook(Behaviour& b, void (Behaviour::*hook)(), const char* hookName);
-    void registerAnimated(Component& c);
+
+    // ---- components on active objects, by creation (used by the engine's own walks)
+    enum ActiveListId { kAnimatedList, kRendererList, kColliderList, kActiveListCount };
+    using ComponentList = ActiveList<std::uint64_t, Component>;
+    // The component joins the list while its object is active in the hierarchy.
+    void track(Component& c, ActiveListId list);
+    ComponentList& activeList(ActiveListId list) { return activeLists_[list]; }
+    void onObjectActiveChanged(GameObject& g);
 
 private:
     struct RoutineEntry;
     struct TimedCall {
         Ref<Behaviour> target;
         const Behaviour* owner;
-        std::string method;
+        const MethodInvoker* method;  // from the type's method table: the name is kept once
         double due;
         float repeat;
         std::int64_t frameScheduled;
         std::uint64_t seq;
+    };
+    struct TimedCallLater {
+        bool operator()(const TimedCall& a, const TimedCall& b) const;
     };
     struct PendingDestroy {
         Object* obj;
@@ -256,6 +267,9 @@ private:
     const SceneEntry* sceneByIndex(int index) const;
     void deliverPause(bool paused);
     void deliverFocus(bool focused);
+    void joinRunning(Behaviour& b);
+    void leaveRunning(Behaviour& b);
+    void setEnableCalled(Behaviour& b, bool on);
 
     EngineConfig config_;
     TimeState time_;
@@ -276,7 +290,10 @@ private:
     bool behavioursDirty_ = false;
     std::vector<Ref<Behaviour>> pendingStarts_;
     std::vector<Ref<Behaviour>> startSnapshot_, startKeep_;
-    std::vector<Component*> animated_;
+    ComponentList activeLists_[kActiveListCount];
+    // Started behaviours whose onEnable ran, in execution order: what the frame hooks walk.
+    ActiveList<ExecKey, Behaviour> running_;
+    bool runningRekey_ = false;
     std::map<std::string, int, std::less<>> executionOrder_;
 
     int buildDepth_ = 0;
@@ -293,7 +310,8 @@ private:
 
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     RoutineId nextRoutineId_ = 1;
-    std::vector<TimedCall> timedCalls_;
+    std::vector<TimedCall> timedCalls_;     // a heap, earliest on top
+    std::vector<TimedCall> timedDeferred_;  // drained calls waiting for the next frame
     std::uint64_t nextTimedSeq_ = 1;
 
     struct Message {

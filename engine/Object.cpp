@@ -51,8 +51,9 @@ const std::string& Component::name() const { return go_->name(); }
 const std::string& Component::tag() const { return go_->tag(); }
 bool Component::compareTag(std::string_view t) const { return go_->compareTag(t); }
 void Component::registerAnimated() {
+    if (animated_) return;
     animated_ = true;
-    Engine::current().registerAnimated(*this);
+    Engine::current().track(*this, Engine::kAnimatedList);
 }
 
 // ---------------------------------------------------------------- Behaviour
@@ -99,20 +100,26 @@ std::size_t Behaviour::runningRoutines() const { return Engine::current().routin
 
 GameObject& GameObject::create(std::string name) { return Engine::current().createObject(std::move(name)); }
 
-bool GameObject::activeInHierarchy() const {
-    for (const Transform* t = transform_; t; t = t->parent_)
-        if (!t->gameObject().activeSelf_) return false;
-    return true;
+void GameObject::refreshActive() {
+    const Transform* p = transform_->parent_;
+    const bool now = activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
+    if (now == activeInHierarchy_) return;  // the subtree below follows this one
+    activeInHierarchy_ = now;
+    Engine::current().onObjectActiveChanged(*this);
+    for (Transform* ch : transform_->children_) ch->gameObject().refreshActive();
 }
 
 void GameObject::setActive(bool on) {
     if (activeSelf_ == on) return;
     bool parentActive = !transform_->parent_ || transform_->parent_->gameObject().activeInHierarchy();
     activeSelf_ = on;
+    refreshActive();
     if (parentActive) Engine::current().onActivationChanged(*this, on);
 }
 
 void GameObject::attach(std::unique_ptr<Component> c) {
+    ++detail::g_hierarchyVersion;
+    ++detail::g_componentVersion;
     c->go_ = this;
     Component& ref = *c;
     components_.push_back(std::move(c));
@@ -195,39 +202,94 @@ void destroy(Component* c, float delay) {
 
 // ---------------------------------------------------------------- Transform
 
-Mat4 Transform::localToWorldMatrix() const {
-    Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Mat4(1.0f), localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+namespace {
+std::uint64_t g_transformStamp = 0;
 }
-Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
+void Transform::invalidate() {
+    stamp_ = ++g_transformStamp;
+    if (valid_ == 0) return;  // nothing below holds a cache either
+    valid_ = 0;
+    for (Transform* c : children_) c->invalidateTree();
+}
+
+void Transform::invalidateTree() {
+    if (valid_ == 0) return;
+    stamp_ = ++g_transformStamp;
+    valid_ = 0;
+    for (Transform* c : children_) c->invalidateTree();
+}
+
+// Each world value is computed exactly as the uncached chain would compute it, so cached and
+// fresh reads agree to the bit.
+const Mat4& Transform::worldMatrix() const {
+    if (!(valid_ & kMatrix)) {
+        Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                     glm::scale(Mat4(1.0f), localScale_);
+        worldMatrix_ = parent_ ? parent_->worldMatrix() * local : local;
+        valid_ |= kMatrix;
+    }
+    return worldMatrix_;
+}
+Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(worldMatrix()); }
+
+// A root marks its reads too: a child's cache is only ever current while its parent's is, which
+// lets a change stop at a subtree that holds no cache.
 Vec3 Transform::position() const {
-    if (!parent_) return localPosition_;
-    return Vec3(parent_->localToWorldMatrix() * Vec4(localPosition_, 1.0f));
+    if (!parent_) {
+        valid_ |= kPosition;
+        return localPosition_;
+    }
+    if (!(valid_ & kPosition)) {
+        worldPosition_ = Vec3(parent_->worldMatrix() * Vec4(localPosition_, 1.0f));
+        valid_ |= kPosition;
+    }
+    return worldPosition_;
 }
 void Transform::setPosition(const Vec3& p) {
     localPosition_ = parent_ ? Vec3(parent_->worldToLocalMatrix() * Vec4(p, 1.0f)) : p;
+    invalidate();
 }
-Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+Quat Transform::rotation() const {
+    if (!parent_) {
+        valid_ |= kRotation;
+        return localRotation_;
+    }
+    if (!(valid_ & kRotation)) {
+        worldRotation_ = parent_->rotation() * localRotation_;
+        valid_ |= kRotation;
+    }
+    return worldRotation_;
+}
 void Transform::setRotation(const Quat& q) {
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
+    invalidate();
 }
-Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+Vec3 Transform::lossyScale() const {
+    if (!parent_) {
+        valid_ |= kScale;
+        return localScale_;
+    }
+    if (!(valid_ & kScale)) {
+        worldScale_ = parent_->lossyScale() * localScale_;
+        valid_ |= kScale;
+    }
+    return worldScale_;
+}
 
 void Transform::translate(const Vec3& v, Space space) {
     setPosition(position() + (space == Space::Self ? rotation() * v : v));
 }
 void Transform::rotate(const Vec3& euler, Space space) {
     Quat q = math::fromEuler(euler);
-    if (space == Space::Self) localRotation_ = glm::normalize(localRotation_ * q);
+    if (space == Space::Self) setLocalRotation(glm::normalize(localRotation_ * q));
     else setRotation(glm::normalize(q * rotation()));
 }
 void Transform::lookAt(const Vec3& target, const Vec3& worldUp) {
     Vec3 d = target - position();
     if (glm::length(d) > 0) setRotation(math::lookRotation(d, worldUp));
 }
-Vec3 Transform::transformPoint(const Vec3& p) const { return Vec3(localToWorldMatrix() * Vec4(p, 1.0f)); }
+Vec3 Transform::transformPoint(const Vec3& p) const { return Vec3(worldMatrix() * Vec4(p, 1.0f)); }
 Vec3 Transform::inverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocalMatrix() * Vec4(p, 1.0f)); }
 Vec3 Transform::transformDirection(const Vec3& d) const { return rotation() * d; }
 Vec3 Transform::inverseTransformDirection(const Vec3& d) const { return glm::inverse(rotation()) * d; }
@@ -243,15 +305,19 @@ void Transform::setParent(Transform* p, bool keepWorld) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = p;
     if (p) p->children_.push_back(this);
+    ++detail::g_hierarchyVersion;
+    invalidate();
     if (keepWorld) {
         setPosition(wp);
         setRotation(wr);
         Vec3 ps = p ? p->lossyScale() : Vec3(1.0f);
-        localScale_ = Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
+        setLocalScale(Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                           ps.z != 0 ? ws.z / ps.z : ws.z));
     }
     // A reparented object keeps or changes its scene membership with its new root.
     GameObject& me = gameObject();
     if (p) me.sceneGen_ = p->gameObject().sceneGen_;
+    me.refreshActive();
     bool nowActive = me.activeInHierarchy();
     if (wasActive != nowActive) Engine::current().onActivationChanged(me, nowActive);
 }

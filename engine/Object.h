@@ -1,10 +1,12 @@
 #pragma once
 // Scene objects, components, behaviours and weak references.
+#include <array>
 #include <cassert>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/Math.h"
@@ -77,9 +79,39 @@ private:
     std::weak_ptr<const void> life_;
 };
 
+namespace detail {
+// Each concrete component type gets a small id when its first instance is added; a lookup
+// answers "is this component a T" once per (id, T) and keeps the answer.
+inline std::uint32_t g_nextComponentTypeId = 1;
+template <typename T>
+inline std::uint32_t g_componentTypeId = 0;
+// Answers by component type id: 0 not known yet, 1 no, 2 yes. Fixed storage, so a first
+// look-up never allocates; ids past it are answered by a cast each time.
+inline constexpr std::uint32_t kMaxComponentTypes = 1024;
+template <typename T>
+inline std::array<unsigned char, kMaxComponentTypes> g_isA{};
+template <typename T>
+std::uint32_t componentTypeId() {
+    std::uint32_t& id = g_componentTypeId<T>;
+    if (id == 0) id = g_nextComponentTypeId++;
+    return id;
+}
+// Bumped whenever a parent link or a component list changes anywhere.
+inline std::uint64_t g_hierarchyVersion = 1;
+// Bumped whenever a component is added or removed anywhere.
+inline std::uint64_t g_componentVersion = 1;
+}  // namespace detail
+
 class Component : public Object {
 public:
     virtual std::string_view typeName() const = 0;
+    // The id of the component's own (most derived) type.
+    std::uint32_t typeId() const { return typeId_; }
+    bool isBehaviour() const { return isBehaviour_; }
+    template <typename T>
+    bool is() const;
+    // Changes whenever any object gains or loses a component.
+    static std::uint64_t componentVersion() { return detail::g_componentVersion; }
 
     GameObject& gameObject() const { return *go_; }
     Transform& transform() const;
@@ -111,10 +143,44 @@ private:
     friend class Engine;
     GameObject* go_ = nullptr;
     std::uint64_t seq_ = 0;
+    std::uint32_t typeId_ = 0;
+    bool isBehaviour_ = false;
     bool animated_ = false;
+    std::uint8_t tracked_ = 0;  // the engine's active lists this component belongs to
 };
 
+template <typename T>
+bool Component::is() const {
+    if constexpr (std::is_same_v<T, Component>) {
+        return true;
+    } else {
+        if (typeId_ >= detail::kMaxComponentTypes) return dynamic_cast<const T*>(this) != nullptr;
+        unsigned char& known = detail::g_isA<T>[typeId_];
+        if (known == 0) known = dynamic_cast<const T*>(this) != nullptr ? 2 : 1;
+        return known == 2;
+    }
+}
+
+// The component as a T, or null; the cast itself is decided once per type.
+template <typename T>
+T* componentAs(Component* c) {
+    if (!c || !c->is<T>()) return nullptr;
+    if constexpr (std::is_base_of_v<Component, T>) return static_cast<T*>(c);
+    else return dynamic_cast<T*>(c);
+}
+
 using RoutineId = std::uint64_t;
+
+// Where a behaviour runs in a phase: type priority, object creation, component order.
+struct ExecKey {
+    int priority = 0;
+    std::uint64_t object = 0, component = 0;
+    friend bool operator<(const ExecKey& a, const ExecKey& b) {
+        if (a.priority != b.priority) return a.priority < b.priority;
+        if (a.object != b.object) return a.object < b.object;
+        return a.component < b.component;
+    }
+};
 
 class Behaviour : public Component {
 public:
@@ -124,13 +190,15 @@ public:
     void setEnabled(bool on);
     bool isActiveAndEnabled() const;
 
-    // Lifecycle hooks.
+    // Lifecycle hooks. The every-frame ones left as they are here tell the engine, on their
+    // first call, that this behaviour has none, and are not called again; an override has no
+    // need to call them.
     virtual void awake() {}
     virtual void onEnable() {}
     virtual void start() {}
-    virtual void update() {}
-    virtual void lateUpdate() {}
-    virtual void fixedUpdate() {}
+    virtual void update() { lacks_ |= kLacksUpdate; }
+    virtual void lateUpdate() { lacks_ |= kLacksLateUpdate; }
+    virtual void fixedUpdate() { lacks_ |= kLacksFixedUpdate; }
     virtual void onDisable() {}
     virtual void onDestroy() {}
     virtual void onTriggerEnter(Collider& other) { (void)other; }
@@ -176,28 +244,51 @@ private:
     bool started_ = false;
     bool startQueued_ = false;
     bool enableCalled_ = false;  // onEnable ran and onDisable has not
+    bool inRunning_ = false;     // in the engine's list of started, enabled behaviours
+    enum : std::uint8_t { kLacksUpdate = 1, kLacksLateUpdate = 2, kLacksFixedUpdate = 4 };
+    std::uint8_t lacks_ = 0;
     int priority_ = 0;
+    ExecKey runningKey_;
 };
+
+// The component as a behaviour, or null.
+inline Behaviour* asBehaviour(Component* c) {
+    return c && c->isBehaviour() ? static_cast<Behaviour*>(c) : nullptr;
+}
 
 enum class Space { Self, World };
 
 class Transform : public Component {
     HF_COMPONENT(Transform, Component)
 
+    // World values are cached; a change here or in any ancestor clears the cache of the
+    // subtree.
     Vec3 position() const;
     void setPosition(const Vec3& p);
     const Vec3& localPosition() const { return localPosition_; }
-    void setLocalPosition(const Vec3& p) { localPosition_ = p; }
+    void setLocalPosition(const Vec3& p) {
+        localPosition_ = p;
+        invalidate();
+    }
     Quat rotation() const;
     void setRotation(const Quat& q);
     const Quat& localRotation() const { return localRotation_; }
-    void setLocalRotation(const Quat& q) { localRotation_ = q; }
+    void setLocalRotation(const Quat& q) {
+        localRotation_ = q;
+        invalidate();
+    }
     Vec3 eulerAngles() const { return math::toEuler(rotation()); }
     void setEulerAngles(const Vec3& e) { setRotation(math::fromEuler(e)); }
     Vec3 localEulerAngles() const { return math::toEuler(localRotation_); }
-    void setLocalEulerAngles(const Vec3& e) { localRotation_ = math::fromEuler(e); }
+    void setLocalEulerAngles(const Vec3& e) {
+        localRotation_ = math::fromEuler(e);
+        invalidate();
+    }
     const Vec3& localScale() const { return localScale_; }
-    void setLocalScale(const Vec3& s) { localScale_ = s; }
+    void setLocalScale(const Vec3& s) {
+        localScale_ = s;
+        invalidate();
+    }
     Vec3 lossyScale() const;
 
     Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
@@ -208,12 +299,15 @@ class Transform : public Component {
     void rotate(const Vec3& euler, Space space = Space::Self);
     void lookAt(const Vec3& worldTarget, const Vec3& worldUp = Vec3(0, 1, 0));
 
-    Mat4 localToWorldMatrix() const;
+    Mat4 localToWorldMatrix() const { return worldMatrix(); }
     Mat4 worldToLocalMatrix() const;
     Vec3 transformPoint(const Vec3& p) const;
     Vec3 inverseTransformPoint(const Vec3& p) const;
     Vec3 transformDirection(const Vec3& d) const;
     Vec3 inverseTransformDirection(const Vec3& d) const;
+
+    // Changes whenever the world placement of this transform may have changed.
+    std::uint64_t worldStamp() const { return stamp_; }
 
     Transform* parent() const { return parent_; }
     void setParent(Transform* p, bool keepWorld = true);
@@ -232,11 +326,22 @@ class Transform : public Component {
 private:
     friend class Engine;
     friend class GameObject;
+    enum : std::uint8_t { kMatrix = 1, kPosition = 2, kRotation = 4, kScale = 8 };
+    const Mat4& worldMatrix() const;
+    void invalidate();
+    void invalidateTree();
+
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    mutable std::uint8_t valid_ = 0;  // which world values below are current
+    mutable Mat4 worldMatrix_{1.0f};
+    mutable Vec3 worldPosition_{0.0f};
+    mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable Vec3 worldScale_{1.0f};
+    std::uint64_t stamp_ = 0;
 };
 
 class GameObject : public Object {
@@ -257,7 +362,7 @@ public:
     void setLayer(int l) { layer_ = l; }
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void setActive(bool on);
 
     Transform& transform() const { return *transform_; }
@@ -266,21 +371,29 @@ public:
     T& addComponent(A&&... args) {
         auto c = std::make_unique<T>(std::forward<A>(args)...);
         T& ref = *c;
+        c->typeId_ = detail::componentTypeId<T>();
+        c->isBehaviour_ = std::is_base_of_v<Behaviour, T>;
         attach(std::move(c));
         return ref;
     }
     template <typename T>
     T* getComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t) return t;
+            if (T* t = componentAs<T>(c.get())) return t;
         return nullptr;
     }
     template <typename T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t) out.push_back(t);
+            if (T* t = componentAs<T>(c.get())) out.push_back(t);
         return out;
+    }
+    // Calls f(T&) for each component that is a T, without building a list.
+    template <typename T, typename F>
+    void forEachComponent(F&& f) const {
+        for (std::size_t i = 0; i < components_.size(); ++i)
+            if (T* t = componentAs<T>(components_[i].get())) f(*t);
     }
     template <typename T>
     T* getComponentInChildren(bool includeInactive = false) const;
@@ -308,6 +421,8 @@ private:
     friend class Transform;
     GameObject() = default;
     void attach(std::unique_ptr<Component> c);
+    // Brings the cached activeInHierarchy of this subtree up to date.
+    void refreshActive();
     template <typename F>
     void walk(F&& f, bool includeInactive) const;
 
@@ -315,6 +430,7 @@ private:
     std::string tag_ = "Untagged";
     int layer_ = 0;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
     bool persistent_ = false;
     bool hidden_ = false;
     std::uint64_t seq_ = 0;

@@ -163,47 +163,86 @@ void CharacterController::move(const Vec3& motion) {
 
 // ---------------------------------------------------------------- the trigger pass
 
+namespace {
+// Bounds a little wider than the shape, so that the cheap rejection never turns away a pair
+// the exact test would accept.
+float pad(float v) {
+    return 1e-4f * (1.0f + std::fabs(v));
+}
+void shapeBounds(const WorldShape& w, Vec3& mn, Vec3& mx) {
+    if (w.kind == WorldShape::Kind::Box) {
+        mn = w.min;
+        mx = w.max;
+    } else {
+        mn = glm::min(w.a, w.b) - Vec3(w.radius);
+        mx = glm::max(w.a, w.b) + Vec3(w.radius);
+    }
+    for (int i = 0; i < 3; ++i) {
+        mn[i] -= pad(mn[i]);
+        mx[i] += pad(mx[i]);
+    }
+}
+bool pairLess(std::uint64_t ka, std::uint64_t kb, std::uint64_t la, std::uint64_t lb) {
+    return ka != la ? ka < la : kb < lb;
+}
+}  // namespace
+
 bool PhysicsWorld::eligible(const Collider* c) {
     return c && !c->destroyPending() && c->enabled() && c->gameObject().activeInHierarchy() &&
            !destroyPendingInChain(c->gameObject());
 }
 
-bool PhysicsWorld::has(const std::vector<Pair>& set, const Pair& p) {
-    for (const auto& q : set)
-        if (q.ka == p.ka && q.kb == p.kb) return true;
-    return false;
+void PhysicsWorld::refresh(Collider& c) {
+    Collider::Cache& k = c.cache_;
+    if (k.bodyVersion != detail::g_hierarchyVersion) {
+        k.body = c.attachedBody();
+        k.bodyVersion = detail::g_hierarchyVersion;
+    }
+    const ShapeParams params = c.shapeParams();
+    const Transform& t = c.transform();
+    if (k.shapeValid && k.stamp == t.worldStamp() && k.params == params) return;
+    k.shape = c.worldShape();
+    k.params = params;
+    k.stamp = t.worldStamp();
+    k.shapeValid = true;
+    shapeBounds(k.shape, k.boundsMin, k.boundsMax);
 }
 
 void PhysicsWorld::fixedStep() {
-    std::erase_if(colliders_, [](const Ref<Collider>& r) { return !r; });
+    // Colliders on active objects, in creation order.
     live_.clear();
-    for (const auto& r : colliders_) {
-        Collider* c = r.get();
-        if (!eligible(c)) continue;
-        live_.push_back({c, c->attachedBody(), c->worldShape()});
-    }
+    Engine::current().activeList(Engine::kColliderList).walk([&](Component& comp) {
+        auto* c = static_cast<Collider*>(&comp);
+        if (!eligible(c)) return;
+        refresh(*c);
+        const Collider::Cache& k = c->cache_;
+        live_.push_back({c, k.body, &k.shape, k.boundsMin, k.boundsMax, c->isTrigger});
+    });
 
     next_.clear();
-    for (std::size_t i = 0; i < live_.size(); ++i) {
-        const Entry& a = live_[i];
-        if (!a.body) continue;
-        for (std::size_t j = 0; j < live_.size(); ++j) {
-            const Entry& b = live_[j];
-            if (j == i || b.body == a.body) continue;
-            if (b.body && j < i) continue;  // tested from b's side already
-            if (!a.collider->isTrigger && !b.collider->isTrigger) continue;
-            if (!overlaps(a.shape, b.shape)) continue;
-            next_.push_back({Ref<Collider>(a.collider), Ref<Collider>(b.collider), a.collider->instanceId(),
-                             b.collider->instanceId()});
-        }
-    }
+    sweep();
+    // The order of the pairs: body side, then the other side, both in creation order (the
+    // instance ids grow with creation).
+    std::sort(next_.begin(), next_.end(),
+              [](const Pair& p, const Pair& q) { return pairLess(p.ka, p.kb, q.ka, q.kb); });
 
+    // Both lists are sorted: one merge finds what ended and what began.
     exits_.clear();
     enters_.clear();
-    for (const auto& p : current_)
-        if (!has(next_, p) && eligible(p.a.get()) && eligible(p.b.get())) exits_.push_back(p);
-    for (const auto& p : next_)
-        if (!has(current_, p)) enters_.push_back(p);
+    std::size_t i = 0, j = 0;
+    while (i < current_.size() || j < next_.size()) {
+        if (j == next_.size() ||
+            (i < current_.size() && pairLess(current_[i].ka, current_[i].kb, next_[j].ka, next_[j].kb))) {
+            const Pair& p = current_[i++];
+            if (eligible(p.a.get()) && eligible(p.b.get())) exits_.push_back(p);
+        } else if (i == current_.size() ||
+                   pairLess(next_[j].ka, next_[j].kb, current_[i].ka, current_[i].kb)) {
+            enters_.push_back(next_[j++]);
+        } else {
+            ++i;
+            ++j;
+        }
+    }
     std::swap(current_, next_);
 
     // Handlers may disable or destroy colliders: check again before each call, and drop a pair
@@ -214,32 +253,108 @@ void PhysicsWorld::fixedStep() {
         if (eligible(p.a.get()) && eligible(p.b.get())) {
             deliver(p, true);
         } else {
-            std::erase_if(current_, [&](const Pair& q) { return q.ka == p.ka && q.kb == p.kb; });
+            auto at = std::lower_bound(current_.begin(), current_.end(), p, [](const Pair& x, const Pair& y) {
+                return pairLess(x.ka, x.kb, y.ka, y.kb);
+            });
+            if (at != current_.end() && at->ka == p.ka && at->kb == p.kb) current_.erase(at);
+        }
+    }
+    exits_.clear();
+    enters_.clear();
+}
+
+std::vector<std::pair<Collider*, Collider*>> PhysicsWorld::contacts() const {
+    std::vector<std::pair<Collider*, Collider*>> out;
+    for (const auto& p : current_)
+        if (p.a && p.b) out.emplace_back(p.a.get(), p.b.get());
+    return out;
+}
+
+void PhysicsWorld::sweep() {
+    // The last step's order, minus the colliders that left, then the newcomers; an insertion
+    // sort by bounds start then costs little when few moved past each other.
+    const std::size_t last = lastOrder_.size();
+    slots_.assign(last, -1);
+    fresh_.clear();
+    for (std::size_t i = 0; i < live_.size(); ++i) {
+        const Collider* c = live_[i].collider;
+        const std::uint32_t s = c->cache_.sweepSlot;
+        if (s < last && lastOrder_[s] == c) slots_[s] = std::int32_t(i);
+        else fresh_.push_back(std::uint32_t(i));
+    }
+    order_.clear();
+    for (std::int32_t s : slots_)
+        if (s >= 0) order_.push_back(std::uint32_t(s));
+    order_.insert(order_.end(), fresh_.begin(), fresh_.end());
+    for (std::size_t i = 1; i < order_.size(); ++i) {
+        const std::uint32_t v = order_[i];
+        const float z = live_[v].boundsMin.z;
+        std::size_t k = i;
+        while (k > 0 && live_[order_[k - 1]].boundsMin.z > z) {
+            order_[k] = order_[k - 1];
+            --k;
+        }
+        order_[k] = v;
+    }
+    lastOrder_.resize(order_.size());
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+        Collider* c = live_[order_[i]].collider;
+        c->cache_.sweepSlot = std::uint32_t(i);
+        lastOrder_[i] = c;
+    }
+
+    candidates_ = 0;
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+        const std::uint32_t ia = order_[i];
+        const Entry& x = live_[ia];
+        for (std::size_t k = i + 1; k < order_.size(); ++k) {
+            const std::uint32_t ib = order_[k];
+            const Entry& y = live_[ib];
+            if (y.boundsMin.z > x.boundsMax.z) break;
+            if (!x.body && !y.body) continue;
+            if (x.body == y.body) continue;
+            if (!x.trigger && !y.trigger) continue;
+            if (y.boundsMin.x > x.boundsMax.x || x.boundsMin.x > y.boundsMax.x || y.boundsMin.y > x.boundsMax.y ||
+                x.boundsMin.y > y.boundsMax.y)
+                continue;
+            ++candidates_;
+            // The body side first; of two bodies, the one made first.
+            const bool xFirst = x.body && (!y.body || ia < ib);
+            const Entry& a = xFirst ? x : y;
+            const Entry& b = xFirst ? y : x;
+            if (!overlaps(*a.shape, *b.shape)) continue;
+            next_.push_back({Ref<Collider>(a.collider), Ref<Collider>(b.collider), a.collider->instanceId(),
+                             b.collider->instanceId()});
         }
     }
 }
 
-void PhysicsWorld::deliver(const Pair& p, bool enter) {
-    const char* hook = enter ? "onTriggerEnter" : "onTriggerExit";
-    auto tell = [&](GameObject& target, const Ref<Collider>& other) {
-        std::vector<Ref<Behaviour>> receivers;
-        for (Behaviour* b : target.behaviours()) receivers.emplace_back(b);
-        for (const auto& r : receivers) {
-            Behaviour* b = r.get();
-            Collider* o = other.get();
-            if (!b || !o || b->destroyPending() || !b->isActiveAndEnabled()) continue;
-            try {
-                if (enter)
-                    b->onTriggerEnter(*o);
-                else
-                    b->onTriggerExit(*o);
-            } catch (const std::exception& e) {
-                Log::exception(std::string(b->typeName()) + "." + hook + ": " + e.what());
-            } catch (...) {
-                Log::exception(std::string(b->typeName()) + "." + hook + ": unknown exception");
-            }
+void PhysicsWorld::tell(GameObject& target, const Ref<Collider>& other, bool enter) {
+    // The receivers are fixed before the first call: a handler may add or remove behaviours.
+    receivers_.clear();
+    for (const auto& c : target.components())
+        if (Behaviour* b = asBehaviour(c.get())) receivers_.emplace_back(b);
+    for (std::size_t i = 0; i < receivers_.size(); ++i) {
+        Behaviour* b = receivers_[i].get();
+        Collider* o = other.get();
+        if (!b || !o || b->destroyPending() || !b->isActiveAndEnabled()) continue;
+        try {
+            if (enter)
+                b->onTriggerEnter(*o);
+            else
+                b->onTriggerExit(*o);
+        } catch (const std::exception& e) {
+            Log::exception(std::string(b->typeName()) + "." + (enter ? "onTriggerEnter" : "onTriggerExit") + ": " +
+                           e.what());
+        } catch (...) {
+            Log::exception(std::string(b->typeName()) + "." + (enter ? "onTriggerEnter" : "onTriggerExit") +
+                           ": unknown exception");
         }
-    };
+    }
+    receivers_.clear();
+}
+
+void PhysicsWorld::deliver(const Pair& p, bool enter) {
     // Each side's own object, then its body's object when that is another one. A handler of
     // the first side may have taken either collider away, which silences the second side.
     auto side = [&](const Ref<Collider>& self, const Ref<Collider>& other) {
@@ -248,8 +363,8 @@ void PhysicsWorld::deliver(const Pair& p, bool enter) {
         Ref<GameObject> own(&c->gameObject());
         GameObject* body = c->attachedBody();
         Ref<GameObject> bodyRef(body != &c->gameObject() ? body : nullptr);
-        if (GameObject* g = own.get()) tell(*g, other);
-        if (GameObject* g = bodyRef.get()) tell(*g, other);
+        if (GameObject* g = own.get()) tell(*g, other, enter);
+        if (GameObject* g = bodyRef.get()) tell(*g, other, enter);
     };
     side(p.a, p.b);
     side(p.b, p.a);

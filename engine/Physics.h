@@ -27,6 +27,13 @@ struct WorldShape {
 
 bool overlaps(const WorldShape& s, const WorldShape& t);
 
+// What a collider's world shape is made from besides its transform.
+struct ShapeParams {
+    Vec3 center{0.0f}, size{0.0f};
+    float radius = 0, height = 0;
+    bool operator==(const ShapeParams&) const = default;
+};
+
 class Collider : public Component {
     HF_COMPONENT(Collider, Component)
     Collider();
@@ -37,11 +44,26 @@ class Collider : public Component {
     Transform* parent() const;
 
     virtual WorldShape worldShape() const = 0;
+    virtual ShapeParams shapeParams() const = 0;
     // The object whose Rigidbody or CharacterController carries this collider, or null.
     GameObject* attachedBody() const;
 
   private:
+    friend class PhysicsWorld;
+    // The trigger pass keeps the last world shape and body; they are made again only when the
+    // transform, the shape's fields or the hierarchy changed.
+    struct Cache {
+        WorldShape shape;
+        Vec3 boundsMin{0.0f}, boundsMax{0.0f};  // a box around the shape, a little wider
+        ShapeParams params;
+        std::uint64_t stamp = 0;
+        std::uint64_t bodyVersion = 0;
+        GameObject* body = nullptr;
+        bool shapeValid = false;
+        std::uint32_t sweepSlot = ~0u;  // place in the last step's sweep order
+    };
     bool enabled_ = true;
+    Cache cache_;
 };
 
 class BoxCollider : public Collider {
@@ -50,6 +72,7 @@ class BoxCollider : public Collider {
     Vec3 size{1.0f};
     // The box of the transformed corners.
     WorldShape worldShape() const override;
+    ShapeParams shapeParams() const override { return {center, size, 0, 0}; }
 };
 
 class SphereCollider : public Collider {
@@ -58,6 +81,7 @@ class SphereCollider : public Collider {
     float radius = 0.5f;
     // The radius scales with the largest absolute world scale.
     WorldShape worldShape() const override;
+    ShapeParams shapeParams() const override { return {center, Vec3(0.0f), radius, 0}; }
 };
 
 // Vertical along the local y axis; height includes both caps.
@@ -67,6 +91,7 @@ class CapsuleCollider : public Collider {
     float radius = 0.5f;
     float height = 2.0f;
     WorldShape worldShape() const override;
+    ShapeParams shapeParams() const override { return {center, Vec3(0.0f), radius, height}; }
 };
 
 // A body marker: its colliders (and its children's) take part in trigger contacts.
@@ -83,35 +108,52 @@ class CharacterController : public Collider {
     float radius = 0.5f;
     float height = 2.0f;
     WorldShape worldShape() const override;
+    ShapeParams shapeParams() const override { return {center, Vec3(0.0f), radius, height}; }
     // Moves by the world-space translation; nothing blocks it.
     void move(const Vec3& motion);
 };
 
-// The trigger pass, run in every fixed step.
+// The trigger pass, run in every fixed step. A sweep along z over the live colliders' bounds
+// finds the candidate pairs; the order of the sweep is kept from step to step, so a scene that
+// barely moved is re-sorted in one pass. Shapes are remade only for colliders that moved.
 class PhysicsWorld : public Service {
   public:
-    void add(Collider& c) { colliders_.emplace_back(&c); }
+    void add(Collider& c) { Engine::current().track(c, Engine::kColliderList); }
     void fixedStep() override;
     // Pairs overlapping after the last step.
     std::size_t contactCount() const { return current_.size(); }
+    // Those pairs, body side first, in the order their events are told.
+    std::vector<std::pair<Collider*, Collider*>> contacts() const;
+    // Live colliders and candidate pairs of the last step (for tests and benchmarks).
+    std::size_t liveCount() const { return live_.size(); }
+    std::size_t candidateCount() const { return candidates_; }
 
   private:
     struct Entry {
         Collider* collider;
         GameObject* body;
-        WorldShape shape;
+        const WorldShape* shape;
+        Vec3 boundsMin, boundsMax;
+        bool trigger;
     };
     struct Pair {
         Ref<Collider> a, b;  // a is the body side
         std::uint64_t ka, kb;
     };
     static bool eligible(const Collider* c);
-    static bool has(const std::vector<Pair>& set, const Pair& p);
+    static void refresh(Collider& c);
+    void sweep();
     void deliver(const Pair& p, bool enter);
+    void tell(GameObject& target, const Ref<Collider>& other, bool enter);
 
-    std::vector<Ref<Collider>> colliders_;  // creation order
-    std::vector<Entry> live_;
+    std::vector<Entry> live_;                // this step's live colliders, creation order
+    std::vector<std::uint32_t> order_;       // live_ indexes by bounds start on z
+    std::vector<std::int32_t> slots_;        // last order's places, filled with live_ indexes
+    std::vector<const Collider*> lastOrder_;
+    std::vector<std::uint32_t> fresh_;
     std::vector<Pair> current_, next_, enters_, exits_;
+    std::vector<Ref<Behaviour>> receivers_;
+    std::size_t candidates_ = 0;
 };
 
 }  // namespace engine

@@ -44,6 +44,7 @@ void QualitySettings::setLevelCount(int n) {
 
 Renderer::Renderer() {
     RenderSystem::current().add(this);
+    Engine::current().track(*this, Engine::kRendererList);
 }
 Renderer::~Renderer() {
     unregister(this);
@@ -166,7 +167,7 @@ void RenderSystem::callOnObject(GameObject& g, void (Behaviour::*hook)(), const 
     Engine& e = Engine::current();
     // Index walk: a hook may add components to the object.
     for (std::size_t i = 0; i < g.components().size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(g.components()[i].get());
+        auto* b = asBehaviour(g.components()[i].get());
         if (!b || b->destroyPending() || !b->awoken()) continue;
         if (hook != &Behaviour::onBecameVisible && !b->isActiveAndEnabled()) continue;
         e.callHook(*b, hook, name);
@@ -174,17 +175,30 @@ void RenderSystem::callOnObject(GameObject& g, void (Behaviour::*hook)(), const 
 }
 
 void RenderSystem::markDrawn() {
-    rendererScratch_.assign(renderers_.begin(), renderers_.end());
-    for (Renderer* r : rendererScratch_) {
-        if (!drawable(*r)) {
-            r->visible_ = false;
-            continue;
+    // Only renderers on active objects can be drawn; those shown last time that are no longer
+    // drawable are hidden after. Renderers made by a handler here wait for the next marking.
+    Engine::ComponentList& list = Engine::current().activeList(Engine::kRendererList);
+    const std::uint64_t newest = list.items().empty() ? 0 : list.items().back().key;
+    list.walk([&](Component& c) {
+        if (c.instanceId() > newest) return;
+        auto& r = static_cast<Renderer&>(c);
+        if (!drawable(r)) {
+            r.visible_ = false;
+            return;
         }
-        r->drawn_ = true;
-        if (r->visible_) continue;
-        r->visible_ = true;
-        callOnObject(r->gameObject(), &Behaviour::onBecameVisible, "onBecameVisible");
-    }
+        r.drawn_ = true;
+        if (r.visible_) return;
+        r.visible_ = true;
+        shown_.emplace_back(&r);
+        callOnObject(r.gameObject(), &Behaviour::onBecameVisible, "onBecameVisible");
+    });
+    std::erase_if(shown_, [](const Ref<Renderer>& ref) {
+        Renderer* r = ref.get();
+        if (!r) return true;
+        if (drawable(*r)) return false;
+        r->visible_ = false;
+        return true;
+    });
 }
 
 void RenderSystem::buildView() {

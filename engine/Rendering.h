@@ -267,7 +267,7 @@ class RenderSystem : public Service {
     std::vector<Camera*> cameras_;
     std::vector<Light*> lights_;
     std::vector<Camera*> activeScratch_;
-    std::vector<Renderer*> rendererScratch_;
+    std::vector<Ref<Renderer>> shown_;  // visible after the last marking
     RenderView view_;
     std::int64_t frames_ = 0;
 };

@@ -1,6 +1,9 @@
 #include "run/PlayerAutoPlay.h"
 
 #include <cmath>
+#include <vector>
+
+#include "engine/StaticRegistry.h"
 
 #include "run/PlayerInGameAttributes.h"
 #include "run/input/TouchControls2.h"
@@ -32,15 +35,46 @@ float PlayerAutoPlay::GetAIDirection() {
     return targetOffset.x > 0.0f ? -1.0f : 1.0f;
 }
 
+namespace {
+// The actor of each pool node, kept while the pool has the same nodes and no component came or
+// went anywhere; the search then reads only the actors' flags and the candidates' positions.
+struct PoolActors {
+    const engine::GameObject* pool = nullptr;
+    std::uint64_t componentVersion = 0;
+    std::vector<engine::Transform*> nodes;
+    std::vector<script_enemyAction*> actors;
+};
+PoolActors s_poolActors;
+
+const PoolActors& actorsOf(const engine::GameObject& pool) {
+    PoolActors& c = s_poolActors;
+    const auto& children = pool.transform().children();
+    if (c.pool != &pool || c.componentVersion != engine::Component::componentVersion() || c.nodes != children) {
+        c.pool = &pool;
+        c.componentVersion = engine::Component::componentVersion();
+        c.nodes = children;
+        c.actors.resize(children.size());
+        for (std::size_t i = 0; i < children.size(); ++i)
+            c.actors[i] = children[i]->gameObject().getComponent<script_enemyAction>();
+    }
+    return c;
+}
+}  // namespace
+
+HF_STATIC_RESET(autoPlayPoolActors) {
+    s_poolActors = {};
+}
+
 script_enemyAction* PlayerAutoPlay::FindTarget(const engine::GameObject& pool, const engine::Vec3& player,
                                                const script_enemyAction* previous, float changeThreshold,
                                                engine::Vec3& offset) {
     script_enemyAction* target = nullptr;
     float bestScore = 30.0f;  // only targets scoring below this count
-    for (engine::Transform* child : pool.transform().children()) {
-        auto* enemy = child->gameObject().getComponent<script_enemyAction>();
+    const PoolActors& pa = actorsOf(pool);
+    for (std::size_t i = 0; i < pa.actors.size(); ++i) {
+        script_enemyAction* enemy = pa.actors[i];
         if (!enemy || !enemy->is_alive) continue;
-        const engine::Vec3 d = child->position() - player;
+        const engine::Vec3 d = pa.nodes[i]->position() - player;
         if (d.z < 0.0f || d.x * d.x > 25.0f) continue;
         float score = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
         if (enemy == previous) score -= changeThreshold;

@@ -21,6 +21,12 @@ using GAME_MODE = Hollowfield::GAME_MODE;
 using PERK = script_perkManager::PERK;
 
 namespace {
+// Every crate lid below the object, inactive ones included, in hierarchy order.
+void resetLids(engine::GameObject& g) {
+    g.forEachComponent<script_crate>([](script_crate& lid) { lid.Reset(); });
+    for (engine::Transform* c : g.transform().children()) resetLids(c->gameObject());
+}
+
 // The ammunition perk's multiplier, or 1 while it is not active.
 float ammoBoost() {
     script_perkManager* perks = script_perkManager::instance();
@@ -216,7 +222,7 @@ void script_bonusAction::update() {
     park();
     onPlayfield = false;
     if (type == BONUS_TYPE::WEAPON_CRATE) {
-        for (script_crate* lid : gameObject().getComponentsInChildren<script_crate>(true)) lid->Reset();
+        resetLids(gameObject());
     } else {
         destroyAccessory();
     }

@@ -219,7 +219,6 @@ void script_bonusPool::CreateNewDropDistance() {
             break;
         }
     }
-    engine::Log::info("spawning crate - " + std::to_string(int(dropNow)));
 }
 
 // ---------------------------------------------------------------- frame step
