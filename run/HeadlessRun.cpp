@@ -2,15 +2,19 @@
 
 #include <cstring>
 
+#include "core/content/ZombiePackContent.h"
+#include "core/content/script_cacheManager.h"
 #include "core/profile/PlayerProfile.h"
 #include "engagement/BrandIntegrationManager.h"
 #include "engine/Engine.h"
+#include "engine/Rendering.h"
 #include "progression/script_achievements.h"
 #include "progression/script_microgoalManager.h"
 #include "progression/script_perkManager.h"
 #include "progression/script_unlockManager.h"
 #include "run/PlayerDeath.h"
 #include "run/RunStarter.h"
+#include "run/effects/script_camAction.h"
 #include "run/script_moveAction.h"
 #include "run/script_restarter.h"
 #include "run/script_trackables.h"
@@ -27,6 +31,11 @@ Hollowfield& ensureAppRoot() {
     g.dontDestroyOnLoad();
     auto& root = g.addComponent<Hollowfield>();
     root.restartManager = &g.addComponent<script_restarter>();
+    auto& packs = g.addComponent<script_cacheManager>();
+    packs.defaultBundlePath = std::string(hf::core::kDefaultPackPath);
+    packs.footballBundlePath = std::string(hf::core::kFootballPackPath);
+    packs.WW2BundlePath = std::string(hf::core::kWW2PackPath);
+    root.cacheManager = &packs;
     root.perkManager = &g.addComponent<script_perkManager>();
     root.achievements = &g.addComponent<script_achievements>();
     root.unlockManager = &g.addComponent<script_unlockManager>();
@@ -49,8 +58,13 @@ void RunTrace::addFrame() {
     if (!move) return;
     const engine::Vec3 p = move->transform().position();
     const int state = int(move->currentState);
+    // The camera roll follows the steering.
+    float roll = 0.0f;
+    if (engine::Camera* cam = engine::Camera::main())
+        if (auto* camAction = cam->gameObject().getComponent<script_camAction>())
+            roll = camAction->CurrentRoll();
     const float values[] = {
-        p.x, p.y, p.z, move->distanceCount, move->forwardSpeed, move->steering, move->glancePower};
+        p.x, p.y, p.z, move->distanceCount, move->forwardSpeed, move->steering, move->glancePower, roll};
     add(&state, sizeof state);
     add(&move->resetTick, sizeof move->resetTick);
     add(values, sizeof values);
@@ -88,6 +102,7 @@ RunReport playRun(engine::Engine& e, double maxSeconds, bool (*stop)()) {
     if (script_trackables* stats = script_trackables::GetInstance()) {
         report.distance = stats->currentDistance;
         report.kills = stats->currentKills;
+        report.fencesJumped = stats->currentThingsJumped;
     }
     if (report.died) {
         script_moveAction* move = script_moveAction::Instance();

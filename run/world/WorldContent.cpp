@@ -67,7 +67,8 @@ std::string numbered(const std::string& stem, int i) {
 GameObject& pool(const std::string& name, int count, const std::string& stem, const Vec3& local) {
     GameObject& root = object(name);
     auto material = engine::Material::create(stem, engine::Shader::find("World/Diffuse"));
-    for (int i = 0; i < count; ++i) drawn(engine::createChild(root, numbered(stem, i), local), material, stem);
+    for (int i = 0; i < count; ++i)
+        drawn(engine::createChild(root, numbered(stem, i), local), material, stem);
     return root;
 }
 
@@ -132,7 +133,8 @@ void buildLowGrass(GameObject& root, bool night) {
     treadmill.grassEndLoop = 64;
     auto shared = engine::Material::create(night ? "lowGrassNight" : "lowGrassDay");
     for (int i = 0; i < 32; ++i) {
-        GameObject& plane = engine::createChild(root, numbered("grassPlane", i), {0.0f, 0.0f, 2.0f * float(i)});
+        GameObject& plane =
+            engine::createChild(root, numbered("grassPlane", i), {0.0f, 0.0f, 2.0f * float(i)});
         // Each plane has its own material, so that planes change ground texture one by one.
         drawn(engine::createChild(plane, "grassMesh"), shared, "grassPlane").setMaterial(shared->clone());
     }
@@ -164,11 +166,6 @@ void buildTerrainRow(GameObject& root) {
     }
 }
 
-std::string upper(std::string s) {
-    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 }  // namespace
 
 void registerWorldContent(engine::Engine& e) {
@@ -196,26 +193,6 @@ void registerWorldContent(engine::Engine& e) {
     });
     e.registerTemplate(kTerrainTile, buildTerrainTile);
     e.registerTemplate(kTerrainRow, buildTerrainRow);
-}
-
-GameObject* LoadZombiePack(const std::string& name) {
-    const Hollowfield* root = Hollowfield::Instance();
-    const std::string key = upper(name);
-    std::string pack;
-    if (key == "DEFAULT" || (root && root->GetPlaythroughs() == 0))
-        pack = "Default";
-    else if (key == "FOOTBALL")
-        pack = "Football";
-    else if (key == "WW2")
-        pack = "WW2";
-    if (pack.empty()) return nullptr;
-    engine::Engine& e = engine::Engine::current();
-    const std::string path = kPackPrefix + pack;
-    if (!e.hasTemplate(path)) {
-        engine::Log::error("zombie pack \"" + pack + "\" has no template");
-        return nullptr;
-    }
-    return e.instantiate(path);
 }
 
 int zombiePoolSize() {

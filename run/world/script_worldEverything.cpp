@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "core/content/script_cacheManager.h"
 #include "core/util/ShaderConst.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
@@ -110,6 +111,8 @@ void script_worldEverything::start() {
     setFog(currentFog);
 
     if (root()) {
+        // The intro's set comes from the content cache too (only while it is still to be shown).
+        if (root()->cacheManager) root()->cacheManager->LoadIntroScene();
         OnZombiePackChanged(root()->GetZombiePack());
         packToken_ = root()->OnZombiePackChanged.add(
             [this](const std::string& name) { OnZombiePackChanged(name); }, lifeToken());
@@ -155,7 +158,8 @@ void script_worldEverything::OnZombiePackChanged(const std::string& zombiePackNa
         pack->RemoveModels();
         engine::destroy(&pack->gameObject());
     }
-    hf::run::world::LoadZombiePack(zombiePackName);
+    // Packs come only from the content cache.
+    if (root() && root()->cacheManager) root()->cacheManager->LoadAssetBundle(zombiePackName);
 }
 
 // ---------------------------------------------------------------- zones

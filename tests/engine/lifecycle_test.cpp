@@ -39,7 +39,7 @@ class Thrower : public Behaviour {
 };
 
 class LifecycleTest : public hftest::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         g_trace.clear();
@@ -123,7 +123,8 @@ TEST_F(LifecycleTest, NoFixedStepsAtTimeScaleZero) {
     take();
     Time::setTimeScale(0);
     runFrames(3);
-    EXPECT_EQ(take(), (V{"a.update", "a.lateUpdate", "a.update", "a.lateUpdate", "a.update", "a.lateUpdate"}));
+    EXPECT_EQ(take(),
+              (V{"a.update", "a.lateUpdate", "a.update", "a.lateUpdate", "a.update", "a.lateUpdate"}));
     EXPECT_EQ(Time::deltaTime(), 0.0f);
 }
 
@@ -247,6 +248,21 @@ TEST_F(LifecycleTest, TemplatesBuildFreshInstancesNamedAfterTheirPath) {
     EXPECT_EQ(take(), (V{"g.awake", "g.onEnable"}));
     EXPECT_EQ(eng().instantiate("Weapons/none"), nullptr);
     EXPECT_TRUE(logContains("missing or not an object template"));
+}
+
+TEST_F(LifecycleTest, ATemplateNameIsTakenOnceAndTheFirstRegistrationStays) {
+    eng().registerTemplate("Props/crate", [](GameObject& root) {
+        GameObject::create("first").transform().setParent(&root.transform(), false);
+    });
+    EXPECT_FALSE(logContains("registered already"));
+    eng().registerTemplate("Props/crate", [](GameObject& root) {
+        GameObject::create("second").transform().setParent(&root.transform(), false);
+    });
+    EXPECT_TRUE(logContains("template \"Props/crate\" is registered already; the first registration stays"));
+    GameObject* made = eng().instantiate("Props/crate");
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made->transform().find("first"), nullptr);
+    EXPECT_EQ(made->transform().find("second"), nullptr);
 }
 
 TEST_F(LifecycleTest, ComponentAddedDuringABuildToAnOlderObjectWakesWhenTheBuildEnds) {
