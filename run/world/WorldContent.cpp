@@ -169,7 +169,7 @@ void buildTerrainRow(GameObject& root) {
 }  // namespace
 
 void registerWorldContent(engine::Engine& e) {
-    std::set<std::string> models;
+    std::set<std::string> models, deathModels;
     for (const auto& row : ZombiePackTable::Instance().Info()) {
         for (const auto& m : row->dynamicZombies) models.insert(m.model);
         for (const auto& m : row->staticZombies) models.insert(m.model);
@@ -177,10 +177,11 @@ void registerWorldContent(engine::Engine& e) {
         e.registerTemplate(kPackPrefix + row->name,
                            [packRow](GameObject& root) { buildPack(root, packRow); });
         for (const std::string& d : {row->deathLeft, row->deathRight})
-            if (!d.empty())
-                e.registerTemplate(kModelPrefix + d,
-                                   [d](GameObject& root) { buildZombieModel(root, d, true); });
+            if (!d.empty()) deathModels.insert(d);
     }
+    // Packs share their death zombies: each model is declared once.
+    for (const std::string& d : deathModels)
+        e.registerTemplate(kModelPrefix + d, [d](GameObject& root) { buildZombieModel(root, d, true); });
     for (const std::string& m : models)
         e.registerTemplate(kModelPrefix + m, [m](GameObject& root) { buildZombieModel(root, m, false); });
     e.registerTemplate(kLowGrassDay, [](GameObject& root) { buildLowGrass(root, false); });

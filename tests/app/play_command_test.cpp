@@ -53,4 +53,14 @@ TEST(PlayCommand, EveryRunTellsTheFencesJumpedAndAPlainRunLogsNoError) {
     EXPECT_EQ(runs, 2) << r.out;
 }
 
+TEST(PlayCommand, StartingAndPlayingLogsNoErrorLine) {
+    hftest::TempDir dir;
+    const Result r = run("play --runs 1 --seed 3 --max-seconds 5 --verbose", dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const std::string* text : {&r.out, &r.err}) {
+        std::istringstream lines(*text);
+        for (std::string l; std::getline(lines, l);) EXPECT_NE(l.rfind("error:", 0), 0u) << l;
+    }
+}
+
 }  // namespace
