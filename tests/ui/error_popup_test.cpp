@@ -24,8 +24,9 @@ class ErrorPopupTest : public hftest::EngineFixture {
         auto& popup = engine::GameObject::create("GenericPopup").addComponent<GenericPopup>();
         popup.gameObject().setActive(false);
         auto& manager = *script_popupManager::Instance();
-        manager.popups.resize(9);
-        manager.popups[8] = &popup;
+        const auto kind = std::size_t(script_popupManager::POPUPS::GENERIC);
+        if (manager.popups.size() <= kind) manager.popups.resize(kind + 1);
+        manager.popups[kind] = &popup;
         return popup;
     }
     QXAssertError::PopupHook previous_;
