@@ -112,8 +112,8 @@ int play(const Options& opts) {
         char duration[32];
         std::snprintf(duration, sizeof duration, "%.2f", r.duration);
         std::cout << "run " << i << ": mode " << engine::name(r.mode) << ", distance " << r.distance
-                  << ", kills " << r.kills << ", duration " << duration << " s, cause: " << r.cause
-                  << ", trace " << hash << "\n";
+                  << ", kills " << r.kills << ", fences jumped " << r.fencesJumped << ", duration "
+                  << duration << " s, cause: " << r.cause << ", trace " << hash << "\n";
         if (player) {
             TouchControls2* controls = TouchControls2::GetInstance();
             std::cout << "  input: " << inputText << ", scheme "

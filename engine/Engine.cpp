@@ -898,7 +898,11 @@ void Engine::applySceneLoad() {
 }
 
 void Engine::registerTemplate(std::string path, TemplateBuilder builder) {
-    templates_[std::move(path)] = std::move(builder);
+    if (templates_.find(path) != templates_.end()) {
+        Log::error("template \"" + path + "\" is registered already; the first registration stays");
+        return;
+    }
+    templates_.emplace(std::move(path), std::move(builder));
 }
 
 bool Engine::hasTemplate(std::string_view path) const { return templates_.find(path) != templates_.end(); }

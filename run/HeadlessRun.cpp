@@ -5,8 +5,10 @@
 #include "core/Content.h"
 #include "core/profile/PlayerProfile.h"
 #include "engine/Engine.h"
+#include "engine/Rendering.h"
 #include "run/PlayerDeath.h"
 #include "run/RunStarter.h"
+#include "run/effects/script_camAction.h"
 #include "run/script_moveAction.h"
 #include "run/script_restarter.h"
 #include "run/script_trackables.h"
@@ -35,8 +37,13 @@ void RunTrace::addFrame() {
     if (!move) return;
     const engine::Vec3 p = move->transform().position();
     const int state = int(move->currentState);
+    // The camera roll follows the steering.
+    float roll = 0.0f;
+    if (engine::Camera* cam = engine::Camera::main())
+        if (auto* camAction = cam->gameObject().getComponent<script_camAction>())
+            roll = camAction->CurrentRoll();
     const float values[] = {
-        p.x, p.y, p.z, move->distanceCount, move->forwardSpeed, move->steering, move->glancePower};
+        p.x, p.y, p.z, move->distanceCount, move->forwardSpeed, move->steering, move->glancePower, roll};
     add(&state, sizeof state);
     add(&move->resetTick, sizeof move->resetTick);
     add(values, sizeof values);
@@ -74,6 +81,7 @@ RunReport playRun(engine::Engine& e, double maxSeconds, bool (*stop)()) {
     if (script_trackables* stats = script_trackables::GetInstance()) {
         report.distance = stats->currentDistance;
         report.kills = stats->currentKills;
+        report.fencesJumped = stats->currentThingsJumped;
     }
     if (report.died) {
         script_moveAction* move = script_moveAction::Instance();

@@ -33,6 +33,7 @@ struct RunReport {
     Hollowfield::GAME_MODE mode = Hollowfield::GAME_MODE::CLASSIC;
     int distance = 0;
     int kills = 0;
+    int fencesJumped = 0;
     double duration = 0;  // simulated seconds from the start to the death (or the limit)
     std::string cause;    // what ended the run
     bool died = false;

@@ -18,6 +18,7 @@
 #include "run/FlashlightModeGamePlay.h"
 #include "run/PlayerInGameAttributes.h"
 #include "run/RunUtil.h"
+#include "run/effects/script_flipbookTexture.h"
 #include "run/input/ControllerInputManager.h"
 #include "run/input/TouchControls2.h"
 #include "run/script_gameGUI.h"
@@ -56,9 +57,15 @@ void showChildren(engine::GameObject* g, bool on) {
 }
 }  // namespace
 
+void PlayerDeath::awake() {
+    if (deathSplat) flipbookScript = deathSplat->getComponent<script_flipbookTexture>();
+}
+
 void PlayerDeath::hideDeathScreen() {
     hf::run::showOverlay(deathscreen.get(), false);
     hf::run::showOverlay(deathSplat.get(), false);
+    if (flipbookScript) flipbookScript->flipOn = false;
+    splatShown_ = false;
 }
 
 void PlayerDeath::Init() {
@@ -109,6 +116,12 @@ void PlayerDeath::ProcessDeath() {
         if (t > 0.5f) hf::run::showOverlay(deathscreen.get(), true);
         if (t > 0.7f) setDeathTexture(deathscreen.get(), bloodFrames, 1);
         if (t > 1.5f) setDeathTexture(deathscreen.get(), bloodFrames, 2);
+        // The splat comes up over the blood once and plays its flipbook through.
+        if (t > 1.7f && !splatShown_) {
+            splatShown_ = true;
+            hf::run::showOverlay(deathSplat.get(), true);
+            if (flipbookScript) flipbookScript->flipOn = true;
+        }
         if (t >= 2.1f && t - dt < 2.1f) playHit("AudioZombieHit01");
         if (t >= 4.3f && t - dt < 4.3f) playHit("AudioZombieHit02");
     }

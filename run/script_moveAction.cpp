@@ -9,7 +9,9 @@
 #include "engagement/CrossPromo.h"
 #include "engagement/FunnelEventManager.h"
 #include "engine/Animation.h"
+#include "engine/AppInfo.h"
 #include "engine/Audio.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Particles.h"
 #include "engine/Physics.h"
@@ -53,9 +55,8 @@ bool perkActive(PERK p) {
     return perks && perks->IsPerkActive(p);
 }
 
-// One head-start perk per mode: the long torch head start in pitch black, skip-ahead elsewhere.
 PERK headStartPerk() {
-    return Hollowfield::CurrentMode() == GAME_MODE::PITCHBLACK ? PERK::HEADSTART750 : PERK::SKIP_AHEAD;
+    return PerkBoostManager::HeadStartPerk(Hollowfield::CurrentMode());
 }
 
 void setAudioVolume(engine::AudioSource* s, float v) {
@@ -104,6 +105,7 @@ void script_moveAction::awake() {
     if (ControllerInputManager::IsControllerConnected()) ControllerInputManager::AllowGamePausing(false);
     if (attr) forwardSpeed = attr->startSpeed;
     startingPosition = transform().position();
+    if (glanceObject) glanceObjectPosition = glanceObject->transform().localPosition();
 }
 
 void script_moveAction::start() {
@@ -150,7 +152,8 @@ void script_moveAction::Init() {
     if (glanceObject) {
         hf::run::playClip(glanceObject.get(), "idle");
         glanceObject->transform().setLocalRotation(engine::math::angleAxis(0.0579f, {0, 0, 1}));
-        glanceObject->transform().setLocalPosition(engine::Vec3(0.0f));
+        // Back where the scene put it: the rig carries the eye height.
+        glanceObject->transform().setLocalPosition(glanceObjectPosition);
     }
     if (attr) hf::run::showOverlay(attr->fadeOut.get(), false);
     transform().setPosition(startingPosition);
@@ -242,13 +245,11 @@ float script_moveAction::GetWeaponSpawnOffset() const {
 }
 
 float script_moveAction::HeadStartDistance() const {
-    const PERK p = headStartPerk();
-    return perkActive(p) ? PerkBoostManager::ValueOf(p) : -1.0f;
+    return PerkBoostManager::HeadStartDistance(Hollowfield::CurrentMode());
 }
 
 bool script_moveAction::GetIsPerkRunAheadActive() const {
-    const float v = HeadStartDistance();
-    return v >= 0.0f && distanceCount < v;
+    return PerkBoostManager::IsHeadStartRunning(distanceCount);
 }
 
 float script_moveAction::GetSteeringAngle() const {
@@ -350,7 +351,10 @@ void script_moveAction::gameStep() {
         checkGrass = false;
     }
     distanceCount = transform().position().z + 100.0f * float(resetTick);
-    if (transform().position().z >= 100.0f) {
+    // Developer key N counts a shift without the world's move back: a 100-unit skip.
+    const bool debugShift =
+        engine::AppInfo::current().isDebugBuild() && engine::Input::getKeyDown(engine::KeyCode::N);
+    if (transform().position().z >= 100.0f || debugShift) {
         ++resetTick;
         if (movegrass) movegrass->MoveGrassForward();
         invoke("InvokeGassMoved", 0.1f);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "core/app/Parameters.h"
 #include "core/util/Format.h"
 #include "engine/AppInfo.h"
 #include "engine/Engine.h"
@@ -65,6 +66,25 @@ std::string Links::CustomerSupport(const LinkSettings& settings, const LinkDevic
     return build(settings.SupportPageAddress,
                  "?os={0}&osversion={1}&device={2}&locale={3}&appname={4}&bundleversion={5}&datetime={6}",
                  args);
+}
+
+std::string Links::MoreGames() {
+    return MoreGames(LinkSettings{}, Parameters::AppShortName());
+}
+
+std::string Links::RateGame() {
+    return RateGame(LinkSettings{}, Parameters::AppShortName());
+}
+
+std::string Links::CustomerSupport() {
+    LinkDeviceFacts facts;
+    facts.OS = Parameters::OS();
+    facts.OsVersion = Parameters::OsVersion();
+    facts.DeviceName = Parameters::DeviceName();
+    facts.Locale = Parameters::Locale();
+    facts.AppShortName = Parameters::AppShortName();
+    facts.AppVersion = Parameters::AppVersion();
+    return CustomerSupport(LinkSettings{}, facts, hf::Clock::current().localNow());
 }
 
 std::string Links::EscapeFormValue(std::string_view value) {

@@ -167,11 +167,14 @@ void QXAppleGameController::ProcessInputForMenuNavigation() {
     if (!inputManager || menuInputRefused()) return;
     script_controllerInputManager& m = *inputManager;
     auto rising = [](bool now, bool prev) { return now && !prev; };
+    // The pause menu of a paused run is navigated like any other: only the pause and dismiss
+    // edges depend on it.
+    const bool runPaused = script_moveAction::gameGoing() && script_gameGUI::gamePaused;
     if (m.IsAnyKeyDismissablePopupPresent() && keyPressedThisFrame) {
         m.OnDismissButtonPressed();
-    } else if (script_moveAction::gameGoing() && script_gameGUI::gamePaused) {
-        if (rising(pausePressed, pausePrevPressed)) m.OnPauseButtonPressed();
-    } else if (rising(dismissPressed, dismissPrevPressed)) {
+    } else if (runPaused && rising(pausePressed, pausePrevPressed)) {
+        m.OnPauseButtonPressed();
+    } else if (!runPaused && rising(dismissPressed, dismissPrevPressed)) {
         m.OnDismissButtonPressed();
     } else if (rising(rightPressed, rightPrevPressed)) {
         m.OnNextButtonPressed();

@@ -161,15 +161,10 @@ void buildTerrainRow(GameObject& root) {
     }
 }
 
-std::string upper(std::string s) {
-    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 }  // namespace
 
 void registerWorldContent(engine::Engine& e) {
-    std::set<std::string> models;
+    std::set<std::string> models, deathModels;
     for (const auto& row : ZombiePackTable::Instance().Info()) {
         for (const auto& m : row->dynamicZombies) models.insert(m.model);
         for (const auto& m : row->staticZombies) models.insert(m.model);
@@ -177,10 +172,11 @@ void registerWorldContent(engine::Engine& e) {
         e.registerTemplate(kPackPrefix + row->name,
                            [packRow](GameObject& root) { buildPack(root, packRow); });
         for (const std::string& d : {row->deathLeft, row->deathRight})
-            if (!d.empty())
-                e.registerTemplate(kModelPrefix + d,
-                                   [d](GameObject& root) { buildZombieModel(root, d, true); });
+            if (!d.empty()) deathModels.insert(d);
     }
+    // Packs share their death zombies: each model is declared once.
+    for (const std::string& d : deathModels)
+        e.registerTemplate(kModelPrefix + d, [d](GameObject& root) { buildZombieModel(root, d, true); });
     for (const std::string& m : models)
         e.registerTemplate(kModelPrefix + m, [m](GameObject& root) { buildZombieModel(root, m, false); });
     e.registerTemplate(kLowGrassDay, [](GameObject& root) { buildLowGrass(root, false); });
@@ -193,26 +189,6 @@ void registerWorldContent(engine::Engine& e) {
     });
     e.registerTemplate(kTerrainTile, buildTerrainTile);
     e.registerTemplate(kTerrainRow, buildTerrainRow);
-}
-
-GameObject* LoadZombiePack(const std::string& name) {
-    const Hollowfield* root = Hollowfield::Instance();
-    const std::string key = upper(name);
-    std::string pack;
-    if (key == "DEFAULT" || (root && root->GetPlaythroughs() == 0))
-        pack = "Default";
-    else if (key == "FOOTBALL")
-        pack = "Football";
-    else if (key == "WW2")
-        pack = "WW2";
-    if (pack.empty()) return nullptr;
-    engine::Engine& e = engine::Engine::current();
-    const std::string path = kPackPrefix + pack;
-    if (!e.hasTemplate(path)) {
-        engine::Log::error("zombie pack \"" + pack + "\" has no template");
-        return nullptr;
-    }
-    return e.instantiate(path);
 }
 
 int zombiePoolSize() {

@@ -74,10 +74,6 @@ bool script_worldEverything::perkIsActive(int perk) const {
     return perks && perks->IsPerkActive(PERK(perk));
 }
 
-float script_worldEverything::headStartValue(int perk) const {
-    return PerkBoostManager::ValueOf(PERK(perk));
-}
-
 // ---------------------------------------------------------------- per run
 
 void script_worldEverything::attach(GameObject& collider, GameObject& to, const Vec3& local) {
@@ -113,8 +109,7 @@ void script_worldEverything::initSpawner() {
     if (glanceCollision) detach(*glanceCollision, {0.0f, 0.0f, -1.0f});
 
     // 3. - 4.
-    minSpawnWidth =
-        perkIsActive(int(PERK::SKIP_AHEAD)) || perkIsActive(int(PERK::HEADSTART750)) ? 1.5f : 0.0f;
+    minSpawnWidth = PerkBoostManager::HasHeadStart() ? 1.5f : 0.0f;
     includeStaticZombies = true;
     includeStaticTrees = false;
     activeZombies = true;
@@ -365,10 +360,8 @@ void script_worldEverything::stepSpawner(float P) {
     const float span = nextSpawnDis - thisSpawnDis;
     changeDistance = span != 0.0f ? (N - thisSpawnDis) / span : 1.0f;
 
-    const bool skipAhead = perkIsActive(int(PERK::SKIP_AHEAD));
-    const bool longStart = perkIsActive(int(PERK::HEADSTART750));
-    if ((skipAhead && N < headStartValue(int(PERK::SKIP_AHEAD))) ||
-        (longStart && perkManager && N >= float(perkManager->torchStartingDistanceBonus))) {
+    // Spawns keep their spacing in distance at the boosted speed.
+    if (PerkBoostManager::IsHeadStartRunning(N)) {
         const float v = playerMoveAction ? playerMoveAction->GetVelocityScale() : 1.0f;
         if (v > 0.0f && std::isfinite(v)) spawnDensity /= v;
     }
@@ -438,11 +431,7 @@ void script_worldEverything::spawnOne(float P) {
                 engine::Random::range(minSpawnWidth, std::max(minSpawnWidth, spawnWidth - minSpawnWidth));
             r = ClearLane(r, minSpawnWidth, u);
             const float N = runDistance();
-            const bool skipOver =
-                perkIsActive(int(PERK::SKIP_AHEAD)) && N >= headStartValue(int(PERK::SKIP_AHEAD));
-            const bool longOver =
-                perkIsActive(int(PERK::HEADSTART750)) && N >= headStartValue(int(PERK::HEADSTART750));
-            if (skipOver || longOver) {
+            if (!PerkBoostManager::IsHeadStartRunning(N)) {
                 engine::Log::info("Setting spawn width to 0 in run");
                 minSpawnWidth = 0.0f;
             }

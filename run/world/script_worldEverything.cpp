@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "core/content/script_cacheManager.h"
 #include "core/util/ShaderConst.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
@@ -101,9 +102,11 @@ void script_worldEverything::start() {
     HighResGrass = Hollowfield::isDeviceFast() && !pitchBlack();
     setFog(currentFog);
 
-    if (Hollowfield::Instance()) {
-        OnZombiePackChanged(Hollowfield::Instance()->GetZombiePack());
-        packToken_ = Hollowfield::Instance()->OnZombiePackChanged.add(
+    if (Hollowfield* r = Hollowfield::Instance()) {
+        // The intro's set comes from the content cache too (only while it is still to be shown).
+        if (r->cacheManager) r->cacheManager->LoadIntroScene();
+        OnZombiePackChanged(r->GetZombiePack());
+        packToken_ = r->OnZombiePackChanged.add(
             [this](const std::string& name) { OnZombiePackChanged(name); }, lifeToken());
     }
     AddToRestartList();
@@ -147,7 +150,8 @@ void script_worldEverything::OnZombiePackChanged(const std::string& zombiePackNa
         pack->RemoveModels();
         engine::destroy(&pack->gameObject());
     }
-    hf::run::world::LoadZombiePack(zombiePackName);
+    // Packs come only from the content cache.
+    if (Hollowfield* r = Hollowfield::Instance(); r && r->cacheManager) r->cacheManager->LoadAssetBundle(zombiePackName);
 }
 
 // ---------------------------------------------------------------- zones

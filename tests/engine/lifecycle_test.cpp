@@ -261,6 +261,21 @@ TEST_F(LifecycleTest, TemplatesBuildFreshInstancesNamedAfterTheirPath) {
     EXPECT_TRUE(logContains("missing or not an object template"));
 }
 
+TEST_F(LifecycleTest, ATemplateNameIsTakenOnceAndTheFirstRegistrationStays) {
+    eng().registerTemplate("Props/crate", [](GameObject& root) {
+        GameObject::create("first").transform().setParent(&root.transform(), false);
+    });
+    EXPECT_FALSE(logContains("registered already"));
+    eng().registerTemplate("Props/crate", [](GameObject& root) {
+        GameObject::create("second").transform().setParent(&root.transform(), false);
+    });
+    EXPECT_TRUE(logContains("template \"Props/crate\" is registered already; the first registration stays"));
+    GameObject* made = eng().instantiate("Props/crate");
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made->transform().find("first"), nullptr);
+    EXPECT_EQ(made->transform().find("second"), nullptr);
+}
+
 TEST_F(LifecycleTest, ComponentAddedDuringABuildToAnOlderObjectWakesWhenTheBuildEnds) {
     auto& old = GameObject::create("old");
     {

@@ -124,9 +124,13 @@ TEST_F(KeyValueStorageTest, ReadsGiveDefaultsForOtherKinds) {
     EXPECT_TRUE(KeyValueStorage::GetValue("l", 7).Equals(7));
     EXPECT_TRUE(KeyValueStorage::GetValue("absent", "d").Equals("d"));
 
+    // A number is not a text: false, and no text.
     std::string text = "unchanged";
-    EXPECT_TRUE(KeyValueStorage::TryGetValue("n", text));
+    EXPECT_FALSE(KeyValueStorage::TryGetValue("n", text));
     EXPECT_EQ(text, "");
+    KeyValueStorage::SetValue("t", "words");
+    EXPECT_TRUE(KeyValueStorage::TryGetValue("t", text));
+    EXPECT_EQ(text, "words");
     int32_t i = 0;
     EXPECT_TRUE(KeyValueStorage::TryGetValue("n", i));
     EXPECT_EQ(i, 5);
