@@ -33,6 +33,9 @@
 #include "ui/GameInfoPopupManager.h"
 #include "ui/script_HUDMenu.h"
 #include "weapons/CompanionManager.h"
+#include "run/effects/script_flipbookTexture.h"
+#include "weapons/BloodShotManager.h"
+#include "weapons/Content.h"
 #include "weapons/script_weaponAction.h"
 
 namespace hf::run {
@@ -185,6 +188,22 @@ void buildRunScene() {
     // the world's floating origin carries the player, the pools and the placed pieces back.
     hf::run::world::buildWorld(world, {player, pool, sky, grass, grassSound.gameObject(), stats, &bonus});
     weapons.zombiePool = &pool;
+    weapons.playerPos = &player;
+    weapons.trackables = &trackablesObject;
+    weapons.cameraGlance = &rig;
+    weapons.bonusPool = &bonus;
+    // The slow-device blood splats of the weapons.
+    GameObject& bloodShotPool = GameObject::create("bloodShotPool");
+    for (int i = 0; i < kBloodShotSplats; ++i) {
+        GameObject& splat = engine::createChild(bloodShotPool, "bloodShot" + std::to_string(i), {-1000.0f, 2.0f, -1000.0f});
+        drawn(splat, "bloodSplat");
+        auto& flip = splat.addComponent<script_flipbookTexture>();
+        flip.picsPerX = 4;
+        flip.picsPerY = 2;
+        flip.framesPerFlip = 0.05f;
+        splat.addComponent<script_bloodShot>().cameraToTrack = &player;
+    }
+    weapons.bloodShotPool = &bloodShotPool;
     // The pickups ride the floating origin with the player.
     world.camSyncables.emplace_back(
         &buildPickups({player, rig, hudObject, move, stats, bonus, weapons, world}));
@@ -278,6 +297,7 @@ void registerContent(engine::Engine& e) {
     hf::run::world::registerWorldContent(e);
     registerPropsContent(e);
     registerPitchBlackContent(e);
+    hf::weapons::registerContent(e);
     e.registerScene("fenmarch_dynamic", 2, buildRunScene);
 }
 

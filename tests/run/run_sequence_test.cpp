@@ -42,9 +42,10 @@ class RunSequenceTest : public RunFixture {
 TEST_F(RunSequenceTest, TwoRunsInARowReinitialiseEveryRegistrantInTheSameOrder) {
     loadRunScene();
     const auto registered = entries();
-    // The run core, the zombie pool, the pickups (the crates and three graves), and the barrels
-    // and prop placers.
+    // The run core, the zombie pool, the weapons' blood splats (each with its flip-book), the
+    // pickups (the crates and three graves), and the barrels and prop placers.
     ASSERT_EQ(registered.size(), 7u + std::size_t(hf::run::zombiePoolSize()) +
+                                     2u * std::size_t(hf::run::kBloodShotSplats) +
                                      std::size_t(hf::run::kWeaponCrateCount) + 3u +
                                      std::size_t(hf::run::kPropsRegistrants));
     EXPECT_EQ(registered.front(), move);
