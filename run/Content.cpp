@@ -148,6 +148,8 @@ void buildRunScene() {
     auto& flames = source(engine::createChild(player, "introAudioFlames"), clip("introFlames", 12.0f), true);
     GameObject& weaponObject = engine::createChild(player, "weaponHolder", {0.3f, 1.3f, 0.5f});
     auto& weapons = weaponObject.addComponent<script_weaponAction>();
+    // Drawn, so the holder's precache learns of the first rendered frame of a run.
+    weaponObject.addComponent<engine::Renderer>();
 
     GameObject& controlsObject = GameObject::create("TouchControls");
     auto& controls = controlsObject.addComponent<TouchControls2>();

@@ -11,8 +11,8 @@ void AnimationEventRegister::awake() {
         d.registoredEvent.arg = int(i);
         engine::AnimationClip* clip = anim ? anim->getClip(d.animName) : nullptr;
         if (!clip) {
-            engine::Log::warning("[AnimationEventRegister] " + gameObject().name() + " has no clip \"" + d.animName +
-                                 "\"");
+            engine::Log::warning("[AnimationEventRegister] " + gameObject().name() + " has no clip \"" +
+                                 d.animName + "\"");
             continue;
         }
         clip->addEvent(d.registoredEvent);

@@ -29,8 +29,8 @@ BloodPoolSpawner* BloodShotManager::GetPool(std::string_view bloodType) const {
     return first;
 }
 
-void BloodShotManager::SpawnBlood(engine::Transform& target, engine::Transform& from, const std::string& poolId,
-                                  bool halfShot, bool thrownBack) {
+void BloodShotManager::SpawnBlood(engine::Transform& target, engine::Transform& from,
+                                  const std::string& poolId, bool halfShot, bool thrownBack) {
     if (!Hollowfield::deviceFast) return;
     if (requests.size() >= kRequestsKept) requests.erase(requests.begin());
     requests.push_back({&target, &from, poolId, halfShot, thrownBack});
@@ -161,15 +161,17 @@ void script_bloodShot::update() {
         }
         if (needsPlacement) place();
         if (thrownBack) {
-            const script_moveAction* move =
-                cameraToTrack ? cameraToTrack->getComponent<script_moveAction>() : script_moveAction::Instance();
+            const script_moveAction* move = cameraToTrack ? cameraToTrack->getComponent<script_moveAction>()
+                                                          : script_moveAction::Instance();
             if (move && throwBackRate != 0.0f)
-                transform().translate({0.0f, 0.0f, move->forwardSpeed * engine::Time::deltaTime() / throwBackRate},
-                                      engine::Space::Self);
+                transform().translate(
+                    {0.0f, 0.0f, move->forwardSpeed * engine::Time::deltaTime() / throwBackRate},
+                    engine::Space::Self);
         }
     }
     if (!needsReset) return;
     const bool flipEnded = !flipbookScript || !flipbookScript->flipOn;
-    const bool passed = cameraToTrack && cameraToTrack->transform().position().z > transform().position().z + 3.0f;
+    const bool passed =
+        cameraToTrack && cameraToTrack->transform().position().z > transform().position().z + 3.0f;
     if (flipEnded || passed) returnToPool();
 }

@@ -31,8 +31,8 @@ class BloodShotManager : public engine::Behaviour {
     // Nothing on slow devices. The next effect of the pool (the half-shot pool for a half
     // shot) is placed on the ground half a unit from the target towards `from`, facing that
     // way, moved sideways and up at random within randomXYOffset, then played.
-    void SpawnBlood(engine::Transform& target, engine::Transform& from, const std::string& poolId, bool halfShot,
-                    bool thrownBack);
+    void SpawnBlood(engine::Transform& target, engine::Transform& from, const std::string& poolId,
+                    bool halfShot, bool thrownBack);
 
     float randomXYOffset = 0.0f;
     std::vector<engine::Ref<BloodPoolSpawner>> bloodPools;

@@ -34,7 +34,8 @@ void buildInertWeapon(engine::GameObject& root, const char* xmlId, const char* m
 }
 
 void registerContent(engine::Engine& e) {
-    e.registerTemplate("weaponsHigh/mesh_None", [](engine::GameObject& r) { r.addComponent<script_weaponNone>(); });
+    e.registerTemplate("weaponsHigh/mesh_None",
+                       [](engine::GameObject& r) { r.addComponent<script_weaponNone>(); });
     e.registerTemplate("weaponsLow/mesh_None_low",
                        [](engine::GameObject& r) { r.addComponent<script_weaponNone>(); });
 
@@ -54,7 +55,8 @@ void registerContent(engine::Engine& e) {
         }
     }
     for (const auto& [name, id] : rows) {
-        for (const std::string& path : {"DLC/weaponsHigh/mesh_" + name, "DLC/weaponsLow/mesh_" + name + "_low"}) {
+        for (const std::string& path :
+             {"DLC/weaponsHigh/mesh_" + name, "DLC/weaponsLow/mesh_" + name + "_low"}) {
             if (e.hasTemplate(path)) continue;
             e.registerTemplate(path, [id = id, name = name](engine::GameObject& r) {
                 buildInertWeapon(r, id.c_str(), name.c_str());

@@ -13,8 +13,12 @@ script_enemyAction* TargetHandle::get() const {
     return e && e->lifeCount == life_ ? e : nullptr;
 }
 
-script_weaponAction* TargetFinder::WeaponAction() const { return weaponAction.get(); }
-void TargetFinder::WeaponAction(script_weaponAction* holder) { weaponAction = holder; }
+script_weaponAction* TargetFinder::WeaponAction() const {
+    return weaponAction.get();
+}
+void TargetFinder::WeaponAction(script_weaponAction* holder) {
+    weaponAction = holder;
+}
 
 void TargetFinder::LoadFromXML(const WeaponData::PrefabData& row) {
     attackRange = float(row.AttackRange);
@@ -71,6 +75,7 @@ void TargetFinder::GetClosestTargets(engine::GameObject** targetContainer, int n
 void TargetFinder::GetClosestTargets(std::vector<engine::GameObject*>& targetContainer, int numTargets,
                                      const engine::Vec3& shootPos, bool excludeBarrels, bool debugDisplay) {
     if (numTargets <= 0) return;
-    if (targetContainer.size() < std::size_t(numTargets)) targetContainer.resize(std::size_t(numTargets), nullptr);
+    if (targetContainer.size() < std::size_t(numTargets))
+        targetContainer.resize(std::size_t(numTargets), nullptr);
     GetClosestTargets(targetContainer.data(), numTargets, shootPos, excludeBarrels, debugDisplay);
 }

@@ -72,7 +72,8 @@ void Weapon::CheckVisibilityState() {
 void Weapon::ToggleVisibility(bool vis) {
     isVisible = vis;
     if (!animObject) return;
-    for (engine::Renderer* r : animObject->getComponentsInChildren<engine::Renderer>(true)) r->setEnabled(vis);
+    for (engine::Renderer* r : animObject->getComponentsInChildren<engine::Renderer>(true))
+        r->setEnabled(vis);
 }
 
 void Weapon::PickUp() {
@@ -83,7 +84,8 @@ void Weapon::PickUp() {
 void Weapon::ThrowAway() {
     if (KeepAfterOutOfAmmo) return;
     if (hud) hud->SetWeaponType("NONE", false);
-    if (engine::Animation* anim = model(); anim && !throwAwayAnimName.empty() && anim->hasClip(throwAwayAnimName))
+    if (engine::Animation* anim = model();
+        anim && !throwAwayAnimName.empty() && anim->hasClip(throwAwayAnimName))
         anim->crossFade(throwAwayAnimName);
     weaponActive = false;
     OnDropped.invoke();

@@ -64,7 +64,9 @@ void Bayonet::SetActiveState(bool active) {
     if (weapon && weapon->hud && weapon->hud->bayonetIcon) weapon->hud->bayonetIcon->setActive(true);
 }
 
-void Bayonet::OnFire() { stabRestriction = PostShotRestristionTime; }
+void Bayonet::OnFire() {
+    stabRestriction = PostShotRestristionTime;
+}
 
 void Bayonet::OnUpdate() {
     if (!IsActive || !weapon) return;
@@ -74,8 +76,8 @@ void Bayonet::OnUpdate() {
     }
     const script_moveAction* player = playerOf(*weapon);
     const engine::Vec3 from = weapon->playerPos ? weapon->playerPos->transform().position()
-                              : player           ? player->transform().position()
-                                                 : engine::Vec3(0.0f);
+                              : player          ? player->transform().position()
+                                                : engine::Vec3(0.0f);
     targetFinder.GetClosestTargets(target_, 1, from, true);
     if (target_[0]) LungeAtTarget(*target_[0]);
 }
@@ -85,7 +87,9 @@ std::string Bayonet::GetLungeAnim() const {
     return "bayoneting";
 }
 
-std::string Bayonet::GetDropAnim() const { return throwAwayAnim.empty() ? defaultThrowAwayAnim : std::string(); }
+std::string Bayonet::GetDropAnim() const {
+    return throwAwayAnim.empty() ? defaultThrowAwayAnim : std::string();
+}
 
 void Bayonet::LungeAtTarget(engine::GameObject& target) {
     if (!weapon) return;
@@ -107,14 +111,7 @@ engine::Routine Bayonet::DelayKillTarget(TargetHandle target) {
     if (!weapon) co_return;
     weapon->KeepAfterOutOfAmmo = true;
     if (script_enemyAction* e = target.get()) e->causeDeath = e->causeGlance = false;
-    // Shorter as the player speeds up; a player standing still (or without tuning) waits the
-    // plain delay.
-    float delay = zombieKillDelay;
-    if (const script_moveAction* player = playerOf(*weapon)) {
-        const float start = player->attr ? player->attr->startSpeed : 0.0f;
-        if (player->forwardSpeed > 0.0f && start > 0.0f) delay = zombieKillDelay / (player->forwardSpeed / start);
-    }
-    co_await engine::seconds(delay);
+    co_await engine::seconds(GetKillDelay());
     if (!weapon) co_return;
     script_enemyAction* e = target.get();  // none when the node was placed again meanwhile
     if (!e || !e->is_alive) {
@@ -130,13 +127,22 @@ engine::Routine Bayonet::DelayKillTarget(TargetHandle target) {
     if (weapon) weapon->KeepAfterOutOfAmmo = false;
 }
 
+float Bayonet::GetKillDelay() const {
+    const script_moveAction* player = weapon ? playerOf(*weapon) : nullptr;
+    if (!player) return zombieKillDelay;
+    const float start = player->attr ? player->attr->startSpeed : 0.0f;
+    if (player->forwardSpeed <= 0.0f || start <= 0.0f) return zombieKillDelay;
+    return zombieKillDelay / (player->forwardSpeed / start);
+}
+
 void Bayonet::KillTarget(script_enemyAction& target) {
     enemyHitter.AttackZombie(target);
     if (weapon)
         if (script_moveAction* player = playerOf(*weapon)) player->StartBloodDripping();
     if (bayonentGeo) bayonentGeo->setActive(false);
     if (weapon && weapon->hud && weapon->hud->bayonetIcon) weapon->hud->bayonetIcon->setActive(false);
-    if (auto* source = getComponent<engine::AudioSource>(); source && stabAudio) source->playOneShot(stabAudio);
+    if (auto* source = getComponent<engine::AudioSource>(); source && stabAudio)
+        source->playOneShot(stabAudio);
     PlayCameraShake();
 }
 

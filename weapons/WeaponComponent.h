@@ -50,6 +50,9 @@ class Bayonet : public WeaponComponent {
     void KillTarget(script_enemyAction& target);
     engine::Routine DelayKillTarget(TargetHandle target);
     void PlayCameraShake();
+    // zombieKillDelay shortened by the player's speed over the start speed; the plain delay
+    // while the player stands still.
+    float GetKillDelay() const;
     std::string GetLungeAnim() const;
     std::string GetDropAnim() const;
 

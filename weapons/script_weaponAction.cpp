@@ -94,13 +94,16 @@ void script_weaponAction::LoadWeaponsDynamic(bool highDetail) {
 bool script_weaponAction::ShouldLoadWeapon(int i) const {
     if (i == 0 || i == 1 || i == 5) return true;
     const Hollowfield* root = Hollowfield::Instance();
-    const script_unlockManager* unlocks = root ? root->unlockManager.get() : script_unlockManager::instance();
+    const script_unlockManager* unlocks =
+        root && root->unlockManager ? root->unlockManager.get() : script_unlockManager::instance();
     if (!unlocks) return false;
-    const bool spawnable = std::find(spawnableWeapons.begin(), spawnableWeapons.end(), i) != spawnableWeapons.end();
+    const bool spawnable =
+        std::find(spawnableWeapons.begin(), spawnableWeapons.end(), i) != spawnableWeapons.end();
     if (unlocks->IsWeaponAvailable(i) && spawnable) return true;
     if (!unlocks->IsWeaponDownloaded(i)) return false;
     if (i == unlocks->upsellWeapon || engine::AppInfo::current().isDebugBuild()) return true;
-    const DailyChallengeManager* dc = root ? root->dailyChallengeManager.get() : DailyChallengeManager::instance();
+    const DailyChallengeManager* dc = root && root->dailyChallengeManager ? root->dailyChallengeManager.get()
+                                                                          : DailyChallengeManager::instance();
     const DailyChallengeManager::Challenge* today = dc ? dc->GetCurrentDailyChallenge() : nullptr;
     if (!today || today->contentType != DailyChallengeManager::ContentType::WEAPON ||
         today->mode != Hollowfield::CurrentMode())
@@ -127,8 +130,15 @@ engine::GameObject* script_weaponAction::LoadWeapon(const WeaponData::PrefabData
         if (!eng.hasTemplate(path)) path.clear();
     } else {
         const Hollowfield* root = Hollowfield::Instance();
-        if (const WeaponDLCManager* source = root ? root->weaponDLCManager.get() : nullptr)
-            path = source->GetAsset(GetWeaponFileName(data, highDetail), WeaponDLCManager::DLCAssetType::WEAPON);
+        const std::string name = GetWeaponFileName(data, highDetail);
+        if (const WeaponDLCManager* source = root ? root->weaponDLCManager.get() : nullptr) {
+            path = source->GetAsset(name, WeaponDLCManager::DLCAssetType::WEAPON);
+        } else {
+            // No content source on the app root: its local folder of that tier.
+            path = std::string(WeaponDLCManager::kLocalRoot) + (highDetail ? "weaponsHigh/" : "weaponsLow/") +
+                   name;
+            if (!eng.hasTemplate(path)) path.clear();
+        }
     }
     if (path.empty()) {
         engine::Log::error("[script_weaponAction] no template for weapon \"" + data.PrefabName + "\" (" +
@@ -152,7 +162,8 @@ void script_weaponAction::SetRenderersEnabled(engine::Transform& t, bool on) {
 
 void script_weaponAction::ShowAllWeapons() {
     const Hollowfield* root = Hollowfield::Instance();
-    const script_unlockManager* unlocks = root ? root->unlockManager.get() : script_unlockManager::instance();
+    const script_unlockManager* unlocks =
+        root && root->unlockManager ? root->unlockManager.get() : script_unlockManager::instance();
     for (std::size_t j = 0; j < weaponList.size(); ++j)
         if (weaponList[j].Object && unlocks && unlocks->IsWeaponAvailable(int(j)))
             SetRenderersEnabled(weaponList[j].Object->transform(), true);
@@ -237,8 +248,12 @@ void script_weaponAction::toggleTo(int step) {
     SwapWeapons(weapon, ammo);
 }
 
-void script_weaponAction::ToggleWeapon() { toggleTo(1); }
-void script_weaponAction::ToggleWeaponBack() { toggleTo(-1); }
+void script_weaponAction::ToggleWeapon() {
+    toggleTo(1);
+}
+void script_weaponAction::ToggleWeaponBack() {
+    toggleTo(-1);
+}
 
 void script_weaponAction::ModifyAmmoCount(float ammoCount) {
     if (activeWeapon < 0 || std::size_t(activeWeapon) >= weaponList.size()) return;
@@ -247,7 +262,8 @@ void script_weaponAction::ModifyAmmoCount(float ammoCount) {
     if (!weapon) return;
     weapon->IncreaseCurrentAmmo(int(ammoCount));
     activeAmmo = weapon->ammoActive;
-    if (weapon->hud) weapon->hud->SetWeaponType(weapon->hud->weaponType, weapon->ammoActive <= weapon->ammoWarning);
+    if (weapon->hud)
+        weapon->hud->SetWeaponType(weapon->hud->weaponType, weapon->ammoActive <= weapon->ammoWarning);
 }
 
 std::string script_weaponAction::GetWeaponName() const {

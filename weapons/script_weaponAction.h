@@ -59,7 +59,8 @@ class script_weaponAction : public script_restartable {
     static inline bool InfiniteAmmo = false;  // developer switch: firing spends nothing
 
     int debugAmmo = 0;  // -1: the first crate's generated amount
-    engine::Ref<engine::GameObject> bloodShotPool, zombiePool, playerPos, trackables, cameraGlance, impactEffect;
+    engine::Ref<engine::GameObject> bloodShotPool, zombiePool, playerPos, trackables, cameraGlance,
+        impactEffect;
     engine::Ref<script_bonusPool> bonusPool;
     int activeWeapon = 0;  // weapon number in hand; 0 is the empty hand
     float activeAmmo = 0.0f;

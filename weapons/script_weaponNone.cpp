@@ -3,7 +3,9 @@
 #include "run/script_moveAction.h"
 #include "ui/script_HUDMenu.h"
 
-void script_weaponNone::start() { hud = script_HUDMenu::instance(); }
+void script_weaponNone::start() {
+    hud = script_HUDMenu::instance();
+}
 
 void script_weaponNone::update() {
     if (!script_moveAction::gameGoing() || !weaponActive || !swapActive) return;
