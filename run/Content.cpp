@@ -46,6 +46,9 @@
 #include "ui/script_HUDMenu.h"
 #include "weapons/BloodShotManager.h"
 #include "weapons/CompanionManager.h"
+#include "run/effects/script_flipbookTexture.h"
+#include "weapons/BloodShotManager.h"
+#include "weapons/Content.h"
 #include "weapons/script_weaponAction.h"
 
 namespace hf::run {
@@ -170,6 +173,8 @@ void buildRunScene() {
     auto& flames = source(engine::createChild(player, "introAudioFlames"), clip("introFlames", 12.0f), true);
     GameObject& weaponObject = engine::createChild(player, "weaponHolder", {0.3f, 1.3f, 0.5f});
     auto& weapons = weaponObject.addComponent<script_weaponAction>();
+    // Drawn, so the holder's precache learns of the first rendered frame of a run.
+    weaponObject.addComponent<engine::Renderer>();
 
     GameObject& controlsObject = GameObject::create("TouchControls");
     auto& controls = controlsObject.addComponent<TouchControls2>();
@@ -210,6 +215,22 @@ void buildRunScene() {
     // the world's floating origin carries the player, the pools and the placed pieces back.
     hf::run::world::buildWorld(world, {player, pool, sky, grass, grassSound.gameObject(), stats, &bonus});
     weapons.zombiePool = &pool;
+    weapons.playerPos = &player;
+    weapons.trackables = &trackablesObject;
+    weapons.cameraGlance = &rig;
+    weapons.bonusPool = &bonus;
+    // The slow-device blood splats of the weapons.
+    GameObject& bloodShotPool = GameObject::create("bloodShotPool");
+    for (int i = 0; i < kBloodShotSplats; ++i) {
+        GameObject& splat = engine::createChild(bloodShotPool, "bloodShot" + std::to_string(i), {-1000.0f, 2.0f, -1000.0f});
+        drawn(splat, "bloodSplat");
+        auto& flip = splat.addComponent<script_flipbookTexture>();
+        flip.picsPerX = 4;
+        flip.picsPerY = 2;
+        flip.framesPerFlip = 0.05f;
+        splat.addComponent<script_bloodShot>().cameraToTrack = &player;
+    }
+    weapons.bloodShotPool = &bloodShotPool;
     // The pickups ride the floating origin with the player.
     world.camSyncables.emplace_back(
         &buildPickups({player, rig, hudObject, move, stats, bonus, weapons, world}));
@@ -399,6 +420,7 @@ void registerContent(engine::Engine& e) {
     e.registerTemplate("BloodEffects/bloodSplat", [](GameObject& r) { buildBloodEffect(r, "bloodSplat"); });
     e.registerTemplate("BloodEffects/bloodHalfShot",
                        [](GameObject& r) { buildBloodEffect(r, "bloodHalfShot"); });
+    hf::weapons::registerContent(e);
     e.registerScene("fenmarch_dynamic", 2, buildRunScene);
 }
 
