@@ -6,11 +6,10 @@
 #include "run/world/script_enemyAction.h"
 #include "weapons/script_weaponAction.h"
 
-TargetHandle::TargetHandle(script_enemyAction* enemy) : enemy_(enemy), life_(enemy ? enemy->lifeCount : 0) {}
+TargetHandle::TargetHandle(script_enemyAction* enemy) : enemy_(enemy) {}
 
 script_enemyAction* TargetHandle::get() const {
-    script_enemyAction* e = enemy_.get();
-    return e && e->lifeCount == life_ ? e : nullptr;
+    return enemy_.get();
 }
 
 script_weaponAction* TargetFinder::WeaponAction() const {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Object.h"
+#include "engine/Pool.h"
 #include "weapons/WeaponData.h"
 
 class script_weaponAction;
@@ -21,8 +22,7 @@ class TargetHandle {
     explicit operator bool() const { return get() != nullptr; }
 
   private:
-    engine::Ref<script_enemyAction> enemy_;
-    std::uint32_t life_ = 0;
+    engine::PoolRef<script_enemyAction> enemy_;
 };
 
 class TargetFinder {

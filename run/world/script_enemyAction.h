@@ -77,9 +77,6 @@ class script_enemyAction : public script_restartable, public engine::Pooled {
     bool is_bonus_barrel = false;
     bool is_alive = true;
     bool isMaulingPlayer = false;
-    // Raised at every placement (Reset): a new life of this pool node. Weapons compare it at
-    // the hit with the count they aimed at.
-    std::uint32_t lifeCount = 0;
     bool alerted = false;
     float alertRadius = 0.0f;  // squared
     float lookAtTimer = 0.5f;  // s between turns
