@@ -7,8 +7,10 @@
 
 namespace hf::app {
 void registerAllContent(engine::Engine& e) {
-    hf::core::registerContent(e);
+    // The run declares its zombie packs and intro set in full first; the core's stand-ins fill
+    // in only what no subsystem declared (a template name is taken once).
     hf::run::registerContent(e);
+    hf::core::registerContent(e);
     hf::engagement::registerContent(e);
     hf::ui::registerContent(e);
 }

@@ -1,4 +1,5 @@
 #pragma once
+// Registers every subsystem's content with an engine.
 namespace engine {
 class Engine;
 }

@@ -104,7 +104,7 @@ int play(const Options& opts) {
     const std::optional<std::vector<PERK>> chosenPerks = parsePerks(opts.value("--perks"), perksError);
     if (!chosenPerks) return fail(perksError);
 
-    engine::Log::setEcho(opts.flag("--verbose"));
+    engine::Log::setVerbose(opts.flag("--verbose"));
     engine::EngineConfig cfg;
     if (int status = prepareGame(opts, cfg)) return status;
     catchInterrupts();
@@ -167,8 +167,8 @@ int play(const Options& opts) {
         char duration[32];
         std::snprintf(duration, sizeof duration, "%.2f", r.duration);
         std::cout << "run " << i << ": mode " << engine::name(r.mode) << ", distance " << r.distance
-                  << ", kills " << r.kills << ", duration " << duration << " s, cause: " << r.cause
-                  << ", trace " << hash << "\n";
+                  << ", kills " << r.kills << ", fences jumped " << r.fencesJumped << ", duration "
+                  << duration << " s, cause: " << r.cause << ", trace " << hash << "\n";
         if (perks) {
             const bool paid = perks->tokensAwarded != awardsBefore;
             std::cout << "  wallet: " << walletBefore << " coins before, perks charged "

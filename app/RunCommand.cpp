@@ -90,7 +90,7 @@ int runGame(const Options& opts) {
         if (!shipped(language)) return fail("--language must be one of " + shippedLanguageList());
     }
 
-    engine::Log::setEcho(opts.flag("--verbose"));
+    engine::Log::setVerbose(opts.flag("--verbose"));
     engine::EngineConfig cfg;
     if (int status = prepareGame(opts, cfg)) return status;
     cfg.frameDelta = 1.0f / 60.0f;

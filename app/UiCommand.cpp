@@ -41,7 +41,7 @@ int tree(const Options& opts) {
         return 2;
     }
     if (!opts.args.empty()) scene = opts.args[0];
-    engine::Log::setEcho(false);
+    engine::Log::setVerbose(false);
     {
         engine::Engine probe(config(opts));
         registerAllContent(probe);

@@ -18,7 +18,7 @@
 
 #include "core/storage/KeyValueStorage.h"
 #include "core/storage/ValueEncoding.h"
-#include "core/util/LogSink.h"
+#include "engine/Log.h"
 
 #if HF_HAVE_SQLITE3
 #include <sqlite3.h>
@@ -290,12 +290,10 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     std::map<std::string, double> seconds;
 };
 
-void hushLog(hf::LogLevel, std::string_view) {}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    hf::setLogHook(&hushLog);
+    engine::Log::setStderr(false);  // the fault cases log by the thousand
     benchmark::Initialize(&argc, argv);
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -4,9 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "backend/OmbrelManager.h"
-#include "backend/Zentro.h"
 #include "core/Hollowfield.h"
+#include "core/app/Hooks.h"
 #include "core/config/ConfigManager.h"
 #include "core/content/ZombiePackContent.h"
 #include "core/content/script_cacheManager.h"
@@ -15,59 +14,17 @@
 #include "core/loading/script_loader.h"
 #include "core/localisation/LocalizedFontManager.h"
 #include "core/localisation/StringTable.h"
-#include "engagement/BrandIntegrationManager.h"
-#include "engagement/FacebookPhotos.h"
 #include "engine/Engine.h"
 #include "engine/Material.h"
 #include "engine/Rendering.h"
 #include "engine/Resources.h"
 #include "engine/StaticRegistry.h"
 #include "engine/ui/SpriteText.h"
-#include "progression/DailyChallengeManager.h"
-#include "progression/SocialManager.h"
-#include "progression/script_achievements.h"
-#include "progression/script_microgoalManager.h"
-#include "progression/script_perkManager.h"
-#include "progression/script_unlockManager.h"
-#include "run/script_restarter.h"
-#include "store/PurchaseManager.h"
-#include "weapons/WeaponDLCManager.h"
 
 namespace hf::core {
 namespace {
 
 using engine::GameObject;
-
-// The app root object with the long-lived managers it holds.
-void buildAppRoot(GameObject& go) {
-    auto& root = go.addComponent<Hollowfield>();
-    root.version = "1.0.0";
-    auto& strings = go.addComponent<StringTable>();
-    strings.languageDefinitions = StringTable::ShippedLanguages();
-    strings.baseStringTableName = std::string(StringTable::kShippedBaseName);
-    root.strings = &strings;
-    root.fontManager = &go.addComponent<LocalizedFontManager>();
-    auto& packs = go.addComponent<script_cacheManager>();
-    packs.defaultBundlePath = std::string(kDefaultPackPath);
-    packs.footballBundlePath = std::string(kFootballPackPath);
-    packs.WW2BundlePath = std::string(kWW2PackPath);
-    root.cacheManager = &packs;
-    root.restartManager = &go.addComponent<script_restarter>();
-    root.perkManager = &go.addComponent<script_perkManager>();
-    root.achievements = &go.addComponent<script_achievements>();
-    root.unlockManager = &go.addComponent<script_unlockManager>();
-    root.microgoalManager = &go.addComponent<script_microgoalManager>();
-    root.socialManager = &go.addComponent<SocialManager>();
-    root.dailyChallengeManager = &go.addComponent<DailyChallengeManager>();
-    root.weaponDLCManager = &go.addComponent<WeaponDLCManager>();
-    root.zentro = &go.addComponent<Zentro>();
-    go.addComponent<Tavlin::Ombrel::OmbrelManager>();
-    go.addComponent<BrandIntegrationManager>();
-    go.addComponent<FacebookPhotos>();
-    // Billing starts when the root enables it.
-    go.addComponent<GooglePlayPurchaseManager>().setEnabled(false);
-    go.addComponent<FacebookPurchaseManager>();
-}
 
 std::vector<std::pair<std::string, std::string>>& bootObjects() {
     static std::vector<std::pair<std::string, std::string>> objects;
@@ -118,10 +75,40 @@ void addBootObject(std::string name, std::string templatePath) {
     bootObjects().emplace_back(std::move(name), std::move(templatePath));
 }
 
+void buildAppRoot(GameObject& go) {
+    auto& root = go.addComponent<Hollowfield>();
+    root.version = "1.0.0";
+    auto& strings = go.addComponent<StringTable>();
+    strings.languageDefinitions = StringTable::ShippedLanguages();
+    strings.baseStringTableName = std::string(StringTable::kShippedBaseName);
+    root.strings = &strings;
+    root.fontManager = &go.addComponent<LocalizedFontManager>();
+    auto& packs = go.addComponent<script_cacheManager>();
+    packs.defaultBundlePath = std::string(kDefaultPackPath);
+    packs.footballBundlePath = std::string(kFootballPackPath);
+    packs.WW2BundlePath = std::string(kWW2PackPath);
+    root.cacheManager = &packs;
+    hooks::addRunManagers(root);
+    hooks::addProgressionManagers(root);
+    hooks::addWeaponContent(root);
+    hooks::addBackendClient(root);
+    hooks::addEngagementManagers(root);
+    hooks::addPurchaseManagers(root);
+}
+
+Hollowfield& makeAppRoot(engine::Engine& e) {
+    if (!e.hasTemplate(kAppRootTemplate)) e.registerTemplate(std::string(kAppRootTemplate), buildAppRoot);
+    return *e.instantiate(kAppRootTemplate)->getComponent<Hollowfield>();
+}
+
+void registerZombiePackContent(engine::Engine& e) {
+    hooks::registerZombiePacks(e);
+}
+
 void registerContent(engine::Engine& e) {
     Tavlin::Core::RegisterConfigResources(e.service<engine::ResourceStore>());
     registerZombiePackContent(e);
-    e.registerTemplate(std::string(kAppRootTemplate), buildAppRoot);
+    if (!e.hasTemplate(kAppRootTemplate)) e.registerTemplate(std::string(kAppRootTemplate), buildAppRoot);
     e.registerScene(std::string(kBootScene), 0, buildBoot);
     e.registerScene(std::string(kFrontEndScene), 1, buildFrontEnd);
     e.registerScene(std::string(kLoadingScene), kLoadingSceneIndex, buildLoading);

@@ -5,20 +5,14 @@
 #include <string_view>
 #include <vector>
 
-#include "backend/OmbrelManager.h"
 #include "core/app/Application.h"
+#include "core/app/Hooks.h"
 #include "core/app/Parameters.h"
 #include "core/content/script_cacheManager.h"
 #include "core/localisation/StringTable.h"
 #include "core/profile/PlayerProfile.h"
 #include "core/storage/KeyValueStorage.h"
 #include "core/util/ShaderConst.h"
-#include "engagement/AdMediation.h"
-#include "engagement/AnalyticExtensions.h"
-#include "engagement/BrandIntegrationManager.h"
-#include "engagement/FacebookPhotos.h"
-#include "engagement/InterstitialManager.h"
-#include "engagement/NotificationHandler.h"
 #include "engine/AppInfo.h"
 #include "engine/Engine.h"
 #include "engine/Files.h"
@@ -28,14 +22,8 @@
 #include "engine/StaticRegistry.h"
 #include "engine/ui/SpritePanelManager.h"
 #include "engine/ui/SpriteUIManager.h"
-#include "progression/LeaderboardManager.h"
-#include "progression/PerkBoostManager.h"
-#include "progression/script_microgoalManager.h"
-#include "progression/script_unlockManager.h"
-#include "run/input/ControllerInputManager.h"
-#include "store/PurchaseManager.h"
-#include "ui/script_popupManager.h"
-#include "weapons/WeaponData.h"
+
+namespace hooks = hf::core::hooks;
 
 namespace {
 engine::Ref<Hollowfield> s_instance;
@@ -116,12 +104,12 @@ void Hollowfield::awake() {
     // The device facts: the storage's first use and this session's count.
     Tavlin::Core::Parameters::Instance();
     InitialSetup();
-    facebookPhotos_ = getComponent<FacebookPhotos>();
-    WeaponData::Instance();
-    ombrelManager = getComponent<Tavlin::Ombrel::OmbrelManager>();
-    brandIntegrationManager = getComponent<BrandIntegrationManager>();
+    hooks::profilePictures(*this, facebookPhotos_, false);
+    hooks::loadWeaponTable(*this);
+    hooks::findBackendManagers(*this);
+    hooks::findBrandIntegration(*this);
     if (!purchases) SetupPurchases();
-    AdMediation::ValidateIntegration();
+    hooks::validateAds(*this);
 }
 
 void Hollowfield::onEnable() {
@@ -129,7 +117,7 @@ void Hollowfield::onEnable() {
     firstActiveDone_ = true;
     engine::Time::setTargetFrameRate(60);
     introShown = false;
-    InterstitialManager::Init();
+    hooks::initInterstitials();
 }
 
 void Hollowfield::InitialSetup() {
@@ -152,9 +140,9 @@ void Hollowfield::InitialSetup() {
     storeMenu = 6;
     leaderBoard = 0;
     RestoreZombiePack();
-    ControllerInputManager::Init();
-    leaderboards = &gameObject().addComponent<LeaderboardManager>();
-    notifications = &gameObject().addComponent<NotificationHandler>();
+    hooks::initControllerInput(*this);
+    hooks::addLeaderboards(*this);
+    hooks::addNotifications(*this);
 }
 
 void Hollowfield::DecideDeviceTier() {
@@ -212,18 +200,11 @@ PurchaseManager* Hollowfield::Purchases() {
 }
 
 void Hollowfield::SetupPurchases() {
-    auto* google = getComponent<GooglePlayPurchaseManager>();
-    if (auto* social = getComponent<FacebookPurchaseManager>()) engine::destroy(social);
-    purchases = google;
-    if (google) google->setEnabled(true);
+    hooks::setupPurchases(*this);
 }
 
 FacebookPhotos* Hollowfield::GetFacebookPhotos() {
-    if (!facebookPhotos_) {
-        facebookPhotos_ = getComponent<FacebookPhotos>();
-        if (!facebookPhotos_) facebookPhotos_ = &gameObject().addComponent<FacebookPhotos>();
-    }
-    return facebookPhotos_.get();
+    return hooks::profilePictures(*this, facebookPhotos_, true);
 }
 
 bool Hollowfield::InFrontEnd() {
@@ -232,8 +213,7 @@ bool Hollowfield::InFrontEnd() {
 
 bool Hollowfield::CanHitBack() {
     if (engine::SpriteUIManager::current().blockInput) return false;
-    script_popupManager* popups = script_popupManager::Instance();
-    return !(popups && popups->HandleBackButton());
+    return !hooks::popupTakesBack();
 }
 
 std::optional<std::string> Hollowfield::GetCurrentMenuPanelName() {
@@ -250,8 +230,7 @@ std::optional<std::string> Hollowfield::GetCurrentMenuPanelName() {
 void Hollowfield::Reset() {
     introShown = false;
     playthroughs = 0;
-    if (microgoalManager) microgoalManager->Reset();
-    if (unlockManager) unlockManager->Reset();
+    hooks::resetProgress(*this);
 }
 
 void Hollowfield::OnFacebookProfileLoad() {
@@ -265,13 +244,11 @@ void Hollowfield::PlaythroughFinished() {
 }
 
 bool Hollowfield::HasCompleteFirstGameRun() const {
-    return playthroughs != 0 && unlockManager && unlockManager->IsWeaponUnlocked(1);
+    return playthroughs != 0 && hooks::firstWeaponUnlocked(*this);
 }
 
 PerkBoostManager* Hollowfield::GetPerkBoostManager() {
-    if (!perkBoostManager_)
-        perkBoostManager_ = engine::Engine::current().findObjectOfType<PerkBoostManager>(true);
-    return perkBoostManager_.get();
+    return hooks::findPerkBoosts(perkBoostManager_);
 }
 
 namespace {
@@ -298,13 +275,12 @@ const char* platformName(engine::RuntimePlatform p) {
 }  // namespace
 
 void Hollowfield::AnalyticsSendPlayerData() {
-    using A = AnalyticExtensions::Attribute;
     using Tavlin::Core::Parameters;
-    auto e = AnalyticExtensions::CreateEvent(AnalyticExtensions::Type::User_Info_Report);
-    AnalyticExtensions::SetString(e, A::Device, Parameters::DeviceName(), false);
-    AnalyticExtensions::SetString(e, A::Platform, platformName(engine::AppInfo::current().platform()), false);
-    AnalyticExtensions::SetString(e, A::OS, Parameters::OS(), false);
-    AnalyticExtensions::SetString(e, A::Version, version, false);
-    AnalyticExtensions::SetString(e, A::Locale, Parameters::Locale(), false);
-    e.Send();
+    hooks::UserInfo info;
+    info.device = Parameters::DeviceName();
+    info.platform = platformName(engine::AppInfo::current().platform());
+    info.os = Parameters::OS();
+    info.version = version;
+    info.locale = Parameters::Locale();
+    hooks::sendUserInfo(info);
 }

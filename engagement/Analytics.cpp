@@ -412,7 +412,10 @@ void CloudAnalyticsProvider::Send(const AnalyticEvent& analyticEvent) {
     CreateManagerIfNeeded();
     if (!m_manager) return;
     hf::platform::CloudCustomEvent customEvent(analyticEvent.Name);
-    for (const auto& [k, v] : analyticEvent.Attributes) {
+    for (const auto& attribute : analyticEvent.Attributes) {
+        // Plain references: clang 14 cannot capture structured bindings.
+        const auto& k = attribute.first;
+        const auto& v = attribute.second;
         std::visit(
             [&](const auto& x) {
                 using T = std::decay_t<decltype(x)>;

@@ -204,6 +204,8 @@ void Engine::deliverPause(bool paused) {
             b->onApplicationPause(paused);
         } catch (const std::exception& e) {
             Log::exception(std::string(b->typeName()) + ".onApplicationPause: " + e.what());
+        } catch (...) {
+            Log::exception(std::string(b->typeName()) + ".onApplicationPause: unknown exception");
         }
     }
 }
@@ -217,6 +219,8 @@ void Engine::deliverFocus(bool focused) {
             b->onApplicationFocus(focused);
         } catch (const std::exception& e) {
             Log::exception(std::string(b->typeName()) + ".onApplicationFocus: " + e.what());
+        } catch (...) {
+            Log::exception(std::string(b->typeName()) + ".onApplicationFocus: unknown exception");
         }
     }
 }
@@ -894,7 +898,11 @@ void Engine::applySceneLoad() {
 }
 
 void Engine::registerTemplate(std::string path, TemplateBuilder builder) {
-    templates_[std::move(path)] = std::move(builder);
+    if (templates_.find(path) != templates_.end()) {
+        Log::error("template \"" + path + "\" is registered already; the first registration stays");
+        return;
+    }
+    templates_.emplace(std::move(path), std::move(builder));
 }
 
 bool Engine::hasTemplate(std::string_view path) const { return templates_.find(path) != templates_.end(); }
@@ -918,19 +926,10 @@ GameObject* Engine::instantiate(std::string_view path, Transform* parent) {
 }
 
 GameObject* Engine::instantiate(std::string_view path, const Vec3& position, const Quat& rotation, Transform* parent) {
-    auto it = templates_.find(path);
-    if (it == templates_.end()) {
-        Log::error("template '" + std::string(path) + "' is missing or not an object template");
-        return nullptr;
-    }
-    auto slash = path.rfind('/');
-    std::string base(slash == std::string_view::npos ? path : path.substr(slash + 1));
-    GameObject* root;
-    {
-        BuildScope scope(*this);
-        root = &createObject(base + "(Clone)");
-        if (parent) root->transform().setParent(parent, false);
-        it->second(*root);
+    // The outer scope keeps the build asleep until it stands in its place.
+    BuildScope scope(*this);
+    GameObject* root = instantiate(path, parent);
+    if (root) {
         root->transform().setPosition(position);
         root->transform().setRotation(rotation);
     }

@@ -149,6 +149,7 @@ public:
     // Loads the scene at once (start-up and tests); the frame's end does the same.
     void loadSceneNow(std::string_view name);
 
+    // A name is taken once: a second registration is refused with an error and the first stays.
     void registerTemplate(std::string path, TemplateBuilder builder);
     bool hasTemplate(std::string_view path) const;
     // Builds the template under the parent; the root is named "<last segment>(Clone)".

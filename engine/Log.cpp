@@ -9,7 +9,8 @@ namespace engine {
 namespace {
 struct LogState {
     std::vector<LogEntry> entries;
-    bool echo = false;
+    bool verbose = false;
+    bool toStderr = true;
     std::map<int, Log::Listener> listeners;
     int nextToken = 1;
     bool inListener = false;
@@ -22,10 +23,14 @@ LogState& state() {
 constexpr std::size_t kMaxEntries = 20000;
 const char* prefix(LogType t) {
     switch (t) {
-        case LogType::Log: return "";
-        case LogType::Warning: return "warning: ";
-        case LogType::Error: return "error: ";
-        case LogType::Exception: return "exception: ";
+        case LogType::Log:
+            return "";
+        case LogType::Warning:
+            return "warning: ";
+        case LogType::Error:
+            return "error: ";
+        case LogType::Exception:
+            return "exception: ";
     }
     return "";
 }
@@ -37,16 +42,26 @@ HF_STATIC_RESET(engineLog) {
     s.listeners.clear();
 }
 
-void Log::info(std::string_view m) { write(LogType::Log, m); }
-void Log::warning(std::string_view m) { write(LogType::Warning, m); }
-void Log::error(std::string_view m) { write(LogType::Error, m); }
-void Log::exception(std::string_view m, std::string_view st) { write(LogType::Exception, m, st); }
+void Log::info(std::string_view m) {
+    write(LogType::Log, m);
+}
+void Log::warning(std::string_view m) {
+    write(LogType::Warning, m);
+}
+void Log::error(std::string_view m) {
+    write(LogType::Error, m);
+}
+void Log::exception(std::string_view m, std::string_view st) {
+    write(LogType::Exception, m, st);
+}
 
 void Log::write(LogType type, std::string_view message, std::string_view stackTrace) {
     auto& s = state();
-    if (s.entries.size() >= kMaxEntries) s.entries.erase(s.entries.begin(), s.entries.begin() + kMaxEntries / 2);
+    if (s.entries.size() >= kMaxEntries)
+        s.entries.erase(s.entries.begin(), s.entries.begin() + kMaxEntries / 2);
     s.entries.push_back({type, std::string(message), std::string(stackTrace)});
-    if (s.echo) std::fprintf(stderr, "%s%.*s\n", prefix(type), int(message.size()), message.data());
+    if (s.toStderr && (s.verbose || type != LogType::Log))
+        std::fprintf(stderr, "%s%.*s\n", prefix(type), int(message.size()), message.data());
     if (s.inListener) return;  // a listener that logs must not recurse
     s.inListener = true;
     auto snapshot = s.listeners;
@@ -54,22 +69,35 @@ void Log::write(LogType type, std::string_view message, std::string_view stackTr
     s.inListener = false;
 }
 
-const std::vector<LogEntry>& Log::entries() { return state().entries; }
-void Log::clear() { state().entries.clear(); }
-bool Log::contains(std::string_view f) { return count(f) > 0; }
+const std::vector<LogEntry>& Log::entries() {
+    return state().entries;
+}
+void Log::clear() {
+    state().entries.clear();
+}
+bool Log::contains(std::string_view f) {
+    return count(f) > 0;
+}
 std::size_t Log::count(std::string_view f) {
     std::size_t n = 0;
     for (const auto& e : state().entries)
         if (e.message.find(f) != std::string::npos) ++n;
     return n;
 }
-void Log::setEcho(bool on) { state().echo = on; }
+void Log::setVerbose(bool on) {
+    state().verbose = on;
+}
+void Log::setStderr(bool on) {
+    state().toStderr = on;
+}
 int Log::addListener(Listener l) {
     auto& s = state();
     int t = s.nextToken++;
     s.listeners.emplace(t, std::move(l));
     return t;
 }
-void Log::removeListener(int token) { state().listeners.erase(token); }
+void Log::removeListener(int token) {
+    state().listeners.erase(token);
+}
 
 }  // namespace engine

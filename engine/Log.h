@@ -1,5 +1,6 @@
 #pragma once
-// The engine's debug log. Everything goes to the current sinks; tests read the capture.
+// The one log of the program. Every entry is kept for the tests and crash reporting and goes to the
+// listeners; warnings, errors and exceptions also go to stderr, info lines only when verbose.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -16,7 +17,7 @@ struct LogEntry {
 };
 
 class Log {
-public:
+  public:
     static void info(std::string_view message);
     static void warning(std::string_view message);
     static void error(std::string_view message);
@@ -29,8 +30,10 @@ public:
     static bool contains(std::string_view fragment);
     static std::size_t count(std::string_view fragment);
 
-    // Echo to stderr (the app turns this on with --verbose).
-    static void setEcho(bool on);
+    // Info lines to stderr as well (the app turns this on with --verbose).
+    static void setVerbose(bool on);
+    // Nothing to stderr (a benchmark that provokes errors by the thousand); on by default.
+    static void setStderr(bool on);
     // Mirrors the engine's log-received event: message, stack trace, type.
     using Listener = std::function<void(const std::string&, const std::string&, LogType)>;
     static int addListener(Listener l);

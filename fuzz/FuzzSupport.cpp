@@ -4,21 +4,12 @@
 
 #include <fstream>
 
-#include "core/util/LogSink.h"
 #include "engine/Log.h"
 
 namespace hffuzz {
-namespace {
-void Hush(hf::LogLevel, std::string_view) {}
-}  // namespace
 
 void Quiet() {
-    static const bool done = [] {
-        hf::setLogHook(&Hush);
-        engine::Log::setEcho(false);
-        return true;
-    }();
-    (void)done;
+    engine::Log::setStderr(false);
     engine::Log::clear();
 }
 

@@ -1,5 +1,6 @@
 // Without libFuzzer: feeds every file named on the command line (folders are walked) to the entry
-// point once, so the seeds and every input that once failed are checked by the test run.
+// point once, so the seeds and every input that once failed are checked by the test run. Paths
+// after --optional may be absent.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -12,8 +13,14 @@
 
 int main(int argc, char** argv) {
     std::vector<std::filesystem::path> files;
+    bool optional = false;
     for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--optional") {
+            optional = true;
+            continue;
+        }
         const std::filesystem::path p(argv[i]);
+        if (optional && !std::filesystem::exists(p)) continue;
         if (std::filesystem::is_directory(p)) {
             for (const auto& e : std::filesystem::recursive_directory_iterator(p))
                 if (e.is_regular_file()) files.push_back(e.path());

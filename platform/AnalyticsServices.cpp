@@ -66,7 +66,7 @@ void AnalyticsOutbox::add(Record r) {
 
 std::string AnalyticsOutbox::toJsonLine(const Record& r) {
     nlohmann::ordered_json attributes = nlohmann::ordered_json::object();
-    for (const auto& [k, v] : r.attributes) std::visit([&](const auto& x) { attributes[k] = x; }, v);
+    for (const auto& [k, v] : r.attributes) std::visit([&, &k = k](const auto& x) { attributes[k] = x; }, v);
     nlohmann::ordered_json line;
     line["provider"] = r.provider;
     line["name"] = r.name;
@@ -138,7 +138,7 @@ EngineAnalyticsResult EngineAnalyticsService::CustomEvent(const std::string& nam
     std::vector<std::pair<std::string, AnalyticsOutbox::Value>> a;
     for (const auto& [k, v] : parameters) {
         std::visit(
-            [&](const auto& x) {
+            [&, &k = k](const auto& x) {
                 using T = std::decay_t<decltype(x)>;
                 if constexpr (std::is_same_v<T, std::string>)
                     a.emplace_back(k, x);
@@ -181,7 +181,7 @@ void AppAnalyticsSdk::LogEvent(const std::string& name, const Parameters& parame
     }
     logged.push_back({name, parameters});
     std::vector<std::pair<std::string, AnalyticsOutbox::Value>> a;
-    for (const auto& [k, v] : parameters) std::visit([&](const auto& x) { a.emplace_back(k, x); }, v);
+    for (const auto& [k, v] : parameters) std::visit([&, &k = k](const auto& x) { a.emplace_back(k, x); }, v);
     record("app", name, std::move(a));
 }
 

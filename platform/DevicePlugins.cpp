@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "engine/AppInfo.h"
+
 namespace hf::platform {
 namespace {
 
@@ -97,9 +99,23 @@ JavaObject newActivity(JavaBridge& bridge, const State& s) {
                 {"getPackageName", [s](const JavaArgs&) -> JavaValue { return s->answers.packageName; }}});
         return b->adopt("android.content.Context", ctx);
     };
+    // Only the UI-mode service is offered; it reports the device's TV flag.
+    auto service = [s, b](const JavaArgs& args) -> JavaValue {
+        if (args.empty() || !std::holds_alternative<std::string>(args[0]) ||
+            std::get<std::string>(args[0]) != kUiModeService)
+            return JavaObject{};
+        auto uiMode = std::make_shared<TableInstance>(
+            s, "uiMode",
+            std::map<std::string, TableInstance::Fn, std::less<>>{
+                {"getCurrentModeType", [](const JavaArgs&) -> JavaValue {
+                     return engine::AppInfo::current().isTV ? kUiModeTelevision : kUiModeNormal;
+                 }}});
+        return b->adopt("android.app.UiModeManager", uiMode);
+    };
     auto activity = std::make_shared<TableInstance>(
         s, "activity",
-        std::map<std::string, TableInstance::Fn, std::less<>>{{"getApplicationContext", context}});
+        std::map<std::string, TableInstance::Fn, std::less<>>{{"getApplicationContext", context},
+                                                              {"getSystemService", service}});
     return bridge.adopt("android.app.Activity", activity);
 }
 
@@ -157,6 +173,17 @@ std::shared_ptr<DevicePlugins> DevicePlugins::install(JavaBridge& bridge, Device
     auto player = std::make_shared<TableClass>(s, std::string(kPlayerClass));
     player->field("currentActivity", [s, b] { return JavaValue(newActivity(*b, s)); });
     bridge.registerClass(std::string(kPlayerClass), player);
+
+    if (!bridge.hasClass(kContextClass)) {
+        auto context = std::make_shared<TableClass>(s, std::string(kContextClass));
+        context->field("UI_MODE_SERVICE", [] { return JavaValue(std::string(kUiModeService)); });
+        bridge.registerClass(std::string(kContextClass), context);
+    }
+    if (!bridge.hasClass(kConfigurationClass)) {
+        auto configuration = std::make_shared<TableClass>(s, std::string(kConfigurationClass));
+        configuration->field("UI_MODE_TYPE_TELEVISION", [] { return JavaValue(kUiModeTelevision); });
+        bridge.registerClass(std::string(kConfigurationClass), configuration);
+    }
 
     auto utilities = std::make_shared<TableClass>(s, std::string(kUtilitiesClass));
     utilities->method("DoesGooglePlayServicesExist",

@@ -21,6 +21,12 @@ inline constexpr std::string_view kUtilitiesClass = "com.tavlin.Utilities";
 inline constexpr std::string_view kAdvertisingIdClientClass =
     "com.google.android.gms.ads.identifier.AdvertisingIdClient";
 inline constexpr std::string_view kPreferenceManagerClass = "android.preference.PreferenceManager";
+inline constexpr std::string_view kContextClass = "android.content.Context";
+inline constexpr std::string_view kConfigurationClass = "android.content.res.Configuration";
+// The activity's UI-mode service answers the device's TV flag (AppInfo::isTV).
+inline constexpr std::string_view kUiModeService = "uimode";
+inline constexpr int kUiModeNormal = 1;
+inline constexpr int kUiModeTelevision = 4;
 
 // What the fakes answer. A text that is none comes back as a Java null.
 struct DeviceAnswers {

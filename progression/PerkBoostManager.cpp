@@ -46,3 +46,23 @@ float PerkBoostManager::ValueOf(PERK p) {
         if (PerkBoostManager* m = root->GetPerkBoostManager()) return m->GetPerkValue(p);
     return UnboostedValue(p);
 }
+
+PerkBoostManager::PERK PerkBoostManager::HeadStartPerk(Hollowfield::GAME_MODE mode) {
+    return mode == Hollowfield::GAME_MODE::PITCHBLACK ? PERK::HEADSTART750 : PERK::SKIP_AHEAD;
+}
+
+float PerkBoostManager::HeadStartDistance(Hollowfield::GAME_MODE mode) {
+    const PERK p = HeadStartPerk(mode);
+    script_perkManager* perks = script_perkManager::instance();
+    return perks && perks->IsPerkActive(p) ? ValueOf(p) : -1.0f;
+}
+
+float PerkBoostManager::HeadStartDistance() {
+    const Hollowfield* root = Hollowfield::Instance();
+    return HeadStartDistance(root ? root->GetMode() : Hollowfield::GAME_MODE::CLASSIC);
+}
+
+bool PerkBoostManager::IsHeadStartRunning(float distance) {
+    const float v = HeadStartDistance();
+    return v >= 0.0f && distance < v;
+}

@@ -4,6 +4,7 @@
 #include "core/profile/PlayerProfile.h"
 #include "engine/Log.h"
 #include "progression/DailyChallengeManager.h"
+#include "weapons/WeaponDLCManager.h"
 #include "weapons/WeaponData.h"
 
 void script_unlockManager::awake() {
@@ -84,4 +85,11 @@ bool script_unlockManager::CanAffordWeapon(int weapon, bool discount) const {
     (void)weapon;
     (void)discount;
     return false;
+}
+
+bool script_unlockManager::IsWeaponDownloaded(int weapon) const {
+    if (weapon < 0 || weapon >= weaponCount) return false;
+    const Hollowfield* root = Hollowfield::Instance();
+    const WeaponDLCManager* source = root ? root->weaponDLCManager.get() : nullptr;
+    return !source || source->IsDownloaded();
 }

@@ -31,6 +31,9 @@ class script_unlockManager : public engine::Behaviour {
     bool IsWeaponUnlocked(const std::string& weaponId) const;
     // Unlocked and without an unlocked upgrade (every weapon counts as downloaded).
     bool IsWeaponAvailable(int weapon) const;
+    // Whether the weapon's content is present: every row of the table while the downloadable
+    // pack is off (the content source's IsDownloaded).
+    bool IsWeaponDownloaded(int weapon) const;
     // Whether an upgrade of the weapon exists (an unlocked one unless locked ones count).
     bool IsWeaponOverridden(int weapon, bool includeLocked) const {
         return GetWeaponOverride(weapon, includeLocked) >= 0;

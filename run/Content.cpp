@@ -1,8 +1,10 @@
 #include "run/Content.h"
 
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "core/content/script_cacheManager.h"
 #include "engagement/AnalyticsHelper.h"
 #include "engine/Animation.h"
 #include "engine/Audio.h"
@@ -10,14 +12,23 @@
 #include "engine/Particles.h"
 #include "engine/Physics.h"
 #include "engine/Rendering.h"
+#include "engine/ui/canvas/Text.h"
 #include "progression/PerkBoostManager.h"
 #include "run/FlashlightModeGamePlay.h"
 #include "run/GameIntro.h"
 #include "run/IntroSequence.h"
-#include "run/PlayerDeath.h"
 #include "run/PickupContent.h"
 #include "run/PitchBlackContent.h"
+#include "run/PlayerDeath.h"
 #include "run/PlayerInGameAttributes.h"
+#include "run/RunCounters.h"
+#include "run/effects/BloodPoolSpawner.h"
+#include "run/effects/CameraHelpers.h"
+#include "run/effects/script_audioFader.h"
+#include "run/effects/script_bloodDripper.h"
+#include "run/effects/script_camAction.h"
+#include "run/effects/script_flipbookTexture.h"
+#include "run/effects/script_musicPlayer.h"
 #include "run/input/TouchControls2.h"
 #include "run/input/TouchSurface.h"
 #include "run/input/script_controllerInputManager.h"
@@ -26,13 +37,18 @@
 #include "run/script_moveAction.h"
 #include "run/script_trackables.h"
 #include "run/world/MoveGrass.h"
-#include "run/world/script_enemyAction.h"
 #include "run/world/PropsContent.h"
+#include "run/world/TileHazards.h"
 #include "run/world/WorldContent.h"
+#include "run/world/script_enemyAction.h"
 #include "run/world/script_worldEverything.h"
 #include "ui/GameInfoPopupManager.h"
 #include "ui/script_HUDMenu.h"
+#include "weapons/BloodShotManager.h"
 #include "weapons/CompanionManager.h"
+#include "run/effects/script_flipbookTexture.h"
+#include "weapons/BloodShotManager.h"
+#include "weapons/Content.h"
 #include "weapons/script_weaponAction.h"
 
 namespace hf::run {
@@ -111,6 +127,8 @@ void buildRunScene() {
     GameObject& camera = engine::createChild(rig, "Main Camera");
     camera.setTag("MainCamera");
     auto& gameCamera = camera.addComponent<engine::Camera>();
+    camera.addComponent<script_camAction>();  // leans the view into the steering
+    camera.addComponent<CameraDepth>().thisCam = &gameCamera;
     GameObject& arms = engine::createChild(rig, "arms");
     clips(arms, {{"stumble", 0.5f, WrapMode::Once}});
     GameObject& deathArms = engine::createChild(rig, "deathArms");
@@ -132,6 +150,16 @@ void buildRunScene() {
     GameObject& dirtHigh = drawn(rig, "lensDirtHigh");
     GameObject& deathscreen = drawn(rig, "deathscreen", false);
     GameObject& deathSplat = drawn(rig, "deathSplat", false);
+    auto& splatBook = deathSplat.addComponent<script_flipbookTexture>();
+    splatBook.picsPerX = 4;
+    splatBook.picsPerY = 2;
+    splatBook.framesPerFlip = 0.08f;
+    // The stand-alone lens drip, for effects that bring their own overlay.
+    GameObject& dripOverlay = drawn(rig, "bloodDripper");
+    clips(dripOverlay, {{"dripping", 2.0f, WrapMode::Once}});
+    auto& dripper = dripOverlay.addComponent<script_bloodDripper>();
+    // The lens overlays fill the screen whatever its shape.
+    vignette.addComponent<script_cameraStretcher>().cam = &gameCamera;
     GameObject& dandies = engine::createChild(rig, "deathStopDandies", {0.0f, -1.4f, 1.2f});
     for (int i = 0; i < 3; ++i) drawn(dandies, "dandelion_" + std::to_string(i));
 
@@ -145,6 +173,8 @@ void buildRunScene() {
     auto& flames = source(engine::createChild(player, "introAudioFlames"), clip("introFlames", 12.0f), true);
     GameObject& weaponObject = engine::createChild(player, "weaponHolder", {0.3f, 1.3f, 0.5f});
     auto& weapons = weaponObject.addComponent<script_weaponAction>();
+    // Drawn, so the holder's precache learns of the first rendered frame of a run.
+    weaponObject.addComponent<engine::Renderer>();
 
     GameObject& controlsObject = GameObject::create("TouchControls");
     auto& controls = controlsObject.addComponent<TouchControls2>();
@@ -162,11 +192,11 @@ void buildRunScene() {
     auto& world = GameObject::create("worldEverything").addComponent<script_worldEverything>();
     GameObject& pool = GameObject::create("zombiePool");
     const std::vector<engine::AudioClipRef> moans = {clip("zombieMoan01", 2.5f), clip("zombieMoan02", 3.0f),
-                                                      clip("zombieMoan03", 2.0f)};
+                                                     clip("zombieMoan03", 2.0f)};
     for (int i = 0, n = zombiePoolSize(); i < n; ++i) {
         // Parked behind the start until the world places it.
-        GameObject& node = engine::createChild(pool, "zombieNode_" + std::to_string(i / 10) + std::to_string(i % 10),
-                                 {0.0f, 0.0f, -50.0f});
+        GameObject& node = engine::createChild(
+            pool, "zombieNode_" + std::to_string(i / 10) + std::to_string(i % 10), {0.0f, 0.0f, -50.0f});
         source(node);  // the moans
         auto& actor = node.addComponent<script_enemyAction>();
         // The zombie pack gives every node its model (with the clips named here).
@@ -185,28 +215,28 @@ void buildRunScene() {
     // the world's floating origin carries the player, the pools and the placed pieces back.
     hf::run::world::buildWorld(world, {player, pool, sky, grass, grassSound.gameObject(), stats, &bonus});
     weapons.zombiePool = &pool;
+    weapons.playerPos = &player;
+    weapons.trackables = &trackablesObject;
+    weapons.cameraGlance = &rig;
+    weapons.bonusPool = &bonus;
+    // The slow-device blood splats of the weapons.
+    GameObject& bloodShotPool = GameObject::create("bloodShotPool");
+    for (int i = 0; i < kBloodShotSplats; ++i) {
+        GameObject& splat = engine::createChild(bloodShotPool, "bloodShot" + std::to_string(i), {-1000.0f, 2.0f, -1000.0f});
+        drawn(splat, "bloodSplat");
+        auto& flip = splat.addComponent<script_flipbookTexture>();
+        flip.picsPerX = 4;
+        flip.picsPerY = 2;
+        flip.framesPerFlip = 0.05f;
+        splat.addComponent<script_bloodShot>().cameraToTrack = &player;
+    }
+    weapons.bloodShotPool = &bloodShotPool;
     // The pickups ride the floating origin with the player.
     world.camSyncables.emplace_back(
         &buildPickups({player, rig, hudObject, move, stats, bonus, weapons, world}));
     // The set pieces too; the barrels join the zombie pool.
     world.camSyncables.emplace_back(&buildProps({player, rig, trackablesObject, pool, world, bonus}));
 
-    // ---- the intro set: off until a run plays the intro
-    GameObject& introRoot = GameObject::create("intro_sequence");
-    introRoot.setTag("IntroScene");
-    introRoot.addComponent<IntroSequence>();
-    GameObject& introRig = engine::createChild(introRoot, "introCameraRig", {4.0f, 3.0f, -12.0f});
-    auto& introAnim = clips(introRig, {{"introCam", 8.0f, WrapMode::ClampForever}});
-    introAnim.defaultClip = "introCam";
-    GameObject& introCamera = engine::createChild(introRig, "IntroCamera");
-    introCamera.addComponent<engine::Camera>();
-    drawn(engine::createChild(introCamera, "mesh_LensBits"), "mesh_fadeIntro");
-    GameObject& city = engine::createChild(introRoot, "distant_city", {0.0f, 0.0f, 400.0f});
-    for (int i = 0; i < 4; ++i) drawn(city, "cityscape" + std::to_string(i));
-    drawn(introRoot, "distant_smoke");
-    engine::createChild(introRoot, "Point light").addComponent<engine::Light>().type = engine::LightType::Point;
-    engine::createChild(introRoot, "Directional light").addComponent<engine::Light>().type = engine::LightType::Directional;
-    introRoot.setActive(false);
     GameObject& lastTerrainRow = GameObject::create("lastTerrainRow");
 
     source(GameObject::create("AudioZombieHit01"), clip("zombieHit01", 1.0f));
@@ -256,8 +286,115 @@ void buildRunScene() {
     death.bloodFrames = {engine::Texture::create("blood0", 4, 4), engine::Texture::create("blood1", 4, 4),
                          engine::Texture::create("blood2", 4, 4)};
     death.deathArms = &deathArms;
+    dripper.bloodFrames = death.bloodFrames;
+    dripper.dripFadeDuration = attr.dripFadeDuration;
     death.skytorus = &sky;
     hf::run::addPitchBlackScenery();
+
+    // ---- the torch battery bar and the player's own light, which pitch black swaps
+    world.batteryBarObj = GameObject::find("batteryBar");
+    GameObject& playerLight = engine::createChild(rig, "playerSpotlight", {0.0f, 0.2f, 0.0f});
+    auto& spot = playerLight.addComponent<engine::Light>();
+    spot.type = engine::LightType::Spot;
+    spot.range = 30.0f;
+    spot.spotAngle = 50.0f;
+    world.regularPlayerSpotlight = &spot;
+
+    // ---- fences across the roads and fields
+    hf::run::world::buildTileHazards(world, move);
+
+    // ---- blood decals the weapons' hits take in turn
+    auto* bloodShots = GameObject::find("BloodShotManager");
+    auto* shots = bloodShots ? bloodShots->getComponent<BloodShotManager>() : nullptr;
+    for (const auto& [id, path, count] : {std::tuple{"Default", "BloodEffects/bloodSplat", 8},
+                                          std::tuple{"HalfShot", "BloodEffects/bloodHalfShot", 4}}) {
+        auto& pool = GameObject::create(std::string("bloodPool") + id).addComponent<BloodPoolSpawner>();
+        pool.poolID = id;
+        pool.objectList = {{path, 1}};
+        pool.poolCount = count;
+        pool.spawnActive = false;
+        if (shots) shots->pools.emplace_back(&pool);
+    }
+
+    // ---- music, and its loader for the menus that switch it
+    GameObject& musicObject = GameObject::create("musicPlayer");
+    auto& music = musicObject.addComponent<script_musicPlayer>();
+    music.fader = &engine::createChild(musicObject, "musicFader").addComponent<script_audioFader>();
+    const struct {
+        const char* name;
+        float length, duration;
+    } tracks[2][2] = {{{"musicFields", 32.0f, 60.0f}, {"musicChase", 24.0f, 45.0f}},
+                      {{"musicDusk", 40.0f, 80.0f}, {"musicDread", 28.0f, 50.0f}}};
+    for (const auto& set : tracks) {
+        script_musicPlayer::AudioSet audioSet;
+        for (const auto& t : set) {
+            auto& track = source(engine::createChild(musicObject, t.name), clip(t.name, t.length), true);
+            track.ignoreListenerVolume = true;
+            audioSet.audioDefinition.push_back({&track, t.duration, 2.0f, -1});
+        }
+        music.audioSets.push_back(std::move(audioSet));
+    }
+    GameObject::create("musicLoader").addComponent<script_musicLoader>().musicPlayer = &music;
+
+    // ---- the counters on the HUD: distance, kills and the run time
+    auto digitsUnder = [](GameObject& parent, const std::string& stem, int n) {
+        std::vector<engine::Ref<engine::Renderer>> digits;
+        for (int i = 0; i < n; ++i) {
+            GameObject& d = engine::createChild(parent, stem + std::to_string(i));
+            auto& r = d.addComponent<engine::Renderer>();
+            r.setSharedMaterial(engine::Material::create("digitStrip"));
+            r.meshName = "digit";
+            digits.emplace_back(&r);
+        }
+        return digits;
+    };
+    GameObject& distanceObject = engine::createChild(hudObject, "distanceCounter");
+    auto& distance = distanceObject.addComponent<script_distanceCounter>();
+    distance.trackingObject = &player;
+    distance.digits = digitsUnder(distanceObject, "distanceDigit", 6);
+    GameObject& killObject = engine::createChild(hudObject, "killCounter");
+    auto& kills = killObject.addComponent<script_killCounter>();
+    kills.tracker = &stats;
+    kills.digits = digitsUnder(killObject, "killDigit", 5);
+    GameObject& timeObject = engine::createChild(hudObject, "timeCounter");
+    auto& timeCount = timeObject.addComponent<script_timeCount>();
+    timeCount.trackables = &trackablesObject;
+    for (int i = 1; i <= 4; ++i) {
+        GameObject& digit = engine::createChild(timeObject, "timeDigit" + std::to_string(i));
+        digit.addComponent<engine::canvas::Text>();
+        timeCount.timeCounters[std::size_t(i)] = &digit;
+    }
+    GameObject& debugTime = engine::createChild(timeObject, "debugTime");
+    debugTime.addComponent<engine::canvas::Text>();
+    timeCount.debugTimeCounter = &debugTime;
+}
+
+// The run intro's set, made by the content cache when the intro is to be shown: off until a
+// run plays the intro.
+void buildIntroSet(GameObject& introRoot) {
+    introRoot.setTag("IntroScene");
+    introRoot.addComponent<IntroSequence>();
+    GameObject& introRig = engine::createChild(introRoot, "introCameraRig", {4.0f, 3.0f, -12.0f});
+    auto& introAnim = clips(introRig, {{"introCam", 8.0f, WrapMode::ClampForever}});
+    introAnim.defaultClip = "introCam";
+    GameObject& introCamera = engine::createChild(introRig, "IntroCamera");
+    introCamera.addComponent<engine::Camera>();
+    drawn(engine::createChild(introCamera, "mesh_LensBits"), "mesh_fadeIntro");
+    GameObject& city = engine::createChild(introRoot, "distant_city", {0.0f, 0.0f, 400.0f});
+    for (int i = 0; i < 4; ++i) drawn(city, "cityscape" + std::to_string(i));
+    drawn(introRoot, "distant_smoke");
+    engine::createChild(introRoot, "Point light").addComponent<engine::Light>().type =
+        engine::LightType::Point;
+    engine::createChild(introRoot, "Directional light").addComponent<engine::Light>().type =
+        engine::LightType::Directional;
+    introRoot.setActive(false);
+}
+
+// A blood decal: a flat splat that plays once where a hit lands.
+void buildBloodEffect(GameObject& root, const char* name) {
+    drawn(root, name);
+    clips(root, {{"bloodSpread", 0.6f, WrapMode::ClampForever}});
+    engine::createChild(root, "bloodSpray").addComponent<engine::ParticleSystem>();
 }
 }  // namespace
 
@@ -268,16 +405,22 @@ int zombiePoolSize() {
 void registerContent(engine::Engine& e) {
     // Input first, then the run controller, then the world: both of the last two test the
     // floating-origin threshold, and the controller counts the shift before the world does it.
-    // The controller adapters write steering and fire before the touch controls ramp them.
-    e.setExecutionOrder(script_controllerInputManager::TypeName, -30);
+    // The touch controls ramp their steering before the controller adapters write theirs, so a
+    // stick's value reaches the run controller as it is, at any frame rate.
     e.setExecutionOrder(TouchSurface::TypeName, -25);
     e.setExecutionOrder(TouchControls2::TypeName, -20);
+    e.setExecutionOrder(script_controllerInputManager::TypeName, -15);
     e.setExecutionOrder(script_moveAction::TypeName, -10);
     e.setExecutionOrder(script_worldEverything::TypeName, 10);
     registerPickupContent(e);
     hf::run::world::registerWorldContent(e);
     registerPropsContent(e);
     registerPitchBlackContent(e);
+    e.registerTemplate(std::string(script_cacheManager::IntroTemplate), buildIntroSet);
+    e.registerTemplate("BloodEffects/bloodSplat", [](GameObject& r) { buildBloodEffect(r, "bloodSplat"); });
+    e.registerTemplate("BloodEffects/bloodHalfShot",
+                       [](GameObject& r) { buildBloodEffect(r, "bloodHalfShot"); });
+    hf::weapons::registerContent(e);
     e.registerScene("fenmarch_dynamic", 2, buildRunScene);
 }
 

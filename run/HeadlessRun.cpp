@@ -2,15 +2,13 @@
 
 #include <cstring>
 
+#include "core/Content.h"
 #include "core/profile/PlayerProfile.h"
-#include "engagement/BrandIntegrationManager.h"
 #include "engine/Engine.h"
-#include "progression/script_achievements.h"
-#include "progression/script_microgoalManager.h"
-#include "progression/script_perkManager.h"
-#include "progression/script_unlockManager.h"
+#include "engine/Rendering.h"
 #include "run/PlayerDeath.h"
 #include "run/RunStarter.h"
+#include "run/effects/script_camAction.h"
 #include "run/script_moveAction.h"
 #include "run/script_restarter.h"
 #include "run/script_trackables.h"
@@ -23,17 +21,7 @@ Hollowfield& ensureAppRoot() {
             existing->restartManager = &existing->gameObject().addComponent<script_restarter>();
         return *existing;
     }
-    engine::GameObject& g = engine::GameObject::create("Hollowfield");
-    g.dontDestroyOnLoad();
-    auto& root = g.addComponent<Hollowfield>();
-    root.restartManager = &g.addComponent<script_restarter>();
-    root.perkManager = &g.addComponent<script_perkManager>();
-    root.achievements = &g.addComponent<script_achievements>();
-    root.unlockManager = &g.addComponent<script_unlockManager>();
-    root.microgoalManager = &g.addComponent<script_microgoalManager>();
-    g.addComponent<BrandIntegrationManager>();
-    root.playthroughs = PlayerProfile::GetInt(PlayerProfile::CloudId::PLAYTHROUGHS);
-    return root;
+    return hf::core::makeAppRoot(engine::Engine::current());
 }
 
 void RunTrace::add(const void* data, std::size_t size) {
@@ -49,8 +37,13 @@ void RunTrace::addFrame() {
     if (!move) return;
     const engine::Vec3 p = move->transform().position();
     const int state = int(move->currentState);
+    // The camera roll follows the steering.
+    float roll = 0.0f;
+    if (engine::Camera* cam = engine::Camera::main())
+        if (auto* camAction = cam->gameObject().getComponent<script_camAction>())
+            roll = camAction->CurrentRoll();
     const float values[] = {
-        p.x, p.y, p.z, move->distanceCount, move->forwardSpeed, move->steering, move->glancePower};
+        p.x, p.y, p.z, move->distanceCount, move->forwardSpeed, move->steering, move->glancePower, roll};
     add(&state, sizeof state);
     add(&move->resetTick, sizeof move->resetTick);
     add(values, sizeof values);
@@ -88,6 +81,7 @@ RunReport playRun(engine::Engine& e, double maxSeconds, bool (*stop)()) {
     if (script_trackables* stats = script_trackables::GetInstance()) {
         report.distance = stats->currentDistance;
         report.kills = stats->currentKills;
+        report.fencesJumped = stats->currentThingsJumped;
     }
     if (report.died) {
         script_moveAction* move = script_moveAction::Instance();

@@ -13,8 +13,7 @@ class Engine;
 
 namespace hf::run {
 
-// The app root with the managers a run reaches through it, on a persistent object; the
-// existing one when there is one. The play-through count is read from the profile.
+// The live app root, or a new one from the app root builder (the boot scene's), woken at once.
 Hollowfield& ensureAppRoot();
 
 // FNV-1a over the frames of a run.
@@ -34,6 +33,7 @@ struct RunReport {
     Hollowfield::GAME_MODE mode = Hollowfield::GAME_MODE::CLASSIC;
     int distance = 0;
     int kills = 0;
+    int fencesJumped = 0;
     double duration = 0;  // simulated seconds from the start to the death (or the limit)
     std::string cause;    // what ended the run
     bool died = false;

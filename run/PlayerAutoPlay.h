@@ -3,6 +3,7 @@
 // is straight ahead.
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "engine/Pool.h"
 
 class script_enemyAction;
 class script_moveAction;
@@ -22,7 +23,7 @@ class PlayerAutoPlay {
                                           engine::Vec3& offset);
 
     float changeThreshhold = 40.0f;  // score bonus that keeps last frame's target
-    engine::Ref<script_enemyAction> prevTarget;
+    engine::PoolRef<script_enemyAction> prevTarget;
     bool AIShooting = false;
 
   private:

@@ -18,6 +18,7 @@
 #include "run/FlashlightModeGamePlay.h"
 #include "run/PlayerInGameAttributes.h"
 #include "run/RunUtil.h"
+#include "run/effects/script_flipbookTexture.h"
 #include "run/input/ControllerInputManager.h"
 #include "run/input/TouchControls2.h"
 #include "run/script_gameGUI.h"
@@ -36,13 +37,6 @@
 using GAME_MODE = Hollowfield::GAME_MODE;
 
 namespace {
-Hollowfield* root() {
-    return Hollowfield::Instance();
-}
-GAME_MODE mode() {
-    return Hollowfield::CurrentMode();
-}
-
 void setDeathTexture(engine::GameObject* screen, const std::vector<engine::TextureRef>& frames,
                      std::size_t i) {
     if (!screen || i >= frames.size()) return;
@@ -63,9 +57,15 @@ void showChildren(engine::GameObject* g, bool on) {
 }
 }  // namespace
 
+void PlayerDeath::awake() {
+    if (deathSplat) flipbookScript = deathSplat->getComponent<script_flipbookTexture>();
+}
+
 void PlayerDeath::hideDeathScreen() {
     hf::run::showOverlay(deathscreen.get(), false);
     hf::run::showOverlay(deathSplat.get(), false);
+    if (flipbookScript) flipbookScript->flipOn = false;
+    splatShown_ = false;
 }
 
 void PlayerDeath::Init() {
@@ -83,7 +83,9 @@ void PlayerDeath::LoadDeathZombies() {
     script_zombiePack* pack = script_zombiePack::GetInstance();
     if (!pack) {
         engine::Log::info("Failed to find zombie pack");
-        engine::Log::info("Zombie pack selected is: " + (root() ? root()->GetZombiePack() : std::string()));
+        engine::Log::info("Zombie pack selected is: " + (Hollowfield::Instance()
+                                                             ? Hollowfield::Instance()->GetZombiePack()
+                                                             : std::string()));
         return;
     }
     engine::Transform* cameraAction = transform().find("Camera_Action");
@@ -114,6 +116,12 @@ void PlayerDeath::ProcessDeath() {
         if (t > 0.5f) hf::run::showOverlay(deathscreen.get(), true);
         if (t > 0.7f) setDeathTexture(deathscreen.get(), bloodFrames, 1);
         if (t > 1.5f) setDeathTexture(deathscreen.get(), bloodFrames, 2);
+        // The splat comes up over the blood once and plays its flipbook through.
+        if (t > 1.7f && !splatShown_) {
+            splatShown_ = true;
+            hf::run::showOverlay(deathSplat.get(), true);
+            if (flipbookScript) flipbookScript->flipOn = true;
+        }
         if (t >= 2.1f && t - dt < 2.1f) playHit("AudioZombieHit01");
         if (t >= 4.3f && t - dt < 4.3f) playHit("AudioZombieHit02");
     }
@@ -150,7 +158,7 @@ void PlayerDeath::playerDeath() {
     if (skytorus)
         if (auto* r = skytorus->getComponent<engine::Renderer>()) skyMat = r->sharedMaterial();
     fadeTimer = 0.0f;
-    if (mode() == GAME_MODE::PITCHBLACK) {
+    if (Hollowfield::CurrentMode() == GAME_MODE::PITCHBLACK) {
         auto* torch = getComponent<FlashlightModeGamePlay>();
         script_pitchBlackModeManager* manager = torch ? torch->Manager() : nullptr;
         currentBlend = manager ? manager->GetLightIntensity() : 0.0f;
@@ -163,7 +171,7 @@ void PlayerDeath::playerDeath() {
         currentBlend = skyMat ? skyMat->getFloat("_Blend") : 0.0f;
     }
     attr->isPlayerDead = true;
-    script_gameGUI::gamePaused = true;  // the flag only: the fade keeps running
+    script_gameGUI::SetPaused(true, script_gameGUI::PauseKind::Death);
     if (auto* scream = getComponent<engine::AudioSource>(); scream && attr->deathSound) {
         scream->setClip(attr->deathSound);
         scream->setVolume(attr->screamVolume);
@@ -188,7 +196,7 @@ void PlayerDeath::playerDeath() {
     if (script_HUDMenu* hud = attr->HUDMenu.get()) hud->PlayerDied();
     if (script_microgoalManager* goals = script_microgoalManager::instance())
         goals->StopMonitoringGoals(true);
-    if (root()) root()->PlaythroughFinished();
+    if (Hollowfield::Instance()) Hollowfield::Instance()->PlaythroughFinished();
     script_trackables* stats = move ? move->trackerScript.get() : script_trackables::GetInstance();
     if (stats) {
         stats->Save();
@@ -197,9 +205,9 @@ void PlayerDeath::playerDeath() {
     if (BrandIntegrationManager* brand = BrandIntegrationManager::Instance()) brand->OnGameComplete();
     script_perkManager* perks = script_perkManager::instance();
     if (stats && perks)
-        perks->AddTokensEarned(
-            RewardsData::GetTokenRewardForRun(stats->currentDistance, stats->currentKills, mode()),
-            Money::Origin::Single_Run_Award);
+        perks->AddTokensEarned(RewardsData::GetTokenRewardForRun(stats->currentDistance, stats->currentKills,
+                                                                 Hollowfield::CurrentMode()),
+                               Money::Origin::Single_Run_Award);
     if (stats) stats->StopCheckingAchievements();
     showChildren(deathStopDandies.get(), false);
 
@@ -212,16 +220,17 @@ void PlayerDeath::playerDeath() {
     AnalyticExtensions::SetInt(end, A::Total_Distance, stats ? stats->totalDistance : 0);
     AnalyticExtensions::SetInt(end, A::Run_Distance, stats ? stats->currentDistance : 0);
     AnalyticExtensions::SetInt(end, A::Total_Currency, Money::GetAmount());
-    AnalyticExtensions::SetString(end, A::Zombie_Pack_Name, root() ? root()->GetZombiePack() : std::string(),
-                                  true);
-    AnalyticExtensions::SetString(end, A::Game_Mode, engine::name(mode()), true);
+    AnalyticExtensions::SetString(
+        end, A::Zombie_Pack_Name,
+        Hollowfield::Instance() ? Hollowfield::Instance()->GetZombiePack() : std::string(), true);
+    AnalyticExtensions::SetString(end, A::Game_Mode, engine::name(Hollowfield::CurrentMode()), true);
     end.Send();
     if (AnalyticsHelper* helper = AnalyticsHelper::GetInstance()) helper->Report();
     ControllerInputManager::AllowInputProcessing(false);
-    if (root()) {
-        if (!root()->HasCompleteFirstGameRun())
+    if (Hollowfield::Instance()) {
+        if (!Hollowfield::Instance()->HasCompleteFirstGameRun())
             FunnelEventManager::SendFunnelEvent(FunnelEventManager::EventType::nuf, 7);
-        else if (root()->GetPlaythroughs() == 2)
+        else if (Hollowfield::Instance()->GetPlaythroughs() == 2)
             FunnelEventManager::SendFunnelEvent(FunnelEventManager::EventType::nuf, 20);
     }
 }
@@ -233,7 +242,7 @@ void PlayerDeath::ProcessFadeOut() {
     const float r = currentFog.r * (1.0f - a), g = currentFog.g * (1.0f - a), b = currentFog.b * (1.0f - a);
     auto& render = engine::RenderSettings::current();
     auto& globals = engine::ShaderGlobals::current();
-    if (mode() == GAME_MODE::PITCHBLACK) {
+    if (Hollowfield::CurrentMode() == GAME_MODE::PITCHBLACK) {
         if (skyMat) skyMat->setFloat("_Blend", 0.0f);
         globals.setColor("_FogColor", {0, 0, 0, 0});
         render.fogColor = {0, 0, 0, 1};

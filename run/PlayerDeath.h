@@ -11,10 +11,13 @@
 
 class PlayerInGameAttributes;
 
+class script_flipbookTexture;
+
 class PlayerDeath : public script_restartable {
     HF_BEHAVIOUR(PlayerDeath, script_restartable)
 
     // Not registered: the run controller's reset calls LoadDeathZombies.
+    void awake() override;
     void Init() override;
     void LoadDeathZombies();
     void ProcessDeath();
@@ -30,6 +33,7 @@ class PlayerDeath : public script_restartable {
     engine::Ref<engine::GameObject> playerKillerActual;  // the zombie model that caught the player
     engine::Ref<engine::GameObject> deathscreen;
     engine::Ref<engine::GameObject> deathSplat;
+    engine::Ref<script_flipbookTexture> flipbookScript;  // the splat's, found on wake-up
     engine::Ref<engine::GameObject> deathStopDandies;
     std::vector<engine::TextureRef> bloodFrames;
     engine::Ref<engine::GameObject> deathArms;
@@ -37,4 +41,5 @@ class PlayerDeath : public script_restartable {
 
   private:
     void hideDeathScreen();
+    bool splatShown_ = false;
 };

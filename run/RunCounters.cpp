@@ -74,6 +74,8 @@ void script_timeCount::awake() {
 void script_timeCount::update() {
     if (!trackerScript) return;
     const float now = float(trackerScript->currentTime);
+    // A new run in the same scene restarts the statistics' clock: so does the display.
+    if (now < timeCounter) timeCounter = 0.0f;
     if (!(timeCounter + 0.1f < now)) return;
     const int s = int(std::floor(timeCounter));
     if (script_moveAction::gameGoing()) {

@@ -22,8 +22,7 @@ bool RunStarter::StartRun() {
         return false;
     }
     registry->Restart();
-    script_gameGUI::gamePaused = false;
-    engine::Time::setTimeScale(1.0f);
+    script_gameGUI::SetPaused(false, script_gameGUI::PauseKind::RunStart);
     if (TouchControls2* controls = TouchControls2::GetInstance()) controls->Enable();
     SocialUpsellManager::Instance().ResetWeapon();
 

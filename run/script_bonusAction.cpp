@@ -27,11 +27,6 @@ void resetLids(engine::GameObject& g) {
     for (engine::Transform* c : g.transform().children()) resetLids(c->gameObject());
 }
 
-GAME_MODE mode() {
-    const Hollowfield* root = Hollowfield::Instance();
-    return root ? root->GetMode() : GAME_MODE::CLASSIC;
-}
-
 // The ammunition perk's multiplier, or 1 while it is not active.
 float ammoBoost() {
     script_perkManager* perks = script_perkManager::instance();
@@ -98,7 +93,7 @@ void script_bonusAction::Init() {
 void script_bonusAction::loadGrave(bool best) {
     using Id = PlayerProfile::CloudId;
     Id weaponKey, ammoKey;
-    switch (mode()) {
+    switch (Hollowfield::CurrentMode()) {
         case GAME_MODE::MASSACRE:
             weaponKey = best ? Id::WEAPON_BEST_MASSACRE : Id::WEAPON_LAST_MASSACRE;
             ammoKey = best ? Id::AMMO_BEST_MASSACRE : Id::AMMO_LAST_MASSACRE;
@@ -152,6 +147,7 @@ void script_bonusAction::loadGrave(bool best) {
 }
 
 void script_bonusAction::AddToPlayfield(const engine::Vec3& position) {
+    recycle();
     transform().setPosition(position);
     onPlayfield = true;
     pickedUp = false;
@@ -165,7 +161,7 @@ float script_bonusAction::GetGenerateRandomAmmoCount(int weaponIndex) const {
     if (weaponIndex < 0) return 0.0f;
     const auto i = std::size_t(weaponIndex);
     const float boost = ammoBoost();
-    if (mode() == GAME_MODE::HARDCORE) {
+    if (Hollowfield::CurrentMode() == GAME_MODE::HARDCORE) {
         if (i >= ammoRandomLowXHighY.size()) return 0.0f;
         const engine::Vec2 range = ammoRandomLowXHighY[i];
         return engine::Random::range(range.x * boost, range.y * boost);

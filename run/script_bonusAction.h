@@ -8,6 +8,7 @@
 
 #include "engine/Enum.h"
 #include "engine/Math.h"
+#include "engine/Pool.h"
 #include "engine/Routine.h"
 #include "run/script_restartable.h"
 
@@ -16,7 +17,7 @@ class Light;
 }  // namespace engine
 class script_companion;
 
-class script_bonusAction : public script_restartable {
+class script_bonusAction : public script_restartable, public engine::Pooled {
     HF_BEHAVIOUR(script_bonusAction, script_restartable)
 
     HF_NESTED_ENUM(BONUS_TYPE, int, LAST_DEATH_GRAVE, BEST_DEATH_GRAVE, WEAPON_CRATE, SOCIAL_UPSELL_GRAVE,
@@ -30,7 +31,8 @@ class script_bonusAction : public script_restartable {
     void onDestroy() override { stopAllRoutines(); }
     void Init() override;
 
-    // Moves there and counts as placed and not yet taken.
+    // Moves there and counts as placed and not yet taken; handles to the last placement
+    // (engine::PoolRef) fail from here on.
     void AddToPlayfield(const engine::Vec3& position);
     // True when not placed, or when it stands more than buffer away from z along the track.
     bool CanSpawnHere(float zDist, float buffer) const;

@@ -37,14 +37,6 @@ using BONUS_TYPE = script_bonusAction::BONUS_TYPE;
 using Id = PlayerProfile::CloudId;
 
 namespace {
-Hollowfield* root() {
-    return Hollowfield::Instance();
-}
-
-GAME_MODE mode() {
-    return Hollowfield::CurrentMode();
-}
-
 bool perkActive(PERK p) {
     script_perkManager* perks = script_perkManager::instance();
     return perks && perks->IsPerkActive(p);
@@ -137,7 +129,7 @@ void script_bonusPool::Init() {
     isUpsellSpawned = false;
     bestSpawn = lastSpawn = true;
     dropNow = -1.0f;
-    switch (mode()) {
+    switch (Hollowfield::CurrentMode()) {
         case GAME_MODE::CLASSIC:
             bestDistance = PlayerProfile::GetInt(Id::bestDistance);
             lastDistance = PlayerProfile::GetInt(Id::lastDistance);
@@ -196,10 +188,10 @@ void script_bonusPool::CreateNewDropDistance() {
         const bool neverPickedUp = PlayerProfile::GetInt(Id::WeaponsPickedUp) == 0;
         float base = previous;
         if (dropCount == 1 && neverPickedUp && !perkActive(PERK::STARTING_WEAPON) &&
-            mode() != GAME_MODE::PITCHBLACK) {
+            Hollowfield::CurrentMode() != GAME_MODE::PITCHBLACK) {
             base = 200.0f;
         } else {
-            switch (mode()) {
+            switch (Hollowfield::CurrentMode()) {
                 case GAME_MODE::CLASSIC:
                     base = m * float(dropCount * classicWeaponDropPeriod);
                     break;
@@ -239,7 +231,7 @@ void script_bonusPool::update() {
     if (!moveAction) return;
     const float d = moveAction->distanceCount;
     const engine::Vec3 player = moveAction->transform().position();
-    if (dropNow < d + float(bonusSpawnPosZ) && mode() != GAME_MODE::PITCHBLACK &&
+    if (dropNow < d + float(bonusSpawnPosZ) && Hollowfield::CurrentMode() != GAME_MODE::PITCHBLACK &&
         script_moveAction::gameGoing()) {
         if (PlayerProfile::GetInt(Id::MICROGOAL_LEVEL) >= 3 && !isUpsellSpawned && upsellGrave &&
             SocialUpsellManager::Instance().IsUpsellAvailable() && online()) {
@@ -269,7 +261,7 @@ float script_bonusPool::lateralOffset() const {
 
 int script_bonusPool::pickRecentMarked() const {
     PlayerProfile::IntDict marks = PlayerProfile::GetIntDict(Id::RECENTLY_UNLOCKED_WEAPON_LIST);
-    const int fresh = root() ? root()->RecentlyUnlockedEffectTurns : 3;
+    const int fresh = Hollowfield::Instance() ? Hollowfield::Instance()->RecentlyUnlockedEffectTurns : 3;
     if (!marks) return 0;
     for (int w : RecentUnlockedWeapons) {
         auto it = marks->find(w);
@@ -287,7 +279,7 @@ void script_bonusPool::spawnNewCrate(bool crows) {
         }
     const bool bagEmpty =
         MissionWeapons.empty() && RecentUnlockedWeapons.empty() && NormalSpawnRateWeapons.empty();
-    if (!crate || bagEmpty || !root() || !root()->HasCompleteFirstGameRun())
+    if (!crate || bagEmpty || !Hollowfield::Instance() || !Hollowfield::Instance()->HasCompleteFirstGameRun())
         return;  // tried again next frame
     int weapon = pickRecentMarked();
     if (weapon == 0) weapon = PickFromBag();
@@ -381,7 +373,7 @@ void script_bonusPool::FillBag(int count) {
     };
     const int count_ = unlocks ? int(unlocks->weaponUnlockData.size()) : 0;
     for (int w = 1; w < count_; ++w) {
-        if (mode() == GAME_MODE::HARDCORE) {
+        if (Hollowfield::CurrentMode() == GAME_MODE::HARDCORE) {
             if (unlocks->IsWeaponSelected(w - 1) && available(w)) {
                 if (!contains(MissionWeapons, w)) sortIn(w);
             } else {
@@ -395,7 +387,8 @@ void script_bonusPool::FillBag(int count) {
         const auto j = std::size_t(engine::Random::range(int(i), int(NormalSpawnRateWeapons.size())));
         std::swap(NormalSpawnRateWeapons[i], NormalSpawnRateWeapons[j]);
     }
-    const std::size_t most = std::size_t(std::max(root() ? root()->maxNumOfWeaponsToLoad : 6, 0));
+    const std::size_t most = std::size_t(
+        std::max(Hollowfield::Instance() ? Hollowfield::Instance()->maxNumOfWeaponsToLoad : 6, 0));
     while (MissionWeapons.size() + RecentUnlockedWeapons.size() + NormalSpawnRateWeapons.size() > most) {
         if (!NormalSpawnRateWeapons.empty())
             NormalSpawnRateWeapons.pop_back();
@@ -409,7 +402,7 @@ void script_bonusPool::FillBag(int count) {
 // ---------------------------------------------------------------- pickups
 
 void script_bonusPool::handOutStartingWeapon() {
-    if (mode() == GAME_MODE::MASSACRE) {
+    if (Hollowfield::CurrentMode() == GAME_MODE::MASSACRE) {
         script_bonusAction* crate = weaponCrates.empty() ? nullptr : weaponCrates.back().get();
         const int weapon = PickFromBag();
         if (!crate || weapon == 0) {
@@ -423,7 +416,8 @@ void script_bonusPool::handOutStartingWeapon() {
         return;
     }
     engine::Log::info("PickUpStartingWeapon called not in Massacre mode");
-    PerkBoostManager* boosts = root() ? root()->GetPerkBoostManager() : nullptr;
+    PerkBoostManager* boosts =
+        Hollowfield::Instance() ? Hollowfield::Instance()->GetPerkBoostManager() : nullptr;
     const bool boosted = boosts && boosts->IsPerkBoostedThisRun(PERK::STARTING_WEAPON);
     engine::Log::info(boosted ? "PickUpStartingWeapon boosted" : "PickUpStartingWeapon not boosted");
     if (!weaponObject) return;
@@ -446,7 +440,8 @@ void script_bonusPool::PickUpWeapon(script_bonusAction& bonus, bool pickedUp) {
     switch (bonus.type) {
         case BONUS_TYPE::SOCIAL_UPSELL_GRAVE: {
             if (unlocks && !unlocks->IsWeaponUnlocked(bonus.weaponName)) {
-                const bool freemiumOff = root() && root()->deactivateFreemiumFeatures;
+                const bool freemiumOff =
+                    Hollowfield::Instance() && Hollowfield::Instance()->deactivateFreemiumFeatures;
                 if (!freemiumOff || unlocks->CanAffordWeapon(bonus.bonusInWeaponArray, false))
                     SocialUpsellManager::Instance().WeaponName = bonus.weaponName;
             }

@@ -21,6 +21,13 @@ bool onPhone() {
 }
 }  // namespace
 
+void script_gameGUI::SetPaused(bool paused, PauseKind kind) {
+    if (kind != PauseKind::Freeze) gamePaused = paused;
+    if (kind != PauseKind::Death) engine::Time::setTimeScale(paused ? 0.0f : 1.0f);
+    if (kind == PauseKind::Menu) engine::AudioListener::current().paused = paused;
+    if (kind == PauseKind::DebugKey) engine::AudioListener::current().volume = paused ? 0.0f : 1.0f;
+}
+
 void script_gameGUI::start() {
     if (onPhone()) engine::Screen::state().sleepTimeout = engine::SleepTimeout::NeverSleep;
 }
@@ -34,22 +41,16 @@ void script_gameGUI::onDestroy() {
 
 void script_gameGUI::lateUpdate() {
     if (!engine::AppInfo::current().isDebugBuild() || !script_moveAction::gameGoing()) return;
-    auto& listener = engine::AudioListener::current();
     if (engine::Input::getKeyDown(engine::KeyCode::P)) {
         if (engine::Time::timeScale() != 0.0f) {
-            engine::Time::setTimeScale(0.0f);
-            gamePaused = true;
-            listener.volume = 0.0f;
+            SetPaused(true, PauseKind::DebugKey);
             PlayStateManager::GamePaused();
         } else {
-            gamePaused = false;
-            listener.volume = 1.0f;
-            engine::Time::setTimeScale(1.0f);
+            SetPaused(false, PauseKind::DebugKey);
         }
     }
     if (engine::Input::getKeyDown(engine::KeyCode::R)) {
-        gamePaused = false;
-        engine::Time::setTimeScale(1.0f);
+        SetPaused(false, PauseKind::RunStart);
         AdManager::StopPreloadingAds();
         AdManager::HideBannerAds();
         engine::Input::setMultiTouchEnabled(true);

@@ -9,7 +9,9 @@
 #include "engagement/CrossPromo.h"
 #include "engagement/FunnelEventManager.h"
 #include "engine/Animation.h"
+#include "engine/AppInfo.h"
 #include "engine/Audio.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Particles.h"
 #include "engine/Physics.h"
@@ -40,20 +42,12 @@ using PERK = script_perkManager::PERK;
 using GAME_MODE = Hollowfield::GAME_MODE;
 
 namespace {
-Hollowfield* root() {
-    return Hollowfield::Instance();
-}
-
-GAME_MODE mode() {
-    return Hollowfield::CurrentMode();
-}
-
 bool introToShow() {
-    return !root() || root()->ShouldShowIntroSequence();
+    return !Hollowfield::Instance() || Hollowfield::Instance()->ShouldShowIntroSequence();
 }
 
 bool firstRunComplete() {
-    return root() && root()->HasCompleteFirstGameRun();
+    return Hollowfield::Instance() && Hollowfield::Instance()->HasCompleteFirstGameRun();
 }
 
 bool perkActive(PERK p) {
@@ -61,9 +55,8 @@ bool perkActive(PERK p) {
     return perks && perks->IsPerkActive(p);
 }
 
-// One head-start perk per mode: the long torch head start in pitch black, skip-ahead elsewhere.
 PERK headStartPerk() {
-    return mode() == GAME_MODE::PITCHBLACK ? PERK::HEADSTART750 : PERK::SKIP_AHEAD;
+    return PerkBoostManager::HeadStartPerk(Hollowfield::CurrentMode());
 }
 
 void setAudioVolume(engine::AudioSource* s, float v) {
@@ -112,13 +105,14 @@ void script_moveAction::awake() {
     if (ControllerInputManager::IsControllerConnected()) ControllerInputManager::AllowGamePausing(false);
     if (attr) forwardSpeed = attr->startSpeed;
     startingPosition = transform().position();
+    if (glanceObject) glanceObjectPosition = glanceObject->transform().localPosition();
 }
 
 void script_moveAction::start() {
     AddToRestartList();
     if (engine::GameObject* gui = engine::GameObject::find("GUICamera"))
         HUDMenu = gui->getComponentInChildren<script_HUDMenu>(true);
-    if (mode() == GAME_MODE::PITCHBLACK)
+    if (Hollowfield::CurrentMode() == GAME_MODE::PITCHBLACK)
         if (auto* torch = getComponent<FlashlightModeGamePlay>()) torch->LoadFlashLightModeObject();
 }
 
@@ -158,7 +152,8 @@ void script_moveAction::Init() {
     if (glanceObject) {
         hf::run::playClip(glanceObject.get(), "idle");
         glanceObject->transform().setLocalRotation(engine::math::angleAxis(0.0579f, {0, 0, 1}));
-        glanceObject->transform().setLocalPosition(engine::Vec3(0.0f));
+        // Back where the scene put it: the rig carries the eye height.
+        glanceObject->transform().setLocalPosition(glanceObjectPosition);
     }
     if (attr) hf::run::showOverlay(attr->fadeOut.get(), false);
     transform().setPosition(startingPosition);
@@ -172,10 +167,11 @@ void script_moveAction::Init() {
     if (!introToShow() && popupManager) popupManager->DoTask();
 
     auto start = AnalyticExtensions::CreateEvent(AnalyticExtensions::Type::Game_Start);
-    AnalyticExtensions::SetString(start, AnalyticExtensions::Attribute::Zombie_Pack_Name,
-                                  root() ? root()->GetZombiePack() : std::string(), true);
-    AnalyticExtensions::SetString(start, AnalyticExtensions::Attribute::Game_Mode, engine::name(mode()),
-                                  true);
+    AnalyticExtensions::SetString(
+        start, AnalyticExtensions::Attribute::Zombie_Pack_Name,
+        Hollowfield::Instance() ? Hollowfield::Instance()->GetZombiePack() : std::string(), true);
+    AnalyticExtensions::SetString(start, AnalyticExtensions::Attribute::Game_Mode,
+                                  engine::name(Hollowfield::CurrentMode()), true);
     start.Send();
     const int played = trackerScript ? trackerScript->timesPlayed : 0;
     if (played < 2)
@@ -198,7 +194,7 @@ void script_moveAction::StartGame() {
     currentState = GameState::GAME;
     if (attr && attr->zombieLights)
         attr->zombieLights->transform().setRotation(engine::math::angleAxis(180.0f, {0, 1, 0}));
-    if (root() && root()->GetPlaythroughs() <= 1)
+    if (Hollowfield::Instance() && Hollowfield::Instance()->GetPlaythroughs() <= 1)
         FunnelEventManager::SendFunnelEvent(FunnelEventManager::EventType::nuf, 16);
 }
 
@@ -206,7 +202,7 @@ void script_moveAction::FinishedPlayingIntro() {
     currentState = GameState::GAME;
     if (introScript) introScript->EndIntroSequence();
     if (ControllerInputManager::IsControllerConnected()) ControllerInputManager::AllowGamePausing(true);
-    if (root()) root()->IntroSequenceShown();
+    if (Hollowfield::Instance()) Hollowfield::Instance()->IntroSequenceShown();
     if (attr && attr->zombieLights)
         attr->zombieLights->transform().rotate({0.0f, 180.0f, 0.0f}, engine::Space::World);
     engine::Log::info("Lights rotated for gameplay");
@@ -220,7 +216,7 @@ void script_moveAction::handOutStartingWeapon() {
 }
 
 bool script_moveAction::HasStartingWeapon() const {
-    return perkActive(PERK::STARTING_WEAPON) || mode() == GAME_MODE::MASSACRE;
+    return perkActive(PERK::STARTING_WEAPON) || Hollowfield::CurrentMode() == GAME_MODE::MASSACRE;
 }
 
 void script_moveAction::StartInvincibility() {
@@ -249,13 +245,11 @@ float script_moveAction::GetWeaponSpawnOffset() const {
 }
 
 float script_moveAction::HeadStartDistance() const {
-    const PERK p = headStartPerk();
-    return perkActive(p) ? PerkBoostManager::ValueOf(p) : -1.0f;
+    return PerkBoostManager::HeadStartDistance(Hollowfield::CurrentMode());
 }
 
 bool script_moveAction::GetIsPerkRunAheadActive() const {
-    const float v = HeadStartDistance();
-    return v >= 0.0f && distanceCount < v;
+    return PerkBoostManager::IsHeadStartRunning(distanceCount);
 }
 
 float script_moveAction::GetSteeringAngle() const {
@@ -357,7 +351,10 @@ void script_moveAction::gameStep() {
         checkGrass = false;
     }
     distanceCount = transform().position().z + 100.0f * float(resetTick);
-    if (transform().position().z >= 100.0f) {
+    // Developer key N counts a shift without the world's move back: a 100-unit skip.
+    const bool debugShift =
+        engine::AppInfo::current().isDebugBuild() && engine::Input::getKeyDown(engine::KeyCode::N);
+    if (transform().position().z >= 100.0f || debugShift) {
         ++resetTick;
         if (movegrass) movegrass->MoveGrassForward();
         invoke("InvokeGassMoved", 0.1f);
@@ -468,7 +465,7 @@ float script_moveAction::GetHitRange2(const engine::Vec3& z) const {
 
 void script_moveAction::Stumble(bool left, bool isZombie, bool isBarrel) {
     hf::run::crossFadeNow(glanceObject.get(), left ? "rightGlance" : "leftGlance");
-    if (mode() == GAME_MODE::PITCHBLACK)
+    if (Hollowfield::CurrentMode() == GAME_MODE::PITCHBLACK)
         if (auto* torch = getComponent<FlashlightModeGamePlay>()) torch->PlayStumble(left);
     hf::run::crossFade(glanceArms.get(), "stumble");
     auto* own = getComponent<engine::AudioSource>();

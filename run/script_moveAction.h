@@ -94,6 +94,7 @@ class script_moveAction : public script_restartable {
     std::unique_ptr<PlayerAutoPlay> autoPlayer;
     engine::Ref<GameInfoPopupManager> popupManager;
     engine::Vec3 startingPosition{0.0f};
+    engine::Vec3 glanceObjectPosition{0.0f};  // the camera rig's local position in the scene (eye height)
     float fadeTimer = 0.0f;
     float glancePower = 0.0f;  // remaining sideways push of a stumble, units/s
     int keyToggle = 0;

@@ -100,11 +100,6 @@ constexpr Stored kLoaded[] = {
     {Id::STORE_VISITED, &T::StoreVisited},
 };
 
-GAME_MODE currentMode() {
-    Hollowfield* root = Hollowfield::Instance();
-    return root ? root->GetMode() : GAME_MODE::CLASSIC;
-}
-
 // The mode's name for the level events; "" for a mode without a board.
 std::string modeText(GAME_MODE m) {
     switch (m) {
@@ -213,7 +208,7 @@ void script_trackables::Init() {
     currentStartTime = localNow();
     runTime_ = -1;  // starts with the run's first frame in play
     auto start = AnalyticExtensions::CreateEvent(std::string("Level Start"));
-    start.AddString("Mode", modeText(currentMode()));
+    start.AddString("Mode", modeText(Hollowfield::CurrentMode()));
     start.Send();
 
     currentDistance = currentTime = currentKills = 0;
@@ -363,7 +358,7 @@ void script_trackables::streak(bool qualifies, int& runs, int& run) {
 
 void script_trackables::Save() {
     const std::int64_t elapsed = localNow().secondsSinceEpoch() - currentStartTime.secondsSinceEpoch();
-    const GAME_MODE mode = currentMode();
+    const GAME_MODE mode = Hollowfield::CurrentMode();
 
     put(Id::timesFinished, ++timesFinished);
     put(Id::timesPlayed, ++timesPlayed);
@@ -524,7 +519,7 @@ void script_trackables::dateCheck() {
 
 void script_trackables::ReportScores() {
     using Board = SocialLeaderBoards::LEADBOARD_TYPE;
-    const GAME_MODE mode = currentMode();
+    const GAME_MODE mode = Hollowfield::CurrentMode();
     Hollowfield* root = Hollowfield::Instance();
     if (SocialManager* social = root ? root->socialManager.get() : nullptr) {
         SocialLeaderBoards& boards = social->leaderBoards;
@@ -587,7 +582,7 @@ void script_trackables::ReportScores() {
 // ---------------------------------------------------------------- queries
 
 bool script_trackables::HighScoreSet() const {
-    switch (currentMode()) {
+    switch (Hollowfield::CurrentMode()) {
         case GAME_MODE::CLASSIC:
             return currentDistance >= bestDistance;
         case GAME_MODE::HARDCORE:
@@ -617,7 +612,7 @@ int script_trackables::GetBestScore(GAME_MODE mode) const {
 }
 
 bool script_trackables::HasPlayedMode() const {
-    return HasPlayedMode(currentMode());
+    return HasPlayedMode(Hollowfield::CurrentMode());
 }
 
 bool script_trackables::HasPlayedMode(GAME_MODE mode) const {

@@ -81,12 +81,8 @@ int RewardsData::GetTokenRewardForRun(int distance, int kills, GAME_MODE mode) {
         return row ? row->GetReward(count, mode) : 0.0f;
     };
     const float reward = pay(distanceRow, float(distance)) + pay(killsRow, float(kills));
-    // Only the head start the run was given goes unpaid: the long torch head start in pitch
-    // black, skip-ahead in every other mode (the run controller's rule).
-    using PERK = script_perkManager::PERK;
-    const PERK headStartPerk = mode == GAME_MODE::PITCHBLACK ? PERK::HEADSTART750 : PERK::SKIP_AHEAD;
-    script_perkManager* perks = script_perkManager::instance();
-    if (!perks || !perks->IsPerkActive(headStartPerk)) return int(std::ceil(reward));
-    const float headStart = PerkBoostManager::ValueOf(headStartPerk);
+    // Only the head start the run was given goes unpaid.
+    const float headStart = PerkBoostManager::HeadStartDistance(mode);
+    if (headStart < 0.0f) return int(std::ceil(reward));
     return int(std::ceil(reward - pay(distanceRow, headStart)));
 }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/util/QXAssertError.h"
+#include "engine/AppInfo.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/ui/SpritePanel.h"
@@ -206,9 +208,25 @@ void buildUIAudioManager(GameObject& root) {
 
 }  // namespace
 
+bool ShowErrorPopup(const std::string& error) {
+    if (!engine::Engine::hasCurrent() || !engine::AppInfo::current().isDebugBuild()) return false;
+    script_popupManager* manager = script_popupManager::Instance();
+    const auto kind = script_popupManager::POPUPS::GENERIC;
+    // Without a generic popup only the log entry remains.
+    if (!manager || std::size_t(kind) >= manager->popups.size() ||
+        !manager->popups[std::size_t(kind)].as<GenericPopup>())
+        return false;
+    auto* popup = dynamic_cast<GenericPopup*>(manager->LaunchPopup(kind, true));
+    if (!popup) return false;
+    popup->SetText(error);
+    return true;
+}
+
 void registerContent(engine::Engine& e) {
     e.registerTemplate("UIAudioManager", buildUIAudioManager);
     e.registerTemplate(std::string(script_popupManager::kTemplate), buildPopupManager);
+    // Error popups go through the popup manager from here on.
+    QXAssertError::SetPopupHook([](const std::string& error) { ShowErrorPopup(error); });
 }
 
 }  // namespace hf::ui

@@ -1,5 +1,7 @@
 #pragma once
 // The in-run HUD. This first form records what the run tells it.
+#include <string>
+
 #include "engine/Object.h"
 
 class InGamePopupManager;
@@ -37,6 +39,16 @@ class script_HUDMenu : public engine::Behaviour {
     int popupCloses = 0;
     int pauses = 0;
     int unpauses = 0;
+    // The weapon type the ammunition display shows ("NONE" for the empty hand).
+    void SetWeaponType(const std::string& type, bool warning) {
+        weaponType = type;
+        weaponWarning = warning;
+        ++weaponTypeSets;
+    }
+    std::string weaponType = "NONE";
+    bool weaponWarning = false;
+    int weaponTypeSets = 0;
+    engine::Ref<engine::GameObject> bayonetIcon;  // shown while a bayonet is armed
 
     engine::Ref<engine::GameObject> pauseButton;
     engine::Ref<InGamePopupManager> inGamePopupMgr;  // the in-run popup queue

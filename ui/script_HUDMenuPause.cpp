@@ -12,9 +12,7 @@ void script_HUDMenu::Pause(bool ignorePopups) {
         engine::Log::info("[Facebook] Popups are active cannot pause.");
         return;
     }
-    engine::Time::setTimeScale(0.0f);
-    script_gameGUI::gamePaused = true;
-    engine::AudioListener::current().paused = true;
+    script_gameGUI::SetPaused(true, script_gameGUI::PauseKind::Menu);
     if (TouchControls2* controls = TouchControls2::GetInstance()) controls->Disable();
     ++pauses;
     ControllerInputManager::SwitchInputMode(INPUT_MODE::MENU);

@@ -277,17 +277,14 @@ engine::Routine script_popupManager::DelayedPause(float seconds) {
 }
 
 void script_popupManager::PauseGame() {
-    engine::Time::setTimeScale(0.0f);
-    script_gameGUI::gamePaused = true;
-    engine::AudioListener::current().paused = true;
+    // A pausing popup pauses like the pause menu: flag, time scale and audio.
+    script_gameGUI::SetPaused(true, script_gameGUI::PauseKind::Menu);
     if (TouchControls2* controls = TouchControls2::GetInstance()) controls->Disable();
     paused = true;
 }
 
 void script_popupManager::UnPauseGame() {
-    engine::Time::setTimeScale(1.0f);
-    script_gameGUI::gamePaused = false;
-    engine::AudioListener::current().paused = false;
+    script_gameGUI::SetPaused(false, script_gameGUI::PauseKind::Menu);
     if (TouchControls2* controls = TouchControls2::GetInstance()) controls->Enable();
     paused = false;
 }

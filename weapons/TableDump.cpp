@@ -20,32 +20,22 @@ double num(float f) {
     return hf::parseDouble(hf::formatRoundTrip(f)).value_or(0.0);
 }
 
-// The tables read from a named file through the loaders' own row building, without an app root.
-class WeaponFile : public WeaponData {
+// A table read from a named file through the loader's own row building, without an app root.
+template <class Table>
+class TableFile : public Table {
   public:
-    explicit WeaponFile(std::string file) : file_(std::move(file)) {}
+    explicit TableFile(std::string file) : file_(std::move(file)) {}
     std::string GetFilePath() override { return file_; }
     void Load() {
-        LoadXML();
-        SetUpData();
+        this->LoadXML();
+        this->SetUpData();
     }
 
   private:
     std::string file_;
 };
-
-class DogFile : public CompanionData {
-  public:
-    explicit DogFile(std::string file) : file_(std::move(file)) {}
-    std::string GetFilePath() override { return file_; }
-    void Load() {
-        LoadXML();
-        SetUpData();
-    }
-
-  private:
-    std::string file_;
-};
+using WeaponFile = TableFile<WeaponData>;
+using DogFile = TableFile<CompanionData>;
 
 Json storeJson(const StoreData& s) {
     Json purchase = Json::object(), promo = Json::object();

@@ -1,5 +1,5 @@
 #pragma once
-// The templates of the three zombie packs and of the run intro's set, where none is declared yet.
+// The paths of the three zombie packs' templates.
 #include <string_view>
 
 namespace engine {
@@ -12,6 +12,8 @@ inline constexpr std::string_view kDefaultPackPath = "ZombiePacks/Default";
 inline constexpr std::string_view kFootballPackPath = "ZombiePacks/Football";
 inline constexpr std::string_view kWW2PackPath = "ZombiePacks/WW2";
 
+// The templates of the three zombie packs and of the run intro's set, where none is declared yet
+// (made by the run, through hooks::registerZombiePacks).
 void registerZombiePackContent(engine::Engine& e);
 
 }  // namespace hf::core

@@ -2,9 +2,8 @@
 
 #include <string>
 
-#include "core/Hollowfield.h"
+#include "core/app/Hooks.h"
 #include "engine/Engine.h"
-#include "weapons/WeaponDLCManager.h"
 
 void PrefabInstantiationHelpers::SetObjectToParent(engine::GameObject& child, engine::Transform* parent,
                                                    bool removePos, bool removeScale, bool removeRotation,
@@ -39,9 +38,7 @@ engine::GameObject* PrefabInstantiationHelpers::CreatePrefabFromResourcesOrDLC(
     engine::Engine& e = engine::Engine::current();
     std::string source = std::string(path) + std::string(name);
     if (!e.hasTemplate(source)) {
-        Hollowfield* root = Hollowfield::Instance();
-        WeaponDLCManager* content = root ? root->weaponDLCManager.get() : nullptr;
-        source = content ? content->GetAsset(name, WeaponDLCManager::DLCAssetType::IMAGE) : std::string();
+        source = hf::core::hooks::weaponContentImage(name);
         if (source.empty()) return nullptr;
     }
     return CreatePrefabFromName(source, parent, removePos, removeScale, removeRotation, multiplyScale);

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "core/Hollowfield.h"
-#include "ui/UIHelpers.h"
+#include "core/app/Hooks.h"
 
 namespace {
 
@@ -51,5 +51,5 @@ std::string StringExtensions::FormatTimer(StringTable::TimeSpan timeRemaining, i
 }
 
 void StringExtensions::TranslateRecursively(engine::GameObject& object) {
-    if (const StringTable* table = appTable()) UIHelpers::TranslateTree(object.transform(), *table);
+    if (const StringTable* table = appTable()) hf::core::hooks::translateTree(object.transform(), *table);
 }

@@ -5,15 +5,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "backend/Zentro.h"
 #include "core/Hollowfield.h"
+#include "core/app/Hooks.h"
 #include "core/profile/ProfileJson.h"
 #include "core/util/Number.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/StaticRegistry.h"
-#include "ui/UIHelpers.h"
 
 using engine::Log;
 namespace EnginePrefs = engine::Prefs;
@@ -170,22 +169,14 @@ void ensureLoaded() {
     if (localChanged || cloudChanged) EnginePrefs::save();
 }
 
-Zentro* backendClient() {
-    Hollowfield* root = Hollowfield::Instance();
-    return root ? root->zentro.get() : nullptr;
-}
-
 void uploadCloudTable(std::string_view caller) {
     if (s.cloudNewer) {
         Log::error(std::string(caller) +
                    ": the stored cloud data is of a newer version; the upload is skipped");
         return;
     }
-    if (Zentro* z = backendClient()) {
-        z->AsyncProfileSave(s.cloud);
-    } else {
+    if (!hf::core::hooks::uploadCloudProfile(s.cloud))
         Log::info(std::string(caller) + ": no backend client; saved to the device only");
-    }
 }
 
 std::string indexedKey(const std::string& name, int index) {
@@ -679,15 +670,11 @@ void PlayerProfile::ReceivedZentroProfile(TablePtr table, std::string_view versi
     Log::info("QX: ReceivedZentroProfile() conflict detected local version: " + localVersion +
               " cloud version: " + std::string(version));
     if (!IsLocalProfileClean() && !ignoreLocal) {
-        Zentro* z = backendClient();
-        if (!z) {
+        if (!hf::core::hooks::askProfileConflict(std::string(version), std::move(table))) {
             Log::error(
                 "PlayerProfile.ReceivedZentroProfile(): no backend client to ask the player; the local "
                 "profile stays");
-            return;
         }
-        z->startRoutine(z->LaunchConflictPopup(std::string(version), std::move(table)),
-                        "LaunchConflictPopup");
         return;
     }
     Log::info("QX: Silently accepting server version");
@@ -722,5 +709,5 @@ void PlayerProfile::ResolvedZentroProfile(TablePtr table, std::string_view versi
         Log::error("QX: ERROR bad hashtable or null profile version, version: " + std::string(version) +
                    " hashtable: " + (debug && table ? writeProfileTable(*table) : std::string()));
     }
-    UIHelpers::RefreshUnlockables();
+    hf::core::hooks::refreshUnlockables();
 }

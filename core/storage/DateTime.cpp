@@ -3,35 +3,27 @@
 #include <cstdio>
 #include <ctime>
 
+#include "engine/Clock.h"
+
 namespace Tavlin::Core::Storage {
 namespace {
 
-// Days since 0001-01-01 of a proleptic Gregorian date.
+// The engine's calendar, counted from 0001-01-01 instead of 1970-01-01.
+constexpr int64_t kDaysFrom0001To1970 = 719162;
+
 int64_t DaysFromCivil(int64_t y, int m, int d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468 + 719162;  // shift from 1970-01-01 to 0001-01-01
+    return engine::civil::daysFromCivil(static_cast<int>(y), m, d) + kDaysFrom0001To1970;
 }
 
 void CivilFromDays(int64_t days, int& y, int& m, int& d) {
-    int64_t z = days - 719162 + 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(yoe + era * 400 + (m <= 2));
+    const engine::CivilTime t = engine::civil::civilFromDays(days - kDaysFrom0001To1970);
+    y = t.year;
+    m = t.month;
+    d = t.day;
 }
 
 int DaysInMonth(int y, int m) {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return m == 2 && leap ? 29 : kDays[m - 1];
+    return engine::civil::daysInMonth(y, m);
 }
 
 // Reads exactly `count` digits at `pos`.

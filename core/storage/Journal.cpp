@@ -7,7 +7,7 @@
 
 #include "core/storage/KeyValue.h"
 #include "core/storage/ValueEncoding.h"
-#include "core/util/LogSink.h"
+#include "engine/Log.h"
 
 namespace Tavlin::Core::Storage {
 namespace {
@@ -449,7 +449,7 @@ IoResult Journal::Close() {
 }
 
 IoResult Journal::Fail(IoResult failure) {
-    hf::logLine(hf::LogLevel::Error, "storage: " + failure.message);
+    engine::Log::error("storage: " + failure.message);
     Abandon();
     m_writerFailure = failure;
     return failure;

@@ -3,19 +3,19 @@
 #include <cassert>
 #include <cstdlib>
 
-#include "core/util/LogSink.h"
+#include "engine/Log.h"
 
 namespace Tavlin::Core::Storage {
 namespace {
 
 void LogInfo(const std::string& text) {
-    hf::logLine(hf::LogLevel::Info, text);
+    engine::Log::info(text);
 }
 void LogWarning(const std::string& text) {
-    hf::logLine(hf::LogLevel::Warning, text);
+    engine::Log::warning(text);
 }
 void LogError(const std::string& text) {
-    hf::logLine(hf::LogLevel::Error, text);
+    engine::Log::error(text);
 }
 
 const char* TrueFalse(bool b) {

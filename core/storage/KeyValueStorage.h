@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -87,12 +88,16 @@ class KeyValueStorage {
     static std::shared_ptr<SingleValue> SetValue(const std::string& key, const Value& value);
     // The key's single value; defaultValue when absent or a list or dictionary.
     static Value GetValue(std::string_view key, const Value& defaultValue);
-    // True when the key holds a single value: then value is its scalar if that is a T (text:
-    // std::string), else T's default. False, with T's default, otherwise.
+    // True when the key holds a single value: then value is its scalar if that is a T, else T's
+    // default. Text is stricter: a number is never read as an empty text, so a key holding
+    // another kind answers false. False, with T's default, otherwise.
     template <class T>
     static bool TryGetValue(std::string_view key, T& value) {
         auto entry = Instance().m_collection.TryGetKeyValue<SingleValue>(key);
-        value = entry ? entry->Get().ToType<T>().value_or(T{}) : T{};
+        std::optional<T> scalar;
+        if (entry) scalar = entry->Get().ToType<T>();
+        value = scalar.value_or(T{});
+        if constexpr (std::is_same_v<T, std::string>) return scalar.has_value();
         return entry != nullptr;
     }
     template <class E>

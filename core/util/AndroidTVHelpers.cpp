@@ -4,21 +4,31 @@
 #include "engine/AppInfo.h"
 #include "engine/JavaBridge.h"
 #include "engine/Log.h"
+#include "platform/DevicePlugins.h"
 
 namespace {
 
+// Every object obtained is a local reference: released on every path.
 bool askUiModeService(engine::JavaBridge& bridge) {
     using engine::javaAs;
-    const engine::JavaObject activity =
-        javaAs<engine::JavaObject>(bridge.getStatic(AndroidTVHelpers::kPlayerClass, "currentActivity"));
-    const std::string serviceName =
-        javaAs<std::string>(bridge.getStatic("android.content.Context", "UI_MODE_SERVICE"));
-    const engine::JavaObject service =
-        javaAs<engine::JavaObject>(bridge.call(activity, "getSystemService", {serviceName}));
-    const int modeType = javaAs<int>(bridge.call(service, "getCurrentModeType"));
-    const int television =
-        javaAs<int>(bridge.getStatic("android.content.res.Configuration", "UI_MODE_TYPE_TELEVISION"));
-    return modeType == television;
+    engine::JavaObject activity, service;
+    try {
+        activity =
+            javaAs<engine::JavaObject>(bridge.getStatic(hf::platform::kPlayerClass, "currentActivity"));
+        const std::string serviceName =
+            javaAs<std::string>(bridge.getStatic(hf::platform::kContextClass, "UI_MODE_SERVICE"));
+        service = javaAs<engine::JavaObject>(bridge.call(activity, "getSystemService", {serviceName}));
+        const int modeType = javaAs<int>(bridge.call(service, "getCurrentModeType"));
+        const int television =
+            javaAs<int>(bridge.getStatic(hf::platform::kConfigurationClass, "UI_MODE_TYPE_TELEVISION"));
+        bridge.release(service);
+        bridge.release(activity);
+        return modeType == television;
+    } catch (...) {
+        bridge.release(service);
+        bridge.release(activity);
+        throw;
+    }
 }
 
 }  // namespace
@@ -31,7 +41,7 @@ bool AndroidTVHelpers::IsAndroidTV() {
     }
     if (app.platform() != engine::RuntimePlatform::Android) return false;
     engine::JavaBridge& bridge = engine::JavaBridge::current();
-    if (!bridge.hasClass(kPlayerClass)) return app.isTV;
+    if (!bridge.hasClass(hf::platform::kPlayerClass)) return app.isTV;
     try {
         return askUiModeService(bridge);
     } catch (const engine::JavaException& e) {

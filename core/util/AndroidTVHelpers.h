@@ -8,7 +8,6 @@ class AndroidTVHelpers {
     // current mode type is compared with the television type. Without the Java player class in
     // the bridge (the plain stand-in), the device's TV flag answers. False on other platforms.
     static bool IsAndroidTV();
-
-    // The engine's Java player class, whose static field "currentActivity" is the activity.
-    static constexpr const char* kPlayerClass = "com.hollowfield.engine.Player";
+    // The Java player class is the one the platform layer registers (hf::platform::kPlayerClass);
+    // every Java object obtained is released.
 };

@@ -5,8 +5,11 @@
 #include <memory>
 #include <span>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "engine/AppInfo.h"
 
 namespace Tavlin::Core::Collections {
 
@@ -26,6 +29,9 @@ class ReadOnlyDictionary {
     ReadOnlyDictionary() : owned_(std::make_shared<const Map>()), m_dictionary(owned_.get()) {}
     // A view of `dictionary`, which must outlive it.
     explicit ReadOnlyDictionary(const Map& dictionary) : m_dictionary(&dictionary) {}
+    // A view of a temporary would dangle: share ownership instead.
+    explicit ReadOnlyDictionary(Map&&) = delete;
+    explicit ReadOnlyDictionary(const Map&&) = delete;
     // A view that shares ownership of `dictionary`.
     explicit ReadOnlyDictionary(std::shared_ptr<const Map> dictionary)
         : owned_(std::move(dictionary)), m_dictionary(owned_.get()) {}
@@ -231,6 +237,11 @@ class PlatformSpecificCollection {
             if (c.TargetPlatform == runningPlatform) return c.CollectionElements;
         }
         return {};
+    }
+    // The same for the platform the program runs on.
+    std::vector<EntryType> GetCurrentPlatformEntries()
+        const requires std::is_same_v<PlatformType, engine::RuntimePlatform> {
+        return GetCurrentPlatformEntries(engine::AppInfo::current().platform());
     }
 };
 

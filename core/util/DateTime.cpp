@@ -1,34 +1,21 @@
 #include "core/util/DateTime.h"
 
+#include <ctime>
+
 #include "engine/Clock.h"
 #include "engine/Engine.h"
-
-#include <ctime>
 
 namespace hf {
 namespace {
 
-// Days from civil, after the well-known era-based algorithm.
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+// The engine's calendar.
+std::int64_t daysFromCivil(int y, int m, int d) {
+    return engine::civil::daysFromCivil(y, m, d);
 }
 
 DateTime civilFromDays(std::int64_t z) {
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-    return DateTime{static_cast<int>(y + (m <= 2)), static_cast<int>(m), static_cast<int>(d)};
+    const engine::CivilTime c = engine::civil::civilFromDays(z);
+    return DateTime{c.year, c.month, c.day};
 }
 
 DateTime fromTm(const std::tm& t) {
@@ -65,10 +52,8 @@ const Clock* g_current = &g_system;
 }  // namespace
 
 int DateTime::daysInMonth(int year, int month) {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month < 1 || month > 12) return 0;
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+    return engine::civil::daysInMonth(year, month);
 }
 
 bool DateTime::isValidDate(int year, int month, int day) {
@@ -77,7 +62,7 @@ bool DateTime::isValidDate(int year, int month, int day) {
 }
 
 std::int64_t DateTime::daysSinceEpoch() const {
-    return daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
+    return daysFromCivil(year, month, day);
 }
 
 std::int64_t DateTime::secondsSinceEpoch() const {

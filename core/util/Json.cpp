@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/util/LogSink.h"
 #include "core/util/Number.h"
 #include "core/util/Utf.h"
+#include "engine/Log.h"
 
 namespace Tavlin::Core {
 namespace {
@@ -380,7 +380,7 @@ class Writer {
     void number(double d, bool single) {
         if (!std::isfinite(d)) {
             if (!loggedNonFinite_) {
-                hf::logLine(hf::LogLevel::Warning, "JSON: a non-finite number was written as 0");
+                engine::Log::warning("JSON: a non-finite number was written as 0");
                 loggedNonFinite_ = true;
             }
             out_.push_back('0');

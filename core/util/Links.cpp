@@ -1,13 +1,13 @@
 #include "core/util/Links.h"
 
-#include "engine/AppInfo.h"
-#include "engine/Engine.h"
-
 #include <cstdio>
 #include <utility>
 
+#include "core/app/Parameters.h"
 #include "core/util/Format.h"
-#include "core/util/LogSink.h"
+#include "engine/AppInfo.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
 
 namespace Tavlin::Core {
 namespace {
@@ -29,7 +29,7 @@ std::string build(std::string_view base, std::string_view pattern, std::span<con
 
 // Through the engine's browser opener (recorded) while an engine runs.
 void logOpen(const std::string& address) {
-    hf::logLine(hf::LogLevel::Info, "Links: open " + address);
+    engine::Log::info("Links: open " + address);
     if (engine::Engine::hasCurrent()) engine::AppInfo::current().openURL(address);
 }
 
@@ -66,6 +66,25 @@ std::string Links::CustomerSupport(const LinkSettings& settings, const LinkDevic
     return build(settings.SupportPageAddress,
                  "?os={0}&osversion={1}&device={2}&locale={3}&appname={4}&bundleversion={5}&datetime={6}",
                  args);
+}
+
+std::string Links::MoreGames() {
+    return MoreGames(LinkSettings{}, Parameters::AppShortName());
+}
+
+std::string Links::RateGame() {
+    return RateGame(LinkSettings{}, Parameters::AppShortName());
+}
+
+std::string Links::CustomerSupport() {
+    LinkDeviceFacts facts;
+    facts.OS = Parameters::OS();
+    facts.OsVersion = Parameters::OsVersion();
+    facts.DeviceName = Parameters::DeviceName();
+    facts.Locale = Parameters::Locale();
+    facts.AppShortName = Parameters::AppShortName();
+    facts.AppVersion = Parameters::AppVersion();
+    return CustomerSupport(LinkSettings{}, facts, hf::Clock::current().localNow());
 }
 
 std::string Links::EscapeFormValue(std::string_view value) {

@@ -31,6 +31,12 @@ class Links {
     static std::string CustomerSupport(const LinkSettings& settings, const LinkDeviceFacts& facts,
                                        const hf::DateTime& localNow);
 
+    // The same from the system's own settings, the project's short name, the device facts
+    // (Parameters) and the local time of the current clock.
+    static std::string MoreGames();
+    static std::string RateGame();
+    static std::string CustomerSupport();
+
     // UTF-8 bytes; letters, digits and "-._~" kept, a blank as "+", any other byte as %XX.
     static std::string EscapeFormValue(std::string_view value);
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/util/RandomSource.h"
+#include "engine/Object.h"
 
 template <typename T>
 class ListExtended : public std::vector<T> {
@@ -184,6 +185,33 @@ class ListUtils {
     template <typename T>
     static void Shuffle(std::vector<T>& list) {
         Shuffle(list, hf::RandomSource::current());
+    }
+
+    // Switches on or off the scene object of every element that still exists; elements whose
+    // object was destroyed (or is being destroyed) are skipped.
+    template <typename T>
+    requires std::is_base_of_v<engine::Component, T>
+    static void SetActive(const std::vector<engine::Ref<T>>& list, bool active) {
+        for (const engine::Ref<T>& e : list) {
+            T* c = e.get();
+            if (c && !c->destroyPending() && !c->gameObject().destroyPending())
+                c->gameObject().setActive(active);
+        }
+    }
+    template <typename T>
+    requires std::is_base_of_v<engine::Component, T>
+    static void SetActive(const std::vector<T*>& list, bool active) {
+        for (T* c : list)
+            if (c && !c->destroyPending() && !c->gameObject().destroyPending())
+                c->gameObject().setActive(active);
+    }
+    static void SetActive(const std::vector<engine::Ref<engine::GameObject>>& list, bool active) {
+        for (const engine::Ref<engine::GameObject>& e : list)
+            if (engine::GameObject* g = e.get(); g && !g->destroyPending()) g->setActive(active);
+    }
+    static void SetActive(const std::vector<engine::GameObject*>& list, bool active) {
+        for (engine::GameObject* g : list)
+            if (g && !g->destroyPending()) g->setActive(active);
     }
 
   private:

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/util/LogSink.h"
+#include "engine/Log.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ QXAssertError::PopupHook& popupHook() {
 }  // namespace
 
 void QXAssertError::LogErrorPopup(const std::string& error, bool /*pause*/) {
-    hf::logLine(hf::LogLevel::Error, error);
+    engine::Log::error(error);
     // Copied so that a hook replacing itself stays alive while it runs.
     const PopupHook hook = popupHook();
     if (hook) hook(error);

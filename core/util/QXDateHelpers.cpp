@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/util/LogSink.h"
+#include "engine/Log.h"
 
 namespace {
 
@@ -33,6 +33,6 @@ hf::DateTime QXDateHelpers::QXDateStringToDateTime(std::string_view text, const 
     std::string message = "QX: QXDateHelpers could not read the date \"";
     message.append(text);
     message += "\", using today";
-    hf::logLine(hf::LogLevel::Warning, message);
+    engine::Log::warning(message);
     return clock.localNow().date();
 }

@@ -64,23 +64,6 @@ void appendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-bool isValidUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (static_cast<unsigned char>(text[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t len;
-        if (decodeUtf8(text.substr(i), len) == kReplacementCharacter) {
-            // A genuine U+FFFD is three bytes EF BF BD.
-            if (text.substr(i, 3) != "\xEF\xBF\xBD") return false;
-        }
-        i += len;
-    }
-    return true;
-}
-
 std::u16string utf8ToUtf16(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());

@@ -16,8 +16,6 @@ char32_t decodeUtf8(std::string_view text, std::size_t& length);
 // Appends a code point; a surrogate or a value above U+10FFFF appends U+FFFD.
 void appendUtf8(std::string& out, char32_t codePoint);
 
-bool isValidUtf8(std::string_view text);
-
 std::u16string utf8ToUtf16(std::string_view text);
 // Unpaired surrogates become U+FFFD.
 std::string utf16ToUtf8(std::u16string_view text);

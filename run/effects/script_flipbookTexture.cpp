@@ -5,7 +5,6 @@
 
 void script_flipbookTexture::start() {
     AddToRestartList();
-    initialFlipOn = flipOn;
     if (auto* r = getComponent<engine::Renderer>(); r && r->sharedMaterial())
         uvs = r->sharedMaterial()->mainTextureOffset();
 }

@@ -20,6 +20,9 @@ class script_flipbookTexture : public script_restartable {
     int colCnt = 0;
     engine::Vec2 uvs{0.0f};  // the texture offset applied
 
+    // The playing state as the scene set it is taken when the object wakes, so a flipbook
+    // started by its owner right after it is first shown still restarts stopped.
+    void awake() override { initialFlipOn = flipOn; }
     void start() override;
     void update() override;
     void Init() override;

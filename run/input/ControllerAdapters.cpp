@@ -128,9 +128,9 @@ void QXSamsungController::gameplayStep() {
     heldBackFire(held(0) || held(5), delayShot, shootPressed, shootPrevPressed);
     if (down(1) || down(10)) inputManager->OnPauseButtonPressed();
     if (down(3))
-        engine::Time::setTimeScale(0.0f);
+        script_gameGUI::SetPaused(true, script_gameGUI::PauseKind::Freeze);
     else if (Input::getKeyUp(engine::joystickButton(3)))
-        engine::Time::setTimeScale(1.0f);
+        script_gameGUI::SetPaused(false, script_gameGUI::PauseKind::Freeze);
 }
 
 void QXSamsungController::menuStep() {
@@ -167,11 +167,14 @@ void QXAppleGameController::ProcessInputForMenuNavigation() {
     if (!inputManager || menuInputRefused()) return;
     script_controllerInputManager& m = *inputManager;
     auto rising = [](bool now, bool prev) { return now && !prev; };
+    // The pause menu of a paused run is navigated like any other: only the pause and dismiss
+    // edges depend on it.
+    const bool runPaused = script_moveAction::gameGoing() && script_gameGUI::gamePaused;
     if (m.IsAnyKeyDismissablePopupPresent() && keyPressedThisFrame) {
         m.OnDismissButtonPressed();
-    } else if (script_moveAction::gameGoing() && script_gameGUI::gamePaused) {
-        if (rising(pausePressed, pausePrevPressed)) m.OnPauseButtonPressed();
-    } else if (rising(dismissPressed, dismissPrevPressed)) {
+    } else if (runPaused && rising(pausePressed, pausePrevPressed)) {
+        m.OnPauseButtonPressed();
+    } else if (!runPaused && rising(dismissPressed, dismissPrevPressed)) {
         m.OnDismissButtonPressed();
     } else if (rising(rightPressed, rightPrevPressed)) {
         m.OnNextButtonPressed();

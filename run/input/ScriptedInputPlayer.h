@@ -8,6 +8,7 @@
 
 #include "engine/Enum.h"
 #include "engine/Object.h"
+#include "engine/Pool.h"
 
 class script_enemyAction;
 
@@ -36,5 +37,5 @@ class ScriptedInputPlayer : public engine::Behaviour {
   private:
     void choose();
     void apply(int newDirection, bool fire);
-    engine::Ref<script_enemyAction> prevTarget_;
+    engine::PoolRef<script_enemyAction> prevTarget_;
 };

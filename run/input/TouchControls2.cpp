@@ -259,8 +259,10 @@ float TouchControls2::GetSteeringValue() {
     return steering;
 }
 
+// A large screen gives a tilt range above 1 g, which is no sine: the arcsine is taken of it
+// limited to -1..1.
 float TouchControls2::GetTilt() {
-    return steering * 57.29578f * std::asin(tiltRange);
+    return steering * 57.29578f * std::asin(std::clamp(tiltRange, -1.0f, 1.0f));
 }
 
 bool TouchControls2::keyboardFireHeld() {

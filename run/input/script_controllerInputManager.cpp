@@ -213,9 +213,7 @@ void script_controllerInputManager::UnPauseTheGame() {
     if (!script_gameGUI::gamePaused || !script_moveAction::gameGoing()) return;
     engine::Log::info("[ControllerInputMan] UnpauseTheGame");
     isInPauseMenu = false;
-    engine::Time::setTimeScale(1.0f);
-    script_gameGUI::gamePaused = false;
-    engine::AudioListener::current().paused = false;
+    script_gameGUI::SetPaused(false, script_gameGUI::PauseKind::Menu);
     if (TouchControls2* controls = TouchControls2::GetInstance()) controls->Enable();
     if (script_HUDMenu* hud = script_HUDMenu::instance()) hud->UnPause();
 }

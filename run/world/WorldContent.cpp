@@ -41,11 +41,6 @@ constexpr const char* kLowGroundNight = "World/lowGroundNight";
 constexpr const char* kTerrainRow = "World/terrainRow";
 constexpr const char* kTerrainTile = "World/terrainTile";
 
-GAME_MODE currentMode() {
-    const Hollowfield* root = Hollowfield::Instance();
-    return root ? root->GetMode() : GAME_MODE::CLASSIC;
-}
-
 GameObject& object(std::string name, Vec3 position = Vec3(0.0f)) {
     GameObject& g = GameObject::create(std::move(name));
     g.transform().setPosition(position);
@@ -67,7 +62,8 @@ std::string numbered(const std::string& stem, int i) {
 GameObject& pool(const std::string& name, int count, const std::string& stem, const Vec3& local) {
     GameObject& root = object(name);
     auto material = engine::Material::create(stem, engine::Shader::find("World/Diffuse"));
-    for (int i = 0; i < count; ++i) drawn(engine::createChild(root, numbered(stem, i), local), material, stem);
+    for (int i = 0; i < count; ++i)
+        drawn(engine::createChild(root, numbered(stem, i), local), material, stem);
     return root;
 }
 
@@ -132,7 +128,8 @@ void buildLowGrass(GameObject& root, bool night) {
     treadmill.grassEndLoop = 64;
     auto shared = engine::Material::create(night ? "lowGrassNight" : "lowGrassDay");
     for (int i = 0; i < 32; ++i) {
-        GameObject& plane = engine::createChild(root, numbered("grassPlane", i), {0.0f, 0.0f, 2.0f * float(i)});
+        GameObject& plane =
+            engine::createChild(root, numbered("grassPlane", i), {0.0f, 0.0f, 2.0f * float(i)});
         // Each plane has its own material, so that planes change ground texture one by one.
         drawn(engine::createChild(plane, "grassMesh"), shared, "grassPlane").setMaterial(shared->clone());
     }
@@ -164,15 +161,10 @@ void buildTerrainRow(GameObject& root) {
     }
 }
 
-std::string upper(std::string s) {
-    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 }  // namespace
 
 void registerWorldContent(engine::Engine& e) {
-    std::set<std::string> models;
+    std::set<std::string> models, deathModels;
     for (const auto& row : ZombiePackTable::Instance().Info()) {
         for (const auto& m : row->dynamicZombies) models.insert(m.model);
         for (const auto& m : row->staticZombies) models.insert(m.model);
@@ -180,10 +172,11 @@ void registerWorldContent(engine::Engine& e) {
         e.registerTemplate(kPackPrefix + row->name,
                            [packRow](GameObject& root) { buildPack(root, packRow); });
         for (const std::string& d : {row->deathLeft, row->deathRight})
-            if (!d.empty())
-                e.registerTemplate(kModelPrefix + d,
-                                   [d](GameObject& root) { buildZombieModel(root, d, true); });
+            if (!d.empty()) deathModels.insert(d);
     }
+    // Packs share their death zombies: each model is declared once.
+    for (const std::string& d : deathModels)
+        e.registerTemplate(kModelPrefix + d, [d](GameObject& root) { buildZombieModel(root, d, true); });
     for (const std::string& m : models)
         e.registerTemplate(kModelPrefix + m, [m](GameObject& root) { buildZombieModel(root, m, false); });
     e.registerTemplate(kLowGrassDay, [](GameObject& root) { buildLowGrass(root, false); });
@@ -198,32 +191,12 @@ void registerWorldContent(engine::Engine& e) {
     e.registerTemplate(kTerrainRow, buildTerrainRow);
 }
 
-GameObject* LoadZombiePack(const std::string& name) {
-    const Hollowfield* root = Hollowfield::Instance();
-    const std::string key = upper(name);
-    std::string pack;
-    if (key == "DEFAULT" || (root && root->GetPlaythroughs() == 0))
-        pack = "Default";
-    else if (key == "FOOTBALL")
-        pack = "Football";
-    else if (key == "WW2")
-        pack = "WW2";
-    if (pack.empty()) return nullptr;
-    engine::Engine& e = engine::Engine::current();
-    const std::string path = kPackPrefix + pack;
-    if (!e.hasTemplate(path)) {
-        engine::Log::error("zombie pack \"" + pack + "\" has no template");
-        return nullptr;
-    }
-    return e.instantiate(path);
-}
-
 int zombiePoolSize() {
-    return WorldModeTable::Instance().ForMode(currentMode()).pools.zombies;
+    return WorldModeTable::Instance().ForMode(Hollowfield::CurrentMode()).pools.zombies;
 }
 
 void buildWorld(script_worldEverything& world, const WorldSceneParts& parts) {
-    const GAME_MODE mode = currentMode();
+    const GAME_MODE mode = Hollowfield::CurrentMode();
     WorldModeTable& modes = WorldModeTable::Instance();
     const WorldModeRow& here = modes.ForMode(mode);
     const auto& kinds = EnvironmentKindTable::Instance().Kinds();

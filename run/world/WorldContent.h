@@ -18,11 +18,6 @@ namespace hf::run::world {
 // Registers the world's templates (from the zombie pack table).
 void registerWorldContent(engine::Engine& e);
 
-// Creates an instance of the named zombie pack's template: "Default" (also for any name while no
-// play-through is counted), "Football" or "WW2", the name compared in upper case; any other
-// name creates nothing. Null when nothing was created.
-engine::GameObject* LoadZombiePack(const std::string& name);
-
 // Zombie nodes the run scene's pool holds in the app root's current mode.
 int zombiePoolSize();
 

@@ -27,10 +27,6 @@ using PERK = script_perkManager::PERK;
 using GAME_MODE = Hollowfield::GAME_MODE;
 
 namespace {
-Hollowfield* root() {
-    return Hollowfield::Instance();
-}
-
 constexpr int kZombieSetLog = 0, kStumpSetLog = 1, kLightTreeSetLog = 2, kTreeSetLog = 3;
 
 float zOf(const GameObject* g) {
@@ -78,10 +74,6 @@ bool script_worldEverything::perkIsActive(int perk) const {
     return perks && perks->IsPerkActive(PERK(perk));
 }
 
-float script_worldEverything::headStartValue(int perk) const {
-    return PerkBoostManager::ValueOf(PERK(perk));
-}
-
 // ---------------------------------------------------------------- per run
 
 void script_worldEverything::attach(GameObject& collider, GameObject& to, const Vec3& local) {
@@ -117,15 +109,15 @@ void script_worldEverything::initSpawner() {
     if (glanceCollision) detach(*glanceCollision, {0.0f, 0.0f, -1.0f});
 
     // 3. - 4.
-    minSpawnWidth =
-        perkIsActive(int(PERK::SKIP_AHEAD)) || perkIsActive(int(PERK::HEADSTART750)) ? 1.5f : 0.0f;
+    minSpawnWidth = PerkBoostManager::HasHeadStart() ? 1.5f : 0.0f;
     includeStaticZombies = true;
     includeStaticTrees = false;
     activeZombies = true;
 
     // 6.
-    const bool massacreBarrels =
-        root() && root()->GetMode() == GAME_MODE::MASSACRE && perkIsActive(int(PERK::BARRELS));
+    const bool massacreBarrels = Hollowfield::Instance() &&
+                                 Hollowfield::Instance()->GetMode() == GAME_MODE::MASSACRE &&
+                                 perkIsActive(int(PERK::BARRELS));
     zombieSet = GenerateBarrelSet(zombiePool.get(), !massacreBarrels);
     stumpSet = GenerateSet(stumpPool.get());
     lightTreeSet = GenerateSet(lightTreePool.get());
@@ -157,7 +149,8 @@ std::vector<script_worldEverything::GameObjectRef> script_worldEverything::Gener
     GameObject* pool, bool remove_barrels) const {
     std::vector<GameObjectRef> set;
     if (!pool || pool->transform().childCount() == 0) return set;
-    PerkBoostManager* boosts = root() ? root()->GetPerkBoostManager() : nullptr;
+    PerkBoostManager* boosts =
+        Hollowfield::Instance() ? Hollowfield::Instance()->GetPerkBoostManager() : nullptr;
     const bool boosted = boosts && boosts->IsPerkBoostedThisRun(PERK::BARRELS);
     for (engine::Transform* t : pool->transform().children()) {
         GameObject& child = t->gameObject();
@@ -311,8 +304,9 @@ void script_worldEverything::SpawnSideZombie(const Vec3& pos, GameObject* picked
 }
 
 void script_worldEverything::SpawnDandelion(const Vec3& pos) {
-    GameObject* pool =
-        root() && root()->GetMode() == GAME_MODE::PITCHBLACK ? mothPool.get() : dandelionPool.get();
+    GameObject* pool = Hollowfield::Instance() && Hollowfield::Instance()->GetMode() == GAME_MODE::PITCHBLACK
+                           ? mothPool.get()
+                           : dandelionPool.get();
     if (!pool) return;
     const int n = int(pool->transform().childCount());
     if (n == 0) return;
@@ -366,10 +360,8 @@ void script_worldEverything::stepSpawner(float P) {
     const float span = nextSpawnDis - thisSpawnDis;
     changeDistance = span != 0.0f ? (N - thisSpawnDis) / span : 1.0f;
 
-    const bool skipAhead = perkIsActive(int(PERK::SKIP_AHEAD));
-    const bool longStart = perkIsActive(int(PERK::HEADSTART750));
-    if ((skipAhead && N < headStartValue(int(PERK::SKIP_AHEAD))) ||
-        (longStart && perkManager && N >= float(perkManager->torchStartingDistanceBonus))) {
+    // Spawns keep their spacing in distance at the boosted speed.
+    if (PerkBoostManager::IsHeadStartRunning(N)) {
         const float v = playerMoveAction ? playerMoveAction->GetVelocityScale() : 1.0f;
         if (v > 0.0f && std::isfinite(v)) spawnDensity /= v;
     }
@@ -439,11 +431,7 @@ void script_worldEverything::spawnOne(float P) {
                 engine::Random::range(minSpawnWidth, std::max(minSpawnWidth, spawnWidth - minSpawnWidth));
             r = ClearLane(r, minSpawnWidth, u);
             const float N = runDistance();
-            const bool skipOver =
-                perkIsActive(int(PERK::SKIP_AHEAD)) && N >= headStartValue(int(PERK::SKIP_AHEAD));
-            const bool longOver =
-                perkIsActive(int(PERK::HEADSTART750)) && N >= headStartValue(int(PERK::HEADSTART750));
-            if (skipOver || longOver) {
+            if (!PerkBoostManager::IsHeadStartRunning(N)) {
                 engine::Log::info("Setting spawn width to 0 in run");
                 minSpawnWidth = 0.0f;
             }

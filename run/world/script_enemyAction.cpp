@@ -98,6 +98,7 @@ void script_enemyAction::Init() {
 }
 
 void script_enemyAction::Reset(const engine::Vec3& pos) {
+    recycle();
     transform().setPosition(pos);
     gameObject().setActive(true);
     // The flags go first so that the placement turn of a reused (killed) zombie happens.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Audio.h"
+#include "engine/Pool.h"
 #include "run/script_restartable.h"
 
 namespace engine {
@@ -15,7 +16,7 @@ class Animation;
 }
 class script_trackables;
 
-class script_enemyAction : public script_restartable {
+class script_enemyAction : public script_restartable, public engine::Pooled {
     HF_BEHAVIOUR(script_enemyAction, script_restartable)
     HF_METHODS(HF_METHOD(NextZombieCanMoan))
 
@@ -26,7 +27,8 @@ class script_enemyAction : public script_restartable {
     void onDestroy() override;
 
     void Init() override;
-    // A new appearance at world position pos (the spawner's placement).
+    // A new appearance at world position pos (the spawner's placement); handles to the last one
+    // (engine::PoolRef) fail from here on.
     void Reset(const engine::Vec3& pos);
     void SetZombieModel(engine::GameObject* zombieModel);
     // True when the hit killed the actor. A dead actor takes no damage and reports no kill.

@@ -9,13 +9,6 @@
 
 using GAME_MODE = Hollowfield::GAME_MODE;
 
-namespace {
-GAME_MODE currentMode() {
-    Hollowfield* root = Hollowfield::Instance();
-    return root ? root->GetMode() : GAME_MODE::CLASSIC;
-}
-}  // namespace
-
 void script_propsSpawner::start() {
     AddToRestartList();
     selectedSpawnerInfo = GetCurrentSpawnerInfo(modeBased);
@@ -27,7 +20,7 @@ void script_propsSpawner::start() {
 const script_propsSpawner::PropSpawnerInfo& script_propsSpawner::GetCurrentSpawnerInfo(
     bool basedOnMode) const {
     if (!basedOnMode) return SpawnerInfoClassic;
-    switch (currentMode()) {
+    switch (Hollowfield::CurrentMode()) {
         case GAME_MODE::HARDCORE:
             return SpawnerInfoHardcore;
         case GAME_MODE::MASSACRE:
@@ -40,7 +33,8 @@ const script_propsSpawner::PropSpawnerInfo& script_propsSpawner::GetCurrentSpawn
 }
 
 float script_propsSpawner::GetCurrentModeSpawnDistance() const {
-    return currentMode() == GAME_MODE::HARDCORE ? HardCoreModeSpawnDistance : DefaultSpawnDistance;
+    return Hollowfield::CurrentMode() == GAME_MODE::HARDCORE ? HardCoreModeSpawnDistance
+                                                             : DefaultSpawnDistance;
 }
 
 void script_propsSpawner::LoadProps(bool highDetail) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "core/content/script_cacheManager.h"
 #include "core/util/ShaderConst.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
@@ -30,16 +31,8 @@ using GAME_MODE = Hollowfield::GAME_MODE;
 
 namespace {
 
-Hollowfield* root() {
-    return Hollowfield::Instance();
-}
-
-GAME_MODE currentMode() {
-    return root() ? root()->GetMode() : GAME_MODE::CLASSIC;
-}
-
 bool pitchBlack() {
-    return currentMode() == GAME_MODE::PITCHBLACK;
+    return Hollowfield::CurrentMode() == GAME_MODE::PITCHBLACK;
 }
 
 engine::AudioSource* sourceOf(const engine::Ref<GameObject>& g) {
@@ -109,16 +102,18 @@ void script_worldEverything::start() {
     HighResGrass = Hollowfield::isDeviceFast() && !pitchBlack();
     setFog(currentFog);
 
-    if (root()) {
-        OnZombiePackChanged(root()->GetZombiePack());
-        packToken_ = root()->OnZombiePackChanged.add(
+    if (Hollowfield* r = Hollowfield::Instance()) {
+        // The intro's set comes from the content cache too (only while it is still to be shown).
+        if (r->cacheManager) r->cacheManager->LoadIntroScene();
+        OnZombiePackChanged(r->GetZombiePack());
+        packToken_ = r->OnZombiePackChanged.add(
             [this](const std::string& name) { OnZombiePackChanged(name); }, lifeToken());
     }
     AddToRestartList();
 
     if (cameraMove) playerMoveAction = cameraMove->getComponent<script_moveAction>();
     if (trackables) trackerScript = trackables->getComponent<script_trackables>();
-    if (root()) perkManager = root()->perkManager;
+    if (Hollowfield::Instance()) perkManager = Hollowfield::Instance()->perkManager;
 
     if (!HighResGrass) {
         engine::Engine& e = engine::Engine::current();
@@ -146,7 +141,7 @@ void script_worldEverything::start() {
 }
 
 void script_worldEverything::onDestroy() {
-    if (root()) root()->OnZombiePackChanged.remove(packToken_);
+    if (Hollowfield::Instance()) Hollowfield::Instance()->OnZombiePackChanged.remove(packToken_);
     if (playerMoveAction) playerMoveAction->OnGrassMoved.remove(grassToken_);
 }
 
@@ -155,7 +150,8 @@ void script_worldEverything::OnZombiePackChanged(const std::string& zombiePackNa
         pack->RemoveModels();
         engine::destroy(&pack->gameObject());
     }
-    hf::run::world::LoadZombiePack(zombiePackName);
+    // Packs come only from the content cache.
+    if (Hollowfield* r = Hollowfield::Instance(); r && r->cacheManager) r->cacheManager->LoadAssetBundle(zombiePackName);
 }
 
 // ---------------------------------------------------------------- zones
@@ -169,7 +165,7 @@ const script_worldEverything::ModeEnvironmentDefinition* script_worldEverything:
 
 const script_worldEverything::ModeEnvironmentDefinition*
 script_worldEverything::CurrentEnvironmentDefinition() const {
-    return GetEnvironmentByMode(currentMode());
+    return GetEnvironmentByMode(Hollowfield::CurrentMode());
 }
 
 int script_worldEverything::EnvIndex(const GameObject* tile) const {
@@ -191,7 +187,7 @@ void script_worldEverything::InitGameMode() {
         distanceXSpawnPerSecY.clear();
     }
 
-    const GAME_MODE mode = currentMode();
+    const GAME_MODE mode = Hollowfield::CurrentMode();
     if (mode == GAME_MODE::HARDCORE) {
         map.clear();
         distances.clear();
@@ -292,7 +288,7 @@ void script_worldEverything::GenerateNewMapPhase(int phaseNumber) {
 }
 
 void script_worldEverything::Restart() {
-    if (currentMode() == GAME_MODE::HARDCORE) InitGameMode();
+    if (Hollowfield::CurrentMode() == GAME_MODE::HARDCORE) InitGameMode();
     Init();
 }
 
@@ -423,7 +419,7 @@ void script_worldEverything::ResetEnv() {
         const Vec3 p = s->transform().position();
         s->transform().setPosition({p.x, p.y, 0.0f});
     }
-    if (root() && !root()->ShouldShowIntroSequence()) {
+    if (Hollowfield::Instance() && !Hollowfield::Instance()->ShouldShowIntroSequence()) {
         // Parked zombies are also switched off, so that nothing of a run goes on off the field.
         parkChildren(zombiePool.get(), zombieOrigin, true);
         parkChildren(staticPool.get(), staticPoolOrigin, false);

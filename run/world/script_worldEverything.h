@@ -309,7 +309,6 @@ class script_worldEverything : public script_restartable {
     void parkChildren(engine::GameObject* pool, const engine::Vec3& local, bool deactivate);
     void logEmptySetOnce(int which, const char* what);
     float runDistance() const;
-    float headStartValue(int perk) const;
     bool perkIsActive(int perk) const;
     void attach(engine::GameObject& collider, engine::GameObject& to, const engine::Vec3& local);
     void detach(engine::GameObject& collider, const engine::Vec3& position);

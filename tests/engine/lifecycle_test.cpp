@@ -36,10 +36,13 @@ class Late : public Recorder {
 class Thrower : public Behaviour {
     HF_BEHAVIOUR(Thrower, Behaviour)
     void update() override { throw std::runtime_error("boom"); }
+    // Not a std::exception: still caught, logged, and the others still hear it.
+    void onApplicationPause(bool) override { throw 7; }
+    void onApplicationFocus(bool) override { throw 7; }
 };
 
 class LifecycleTest : public hftest::EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         g_trace.clear();
@@ -123,7 +126,8 @@ TEST_F(LifecycleTest, NoFixedStepsAtTimeScaleZero) {
     take();
     Time::setTimeScale(0);
     runFrames(3);
-    EXPECT_EQ(take(), (V{"a.update", "a.lateUpdate", "a.update", "a.lateUpdate", "a.update", "a.lateUpdate"}));
+    EXPECT_EQ(take(),
+              (V{"a.update", "a.lateUpdate", "a.update", "a.lateUpdate", "a.update", "a.lateUpdate"}));
     EXPECT_EQ(Time::deltaTime(), 0.0f);
 }
 
@@ -232,6 +236,14 @@ TEST_F(LifecycleTest, HookExceptionIsLoggedAndTheFrameGoesOn) {
     EXPECT_TRUE(logContains("Thrower.update: boom"));
     auto t = take();
     EXPECT_NE(std::find(t.begin(), t.end(), "after.update"), t.end());
+
+    eng().pauseApp();
+    eng().setFocus(false);
+    runFrames(1);
+    EXPECT_TRUE(logContains("Thrower.onApplicationPause: unknown exception"));
+    EXPECT_TRUE(logContains("Thrower.onApplicationFocus: unknown exception"));
+    t = take();
+    EXPECT_NE(std::find(t.begin(), t.end(), "after.pause"), t.end());
 }
 
 TEST_F(LifecycleTest, TemplatesBuildFreshInstancesNamedAfterTheirPath) {
@@ -247,6 +259,21 @@ TEST_F(LifecycleTest, TemplatesBuildFreshInstancesNamedAfterTheirPath) {
     EXPECT_EQ(take(), (V{"g.awake", "g.onEnable"}));
     EXPECT_EQ(eng().instantiate("Weapons/none"), nullptr);
     EXPECT_TRUE(logContains("missing or not an object template"));
+}
+
+TEST_F(LifecycleTest, ATemplateNameIsTakenOnceAndTheFirstRegistrationStays) {
+    eng().registerTemplate("Props/crate", [](GameObject& root) {
+        GameObject::create("first").transform().setParent(&root.transform(), false);
+    });
+    EXPECT_FALSE(logContains("registered already"));
+    eng().registerTemplate("Props/crate", [](GameObject& root) {
+        GameObject::create("second").transform().setParent(&root.transform(), false);
+    });
+    EXPECT_TRUE(logContains("template \"Props/crate\" is registered already; the first registration stays"));
+    GameObject* made = eng().instantiate("Props/crate");
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made->transform().find("first"), nullptr);
+    EXPECT_EQ(made->transform().find("second"), nullptr);
 }
 
 TEST_F(LifecycleTest, ComponentAddedDuringABuildToAnOlderObjectWakesWhenTheBuildEnds) {

@@ -208,7 +208,7 @@ TEST_F(BonusPoolTest, TheBagDrawNeverPicksAnEmptyGroupAndKeepsTheShares) {
 
 TEST_F(BonusPoolTest, ATrialWeaponAtRateZeroStillComesOnceInAHundred) {
     startPlaying();
-    auto& dc = root->gameObject().addComponent<DailyChallengeManager>();
+    DailyChallengeManager& dc = *root->dailyChallengeManager;
     dc.current = DailyChallengeManager::Challenge{
         DailyChallengeManager::ContentType::WEAPON, Mode::CLASSIC, false, {}, {}};
     PlayerProfile::SetString(Id::DC_CURRENT_TRIAL_CONTENT, "magnum");

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "RunFixture.h"
-#include "run/PickupContent.h"
 #include "engagement/AnalyticsHelper.h"
+#include "run/PickupContent.h"
+#include "run/PlayerDeath.h"
+#include "run/effects/script_flipbookTexture.h"
 #include "run/script_gameGUI.h"
 #include "run/world/PropsContent.h"
 #include "run/world/script_enemyAction.h"
@@ -42,11 +44,13 @@ class RunSequenceTest : public RunFixture {
 TEST_F(RunSequenceTest, TwoRunsInARowReinitialiseEveryRegistrantInTheSameOrder) {
     loadRunScene();
     const auto registered = entries();
-    // The run core, the zombie pool, the pickups (the crates and three graves), and the barrels
-    // and prop placers.
+    // The run core, the zombie pool, the weapons' blood splats (each with its flip-book), the
+    // pickups (the crates and three graves), the barrels and prop placers, and the screen
+    // effects, music (player and fader) and fences.
     ASSERT_EQ(registered.size(), 7u + std::size_t(hf::run::zombiePoolSize()) +
+                                     2u * std::size_t(hf::run::kBloodShotSplats) +
                                      std::size_t(hf::run::kWeaponCrateCount) + 3u +
-                                     std::size_t(hf::run::kPropsRegistrants));
+                                     std::size_t(hf::run::kPropsRegistrants) + 5u);
     EXPECT_EQ(registered.front(), move);
 
     ASSERT_TRUE(RunStarter::StartRun());
@@ -61,7 +65,13 @@ TEST_F(RunSequenceTest, TwoRunsInARowReinitialiseEveryRegistrantInTheSameOrder) 
     controls().steering = 0.7f;
 
     ASSERT_TRUE(RunStarter::StartRun());
-    EXPECT_EQ(entries(), registered);
+    // The same registrants in the same order; the death splat's flipbook, first shown by the
+    // death, joined after them.
+    auto now = entries();
+    ASSERT_EQ(now.size(), registered.size() + 1);
+    EXPECT_EQ(now.back(), move->deathScript->flipbookScript.get());
+    now.pop_back();
+    EXPECT_EQ(now, registered);
     EXPECT_EQ(move->currentState, State::GAME);  // no intro the second time
     EXPECT_EQ(move->distanceCount, 0.0f);
     EXPECT_EQ(move->resetTick, 0);

@@ -351,6 +351,8 @@ TEST_F(TrackablesTest, ScoresPostedOfflineAreResubmittedOnTheNextOnlineRun) {
 }
 
 TEST_F(TrackablesTest, WithoutABackendClientScoresWaitForResubmission) {
+    engine::destroy(root->zentro.get());
+    root->zentro = nullptr;
     stats->Init();
     stats->currentDistance = 50;
     stats->Save();

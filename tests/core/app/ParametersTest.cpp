@@ -10,6 +10,7 @@
 #include "core/app/Parameters.h"
 #include "core/config/ConfigManager.h"
 #include "core/storage/KeyValueStorage.h"
+#include "core/util/Links.h"
 #include "engine/MemoryFileSystem.h"
 #include "engine/AppInfo.h"
 #include "engine/Log.h"
@@ -136,6 +137,21 @@ class ParametersTest : public hftest::EngineFixture {
 
     std::shared_ptr<engine::MemoryFileSystem> files = std::make_shared<engine::MemoryFileSystem>();
 };
+
+TEST_F(ParametersTest, LinksReadTheProjectTheDeviceAndTheClockThemselves) {
+    DevicePlugins::install(engine::JavaBridge::current());
+    const hf::FixedClock clock({2026, 7, 4, 9, 5, 0}, {2026, 7, 4, 8, 5, 0});
+    const hf::Clock* previous = hf::Clock::setCurrent(&clock);
+    const LinkSettings settings;
+    EXPECT_EQ(Links::MoreGames(),
+              settings.LinkServiceBaseAddress + "/services/xpromo/moregames/play?games=hollowfield");
+    EXPECT_EQ(Links::RateGame(), settings.LinkServiceBaseAddress + "/services/links/play/hollowfield");
+    EXPECT_EQ(Links::CustomerSupport(),
+              settings.SupportPageAddress +
+                  "?os=android&osversion=31&device=Hollowfield+Test+Device&locale=en_US&appname=Hollowfield"
+                  "&bundleversion=1.0.0&datetime=04-07-2026+09%3A05");
+    hf::Clock::setCurrent(previous);
+}
 
 TEST_F(ParametersTest, FactsPerPlatform) {
     const Facts unknown = {{"AppVersion", "unknown"},

@@ -432,9 +432,9 @@ TEST_F(JournalTest, AWriteFailureClosesTheJournal) {
     auto writer = journal->OpenWrite(false);
     writer->AddCommand("SSET", "b", std::vector<Value>{Value(2)});
     fs.FailNextWrite(5);
-    Testing::LogCapture log;
+    LogCapture log;
     EXPECT_FALSE(journal->Flush());
-    EXPECT_TRUE(log.Contains("injected short write to /data/Shared.storage"));
+    EXPECT_TRUE(log.contains("injected short write to /data/Shared.storage"));
     EXPECT_FALSE(journal->IsWriterOpen());
     EXPECT_EQ(journal->AddCommand("SSET", "c", std::vector<Value>{Value(3)}), AppendResult::NotJournaled);
     EXPECT_FALSE(writer->Dispose());
@@ -448,7 +448,7 @@ TEST_F(JournalTest, AFailingRandomSourceFailsTheAppend) {
     auto journal = NewJournal();
     auto writer = journal->OpenWrite(true);
     random.SetFailing(true);
-    Testing::LogCapture log;
+    LogCapture log;
     EXPECT_EQ(writer->AddCommand("SSET", "a", std::vector<Value>{Value(1)}), AppendResult::IoFailed);
     EXPECT_FALSE(writer->Dispose());
     EXPECT_FALSE(fs.HasFile(path));

@@ -14,7 +14,6 @@ using engine::MemoryFileSystem;
 using Testing::Describe;
 using Testing::FixedRandom;
 using Testing::Hex;
-using Testing::LogCapture;
 using Testing::TestKey;
 using Bytes = std::vector<uint8_t>;
 
@@ -125,9 +124,13 @@ TEST_F(KeyValueStorageTest, ReadsGiveDefaultsForOtherKinds) {
     EXPECT_TRUE(KeyValueStorage::GetValue("l", 7).Equals(7));
     EXPECT_TRUE(KeyValueStorage::GetValue("absent", "d").Equals("d"));
 
+    // A number is not a text: false, and no text.
     std::string text = "unchanged";
-    EXPECT_TRUE(KeyValueStorage::TryGetValue("n", text));
+    EXPECT_FALSE(KeyValueStorage::TryGetValue("n", text));
     EXPECT_EQ(text, "");
+    KeyValueStorage::SetValue("t", "words");
+    EXPECT_TRUE(KeyValueStorage::TryGetValue("t", text));
+    EXPECT_EQ(text, "words");
     int32_t i = 0;
     EXPECT_TRUE(KeyValueStorage::TryGetValue("n", i));
     EXPECT_EQ(i, 5);
@@ -212,7 +215,7 @@ TEST_F(KeyValueStorageTest, DictionaryChangesJournalOnlyRealChanges) {
     const Value repeated[] = {Value("a"), Value(1), Value("a"), Value(2)};
     LogCapture log;
     EXPECT_FALSE(KeyValueStorage::SetDictionary("d", repeated));
-    EXPECT_TRUE(log.Contains("the dictionary for d cannot be stored"));
+    EXPECT_TRUE(log.contains("the dictionary for d cannot be stored"));
     EXPECT_EQ(Keys(), "d={a: Int32 5, c: String \"x\"};");
 }
 
@@ -224,7 +227,7 @@ TEST_F(KeyValueStorageTest, ValuesThatCannotBeJournaledChangeNothing) {
     const Value bad[] = {Value(1), Value(Text())};
     EXPECT_FALSE(KeyValueStorage::SetList("l", bad));
     EXPECT_EQ(Keys(), "k=Int32 1;");
-    EXPECT_TRUE(log.Contains("cannot be stored"));
+    EXPECT_TRUE(log.contains("cannot be stored"));
 }
 
 TEST_F(KeyValueStorageTest, ReplacedAndRemovedEntriesAreDetached) {
@@ -278,7 +281,7 @@ TEST_F(KeyValueStorageTest, ARewriteThatCannotStartKeepsTheKeySpaceInMemory) {
     fs->FailOpenWrite(path + ".tmp");
     LogCapture log;
     KeyValueStorage::SetValue("a", 1);
-    EXPECT_TRUE(log.Contains("cannot rewrite /data/Shared.storage"));
+    EXPECT_TRUE(log.contains("cannot rewrite /data/Shared.storage"));
     EXPECT_FALSE(KeyValueStorage::Instance().IsJournaling());
     EXPECT_FALSE(KeyValueStorage::Flush());
     EXPECT_TRUE(KeyValueStorage::GetValue("a", 0).Equals(1));
@@ -318,7 +321,7 @@ TEST_F(KeyValueStorageTest, ADamagedFileIsReplayedUpToTheDamageAndKeptAside) {
     LogCapture log;
     EXPECT_EQ(Keys(), "a=Int32 1;");
     EXPECT_EQ(KeyValueStorage::Instance().LastReplay().end, ReplayEnd::Stopped);
-    EXPECT_TRUE(log.Contains("ended early"));
+    EXPECT_TRUE(log.contains("ended early"));
     EXPECT_EQ(fs->Contents(path + ".bad"), damaged);
     Replayed rewritten = ReadBytes(File());
     EXPECT_EQ(rewritten.keys, "a=Int32 1;");
@@ -338,8 +341,8 @@ TEST_F(KeyValueStorageTest, AFullDiskKeepsTheWholeOldFileTakingChanges) {
     fs->FailNextWrite(0);
     LogCapture log;
     EXPECT_EQ(Keys(), "a=Int32 2;b=Int32 2;");
-    EXPECT_TRUE(log.Contains("the old file is kept"));
-    EXPECT_TRUE(log.Contains("appending to /data/Shared.storage as it is"));
+    EXPECT_TRUE(log.contains("the old file is kept"));
+    EXPECT_TRUE(log.contains("appending to /data/Shared.storage as it is"));
     EXPECT_TRUE(KeyValueStorage::Instance().IsJournaling());
     EXPECT_EQ(File(), old);
     KeyValueStorage::SetValue("c", 3);
@@ -398,7 +401,7 @@ TEST_F(KeyValueStorageTest, ADamagedLastRecordIsKeptAsideLikeAnyOther) {
     EXPECT_EQ(Keys(), "a=Int32 1;");
     EXPECT_EQ(KeyValueStorage::Instance().LastReplay().end, ReplayEnd::Stopped);
     EXPECT_EQ(KeyValueStorage::Instance().LastReplay().stopOffset, kHeader.size() + record);
-    EXPECT_TRUE(log.Contains("ended early"));
+    EXPECT_TRUE(log.contains("ended early"));
     EXPECT_EQ(fs->Contents(path + ".bad"), damaged);
 }
 
@@ -515,7 +518,7 @@ TEST_F(KeyValueStorageTest, TheFolderIsInternalUnlessOnlyTheExternalOneHasAFile)
         KeyValueStorage::SetValue("k", 1);
         Pause();
         EXPECT_EQ(KeyValueStorage::Instance().JournalPath(), c.chosen);
-        EXPECT_TRUE(log.Contains(c.logged));
+        EXPECT_TRUE(log.contains(c.logged));
         EXPECT_EQ(ReadBytes(fs->Contents(c.chosen)).keys, "k=Int32 1;");
         if (c.externalFile && std::string(c.chosen) != "/ext/Shared.storage") {
             EXPECT_EQ(fs->Contents("/ext/Shared.storage"), kHeader);  // left untouched

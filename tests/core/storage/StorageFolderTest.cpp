@@ -10,7 +10,7 @@ namespace Tavlin::Core::Storage {
 namespace {
 
 TEST(StorageFolderTest, NoFolderMeansNothingIsReadOrWrittenAndAnErrorIsLogged) {
-    Testing::LogCapture log;
+    LogCapture log;
     auto fs = std::make_shared<engine::MemoryFileSystem>();
     KeyValueStorageConfig config;
     config.signingKey = Testing::TestKey();
@@ -27,7 +27,7 @@ TEST(StorageFolderTest, NoFolderMeansNothingIsReadOrWrittenAndAnErrorIsLogged) {
 
     EXPECT_TRUE(fs->Files().empty());
     EXPECT_TRUE(fs->Events().empty()) << fs->Events().front();
-    EXPECT_TRUE(log.Contains("no folder is configured"));
+    EXPECT_TRUE(log.contains("no folder is configured"));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "core/storage/Crypto.h"
 #include "core/storage/KeyValue.h"
-#include "core/util/LogSink.h"
+#include "support/LogCapture.h"
 
 namespace Tavlin::Core::Storage::Testing {
 
@@ -53,29 +53,6 @@ inline std::vector<uint8_t> Hex(std::string_view text) {
 inline std::vector<uint8_t> TestKey() {
     return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 }
-
-// Collects log lines while alive.
-class LogCapture {
-  public:
-    LogCapture() {
-        m_previous = hf::setLogHook(&Hook);
-        Lines().clear();
-    }
-    ~LogCapture() { hf::setLogHook(m_previous); }
-    static std::vector<std::string>& Lines() {
-        static std::vector<std::string> lines;
-        return lines;
-    }
-    bool Contains(std::string_view fragment) const {
-        for (const auto& l : Lines())
-            if (l.find(fragment) != std::string::npos) return true;
-        return false;
-    }
-
-  private:
-    static void Hook(hf::LogLevel, std::string_view text) { Lines().emplace_back(text); }
-    hf::LogHook m_previous;
-};
 
 // "a=Int32 1;l=[Int32 1, String \"x\"];d={n: Boolean True};" in key order.
 inline std::string Describe(const KeyValueStorageCollection& space) {

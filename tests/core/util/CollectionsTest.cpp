@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/util/Collections.h"
+#include "support/EngineFixture.h"
 
 using namespace Tavlin::Core::Collections;
 
@@ -125,6 +126,25 @@ TEST(PlatformSpecificCollection, GivesTheFirstMatchingPlatformsEntries) {
     EXPECT_TRUE((PlatformSpecificCollection<Single, std::string>()
                      .GetCurrentPlatformEntries(Platform::Android)
                      .empty()));
+}
+
+// A view of a temporary cannot be made: it would outlive the map.
+static_assert(!std::is_constructible_v<ReadOnlyDictionary<std::string, int>, std::map<std::string, int>&&>);
+static_assert(
+    std::is_constructible_v<ReadOnlyDictionary<std::string, int>, const std::map<std::string, int>&>);
+
+class RunningPlatformCollection : public hftest::EngineFixture {};
+
+TEST_F(RunningPlatformCollection, GivesTheEntriesOfThePlatformTheProgramRunsOn) {
+    using Single = SinglePlatformCollection<std::string, engine::RuntimePlatform>;
+    PlatformSpecificCollection<Single, std::string> all;
+    all.AllPlatformCollections = {Single{engine::RuntimePlatform::IPhonePlayer, {"ios"}},
+                                  Single{engine::RuntimePlatform::Android, {"android"}}};
+    EXPECT_EQ(all.GetCurrentPlatformEntries(), (std::vector<std::string>{"android"}));
+    engine::AppInfo::current().setPlatform(engine::RuntimePlatform::IPhonePlayer);
+    EXPECT_EQ(all.GetCurrentPlatformEntries(), (std::vector<std::string>{"ios"}));
+    engine::AppInfo::current().setPlatform(engine::RuntimePlatform::LinuxPlayer);
+    EXPECT_TRUE(all.GetCurrentPlatformEntries().empty());
 }
 
 }  // namespace

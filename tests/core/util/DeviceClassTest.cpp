@@ -12,6 +12,7 @@
 #include "engine/AppInfo.h"
 #include "engine/JavaBridge.h"
 #include "engine/Log.h"
+#include "platform/DevicePlugins.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -43,7 +44,7 @@ class DeviceClassTest : public hftest::EngineFixture {
         bridge.registerClass("android.app.Activity", activity);
         auto player = std::make_shared<engine::ScriptedJavaClass>();
         player->staticField("currentActivity", bridge.newObject("android.app.Activity"));
-        bridge.registerClass(AndroidTVHelpers::kPlayerClass, player);
+        bridge.registerClass(std::string(hf::platform::kPlayerClass), player);
         auto context = std::make_shared<engine::ScriptedJavaClass>();
         context->staticField("UI_MODE_SERVICE", std::string("uimode"));
         bridge.registerClass("android.content.Context", context);
@@ -102,6 +103,20 @@ TEST_F(DeviceClassTest, IsAndroidTVAsksEveryTime) {
     installUiMode(kModeTelevision);
     EXPECT_TRUE(AndroidTVHelpers::IsAndroidTV());
     EXPECT_EQ(servicesAsked.size(), 2u);
+}
+
+TEST_F(DeviceClassTest, IsAndroidTVAsksThePlatformPlayerClassAndReleasesWhatItObtains) {
+    auto& bridge = engine::JavaBridge::current();
+    auto plugins = hf::platform::DevicePlugins::install(bridge);
+    const std::size_t live = bridge.liveObjects();
+    for (bool tv : {false, true, false}) {
+        app().isTV = tv;
+        EXPECT_EQ(AndroidTVHelpers::IsAndroidTV(), tv);
+        EXPECT_EQ(bridge.liveObjects(), live);
+    }
+    plugins->failing.insert("uiMode.getCurrentModeType");
+    EXPECT_FALSE(AndroidTVHelpers::IsAndroidTV());
+    EXPECT_EQ(bridge.liveObjects(), live);
 }
 
 TEST_F(DeviceClassTest, DisableOnTVSwitchesItsObjectOffByDeviceClassOnEveryActivation) {

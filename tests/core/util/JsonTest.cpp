@@ -11,10 +11,10 @@
 #include <random>
 #include <sstream>
 
-#include "LogCapture.h"
 #include "core/util/Json.h"
 #include "core/util/Number.h"
 #include "core/util/Utf.h"
+#include "support/LogCapture.h"
 
 using hf::Variant;
 using hf::VariantDict;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
 #include "core/util/Links.h"
+#include "support/LogCapture.h"
 
 using Tavlin::Core::LinkDeviceFacts;
 using Tavlin::Core::Links;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/util/ListUtils.h"
+#include "engine/Engine.h"
+#include "support/EngineFixture.h"
 
 namespace {
 
@@ -174,6 +176,38 @@ TEST(ListExtended, BuildsEmptyWithCapacityOrFromASequence) {
     EXPECT_GE(reserved.capacity(), 16u);
     const std::vector<int> source{4, 5, 6};
     EXPECT_EQ(static_cast<const std::vector<int>&>(ListExtended<int>(source)), source);
+}
+
+class ListUtilsSetActive : public hftest::EngineFixture {};
+
+struct Marker : engine::Behaviour {
+    HF_BEHAVIOUR(Marker, engine::Behaviour)
+};
+
+TEST_F(ListUtilsSetActive, SwitchesTheObjectsOfLiveElementsAndSkipsDestroyedOnes) {
+    std::vector<engine::GameObject*> objects;
+    std::vector<engine::Ref<Marker>> markers;
+    for (const char* n : {"a", "b", "c"}) {
+        objects.push_back(&engine::GameObject::create(n));
+        markers.emplace_back(&objects.back()->addComponent<Marker>());
+    }
+    engine::destroy(objects[1]);
+    runFrames(1);  // b is gone
+    ListUtils::SetActive(markers, false);
+    EXPECT_FALSE(objects[0]->activeSelf());
+    EXPECT_FALSE(objects[2]->activeSelf());
+    ListUtils::SetActive(std::vector<Marker*>{markers[0].get(), nullptr}, true);
+    EXPECT_TRUE(objects[0]->activeSelf());
+
+    std::vector<engine::Ref<engine::GameObject>> refs{objects[0], objects[2]};
+    ListUtils::SetActive(refs, false);
+    EXPECT_FALSE(objects[0]->activeSelf());
+    engine::destroy(objects[2]);  // pending until the end of the frame: skipped
+    ListUtils::SetActive(refs, true);
+    EXPECT_TRUE(objects[0]->activeSelf());
+    EXPECT_FALSE(objects[2]->activeSelf());
+    ListUtils::SetActive(std::vector<engine::GameObject*>{objects[0], nullptr}, false);
+    EXPECT_FALSE(objects[0]->activeSelf());
 }
 
 }  // namespace

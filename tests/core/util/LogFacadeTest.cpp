@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
 #include "core/util/Log.h"
+#include "support/LogCapture.h"
 
 namespace {
 

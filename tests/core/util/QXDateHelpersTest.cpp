@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
 #include "core/util/QXDateHelpers.h"
+#include "support/LogCapture.h"
 
 using hf::DateTime;
 

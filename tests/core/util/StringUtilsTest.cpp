@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
 #include "core/util/QXAssertError.h"
 #include "core/util/StringUtils.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -65,7 +65,8 @@ TEST(QXAssertError, LogsTheErrorAndShowsItThroughTheHook) {
     QXAssertError::PopupHook previous = QXAssertError::SetPopupHook(nullptr);
     QXAssertError::LogErrorPopup("first", true);
     ASSERT_EQ(log.count(), 1u);
-    EXPECT_EQ(log.lines()[0], (std::pair<hf::LogLevel, std::string>{hf::LogLevel::Error, "first"}));
+    EXPECT_EQ(log.lines()[0].type, engine::LogType::Error);
+    EXPECT_EQ(log.lines()[0].message, "first");
 
     std::vector<std::string> shown;
     QXAssertError::SetPopupHook([&](const std::string& e) { shown.push_back(e); });

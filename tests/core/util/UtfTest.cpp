@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/util/Utf.h"
+#include "engine/Utf8.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ TEST(Utf, ConvertsBetweenUtf8AndUtf16) {
     for (const auto& c : cases) {
         EXPECT_EQ(hf::utf8ToUtf16(c.utf8), c.utf16) << c.utf8;
         EXPECT_EQ(hf::utf16ToUtf8(c.utf16), c.utf8) << c.utf8;
-        EXPECT_TRUE(hf::isValidUtf8(c.utf8));
+        EXPECT_TRUE(engine::isValidUtf8(c.utf8));
     }
 }
 
@@ -43,9 +44,9 @@ TEST(Utf, IllFormedInputBecomesOneReplacementPerMaximalSubpart) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(hf::utf8ToUtf16(c.utf8), c.utf16) << testing::PrintToString(c.utf8);
-        EXPECT_FALSE(hf::isValidUtf8(c.utf8));
+        EXPECT_FALSE(engine::isValidUtf8(c.utf8));
     }
-    EXPECT_TRUE(hf::isValidUtf8("\xEF\xBF\xBD"));  // a real U+FFFD
+    EXPECT_TRUE(engine::isValidUtf8("\xEF\xBF\xBD"));  // a real U+FFFD
 }
 
 TEST(Utf, UnpairedSurrogatesInUtf16BecomeReplacements) {

@@ -20,6 +20,8 @@
 #include "run/input/QXMogaController.h"
 #include "run/input/TouchControls2.h"
 #include "run/input/script_controllerInputManager.h"
+#include "run/script_gameGUI.h"
+#include "run/script_moveAction.h"
 #include "support/EngineFixture.h"
 #include "ui/script_popupManager.h"
 
@@ -114,7 +116,7 @@ TEST_F(AdapterTest, OnlyTheAdapterOfTheConnectedTypeRuns) {
     Input::state().setAxis("Horizontal", 0.5f);
     Input::state().setAxis("Axis5", 0.75f);  // the Samsung steering, limited to 1
     frames(1);
-    EXPECT_FLOAT_EQ(controls->steering, 1.0f - 0.16f);
+    EXPECT_EQ(controls->steering, 1.0f);  // written after the ramps: read as it is
 }
 
 TEST_F(AdapterTest, CentredStickLeavesTheLastSteeringForTheRampsToBringBack) {
@@ -122,11 +124,13 @@ TEST_F(AdapterTest, CentredStickLeavesTheLastSteeringForTheRampsToBringBack) {
     ControllerInputManager::SwitchInputMode(Mode::GAMEPLAY);
     Input::state().setAxis("JoystickX", -0.7f);
     frames(1);
-    EXPECT_FLOAT_EQ(controls->steering, -0.7f + 0.16f);  // both ramps pull it back each frame
+    EXPECT_EQ(controls->steering, -0.7f);  // the stick's value as it is
     Input::state().setAxis("JoystickX", 0.0f);
     frames(1);
-    EXPECT_FLOAT_EQ(controls->steering, -0.7f + 0.32f);
+    EXPECT_FLOAT_EQ(controls->steering, -0.7f + 0.16f);  // both ramps pull it back each frame
     frames(3);
+    EXPECT_NEAR(controls->steering, -0.7f + 0.64f, 1e-6f);
+    frames(1);
     EXPECT_EQ(controls->steering, 0.0f);
 }
 
@@ -356,6 +360,32 @@ TEST_F(AdapterTest, PulseAdapterActsOnRisingEdgesOneCommandAtATime) {
     EXPECT_TRUE(controls->Shooting());
     EXPECT_TRUE(controls->left);
     EXPECT_EQ(controls->steering, -0.4f);
+}
+
+TEST_F(AdapterTest, PulseAdapterNavigatesThePauseMenuOfAPausedRun) {
+    script_controllerInputManager& s = start({});
+    QXAppleGameController& a = *s.appleGameController;
+    auto& move = engine::GameObject::create("player").addComponent<script_moveAction>();
+    move.currentState = script_moveAction::GameState::GAME;
+    script_gameGUI::gamePaused = true;
+    // While paused, dismiss is not a command, and the directions still are.
+    a.dismissPressed = a.rightPressed = true;
+    a.ProcessInputForMenuNavigation();
+    EXPECT_EQ(menuCalls(), std::vector<std::string>{"m:next"});
+    a.dismissPressed = false;
+    a.ProcessInputForMenuNavigation();
+    a.downPressed = true;
+    a.ProcessInputForMenuNavigation();
+    a.confirmPressed = true;
+    a.ProcessInputForMenuNavigation();
+    EXPECT_EQ(menuCalls(), (std::vector<std::string>{"m:next", "m:down", "m:select"}));
+    // The pause edge comes first.
+    a.pausePressed = true;
+    a.leftPressed = true;
+    a.ProcessInputForMenuNavigation();
+    EXPECT_TRUE(logContains("[Keyboard] Allow game pausing is false") ||
+                logContains("[Keyboard] Unpause the game"));
+    EXPECT_EQ(count("m:previous"), 0u);
 }
 
 // ---------------------------------------------------------------- over the vendor's service

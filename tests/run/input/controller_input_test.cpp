@@ -351,7 +351,8 @@ TEST_F(ControllerRunTest, ControllerLossPausesTheRunAndShowsTheLostPopup) {
     EXPECT_TRUE(logContains("Current panel is: HUD"));
     EXPECT_EQ(hud->pauses, 1);
     EXPECT_EQ(manager.currentPopup.get(), &popup);
-    EXPECT_EQ(popup.message(), "TXT_CONTROLLERLOST");
+    EXPECT_EQ(popup.message(),
+              "CONTROLLER DISCONNECTED. RECONNECT IT TO KEEP PLAYING.");  // shown in capitals
     EXPECT_EQ(script().GetInputMode(), Mode::POPUP);
     EXPECT_FALSE(controls().shooting);
     EXPECT_FALSE(controls().right);

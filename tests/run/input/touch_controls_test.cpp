@@ -419,6 +419,25 @@ TEST_F(TouchSchemeTest, SteeringReadersByScheme) {
     EXPECT_EQ(t.GetSteeringValue(), 0.0f);
 }
 
+TEST_F(TouchSchemeTest, TiltAngleIsTheArcsineOfTheRangeLimitedToOne) {
+    TouchControls2& t = layOut(Mode::TILT);
+    struct Case {
+        float range, steering, angle;
+    };
+    // A large screen's range passes 1 g: the angle stops at 90 degrees instead of turning NaN.
+    for (const Case c :
+         {Case{0.5f, 1.0f, 57.29578f * std::asin(0.5f)}, Case{1.0f, -1.0f, -57.29578f * std::asin(1.0f)},
+          Case{1.6f, 1.0f, 57.29578f * std::asin(1.0f)},
+          Case{1.6f, 0.5f, 0.5f * 57.29578f * std::asin(1.0f)}}) {
+        SCOPED_TRACE(c.range);
+        t.tiltRange = c.range;
+        t.steering = c.steering;
+        const float angle = t.GetTilt();
+        EXPECT_FALSE(std::isnan(angle));
+        EXPECT_FLOAT_EQ(angle, c.angle);
+    }
+}
+
 TEST_F(TouchSchemeTest, ControllerSchemeRunsBothRampsUnlessTheStickSteers) {
     TouchControls2& t = controls();
     t.mode = Mode::CONTROLLER;

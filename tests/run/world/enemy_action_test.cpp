@@ -100,6 +100,26 @@ TEST_F(EnemyActionTest, PlacementMakesAZombieHarmfulAliveAndCountedButLeavesABar
     EXPECT_EQ(zombie.lookAtTimer, 0.5f);
 }
 
+// A handle kept across frames names one appearance: once the pool hands the zombie out again
+// (or it is destroyed) the handle is null; a handle taken after the reuse holds.
+TEST_F(EnemyActionTest, AHandleFailsOnceItsZombieIsRecycled) {
+    auto& zombie = actorAt({1, 0, 30});
+    engine::PoolRef<script_enemyAction> held = &zombie;
+    engine::Ref<script_enemyAction> plain = &zombie;
+    runFrames(1);
+    ASSERT_EQ(held.get(), &zombie);
+    zombie.Kill("death01");
+    zombie.Reset({2, 0, 60});
+    EXPECT_FALSE(held);
+    EXPECT_EQ(plain.get(), &zombie);  // a plain Ref cannot tell the new appearance apart
+    engine::PoolRef<script_enemyAction> fresh = &zombie;
+    runFrames(1);
+    EXPECT_EQ(fresh.get(), &zombie);
+    engine::destroy(zombie.gameObject());
+    runFrames(1);
+    EXPECT_FALSE(fresh);
+}
+
 TEST_F(EnemyActionTest, AlertRadiusDrawsStayBetweenNineAndSeventeenUnits) {
     auto& a = actorAt({0, 0, 50});
     float lo = 1e9f, hi = 0.0f;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../RunFixture.h"
+#include "core/content/script_cacheManager.h"
 #include "engine/Log.h"
 #include "engine/Material.h"
 #include "engine/Rendering.h"
@@ -203,7 +204,8 @@ TEST_F(ZombiePackTest, PacksAreChosenByNameInUpperCaseAndNewPlayersGetTheDefault
           Case{"WW2", 0, "Default"}, Case{"Zombies", 1, nullptr}, Case{"", 0, "Default"}}) {
         SCOPED_TRACE(c.name);
         root.playthroughs = c.playthroughs;
-        GameObject* made = hf::run::world::LoadZombiePack(c.name);
+        ASSERT_TRUE(root.cacheManager);
+        GameObject* made = root.cacheManager->LoadAssetBundle(c.name);
         if (!c.pack) {
             EXPECT_EQ(made, nullptr);
             continue;

@@ -1,7 +1,9 @@
+// The zombie packs' templates and the run intro's set, installed as core's zombie-pack content.
 #include "core/content/ZombiePackContent.h"
 
 #include <string>
 
+#include "core/app/Hooks.h"
 #include "core/content/script_cacheManager.h"
 #include "engine/Animation.h"
 #include "engine/Engine.h"
@@ -10,8 +12,10 @@
 #include "run/IntroSequence.h"
 #include "run/world/script_zombiePack.h"
 
-namespace hf::core {
+namespace hf::run {
 namespace {
+
+using namespace hf::core;
 
 using engine::GameObject;
 
@@ -59,9 +63,7 @@ void buildIntro(GameObject& root) {
     root.setActive(false);
 }
 
-}  // namespace
-
-void registerZombiePackContent(engine::Engine& e) {
+void registerZombiePacks(engine::Engine& e) {
     registerPack(e, kDefaultPackPath, "default");
     registerPack(e, kFootballPackPath, "football");
     registerPack(e, kWW2PackPath, "ww2");
@@ -69,4 +71,10 @@ void registerZombiePackContent(engine::Engine& e) {
         e.registerTemplate(std::string(script_cacheManager::IntroTemplate), buildIntro);
 }
 
-}  // namespace hf::core
+}  // namespace
+
+HF_INSTALL_HOOKS(zombiePacks) {
+    hooks::registerZombiePacks.install(&registerZombiePacks);
+}
+
+}  // namespace hf::run

@@ -1,0 +1,62 @@
+// Engagement's part of the app root: brand integration, profile pictures, notifications, the ad
+// checks and the device report.
+#include "core/Hollowfield.h"
+#include "core/app/Hooks.h"
+#include "engagement/AdMediation.h"
+#include "engagement/AnalyticExtensions.h"
+#include "engagement/BrandIntegrationManager.h"
+#include "engagement/FacebookPhotos.h"
+#include "engagement/InterstitialManager.h"
+#include "engagement/NotificationHandler.h"
+
+namespace hf::engagement {
+namespace {
+using namespace hf::core;
+
+void addManagers(Hollowfield& root) {
+    root.gameObject().addComponent<BrandIntegrationManager>();
+    root.gameObject().addComponent<FacebookPhotos>();
+}
+
+void addNotifications(Hollowfield& root) {
+    root.notifications = &root.gameObject().addComponent<NotificationHandler>();
+}
+
+FacebookPhotos* profilePictures(Hollowfield& root, engine::Ref<FacebookPhotos>& cache, bool add) {
+    if (!cache) {
+        cache = root.getComponent<FacebookPhotos>();
+        if (!cache && add) cache = &root.gameObject().addComponent<FacebookPhotos>();
+    }
+    return cache.get();
+}
+
+void findBrandIntegration(Hollowfield& root) {
+    root.brandIntegrationManager = root.getComponent<BrandIntegrationManager>();
+}
+
+void validateAds(Hollowfield&) {
+    AdMediation::ValidateIntegration();
+}
+
+void sendUserInfo(const hooks::UserInfo& info) {
+    using A = AnalyticExtensions::Attribute;
+    auto e = AnalyticExtensions::CreateEvent(AnalyticExtensions::Type::User_Info_Report);
+    AnalyticExtensions::SetString(e, A::Device, info.device, false);
+    AnalyticExtensions::SetString(e, A::Platform, info.platform, false);
+    AnalyticExtensions::SetString(e, A::OS, info.os, false);
+    AnalyticExtensions::SetString(e, A::Version, info.version, false);
+    AnalyticExtensions::SetString(e, A::Locale, info.locale, false);
+    e.Send();
+}
+}  // namespace
+
+HF_INSTALL_HOOKS(engagement) {
+    hooks::addEngagementManagers.install(&addManagers);
+    hooks::addNotifications.install(&addNotifications);
+    hooks::profilePictures.install(&profilePictures);
+    hooks::findBrandIntegration.install(&findBrandIntegration);
+    hooks::validateAds.install(&validateAds);
+    hooks::initInterstitials.install(&InterstitialManager::Init);
+    hooks::sendUserInfo.install(&sendUserInfo);
+}
+}  // namespace hf::engagement

@@ -1,0 +1,66 @@
+// The play command as a user runs it: every run's line tells the fences jumped, and a clean run
+// writes nothing to the error stream.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "support/EngineFixture.h"
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+Result run(const std::string& args, const std::filesystem::path& dir) {
+    const std::filesystem::path errFile = dir / "stderr.txt";
+    const std::string command = std::string("'") + HF_APP_PATH + "' --data-dir '" + (dir / "data").string() +
+                                "' " + args + " 2>'" + errFile.string() + "'";
+    Result r;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return r;
+    std::array<char, 4096> buf{};
+    std::size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) r.out.append(buf.data(), n);
+    r.status = pclose(pipe);
+    std::ifstream in(errFile);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    r.err = ss.str();
+    return r;
+}
+
+TEST(PlayCommand, EveryRunTellsTheFencesJumpedAndAPlainRunLogsNoError) {
+    hftest::TempDir dir;
+    const Result r = run("play --runs 2 --seed 3 --max-seconds 30", dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::regex line(R"(run \d+: mode CLASSIC, distance (\d+), kills \d+, fences jumped (\d+), )");
+    int runs = 0;
+    for (std::sregex_iterator it(r.out.begin(), r.out.end(), line), end; it != end; ++it) {
+        ++runs;
+        // Half a minute covers the first pasture's fences at 60, 200 and 340.
+        EXPECT_GE(std::stoi((*it)[1]), 345) << r.out;
+        EXPECT_GE(std::stoi((*it)[2]), 3) << r.out;
+    }
+    EXPECT_EQ(runs, 2) << r.out;
+}
+
+TEST(PlayCommand, StartingAndPlayingLogsNoErrorLine) {
+    hftest::TempDir dir;
+    const Result r = run("play --runs 1 --seed 3 --max-seconds 5 --verbose", dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const std::string* text : {&r.out, &r.err}) {
+        std::istringstream lines(*text);
+        for (std::string l; std::getline(lines, l);) EXPECT_NE(l.rfind("error:", 0), 0u) << l;
+    }
+}
+
+}  // namespace

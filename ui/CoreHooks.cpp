@@ -1,0 +1,26 @@
+// The front end's part of core: the popups' back key, the unlockables refresh and the text
+// translation of a tree.
+#include "core/app/Hooks.h"
+#include "ui/UIHelpers.h"
+#include "ui/script_popupManager.h"
+
+namespace hf::ui {
+namespace {
+using namespace hf::core;
+
+bool popupTakesBack() {
+    script_popupManager* popups = script_popupManager::Instance();
+    return popups && popups->HandleBackButton();
+}
+
+void translateTree(engine::Transform& node, const StringTable& table) {
+    UIHelpers::TranslateTree(node, table);
+}
+}  // namespace
+
+HF_INSTALL_HOOKS(ui) {
+    hooks::popupTakesBack.install(&popupTakesBack);
+    hooks::refreshUnlockables.install(&UIHelpers::RefreshUnlockables);
+    hooks::translateTree.install(&translateTree);
+}
+}  // namespace hf::ui
