@@ -207,5 +207,26 @@ TEST_F(WeaponDLCManagerTest, ADownloadWaitsForTheBackendsVersionNumbersWhenAsked
     EXPECT_EQ(bundles().fetched().size(), 1u);  // from the cache
 }
 
+// A fetch waits while the bundle cache is not ready; an address that cannot be reached ends the
+// attempt with the error logged and nothing loaded.
+TEST_F(WeaponDLCManagerTest, AFetchWaitsForTheCacheAndAnUnreachableAddressEndsTheAttempt) {
+    int loaded = 0;
+    content->DLCCompleteEvent.add([&] { ++loaded; });
+    bundles().ready = false;
+    content->DownloadWeaponPack();
+    runFrames(3);
+    EXPECT_TRUE(logContains("Caching not ready, waiting"));
+    EXPECT_TRUE(bundles().fetched().empty());
+    EXPECT_FALSE(content->IsDone());
+    bundles().ready = true;
+    runFrames(3);
+    EXPECT_EQ(bundles().fetched().size(), 1u);
+    EXPECT_TRUE(content->IsDone());
+    EXPECT_EQ(content->www, nullptr);
+    EXPECT_EQ(content->bundle, nullptr);
+    EXPECT_EQ(loaded, 0);
+    EXPECT_TRUE(logContains("WeaponDLCManager: Weapon Pack Download ERROR = cannot reach 7/A.hfpack"));
+}
+
 }  // namespace
 }  // namespace hftest
