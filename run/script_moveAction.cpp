@@ -483,8 +483,10 @@ void script_moveAction::Stumble(bool left, bool isZombie, bool isBarrel) {
     }
     // A stumble to the left comes from a hazard on the right.
     if (!isBarrel && trackerScript) trackerScript->AddGlance(isZombie, left);
-    if (attr && attr->weaponObject)
-        for (Weapon* w : attr->weaponObject->getComponentsInChildren<Weapon>(true)) w->PlayStumbleAnim(left);
+    if (attr && attr->weaponObject) {
+        attr->weaponObject->getComponentsInChildren(stumbleWeapons_, true);
+        for (Weapon* w : stumbleWeapons_) w->PlayStumbleAnim(left);
+    }
     glancePower = engine::Random::range(1.5f, 2.5f);
     if (left) glancePower = -glancePower;
 }

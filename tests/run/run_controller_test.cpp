@@ -348,6 +348,14 @@ TEST_F(RunControllerTest, AutoPlaySteersAwayFromTheNearestZombieAndFiresAtOneAhe
     EXPECT_TRUE(controls().Shooting());
     ahead->Reset({-0.2f, 0.0f, z - 1.0f});  // passed: nothing left ahead
     EXPECT_EQ(move->autoPlayer->GetAIDirection(), 0.0f);
+
+    // The whole pool moving back (as the floating origin moves it) takes what was ahead behind.
+    ahead->Reset({-0.2f, 0.0f, z + 5.0f});
+    EXPECT_EQ(move->autoPlayer->GetAIDirection(), 1.0f);
+    pool->transform().setPosition(pool->transform().position() - engine::Vec3(0.0f, 0.0f, 10.0f));
+    EXPECT_EQ(move->autoPlayer->GetAIDirection(), 0.0f);
+    pool->transform().setPosition(pool->transform().position() + engine::Vec3(0.0f, 0.0f, 10.0f));
+    EXPECT_EQ(move->autoPlayer->GetAIDirection(), 1.0f);
 }
 
 }  // namespace
