@@ -1,5 +1,6 @@
 #include "progression/DailyChallengeManager.h"
 
+#include "core/profile/PlayerProfile.h"
 #include "engine/StaticRegistry.h"
 
 DailyChallengeManager::UpdateProgress DailyChallengeManager::UpdatingKills;
@@ -13,4 +14,8 @@ HF_STATIC_RESET(dailyChallengeListeners) {
 bool DailyChallengeManager::IsInCorrectMode() const {
     const Hollowfield* root = Hollowfield::Instance();
     return current && root && root->GetMode() == current->mode;
+}
+
+DailyChallengeManager::DCRewardStatus DailyChallengeManager::RewardStatus() {
+    return DCRewardStatus(PlayerProfile::GetInt(PlayerProfile::CloudId::DC_REWARD_STATS));
 }
