@@ -82,20 +82,20 @@ TEST_F(PauseMenuTest, ASchemeChoiceIsStoredSavedAndShownAndOffThePhonesIsTheKeyb
     struct Case {
         const char* name;
         engine::RuntimePlatform platform;
-        void (script_pauseMenu::*press)();
+        const char* button;  // the method the scheme button calls
         int stored;
     };
     const Case cases[] = {
-        {"stick on the left", engine::RuntimePlatform::Android, &script_pauseMenu::SetVirtualRight, 2},
-        {"the same again", engine::RuntimePlatform::Android, &script_pauseMenu::SetVirtualRight, 2},
-        {"tilt", engine::RuntimePlatform::IPhonePlayer, &script_pauseMenu::SetTilt, 0},
-        {"touch on a desktop", engine::RuntimePlatform::WindowsPlayer, &script_pauseMenu::SetTouch, 4},
+        {"stick on the left", engine::RuntimePlatform::Android, "SetVirtualRight", 2},
+        {"the same again", engine::RuntimePlatform::Android, "SetVirtualRight", 2},
+        {"tilt", engine::RuntimePlatform::IPhonePlayer, "SetTilt", 0},
+        {"touch on a desktop", engine::RuntimePlatform::WindowsPlayer, "SetTouch", 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         engine::AppInfo::current().setPlatform(c.platform);
         controls().mode = TouchControls2::CONTROL_MODE::CONTROLLER;  // the steering is laid out again
-        (menu->*c.press)();
+        menu->callMethod(c.button);
         EXPECT_EQ(PlayerProfile::GetLocalInt(LocalId::CONTROL_METHOD), c.stored);
         EXPECT_EQ(int(controls().GetMode()), c.stored);
         EXPECT_NE(savedPrefs().find("CONTROL_METHOD"), std::string::npos);
