@@ -16,12 +16,15 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "progression/PerkBoostManager.h"
+#include "progression/script_perkManager.h"
 #include "run/FlashlightModeGamePlay.h"
 #include "run/HeadlessRun.h"
 #include "run/input/ScriptedInputPlayer.h"
 #include "run/input/TouchControls2.h"
 #include "run/script_moveAction.h"
 #include "run/script_trackables.h"
+#include "store/Money.h"
 #include "ui/HUDContent.h"
 
 namespace hf::app {
@@ -38,6 +41,40 @@ std::optional<T> number(const std::string& text) {
 int fail(const std::string& message) {
     std::cerr << "hollowfield play: " << message << "\n" << usageLine("play") << "\n";
     return kExitUsage;
+}
+
+using PERK = script_perkManager::PERK;
+
+// "SKIP_AHEAD,DOG": names of the perk enumeration, each at most once; none for an empty text.
+std::optional<std::vector<PERK>> parsePerks(const std::string& text, std::string& error) {
+    std::vector<PERK> perks;
+    if (text.empty()) return perks;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', from);
+        const std::string word =
+            text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        const std::optional<PERK> perk = engine::parse<PERK>(word);
+        if (!perk) {
+            std::string names;
+            for (PERK p : engine::members<PERK>()) names += (names.empty() ? "" : ", ") + engine::name(p);
+            error = "--perks: unknown perk '" + word + "' (perks: " + names + ")";
+            return std::nullopt;
+        }
+        if (std::find(perks.begin(), perks.end(), *perk) != perks.end()) {
+            error = "--perks: " + word + " is given more than once";
+            return std::nullopt;
+        }
+        perks.push_back(*perk);
+        if (comma == std::string::npos) return perks;
+        from = comma + 1;
+    }
+}
+
+std::string perkList(const std::vector<PERK>& perks) {
+    std::string s;
+    for (PERK p : perks) s += (s.empty() ? "" : ",") + engine::name(p);
+    return s.empty() ? "none" : s;
 }
 
 // What the best score of a mode counts.
@@ -92,6 +129,10 @@ int play(const Options& opts) {
         g_pauseAt.at = *at;
     }
 
+    std::string perksError;
+    const std::optional<std::vector<PERK>> chosenPerks = parsePerks(opts.value("--perks"), perksError);
+    if (!chosenPerks) return fail(perksError);
+
     engine::Log::setVerbose(opts.flag("--verbose"));
     engine::EngineConfig cfg;
     if (int status = prepareGame(opts, cfg)) return status;
@@ -132,6 +173,23 @@ int play(const Options& opts) {
         const int failedSaves = engine::Prefs::store().failedSaves();
         g_pauseAt.done = false;
         g_pauseAt.result.clear();
+        // The perks screen: the chosen perks go on when the wallet covers them all.
+        script_perkManager* perks = script_perkManager::instance();
+        const int walletBefore = Money::GetAmount();
+        std::string perksNote;
+        if (perks) {
+            perks->Reset();
+            for (PERK p : *chosenPerks) perks->SetPerkActive(p, true);
+            if (!perks->CanAffordPerk()) {
+                perksNote = " (" + perkList(*chosenPerks) +
+                            " not taken: " + std::to_string(perks->PerkTokensCommitted()) + " coins needed)";
+                perks->Reset();
+            }
+            perks->perksCharged.clear();
+        }
+        // As the perks screen's play action: the run keeps the boosts running now.
+        if (PerkBoostManager* boosts = root.GetPerkBoostManager()) boosts->FixPerkBoostStatusForThisRun();
+        const int awardsBefore = perks ? perks->tokensAwarded : 0;
         hf::run::RunReport r = hf::run::playRun(eng, double(*maxSeconds), stopOrPlayOn);
         if (r.cause == "the run did not start") ++failures;
         ++played;
@@ -149,6 +207,13 @@ int play(const Options& opts) {
             if (g_pauseAt.result.empty()) g_pauseAt.result = "not paused: the run ended before it";
             std::cout << "  pause: " << g_pauseAt.result << "\n";
             if (g_pauseAt.result.rfind("not paused", 0) == 0 && g_pauseAt.done) ++failures;
+        }
+        if (perks) {
+            const bool paid = perks->tokensAwarded != awardsBefore;
+            std::cout << "  wallet: " << walletBefore << " coins before, perks charged "
+                      << perkList(perks->perksCharged) << perksNote << ", run reward "
+                      << (paid ? perks->previousPerkTokensEarned : 0) << ", " << Money::GetAmount()
+                      << " coins after\n";
         }
         if (player) {
             TouchControls2* controls = TouchControls2::GetInstance();
@@ -213,6 +278,7 @@ const CommandRegistration reg({"play",
                                 {"--runs", "N"},
                                 {"--max-seconds", "N"},
                                 {"--input", "touch|tilt|keyboard|pad"},
+                                {"--perks", "PERK,PERK"},
                                 {"--pause-at", "S"},
                                 {"--verbose", ""}},
                                {},
