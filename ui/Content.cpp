@@ -124,22 +124,29 @@ InGameControlsPopup& buildControls(GameObject& root, POPUPS kind) {
     auto& p = popupObject<InGameControlsPopup>(root, std::string(engine::name(kind)));
     GameObject& go = p.gameObject();
     label(go, "TXT_CONTROLS");
-    for (const char* method : {"SetTilt", "SetTouch", "SetVirtualRight", "SetVirtualLeft"})
-        button(go, std::string("Button") + method, p, method);
-    GameObject& panel = engine::createChild(go, "panel_grp");
-    for (const char* name : {"txt_pressA", "txt_menu_select", "txt_menu_back", "txt_fire_weapon",
-                             "txt_howToUseWeapons", "txt_move_character", "txt_menu_player", "txt_menu_move",
-                             "txt_moga_pocket", "txt_moga_pro", "txt_goji"}) {
-        GameObject& t = engine::createChild(panel, name);
-        t.addComponent<engine::SpriteText>();
-        t.addComponent<engine::Renderer>();
+    if (kind == POPUPS::CONTROLS) {
+        for (const char* method : {"SetTilt", "SetTouch", "SetVirtualRight", "SetVirtualLeft"})
+            button(go, std::string("Button") + method, p, method);
+        return p;
     }
-    for (const char* name : {"img_moga_line01", "img_moga_line02", "img_moga_line03", "img_moga_line04",
-                             "img_moga_line05", "img_goji_line01", "img_goji_line03", "img_goji_control01",
-                             "img_goji_control02"})
-        engine::createChild(panel, name).addComponent<engine::Renderer>();
+    if (kind == POPUPS::MOGA_POCKET || kind == POPUPS::MOGA_PRO) {
+        GameObject& panel = engine::createChild(go, "panel_grp");
+        for (const char* name : {"txt_pressA", "txt_menu_select", "txt_menu_back", "txt_fire_weapon",
+                                 "txt_howToUseWeapons", "txt_move_character", "txt_menu_player",
+                                 kind == POPUPS::MOGA_POCKET ? "txt_moga_pocket" : "txt_moga_pro"}) {
+            GameObject& t = engine::createChild(panel, name);
+            t.addComponent<engine::SpriteText>();
+            t.addComponent<engine::Renderer>();
+        }
+        for (const char* name :
+             {"img_moga_line01", "img_moga_line02", "img_moga_line03", "img_moga_line04", "img_moga_line05"})
+            engine::createChild(panel, name).addComponent<engine::Renderer>();
+        return p;
+    }
     p.fireGroup = &engine::createChild(go, "fireGroup");
+    label(*p.fireGroup, "TXT_HOWTOUSEWEAPONS");
     p.moveGroup = &engine::createChild(go, "moveGroup");
+    label(*p.moveGroup, "TXT_MOVE");
     return p;
 }
 
