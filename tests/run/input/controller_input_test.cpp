@@ -363,5 +363,20 @@ TEST_F(ControllerRunTest, ControllerLossPausesTheRunAndShowsTheLostPopup) {
     EXPECT_FALSE(controls().right);
 }
 
+TEST_F(ControllerRunTest, ALossWhileThePauseMenuIsTheCurrentPanelDoesNotPauseAgain) {
+    hud->Enable();
+    script().PauseTheGame();
+    ASSERT_TRUE(pauseMenuShowing());
+    runFrames(1);
+    script().OnControllerDisconnected(true);
+    EXPECT_TRUE(logContains("Current panel is: PauseMenu"));
+    EXPECT_TRUE(paused());
+    // Resuming through the facade brings the HUD panel back in.
+    script().UnPauseTheGame();
+    EXPECT_FALSE(paused());
+    EXPECT_TRUE(hud->getComponent<engine::SpritePanel>()->isShowing());
+    EXPECT_FALSE(pauseMenuShowing());
+}
+
 }  // namespace
 }  // namespace hftest
