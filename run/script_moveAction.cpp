@@ -35,6 +35,7 @@
 #include "run/world/MoveGrass.h"
 #include "run/world/script_enemyAction.h"
 #include "ui/GameInfoPopupManager.h"
+#include "engine/ui/UIButton.h"
 #include "ui/script_HUDMenu.h"
 #include "weapons/Weapon.h"
 
@@ -263,7 +264,7 @@ void script_moveAction::ExplosionCameraShake() {
 }
 
 void script_moveAction::OnControlSelect() {
-    if (HUDMenu && HUDMenu->pauseButton) HUDMenu->pauseButton->setActive(false);
+    if (HUDMenu && HUDMenu->pauseButton) HUDMenu->pauseButton->Hide(true);
 }
 
 // ---------------------------------------------------------------- frame step

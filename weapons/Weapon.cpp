@@ -127,7 +127,10 @@ void script_weaponInert::ProcessWeapon() {
     OnUpdate.invoke();
     if (swapActive) {
         ToggleVisibility(true);
-        if (hud) hud->SetWeaponType(weaponType, ammoActive <= ammoWarning);
+        if (hud) {
+            hud->SetWeaponType(weaponType, false);
+            if (ammoActive <= ammoWarning) hud->AmmoWarning();
+        }
         swapActive = false;
     }
     if (weaponAction) weaponAction->SetAmmoCount(ammoActive);

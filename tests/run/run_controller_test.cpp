@@ -11,6 +11,7 @@
 #include "run/script_gameGUI.h"
 #include "run/world/MoveGrass.h"
 #include "run/world/script_enemyAction.h"
+#include "ui/HUDDigits.h"
 #include "ui/script_HUDMenu.h"
 
 namespace hftest {
@@ -305,7 +306,7 @@ TEST_F(RunControllerTest, ArmourLastsItsTimeAndPopsTheCounter) {
     startPlaying();
     move->StartInvincibility();
     EXPECT_TRUE(move->IsInvincible);
-    EXPECT_EQ(attr->HUDMenu->armourPops, 1);
+    EXPECT_TRUE(attr->HUDMenu->armorCounter->getComponent<engine::Animation>()->isPlaying());
     runSeconds(9.9);
     EXPECT_TRUE(move->IsInvincible);
     runSeconds(0.2);
