@@ -16,12 +16,14 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "progression/script_unlockManager.h"
 #include "run/FlashlightModeGamePlay.h"
 #include "run/HeadlessRun.h"
 #include "run/input/ScriptedInputPlayer.h"
 #include "run/input/TouchControls2.h"
 #include "run/script_moveAction.h"
 #include "run/script_trackables.h"
+#include "weapons/WeaponRunSummary.h"
 
 namespace hf::app {
 namespace {
@@ -114,6 +116,10 @@ int play(const Options& opts) {
         std::cout << "run " << i << ": mode " << engine::name(r.mode) << ", distance " << r.distance
                   << ", kills " << r.kills << ", fences jumped " << r.fencesJumped << ", duration "
                   << duration << " s, cause: " << r.cause << ", trace " << hash << "\n";
+        std::cout << "  weapons: " << hf::weapons::summariseRunWeapons().text << "\n";
+        // The results screen (not shown here) unlocks the first weapon after the first run ended.
+        if (script_unlockManager* unlocks = script_unlockManager::instance(); unlocks && r.died)
+            unlocks->CheckFirstWeaponUnlock();
         if (player) {
             TouchControls2* controls = TouchControls2::GetInstance();
             std::cout << "  input: " << inputText << ", scheme "

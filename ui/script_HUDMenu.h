@@ -49,6 +49,23 @@ class script_HUDMenu : public engine::Behaviour {
     bool weaponWarning = false;
     int weaponTypeSets = 0;
     engine::Ref<engine::GameObject> bayonetIcon;  // shown while a bayonet is armed
+    // The ammunition display: the count shown, the low-ammunition flash and the pick-up pop.
+    void SetAmmoCount(int count) { SetAmmoCount(float(count)); }
+    void SetAmmoCount(float count) {
+        ammoCount = count;
+        ++ammoCountSets;
+    }
+    void AmmoWarning() {
+        ammoFlashing = true;
+        ++ammoWarnings;
+    }
+    void StopAmmoWarning() { ammoFlashing = false; }
+    void AmmoPop() { ++ammoPops; }
+    float ammoCount = 0.0f;
+    int ammoCountSets = 0;
+    bool ammoFlashing = false;
+    int ammoWarnings = 0;
+    int ammoPops = 0;
 
     engine::Ref<engine::GameObject> pauseButton;
     engine::Ref<InGamePopupManager> inGamePopupMgr;  // the in-run popup queue

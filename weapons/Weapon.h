@@ -67,6 +67,7 @@ class Weapon : public script_restartable {
     engine::Event<> OnPickup, OnUpdate, OnFire, OnReload, OnDropped, OnEnemyHit, OnDeactivate, OnWindUp,
         OnWindDown, OnIdle;
 
+    int shotsFired = 0;    // shots, throws and fuel bursts of this weapon object
     int stumbleAnims = 0;  // stumble reactions asked for
     bool lastStumbleLeft = false;
 
