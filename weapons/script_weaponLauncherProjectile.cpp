@@ -81,6 +81,7 @@ void script_weaponLauncherProjectile::SetUpProjectile(const engine::Vec3& target
     const engine::Vec3 player = playerPos ? playerPos->transform().position() : engine::Vec3(0.0f);
     startPositionVec = fireStartPos + player;
     transform().setPosition(startPositionVec);
+    lastPos_ = transform().position();
     targetPosition = {targetPos.x, transform().position().y, targetPos.z};
     setRenderer(true);
     isHeadshot = false;
@@ -141,6 +142,11 @@ void script_weaponLauncherProjectile::lateUpdate() {
         setCollider(false);
     }
     if (!beingThrown) return;
+    // The floating origin carried it back: its line goes with it.
+    if (const engine::Vec3 shift = transform().position() - lastPos_; shift != engine::Vec3(0.0f)) {
+        startPositionVec += shift;
+        targetPosition += shift;
+    }
     UpdateTargetPosition();
     const float t = vecZTracking.z;
     const engine::Vec3 abc = velocityQuadracticABCCurrent();
@@ -153,6 +159,7 @@ void script_weaponLauncherProjectile::lateUpdate() {
     vecZTracking += step;
     p.y = verticalVelocity;
     transform().setPosition(p);
+    lastPos_ = transform().position();
     const float reach = isExplosiveRound ? 0.0f : 7.5f;
     if (targetPosition.z < p.z + reach) {
         hitTarget = true;

@@ -70,6 +70,7 @@ class script_weaponLauncherProjectile : public engine::Behaviour {
     bool rendererOn() const;
     void setCollider(bool on);
     bool aimedAtBarrel_ = false;
+    engine::Vec3 lastPos_{0.0f};  // where the flight left it: a difference is the world's shift
 };
 
 // Arrow collection for the crossbow: listens to the player's contacts while the weapon is in

@@ -27,9 +27,10 @@ class RunControllerTest : public RunFixture {
         root->SetMode(mode);
         perks().Reset();
         for (PERK p : active) perks().SetPerkActive(p, true);
+        perks().perksFree = true;  // the effects, not the charge
         auto* boosts = root->GetPerkBoostManager();
-        boosts->hasSnapshot = boosted;
-        boosts->boostedThisRun.fill(boosted);
+        boosts->perksBoostedThisRun.emplace();
+        boosts->perksBoostedThisRun->fill(boosted);
         ASSERT_TRUE(RunStarter::StartRun());
     }
 

@@ -239,6 +239,24 @@ TEST_F(ShotWeaponTest, AGrenadeWithNoTargetBlastsAHundredUnitsAheadAfterItsFligh
     EXPECT_FALSE(ahead.is_alive) << "the blast list dies 0.07 s after the flight";
 }
 
+TEST_F(ShotWeaponTest, AProjectileCarriedBackByTheFloatingOriginStillArrivesOnTime) {
+    auto& w = make<script_weaponShot>("grenade_launcher");
+    script_weaponLauncherProjectile* grenade = w.Grenade();
+    pickUp(w, 4.0f);
+    ready(w);
+    press();
+    runFrames(1);
+    const float flight = grenade->GetTimeUntilTarget();
+    runSeconds(flight / 2);
+    ASSERT_TRUE(grenade->beingThrown);
+    // What the world does to everything it carries every hundred units.
+    engine::Transform& carried = w.projectileObject->transform();
+    carried.setPosition(carried.position() - engine::Vec3(0.0f, 0.0f, 100.0f));
+    runSeconds(flight / 2 + 0.1);
+    EXPECT_FALSE(grenade->beingThrown) << "arrived where its line was carried to";
+    EXPECT_GT(grenade->GetTargetPos().z, grenade->transform().position().z - 1.0f);
+}
+
 TEST_F(ShotWeaponTest, OnlyALandedArrowIsCollectedOnceAndTheCrossbowShowsItsArrows) {
     auto& w = make<script_weaponShot>("crossbow");
     auto* pickup = w.gameObject().getComponentInChildren<ProjectilePickUp>();
