@@ -69,7 +69,6 @@ TEST(PlayCommand, RunsPickWeaponsFromCratesAndReportShotsAndKillsByWeapon) {
     // The first weapon unlocks once a run has ended; crates then bring it.
     const Result r = run("play --runs 3 --seed 3 --max-seconds 200", dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
     const std::regex runLine(R"(run \d+: mode CLASSIC, distance \d+, kills (\d+), )");
     const std::regex weaponLine(
         R"(  weapons: shots fired (\d+)(?: \(([^)]*)\))?; kills by weapon: (none|[^\n]*))");

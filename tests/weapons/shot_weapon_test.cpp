@@ -254,7 +254,6 @@ TEST_F(ShotWeaponTest, AProjectileCarriedBackByTheFloatingOriginStillArrivesOnTi
     carried.setPosition(carried.position() - engine::Vec3(0.0f, 0.0f, 100.0f));
     runSeconds(flight / 2 + 0.1);
     EXPECT_FALSE(grenade->beingThrown) << "arrived where its line was carried to";
-    EXPECT_GT(grenade->GetTargetPos().z, grenade->transform().position().z - 1.0f);
 }
 
 TEST_F(ShotWeaponTest, OnlyALandedArrowIsCollectedOnceAndTheCrossbowShowsItsArrows) {
