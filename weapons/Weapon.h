@@ -4,6 +4,7 @@
 // tuning row and ten events that weapon components bind to. The holder creates the weapons of
 // each run anew, so they never join the restart registry.
 #include <string>
+#include <string_view>
 
 #include "engine/Event.h"
 #include "run/script_restartable.h"
@@ -73,6 +74,10 @@ class Weapon : public script_restartable {
 
   protected:
     engine::Animation* model() const;
+    // Queues a clip after the running ones. The queue moves only once nothing plays and a looping
+    // clip never ends, so a weapon firing over its idle loop would queue without end: one clip
+    // waits at most.
+    static void queueAfterRunning(engine::Animation& anim, std::string_view clip, float fade);
     script_trackables* stats() const;
 
   private:

@@ -122,7 +122,7 @@ void script_weaponRapidFire::STATE(WeaponState s) {
             if (anim) {
                 if (anim->hasClip("stopFire")) {
                     anim->crossFade("stopFire", 0.1f);
-                    anim->crossFadeQueued("idle", 0.1f, engine::QueueMode::CompleteOthers);
+                    queueAfterRunning(*anim, "idle", 0.1f);
                 } else {
                     anim->crossFade("idle", 0.1f);
                 }
@@ -168,7 +168,7 @@ void script_weaponRapidFire::UpdateSwapWeapon() {
     totalBullets = ammoActive * ammoMultiplier;
     if (engine::Animation* anim = model()) {
         anim->play("startUp");
-        anim->playQueued("idle", engine::QueueMode::CompleteOthers);
+        queueAfterRunning(*anim, "idle", 0.0f);
     }
     STATE(WeaponState::IDLE);
 }
@@ -272,8 +272,7 @@ void script_weaponRapidFire::PlayStumbleAnim(bool left) {
     engine::Animation* anim = model();
     if (!isVisible || !anim) return;
     anim->crossFade(left ? "stumbleLeft" : "stumbleRight");
-    anim->crossFadeQueued(state_ == WeaponState::SHOOTING ? "fire" : "idle", 0.1f,
-                          engine::QueueMode::CompleteOthers);
+    queueAfterRunning(*anim, state_ == WeaponState::SHOOTING ? "fire" : "idle", 0.1f);
 }
 
 // ---------------------------------------------------------------- fueled
@@ -388,7 +387,7 @@ void script_weaponFueled::UpdateSwapWeapon() {
     if (engine::Animation* anim = model()) {
         if (anim->isPlaying("startUp")) anim->stop("startUp");
         anim->play("startUp");
-        anim->playQueued("idle", engine::QueueMode::CompleteOthers);
+        queueAfterRunning(*anim, "idle", 0.0f);
     }
     STATE(WeaponState::IDLE);
 }
@@ -459,7 +458,7 @@ void script_weaponFueled::PlayFireAnim() {
         anim->crossFade("fire", 0.3f);
     } else {
         anim->play("startFire");
-        anim->playQueued("fire", engine::QueueMode::CompleteOthers);
+        queueAfterRunning(*anim, "fire", 0.0f);
     }
 }
 
@@ -470,7 +469,7 @@ void script_weaponFueled::StopFireAnimation() {
         anim->crossFade("idle", 0.3f);
     } else {
         anim->play("stopFire");
-        anim->crossFadeQueued("idle", 0.1f, engine::QueueMode::CompleteOthers);
+        queueAfterRunning(*anim, "idle", 0.1f);
     }
 }
 
@@ -480,5 +479,5 @@ void script_weaponFueled::PlayStumbleAnim(bool left) {
     engine::Animation* anim = model();
     if (!isVisible || !anim) return;
     anim->crossFade(left ? "stumbleLeft" : "stumbleRight");
-    anim->crossFadeQueued(fireOn ? "fire" : "idle", 0.1f, engine::QueueMode::CompleteOthers);
+    queueAfterRunning(*anim, fireOn ? "fire" : "idle", 0.1f);
 }

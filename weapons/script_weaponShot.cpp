@@ -342,18 +342,16 @@ void script_weaponShot::PlayShotAnim() {
 void script_weaponShot::PlayIdleAnimation(bool includeReload) {
     engine::Animation* anim = model();
     if (!anim) return;
-    using engine::QueueMode;
     if (ammoActive == 1.0f && fireAnimationIndex >= 0 &&
         std::size_t(fireAnimationIndex) < lowAmmoAnimations.size()) {
-        anim->crossFadeQueued(lowAmmoAnimations[std::size_t(fireAnimationIndex)], 0.1f,
-                              QueueMode::CompleteOthers);
+        queueAfterRunning(*anim, lowAmmoAnimations[std::size_t(fireAnimationIndex)], 0.1f);
     } else if (ammoActive <= 0.0f && anim->hasClip("idleEmpty")) {
-        anim->crossFadeQueued("idleEmpty", 0.1f, QueueMode::CompleteOthers);
+        queueAfterRunning(*anim, "idleEmpty", 0.1f);
     } else if (ammoActive > 0.0f && shotsBeforeReload != -1 && reloadShotCounter == 0 && includeReload) {
         anim->crossFade("reload");
-        anim->crossFadeQueued("idle", 0.1f, QueueMode::CompleteOthers);
+        queueAfterRunning(*anim, "idle", 0.1f);
     } else {
-        anim->playQueued("idle", QueueMode::CompleteOthers);
+        queueAfterRunning(*anim, "idle", 0.0f);
     }
 }
 
@@ -362,7 +360,7 @@ void script_weaponShot::PlayReloadAnim() {
     if (!anim) return;
     if (anim->hasClip("reload")) {
         anim->crossFade("reload");
-        anim->crossFadeQueued("idle", 0.1f, engine::QueueMode::CompleteOthers);
+        queueAfterRunning(*anim, "idle", 0.1f);
     } else {
         anim->crossFade("idle", 0.5f);
     }

@@ -103,7 +103,7 @@ void script_weaponThrown::Startup() {
     playSound(pickupSound);
     if (engine::Animation* anim = model()) {
         anim->play("startUp");
-        anim->crossFadeQueued("idle", 0.1f, engine::QueueMode::CompleteOthers);
+        queueAfterRunning(*anim, "idle", 0.1f);
     }
     swapActive = false;
 }
@@ -115,7 +115,7 @@ void script_weaponThrown::Throw() {
     if (engine::Animation* anim = model()) {
         if (engine::AnimationState* s = anim->state("fire")) s->wrapMode = engine::WrapMode::Once;
         anim->crossFade("fire");
-        anim->crossFadeQueued("idle", 0.1f, engine::QueueMode::CompleteOthers);
+        queueAfterRunning(*anim, "idle", 0.1f);
     }
     startThrow = true;
     if (!script_weaponAction::InfiniteAmmo) ammoActive = std::max(0.0f, ammoActive - 1.0f);

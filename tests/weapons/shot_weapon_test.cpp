@@ -302,6 +302,16 @@ TEST_F(ShotWeaponTest, TheEmptyCrossbowStaysForTheLastArrowsReachOverTheRunSpeed
     }
 }
 
+TEST_F(ShotWeaponTest, FiringOverTheIdleLoopKeepsOneClipQueuedAtMost) {
+    auto& w = make<script_weaponShot>("pistol");
+    engine::Animation* anim = w.animObject->getComponent<engine::Animation>();
+    pickUp(w, 30.0f);
+    runFrames(1);
+    shootTimes(w, 20);
+    EXPECT_LE(anim->queuedCount(), 1u);
+    EXPECT_EQ(w.ammoActive, 10.0f);
+}
+
 TEST_F(ShotWeaponTest, WithInfiniteAmmunitionTheCountNeverFalls) {
     auto& w = make<script_weaponShot>("magnum");
     script_weaponAction::InfiniteAmmo = true;
