@@ -18,6 +18,7 @@
 #include "engine/Prefs.h"
 #include "progression/PerkBoostManager.h"
 #include "progression/script_perkManager.h"
+#include "progression/script_unlockManager.h"
 #include "run/FlashlightModeGamePlay.h"
 #include "run/HeadlessRun.h"
 #include "run/input/ScriptedInputPlayer.h"
@@ -26,6 +27,7 @@
 #include "run/script_trackables.h"
 #include "store/Money.h"
 #include "ui/HUDContent.h"
+#include "weapons/WeaponRunSummary.h"
 
 namespace hf::app {
 namespace {
@@ -208,6 +210,10 @@ int play(const Options& opts) {
             std::cout << "  pause: " << g_pauseAt.result << "\n";
             if (g_pauseAt.result.rfind("not paused", 0) == 0 && g_pauseAt.done) ++failures;
         }
+        std::cout << "  weapons: " << hf::weapons::summariseRunWeapons().text << "\n";
+        // The results screen (not shown here) unlocks the first weapon after the first run ended.
+        if (script_unlockManager* unlocks = script_unlockManager::instance(); unlocks && r.died)
+            unlocks->CheckFirstWeaponUnlock();
         if (perks) {
             const bool paid = perks->tokensAwarded != awardsBefore;
             std::cout << "  wallet: " << walletBefore << " coins before, perks charged "

@@ -222,6 +222,10 @@ void buildRunScene() {
     weapons.trackables = &trackablesObject;
     weapons.cameraGlance = &rig;
     weapons.bonusPool = &bonus;
+    // Where a thrown weapon lands: its effect plays there.
+    GameObject& impact = GameObject::create("thrownImpactEffect");
+    impact.addComponent<engine::Animation>().addClip({"impact", 1.0f, engine::WrapMode::Once});
+    weapons.impactEffect = &impact;
     // The slow-device blood splats of the weapons.
     GameObject& bloodShotPool = GameObject::create("bloodShotPool");
     for (int i = 0; i < kBloodShotSplats; ++i) {
@@ -368,7 +372,8 @@ void buildIntroSet(GameObject& introRoot) {
 // A blood decal: a flat splat that plays once where a hit lands.
 void buildBloodEffect(GameObject& root, const char* name) {
     drawn(root, name);
-    clips(root, {{"bloodSpread", 0.6f, WrapMode::ClampForever}});
+    // Played as it is when the blood manager places it.
+    clips(root, {{"bloodSpread", 0.6f, WrapMode::ClampForever}}).defaultClip = "bloodSpread";
     engine::createChild(root, "bloodSpray").addComponent<engine::ParticleSystem>();
 }
 }  // namespace
