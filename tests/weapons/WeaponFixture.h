@@ -5,6 +5,8 @@
 
 #include "../run/RunFixture.h"
 #include "run/world/script_enemyAction.h"
+#include "engine/Animation.h"
+#include "ui/HUDDigits.h"
 #include "ui/script_HUDMenu.h"
 #include "weapons/Weapon.h"
 #include "weapons/script_weaponAction.h"
@@ -51,6 +53,20 @@ class WeaponFixture : public RunFixture {
     void press() { controls().SetShoot(true); }
     void release() { controls().SetShoot(false); }
     static float now() { return engine::Time::timeSinceLevelLoad(); }
+    // The count on the HUD's ammunition digits.
+    float shownAmmo() const {
+        const script_ammoMeter* m = hud ? hud->ammoMeter.get() : nullptr;
+        if (!m) return -1.0f;
+        return m->isFloat ? m->ammo / 10.0f : m->ammo;
+    }
+    // True while the HUD's ammunition pop plays.
+    bool ammoPopPlaying() const {
+        if (!hud || !hud->ammoNode) return false;
+        for (engine::Transform* child : hud->ammoNode->transform().children())
+            if (auto* a = child->gameObject().getComponent<engine::Animation>(); a && a->isPlaying("anim_ammoScale"))
+                return true;
+        return false;
+    }
 
     script_weaponAction* holder = nullptr;
     script_HUDMenu* hud = nullptr;

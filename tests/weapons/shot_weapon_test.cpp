@@ -56,13 +56,13 @@ TEST_F(ShotWeaponTest, ABurstAtOneZombieSpendsTheBurstAndHitsItOnce) {
     w.shotsBeforeReload = -1;
     pickUp(w, 9.0f);
     runFrames(1);
-    EXPECT_EQ(hud->weaponType, "PISTOL");
+    EXPECT_EQ(hud->currentType, "PISTOL");
     script_enemyAction& z = zombie(0, 10.0f, 0.0f, 2.0f);
     const int kills = stats->currentKills;
     ready(w);
     shoot();
     EXPECT_EQ(w.ammoActive, 6.0f);
-    EXPECT_EQ(hud->ammoCount, 6.0f);
+    EXPECT_EQ(shownAmmo(), 6.0f);
     EXPECT_EQ(events.hit, 1);
     EXPECT_EQ(z.currentHealth, 1.0f) << "one hit, not three";
     runFrames(1);
@@ -281,7 +281,7 @@ TEST_F(ShotWeaponTest, OnlyALandedArrowIsCollectedOnceAndTheCrossbowShowsItsArro
     EXPECT_TRUE(w.weaponActive) << "kept in hand while the arrow can still be reached";
     pickup->OnProjectileCollision(*collider);
     EXPECT_EQ(w.ammoActive, 1.0f);
-    EXPECT_EQ(hud->ammoPops, 1);
+    EXPECT_TRUE(ammoPopPlaying());
     EXPECT_TRUE(w.arrowNodes[0]->activeSelf()) << "shown at once";
     pickup->OnProjectileCollision(*collider);
     EXPECT_EQ(w.ammoActive, 1.0f) << "collected once";
@@ -319,7 +319,7 @@ TEST_F(ShotWeaponTest, WithInfiniteAmmunitionTheCountNeverFalls) {
     runFrames(1);
     shootTimes(w, 4);
     EXPECT_EQ(w.ammoActive, 6.0f);
-    EXPECT_EQ(hud->ammoCount, 6.0f);
+    EXPECT_EQ(shownAmmo(), 6.0f);
 }
 
 }  // namespace

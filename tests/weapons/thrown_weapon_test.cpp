@@ -35,7 +35,7 @@ TEST_F(ThrownWeaponTest, AmmunitionIsWholeThrowsAndASecondTapWhileInFlightIsIgno
     pickUp(w, 2.2f);
     EXPECT_EQ(w.ammoActive, 3.0f);
     runFrames(1);
-    EXPECT_EQ(hud->ammoCount, 3.0f);
+    EXPECT_EQ(shownAmmo(), 3.0f);
     tap();
     EXPECT_TRUE(flying->beingThrown);
     tap();  // used up by the question
@@ -132,7 +132,7 @@ TEST_F(ThrownWeaponTest, WithInfiniteAmmunitionTheCountStaysAndTheWarningStillRu
     runFrames(1);
     tap();
     EXPECT_EQ(w.ammoActive, 1.0f);
-    EXPECT_EQ(hud->ammoWarnings, 1);
+    EXPECT_TRUE(hud->ammoFlashing);
     EXPECT_TRUE(w.weaponActive);
 }
 
