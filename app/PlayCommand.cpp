@@ -22,6 +22,7 @@
 #include "run/input/TouchControls2.h"
 #include "run/script_moveAction.h"
 #include "run/script_trackables.h"
+#include "weapons/CompanionManager.h"
 
 namespace hf::app {
 namespace {
@@ -42,6 +43,19 @@ int fail(const std::string& message) {
 // What the best score of a mode counts.
 const char* bestLabel(Hollowfield::GAME_MODE mode) {
     return mode == Hollowfield::GAME_MODE::MASSACRE ? "best kills" : "best distance";
+}
+
+// The perk dog's line of a run; false when no dog ran.
+bool reportDog() {
+    const CompanionManager* dogs = CompanionManager::Instance();
+    const script_trackables* stats = script_trackables::GetInstance();
+    if (!dogs || !dogs->Companion() || !dogs->currentData || !stats) {
+        std::cout << "  dog: none ran\n";
+        std::cerr << "hollowfield play: --dog: no dog ran with the player (see the log)\n";
+        return false;
+    }
+    std::cout << "  dog: " << dogs->currentData->ID << ", kills " << stats->CurrentNumDogKills << "\n";
+    return true;
 }
 
 int play(const Options& opts) {
@@ -98,10 +112,12 @@ int play(const Options& opts) {
         move->AIControlled = true;
     }
 
+    const bool dog = opts.flag("--dog");
     int failures = 0, played = 0, bestDistance = 0, bestKills = 0;
     std::string saveError;
     for (int i = 1; i <= *runs && !interrupted(); ++i) {
         const int failedSaves = engine::Prefs::store().failedSaves();
+        if (dog) CompanionManager::GivePerkDogNextRun();
         hf::run::RunReport r = hf::run::playRun(eng, double(*maxSeconds), interrupted);
         if (r.cause == "the run did not start") ++failures;
         ++played;
@@ -122,6 +138,7 @@ int play(const Options& opts) {
                       << "\n";
             player->steeringChanges = player->shots = 0;
         }
+        if (dog && !reportDog()) ++failures;
         // Pitch-black runs also tell how the torch was used.
         auto* torch = move->getComponent<FlashlightModeGamePlay>();
         if (script_pitchBlackModeManager* m = torch ? torch->Manager() : nullptr) {
@@ -177,6 +194,7 @@ const CommandRegistration reg({"play",
                                 {"--runs", "N"},
                                 {"--max-seconds", "N"},
                                 {"--input", "touch|tilt|keyboard|pad"},
+                                {"--dog", ""},
                                 {"--verbose", ""}},
                                {},
                                play});

@@ -1,6 +1,7 @@
 #include "progression/DailyChallengeManager.h"
 
 #include "engine/StaticRegistry.h"
+#include "weapons/CompanionData.h"
 
 DailyChallengeManager::UpdateProgress DailyChallengeManager::UpdatingKills;
 DailyChallengeManager::UpdateProgress DailyChallengeManager::UpdatingDistance;
@@ -13,4 +14,13 @@ HF_STATIC_RESET(dailyChallengeListeners) {
 bool DailyChallengeManager::IsInCorrectMode() const {
     const Hollowfield* root = Hollowfield::Instance();
     return current && root && root->GetMode() == current->mode;
+}
+
+bool DailyChallengeManager::IsDailyChallengeDogActive() const {
+    return IsInCorrectMode() && !IsChallengeCompleted() && GetDogData() != nullptr;
+}
+
+const CompanionRow* DailyChallengeManager::GetDogData() const {
+    if (!current || current->contentType != ContentType::DOG) return nullptr;
+    return CompanionData::Instance().GetByID(contentID);
 }

@@ -10,6 +10,7 @@
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Rendering.h"
+#include "weapons/DogContent.h"
 #include "weapons/Weapon.h"
 #include "weapons/script_weaponNone.h"
 
@@ -54,6 +55,7 @@ void registerContent(engine::Engine& e) {
                 rows.emplace(name, row.attribute("id").value());
         }
     }
+    registerDogTemplates(e);
     for (const auto& [name, id] : rows) {
         for (const std::string& path :
              {"DLC/weaponsHigh/mesh_" + name, "DLC/weaponsLow/mesh_" + name + "_low"}) {
