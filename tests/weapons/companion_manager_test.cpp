@@ -204,22 +204,23 @@ TEST_F(CompanionManagerTest, TheDailyChallengeDogRunsAndHeadsTheGravesAndItsLook
 }
 
 TEST_F(CompanionManagerTest, TheShuffleIsAPermutationThatFollowsTheSeed) {
-    useDogs({"a"});
-    std::vector<int> values(6);
+    useDogs({"a", "b", "c", "d", "e", "f"});
     CompanionManager::Rows rows;
-    for (int& v : values) rows.push_back(reinterpret_cast<const CompanionData::Data*>(&v));
+    for (const auto& row : CompanionData::Instance().Info()) rows.push_back(row.get());
     auto shuffled = [&](std::uint64_t seed) {
         engine::Random::initState(seed);
         CompanionManager::Rows r = rows;
         CompanionManager::Shuffle(r.begin(), r.end());
         return r;
     };
-    std::set<CompanionManager::Rows> seen;
+    std::set<std::string> seen;
     for (std::uint64_t seed = 1; seed <= 40; ++seed) {
         CompanionManager::Rows r = shuffled(seed);
         EXPECT_EQ(r, shuffled(seed)) << "seed " << seed;
         EXPECT_TRUE(std::is_permutation(r.begin(), r.end(), rows.begin()));
-        seen.insert(r);
+        std::string order;
+        for (const CompanionData::Data* row : r) order += row->ID;
+        seen.insert(order);
     }
     EXPECT_GT(seen.size(), 30u) << "orders spread over the permutations";
 }

@@ -8,7 +8,9 @@
 
 #include "../run/RunFixture.h"
 #include "engine/Animation.h"
+#include "engine/Audio.h"
 #include "engine/Physics.h"
+#include "run/PlayerDeath.h"
 #include "run/world/script_enemyAction.h"
 #include "weapons/BloodShotManager.h"
 #include "weapons/CompanionManager.h"
@@ -358,6 +360,21 @@ TEST_F(CompanionTest, ASecondaryAttackBitesEveryLivingEnemyInTheWideBoxAtOnce) {
     EXPECT_TRUE(dog->is_fallingback);
     runFrames(1);
     EXPECT_EQ(stats->CurrentNumDogKills, dogKills + 3);
+}
+
+TEST_F(CompanionTest, ThePerkDogBarksAtTheStartMaulsWithSoundAndWhinesAtTheDeath) {
+    start();
+    engine::AudioListener& ears = engine::AudioListener::current();
+    EXPECT_GT(ears.count("dogBark"), 0u) << "the dog perk is on";
+    const Vec3 d = player() + Vec3(2.0f, 0.0f, 9.0f);
+    poseDog(d);
+    zombies[0]->Reset(d + Vec3(0.0f, 0.0f, 6.0f));
+    dog->CheckForNearbyObjects();
+    EXPECT_EQ(ears.count("dogAttack"), 1u);
+    ASSERT_TRUE(runUntil([&] { return !dog->is_fallingback; }, 200));
+    EXPECT_EQ(ears.count("dogMaul"), 1u);
+    move->deathScript->playerDeath();
+    EXPECT_EQ(ears.count("dogWhine"), 1u);
 }
 
 }  // namespace
