@@ -60,6 +60,7 @@ class CompanionManagerTest : public RunFixture, public TableRows {
     // A run start in the loaded run scene (the manager's Init through the restart registry).
     void startRun(bool perk) {
         perks().SetPerkActive(PERK::DOG, perk);
+        perks().perksFree = true;  // the wallet is empty
         ASSERT_TRUE(RunStarter::StartRun());
         dogs = CompanionManager::Instance();
         ASSERT_NE(dogs, nullptr);

@@ -35,6 +35,7 @@ class CompanionTest : public RunFixture {
         loadRunScene();
         perks().SetPerkActive(PERK::DOG, true);
         perks().SetPerkActive(PERK::SKIP_AHEAD, headStart);
+        perks().perksFree = true;  // the wallet is empty
         ASSERT_TRUE(RunStarter::StartRun());
         ASSERT_EQ(move->currentState, script_moveAction::GameState::GAME);
         world->isSpawning = false;
