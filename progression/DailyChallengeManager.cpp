@@ -11,13 +11,14 @@ HF_STATIC_RESET(dailyChallengeListeners) {
     DailyChallengeManager::UpdatingDistance = nullptr;
 }
 
+bool DailyChallengeManager::IsDailyChallengeDogActive() const {
+    return current && IsInCorrectMode() && !current->completed && current->contentType == ContentType::DOG &&
+           CompanionData::Instance().GetByID(contentID) != nullptr;
+}
+
 bool DailyChallengeManager::IsInCorrectMode() const {
     const Hollowfield* root = Hollowfield::Instance();
     return current && root && root->GetMode() == current->mode;
-}
-
-bool DailyChallengeManager::IsDailyChallengeDogActive() const {
-    return IsInCorrectMode() && !IsChallengeCompleted() && GetDogData() != nullptr;
 }
 
 const CompanionRow* DailyChallengeManager::GetDogData() const {

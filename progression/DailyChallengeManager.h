@@ -46,7 +46,7 @@ class DailyChallengeManager : public engine::Behaviour {
     const Challenge* GetCurrentDailyChallenge() const { return current ? &*current : nullptr; }
     bool IsInCorrectMode() const;
     bool IsChallengeCompleted() const { return current && current->completed; }
-    // Today's challenge is on in this mode, not completed, and lends a dog of the dog table.
+    // Today's uncompleted dog challenge in its mode, lending a dog of the dog table.
     bool IsDailyChallengeDogActive() const;
     // A dog challenge's dog row; null for a weapon challenge or an unknown dog.
     const CompanionRow* GetDogData() const;

@@ -14,6 +14,7 @@
 #include "engine/Random.h"
 #include "progression/DailyChallengeManager.h"
 #include "progression/PerkBoostManager.h"
+#include "store/Money.h"
 #include "weapons/CompanionManager.h"
 
 namespace hftest {
@@ -67,8 +68,8 @@ class CompanionManagerTest : public RunFixture, public TableRows {
     }
     void firstRun(bool perk) {
         makeReturningPlayer();
-        loadRunScene();
-        startRun(perk);
+        ASSERT_NO_FATAL_FAILURE(loadRunScene());
+        ASSERT_NO_FATAL_FAILURE(startRun(perk));
     }
 
     std::set<std::string> graveIds() const {
@@ -93,9 +94,9 @@ TEST_F(CompanionManagerTest, ThePerkBringsTheCurrentDogAndTheOtherOwnedDogsWaitF
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.perk ? "perk on" : "perk off");
-        useDogs({"a", "b", "c", "d"});
+        ASSERT_NO_FATAL_FAILURE(useDogs({"a", "b", "c", "d"}));
         own({"a", "b", "c"});  // not d
-        firstRun(c.perk);
+        ASSERT_NO_FATAL_FAILURE(firstRun(c.perk));
         if (c.companion) {
             ASSERT_NE(dogs->Companion(), nullptr);
             EXPECT_EQ(dogs->currentData->ID, c.companion);
@@ -124,9 +125,9 @@ TEST_F(CompanionManagerTest, ThePerkBringsTheCurrentDogAndTheOtherOwnedDogsWaitF
 }
 
 TEST_F(CompanionManagerTest, TheCapCountsTheGraveDogsAndTheCurrentDogFollowsTheProfile) {
-    useDogs({"d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7"});
+    ASSERT_NO_FATAL_FAILURE(useDogs({"d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7"}));
     own({"d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7"});
-    firstRun(true);
+    ASSERT_NO_FATAL_FAILURE(firstRun(true));
     EXPECT_EQ(dogs->currentData->ID, "d0") << "no stored current dog: profile index 0";
     ASSERT_EQ(dogs->GraveDogs.size(), 5u) << "seven owned besides the current one, cap 5";
     const std::set<std::string> ids = graveIds();
@@ -137,7 +138,7 @@ TEST_F(CompanionManagerTest, TheCapCountsTheGraveDogsAndTheCurrentDogFollowsTheP
     PlayerProfile::SetInt(PlayerProfile::CloudId::DOG_PACK_CURRENT, 6);
     dogs->NumOfDogSpawn = 3;
     engine::GameObject* old = dogs->companionObject.get();
-    startRun(true);
+    ASSERT_NO_FATAL_FAILURE(startRun(true));
     EXPECT_EQ(dogs->currentData->ID, "d6");
     EXPECT_NE(dogs->companionObject.get(), old);
     EXPECT_EQ(dogs->GraveDogs.size(), 3u);
@@ -147,24 +148,24 @@ TEST_F(CompanionManagerTest, TheCapCountsTheGraveDogsAndTheCurrentDogFollowsTheP
 }
 
 TEST_F(CompanionManagerTest, ABoostedPerkBringsTwoDogsOnTheFirstSetUpOnlyAndBothGoWithThePerk) {
-    useDogs({"a", "b"});
+    ASSERT_NO_FATAL_FAILURE(useDogs({"a", "b"}));
     makeReturningPlayer();
-    loadRunScene();
+    ASSERT_NO_FATAL_FAILURE(loadRunScene());
     PerkBoostManager* boosts = root->GetPerkBoostManager();
     ASSERT_NE(boosts, nullptr);
-    boosts->hasSnapshot = true;
-    boosts->boostedThisRun[std::size_t(PERK::DOG)] = true;
-    startRun(true);
+    boosts->SetPerkAsBoosted(PERK::DOG);
+    boosts->FixPerkBoostStatusForThisRun();
+    ASSERT_NO_FATAL_FAILURE(startRun(true));
     ASSERT_EQ(dogs->transform().childCount(), 2u);
     EXPECT_EQ(dogs->transform().children().back(), &dogs->companionObject->transform())
         << "the manager keeps the second";
     for (engine::Transform* t : dogs->transform().children()) EXPECT_TRUE(dogOf(&t->gameObject()).isPerkDog);
 
     runFrames(1);
-    startRun(true);  // still boosted: no third dog
+    ASSERT_NO_FATAL_FAILURE(startRun(true));  // still boosted: no third dog
     EXPECT_EQ(dogs->transform().childCount(), 2u);
     runFrames(1);
-    startRun(false);
+    ASSERT_NO_FATAL_FAILURE(startRun(false));
     runFrames(1);
     EXPECT_EQ(dogs->transform().childCount(), 0u) << "no dog runs without the perk";
     EXPECT_EQ(dogs->Companion(), nullptr);
@@ -187,8 +188,8 @@ TEST_F(CompanionManagerTest, TheDailyChallengeDogRunsAndHeadsTheGravesAndItsLook
     dc->current = DailyChallengeManager::Challenge{};
     dc->current->contentType = DailyChallengeManager::ContentType::DOG;
     dc->contentID = "m";
-    loadRunScene();
-    startRun(true);
+    ASSERT_NO_FATAL_FAILURE(loadRunScene());
+    ASSERT_NO_FATAL_FAILURE(startRun(true));
     ASSERT_NE(dogs->Companion(), nullptr);
     EXPECT_EQ(dogs->currentData->ID, "m");
     EXPECT_FALSE(dogs->HasValidCompanion()) << "a challenge dog is spawned anew every run";
@@ -199,13 +200,13 @@ TEST_F(CompanionManagerTest, TheDailyChallengeDogRunsAndHeadsTheGravesAndItsLook
     // Completed, it lends nothing: the player's own dog runs again.
     dc->current->completed = true;
     runFrames(1);
-    startRun(true);
+    ASSERT_NO_FATAL_FAILURE(startRun(true));
     EXPECT_EQ(dogs->currentData->ID, "a");
     EXPECT_EQ(graveIds(), (std::set<std::string>{"b", "m2"}));
 }
 
 TEST_F(CompanionManagerTest, TheShuffleIsAPermutationThatFollowsTheSeed) {
-    useDogs({"a", "b", "c", "d", "e", "f"});
+    ASSERT_NO_FATAL_FAILURE(useDogs({"a", "b", "c", "d", "e", "f"}));
     CompanionManager::Rows rows;
     for (const auto& row : CompanionData::Instance().Info()) rows.push_back(row.get());
     auto shuffled = [&](std::uint64_t seed) {
@@ -227,9 +228,9 @@ TEST_F(CompanionManagerTest, TheShuffleIsAPermutationThatFollowsTheSeed) {
 }
 
 TEST_F(CompanionManagerTest, GravesTakeTheWaitingDogsInOrderUntilNoneWaits) {
-    useDogs({"a", "b", "c"});
+    ASSERT_NO_FATAL_FAILURE(useDogs({"a", "b", "c"}));
     own({"a", "b", "c"});
-    firstRun(true);
+    ASSERT_NO_FATAL_FAILURE(firstRun(true));
     ASSERT_EQ(dogs->GraveDogs.size(), 2u);
     engine::GameObject& grave = engine::GameObject::create("grave");
     for (std::size_t i = 0; i < 2; ++i) {
@@ -244,7 +245,7 @@ TEST_F(CompanionManagerTest, GravesTakeTheWaitingDogsInOrderUntilNoneWaits) {
 
     // The next run makes new grave dogs; the old ones go at the end of the frame.
     engine::Ref<engine::GameObject> old = dogs->GraveDogs[0].get();
-    startRun(true);
+    ASSERT_NO_FATAL_FAILURE(startRun(true));
     EXPECT_TRUE(dogs->CanSpawnDogGrave());
     runFrames(1);
     EXPECT_FALSE(old);
@@ -255,11 +256,25 @@ TEST_F(CompanionManagerTest, ContentSourceDogsComeFromTheSourceAndADogWithoutATe
     writeDogTable(dog("a", 0, key("a"), {{"in_bundle", "true"}, {"resource_name", ""}}) +
                   dog("b", 1, key("b")));
     own({"a", "b"});
-    firstRun(true);
+    ASSERT_NO_FATAL_FAILURE(firstRun(true));
     EXPECT_EQ(dogs->Companion(), nullptr);
     EXPECT_TRUE(logContains("no template for the dog \"a\""));
     ASSERT_EQ(dogs->GraveDogs.size(), 1u);
     EXPECT_EQ(dogs->GraveDogs[0]->name(), "dog_b(Clone)") << "from the content source's dog folder";
+}
+
+TEST_F(CompanionManagerTest, ADogPerkTheWalletCannotPayForBringsNoDog) {
+    ASSERT_NO_FATAL_FAILURE(useDogs({"a", "b"}));
+    own({"a", "b"});
+    makeReturningPlayer();
+    ASSERT_NO_FATAL_FAILURE(loadRunScene());
+    ASSERT_EQ(Money::GetAmount(), 0);
+    perks().SetPerkActive(PERK::DOG, true);  // not free: the run start charges it
+    ASSERT_TRUE(RunStarter::StartRun());
+    dogs = CompanionManager::Instance();
+    EXPECT_FALSE(perks().IsPerkActive(PERK::DOG));
+    EXPECT_EQ(dogs->Companion(), nullptr) << "the dogs come after the perks are paid";
+    EXPECT_EQ(graveIds(), (std::set<std::string>{"a", "b"}));
 }
 
 }  // namespace

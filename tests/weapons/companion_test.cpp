@@ -79,7 +79,7 @@ class CompanionTest : public RunFixture {
 };
 
 TEST_F(CompanionTest, ReachAndGatesDecideBetweenAttackDodgeAndNothing) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_EQ(dog->AttackDistance, 6.0f);  // candidates within 9.5, lunges beyond 4.5 ahead
     enum Outcome { None, Attack, DodgeLeft, DodgeRight };
     struct Case {
@@ -126,7 +126,7 @@ TEST_F(CompanionTest, ReachAndGatesDecideBetweenAttackDodgeAndNothing) {
 }
 
 TEST_F(CompanionTest, BarrelsTreesAndTheDeadAreOnlyDodged) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     const Vec3 d{2.0f, 0.0f, 40.0f};
     world->zombieSet.emplace_back(&barrel->gameObject());  // a massacre with the barrel perk
     struct Case {
@@ -157,7 +157,7 @@ TEST_F(CompanionTest, BarrelsTreesAndTheDeadAreOnlyDodged) {
 }
 
 TEST_F(CompanionTest, TheKillCountsAtTheAttackAndTheZombieDiesShortlyAfterUnlessPlacedAgain) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     struct Case {
         bool placedAgain;
     } cases[] = {{false}, {true}};
@@ -181,7 +181,7 @@ TEST_F(CompanionTest, TheKillCountsAtTheAttackAndTheZombieDiesShortlyAfterUnless
 }
 
 TEST_F(CompanionTest, AWeaponKillAndADogKillInOneFrameBothCount) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     const Vec3 d = player() + Vec3(2.0f, 0.0f, 9.0f);
     poseDog(d);
     zombies[0]->Reset(d + Vec3(0.0f, 0.0f, 6.0f));
@@ -197,7 +197,7 @@ TEST_F(CompanionTest, AWeaponKillAndADogKillInOneFrameBothCount) {
 }
 
 TEST_F(CompanionTest, DuringALungeTheDogStaysInTheWorldAlsoAcrossAFloatingOriginShift) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     struct Case {
         float playerZ;
         int shifts;
@@ -225,7 +225,7 @@ TEST_F(CompanionTest, DuringALungeTheDogStaysInTheWorldAlsoAcrossAFloatingOrigin
 }
 
 TEST_F(CompanionTest, ALungeEndingBehindThePlayerBringsTheDogInFromJustBehindOnOneSide) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     dog->fallback_MAX = 2.5f;  // long enough for the player to pass
     const Vec3 d = player() + Vec3(2.0f, 0.0f, 9.0f);
     poseDog(d);
@@ -244,7 +244,7 @@ TEST_F(CompanionTest, ALungeEndingBehindThePlayerBringsTheDogInFromJustBehindOnO
 
 TEST_F(CompanionTest, AGraveDogLeavesAfterItsBitesAndWaitsAgainWhileThePerkDogStays) {
     PlayerProfile::SetIntUnsafe("DOG_PACK_DOBERMAN", 1);
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_EQ(dogs->GraveDogs.size(), 1u);
     script_companion& graveDog = *dogs->GraveDogs[0]->getComponent<script_companion>();
     engine::GameObject& grave = engine::GameObject::create("grave");
@@ -279,7 +279,7 @@ TEST_F(CompanionTest, AGraveDogLeavesAfterItsBitesAndWaitsAgainWhileThePerkDogSt
 }
 
 TEST_F(CompanionTest, WhileAHeadStartRunsTheDogStaysWhereItIs) {
-    start(true);
+    ASSERT_NO_FATAL_FAILURE(start(true));
     ASSERT_TRUE(move->GetIsPerkRunAheadActive());
     const Vec3 at = dogAt();
     runFrames(10);
@@ -290,7 +290,7 @@ TEST_F(CompanionTest, WhileAHeadStartRunsTheDogStaysWhereItIs) {
 }
 
 TEST_F(CompanionTest, FencesAreJumpedUnlessTheDogIsBusy) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     auto collider = [](const char* name) -> engine::Collider& {
         auto& box = engine::GameObject::create(name).addComponent<engine::BoxCollider>();
         box.isTrigger = true;
@@ -324,7 +324,7 @@ TEST_F(CompanionTest, FencesAreJumpedUnlessTheDogIsBusy) {
 }
 
 TEST_F(CompanionTest, TheBloodGoesOnAFreeSplatAheadOfTheDogAndNowhereWhenAllAreInUse) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NE(dog->attack_effect, nullptr);
     std::vector<script_bloodShot*> shots;
     for (engine::Transform* t : dog->attack_effect->transform().children())
@@ -346,7 +346,7 @@ TEST_F(CompanionTest, TheBloodGoesOnAFreeSplatAheadOfTheDogAndNowhereWhenAllAreI
 }
 
 TEST_F(CompanionTest, ASecondaryAttackBitesEveryLivingEnemyInTheWideBoxAtOnce) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     const Vec3 d = player() + Vec3(0.0f, 0.0f, 9.0f);
     poseDog(d);
     world->zombieSet.emplace_back(&barrel->gameObject());
@@ -364,7 +364,7 @@ TEST_F(CompanionTest, ASecondaryAttackBitesEveryLivingEnemyInTheWideBoxAtOnce) {
 }
 
 TEST_F(CompanionTest, ThePerkDogBarksAtTheStartMaulsWithSoundAndWhinesAtTheDeath) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     engine::AudioListener& ears = engine::AudioListener::current();
     EXPECT_GT(ears.count("dogBark"), 0u) << "the dog perk is on";
     const Vec3 d = player() + Vec3(2.0f, 0.0f, 9.0f);
