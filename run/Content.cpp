@@ -98,7 +98,6 @@ void buildRunScene() {
     tutorials.popupDelay = 1.5f;
 
     GameObject::create("PerkBoostManager").addComponent<PerkBoostManager>();
-    GameObject::create("CompanionManager").addComponent<CompanionManager>();
 
     GameObject& sky = GameObject::create("skytorus");
     auto skyMat = engine::Material::create("sky");
@@ -238,6 +237,8 @@ void buildRunScene() {
         splat.addComponent<script_bloodShot>().cameraToTrack = &player;
     }
     weapons.bloodShotPool = &bloodShotPool;
+    // The dogs: made at each run start, after the run core has reset.
+    GameObject::create("CompanionManager").addComponent<CompanionManager>();
     // The pickups ride the floating origin with the player.
     world.camSyncables.emplace_back(
         &buildPickups({player, rig, hudObject, move, stats, bonus, weapons, world}));

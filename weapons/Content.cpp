@@ -10,6 +10,7 @@
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Rendering.h"
+#include "weapons/DogContent.h"
 #include "weapons/Weapon.h"
 #include "weapons/WeaponFamilies.h"
 #include "weapons/script_weaponNone.h"
@@ -57,6 +58,7 @@ void registerContent(engine::Engine& e) {
     }
     // The shipped firing behaviours first; rows without a family keep the inert stand-in.
     registerWeaponFamilies(e, {rows.begin(), rows.end()});
+    registerDogTemplates(e);
     for (const auto& [name, id] : rows) {
         for (const std::string& path :
              {"DLC/weaponsHigh/mesh_" + name, "DLC/weaponsLow/mesh_" + name + "_low"}) {
