@@ -4,6 +4,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/app/Hooks.h"
 #include "core/content/script_cacheManager.h"
 #include "engagement/AnalyticsHelper.h"
 #include "engine/Animation.h"
@@ -89,6 +90,7 @@ void buildRunScene() {
 
     GameObject& gui = GameObject::create("GUICamera");
     gui.addComponent<engine::Camera>().orthographic = true;
+    hf::core::hooks::addUICamera(gui, 0.0f);
     GameObject& uiRoot = engine::createChild(gui, "UIRoot");
     GameObject& hudObject = engine::createChild(uiRoot, "HUD");
     auto& hud = hudObject.addComponent<script_HUDMenu>();
