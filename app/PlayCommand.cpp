@@ -17,6 +17,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "progression/PerkBoostManager.h"
+#include "progression/script_microgoalManager.h"
 #include "progression/script_perkManager.h"
 #include "run/FlashlightModeGamePlay.h"
 #include "run/HeadlessRun.h"
@@ -160,6 +161,8 @@ int play(const Options& opts) {
         // As the perks screen's play action: the run keeps the boosts running now.
         if (PerkBoostManager* boosts = root.GetPerkBoostManager()) boosts->FixPerkBoostStatusForThisRun();
         const int awardsBefore = perks ? perks->tokensAwarded : 0;
+        script_microgoalManager* missions = script_microgoalManager::instance();
+        const std::vector<std::string> openGoals = missions ? missions->OpenGoalNames() : std::vector<std::string>{};
         hf::run::RunReport r = hf::run::playRun(eng, double(*maxSeconds), interrupted);
         if (r.cause == "the run did not start") ++failures;
         ++played;
@@ -178,6 +181,17 @@ int play(const Options& opts) {
                       << perkList(perks->perksCharged) << perksNote << ", run reward "
                       << (paid ? perks->previousPerkTokensEarned : 0) << ", " << Money::GetAmount()
                       << " coins after\n";
+        }
+        if (missions) {
+            // As the mission screen after the results: the goals are saved, a finished mission paid.
+            std::string done;
+            for (const std::string& name : openGoals)
+                if (!missions->IsGoalOpen(name)) done += (done.empty() ? "" : ",") + name;
+            missions->SaveActiveGoals();
+            const bool completed = missions->CompleteMission();
+            std::cout << "  missions: goals completed " << (done.empty() ? "none" : done)
+                      << (completed ? ", mission completed" : "") << ", mission level " << missions->microgoalLevel
+                      << "\n";
         }
         if (player) {
             TouchControls2* controls = TouchControls2::GetInstance();
