@@ -64,6 +64,9 @@ class script_microgoalManager : public engine::Behaviour {
     int GetGoalIndex() const;
     int GetNumGoalsAchieved() const;
     int GetNumGoals() const { return int(missions.size()) * 3; }
+    // Every goal of the ladder is done; past the last mission the count runs beyond the goals,
+    // so this asks "at least".
+    bool AllGoalsAchieved() const { return GetNumGoals() > 0 && GetNumGoalsAchieved() >= GetNumGoals(); }
     void SetHUD(script_HUDMenu* h);
     void Reset();
     void CheckForNewTutorialFlow();

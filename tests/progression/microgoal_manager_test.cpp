@@ -3,10 +3,14 @@
 #include "core/profile/PlayerProfile.h"
 #include "engagement/Analytics.h"
 #include "engine/Engine.h"
+#include "engine/ui/SpriteText.h"
+#include "progression/MicroGoalPopup.h"
 #include "progression/script_microgoalManager.h"
 #include "progression/script_perkManager.h"
 #include "run/PlayerInGameAttributes.h"
 #include "run/script_trackables.h"
+#include "ui/InGamePopupManager.h"
+#include "ui/script_HUDMenu.h"
 #include "weapons/TableFixture.h"
 
 namespace hftest {
@@ -178,6 +182,33 @@ TEST_F(MissionLadderTest, SkippingCostsExactlyTheMissionPriceAndPastTheLadderSlo
     full.ProcessAll();
     EXPECT_EQ(slots(full), (std::vector<std::string>{"-", "-", "-"}));
     EXPECT_EQ(full.GetGoalIndex(), 6);
+}
+
+TEST_F(MissionLadderTest, AchievedGoalsAreAnnouncedInOrderAndTheLadderCountsAtLeastAllGoals) {
+    writeMissions(2);
+    script_microgoalManager& m = start();
+    auto& hud = engine::GameObject::create("hud").addComponent<script_HUDMenu>();
+    auto& queue = engine::GameObject::create("popups").addComponent<InGamePopupManager>();
+    engine::GameObject& popupObject = engine::GameObject::create("goalPopup");
+    engine::GameObject& text = engine::GameObject::create("txt_desc_challenges");
+    text.transform().setParent(&popupObject.transform());
+    auto& label = text.addComponent<engine::SpriteText>();
+    auto& popup = popupObject.addComponent<MicroGoalPopup>();
+    queue.popups[InGamePopupManager::InGamePopupType::MICRO_GOAL] = &popup;
+    hud.inGamePopupMgr = &queue;
+    m.SetHUD(&hud);
+    stats->currentKills = 1;
+    m.CheckGoal(m.GetActiveGoal(1), stats);
+    m.CheckGoal(m.GetActiveGoal(0), stats);
+    EXPECT_EQ(queue.queue.size(), 2u);
+    popup.LaunchPopup();
+    EXPECT_EQ(label.text(), "MG_SINGLE_RUN_KILLS");
+    EXPECT_EQ(popup.goals.size(), 1u);
+    EXPECT_EQ(popup.goals.front().name, "m0g0");
+
+    EXPECT_FALSE(m.AllGoalsAchieved());
+    m.microgoalLevel = 3;  // past the last of the two missions: 9 counted of 6
+    EXPECT_TRUE(m.AllGoalsAchieved());
 }
 
 }  // namespace
