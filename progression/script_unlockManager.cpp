@@ -108,10 +108,22 @@ void script_unlockManager::LoadModeUnlocks() {
 
 void script_unlockManager::LoadWeaponUnlocks() {
     if (!weaponUnlockData.empty()) weaponUnlockData[0].weaponUnlocked = true;  // the built-in "None"
-    for (std::size_t i = 1; i < weaponUnlockData.size(); ++i)
-        weaponUnlockData[i].weaponUnlocked =
-            PlayerProfile::GetIntUnsafe(unlockKey(weaponUnlockData[i].ID)) > 0;
+    bool anyKey = false;
+    for (std::size_t i = 1; i < weaponUnlockData.size(); ++i) {
+        const std::string key = unlockKey(weaponUnlockData[i].ID);
+        anyKey = anyKey || PlayerProfile::HasKey(key);
+        weaponUnlockData[i].weaponUnlocked = PlayerProfile::GetIntUnsafe(key) > 0;
+    }
     numWeaponsUnlocked = std::max(PlayerProfile::GetInt(Id::NUM_WEAPONS_UNLOCKED), 0);
+    // A profile saved before the per-weapon keys holds only the step count: its first ladder
+    // weapons are the ones unlocked. The next save writes their keys.
+    if (!anyKey)
+        for (std::size_t i = 1, n = 0; i < weaponUnlockData.size() && n < std::size_t(numWeaponsUnlocked);
+             ++i)
+            if (weaponUnlockData[i].weaponMissionLevels != -1) {
+                weaponUnlockData[i].weaponUnlocked = true;
+                ++n;
+            }
     LoadModeUnlocks();
 }
 

@@ -194,13 +194,13 @@ TEST_F(MissionLadderTest, AchievedGoalsAreAnnouncedInOrderAndTheLadderCountsAtLe
     text.transform().setParent(&popupObject.transform());
     auto& label = text.addComponent<engine::SpriteText>();
     auto& popup = popupObject.addComponent<MicroGoalPopup>();
-    queue.popups[InGamePopupManager::InGamePopupType::MICRO_GOAL] = &popup;
+    queue.popups.push_back({InGamePopupManager::InGamePopupType::MICRO_GOAL, &popup});
     hud.inGamePopupMgr = &queue;
     m.SetHUD(&hud);
     stats->currentKills = 1;
     m.CheckGoal(m.GetActiveGoal(1), stats);
     m.CheckGoal(m.GetActiveGoal(0), stats);
-    EXPECT_EQ(queue.queue.size(), 2u);
+    ASSERT_EQ(popup.goals.size(), 2u);
     popup.LaunchPopup();
     EXPECT_EQ(label.text(), "MG_SINGLE_RUN_KILLS");
     EXPECT_EQ(popup.goals.size(), 1u);

@@ -137,5 +137,20 @@ TEST_F(WeaponLadderTest, TheUpsellOffersLockedPremiumFirstThenLockedThenOwned) {
     }
 }
 
+TEST_F(WeaponLadderTest, AnOlderSaveWithOnlyTheStepCountKeepsItsLadderWeapons) {
+    writeWeapons({{0}, {2}, {-1, true}, {4}});
+    PlayerProfile::SetInt(Id::NUM_WEAPONS_UNLOCKED, 2);
+    PlayerProfile::SaveToDevice();
+    script_unlockManager& u = start();
+    EXPECT_EQ(owned(u), "xx..");
+    EXPECT_EQ(u.GetNumWeaponsUnlocked(), 2);
+    u.SaveWeaponUnlocks();
+    EXPECT_EQ(PlayerProfile::GetIntUnsafe("w2unlocked"), 1);
+    // Once a weapon key exists the keys alone decide.
+    PlayerProfile::SetIntUnsafe("w2unlocked", 0);
+    PlayerProfile::SaveToDevice();
+    EXPECT_EQ(owned(start()), "x...");
+}
+
 }  // namespace
 }  // namespace hftest
