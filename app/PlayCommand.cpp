@@ -17,6 +17,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "progression/PerkBoostManager.h"
+#include "progression/script_microgoalManager.h"
 #include "progression/script_perkManager.h"
 #include "progression/script_unlockManager.h"
 #include "run/FlashlightModeGamePlay.h"
@@ -209,6 +210,8 @@ int play(const Options& opts) {
         if (PerkBoostManager* boosts = root.GetPerkBoostManager()) boosts->FixPerkBoostStatusForThisRun();
         const int awardsBefore = perks ? perks->tokensAwarded : 0;
         if (dog) CompanionManager::GivePerkDogNextRun();
+        script_microgoalManager* missions = script_microgoalManager::instance();
+        const std::vector<std::string> openGoals = missions ? missions->OpenGoalNames() : std::vector<std::string>{};
         hf::run::RunReport r = hf::run::playRun(eng, double(*maxSeconds), stopOrPlayOn);
         if (r.cause == "the run did not start") ++failures;
         ++played;
@@ -237,6 +240,17 @@ int play(const Options& opts) {
                       << perkList(perks->perksCharged) << perksNote << ", run reward "
                       << (paid ? perks->previousPerkTokensEarned : 0) << ", " << Money::GetAmount()
                       << " coins after\n";
+        }
+        if (missions) {
+            // As the mission screen after the results: the goals are saved, a finished mission paid.
+            std::string done;
+            for (const std::string& name : openGoals)
+                if (!missions->IsGoalOpen(name)) done += (done.empty() ? "" : ",") + name;
+            missions->SaveActiveGoals();
+            const bool completed = missions->CompleteMission();
+            std::cout << "  missions: goals completed " << (done.empty() ? "none" : done)
+                      << (completed ? ", mission completed" : "") << ", mission level " << missions->microgoalLevel
+                      << "\n";
         }
         if (player) {
             TouchControls2* controls = TouchControls2::GetInstance();

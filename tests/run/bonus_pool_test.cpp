@@ -46,8 +46,9 @@ class BonusPoolTest : public RunFixture {
     void runTo(float distance) {
         ASSERT_TRUE(runUntil([&] { return move->distanceCount >= distance; }, 5000)) << move->distanceCount;
     }
+    // Every weapon but the upgrades, which would supersede the weapons they upgrade.
     void unlockAllWeapons() {
-        for (auto& w : root->unlockManager->weaponUnlockData) w.unlocked = true;
+        for (auto& w : root->unlockManager->weaponUnlockData) w.weaponUnlocked = w.weaponOverrides == -1;
     }
 };
 
@@ -232,11 +233,12 @@ TEST_F(BonusPoolTest, TheBagHoldsMissionRecentAndOtherWeaponsUpToTheLimit) {
     startPlaying();
     unlockAllWeapons();
     script_microgoals goal;
+    goal.goal = script_microgoals::MG_TYPE::WEAPON_KILLS;
     goal.restriction = 1;  // kills with the pistol: rows 1 and 12 (the twins) count
     script_microgoals done = goal;
     done.restriction = 2;
     done.achieved = true;
-    root->microgoalManager->activeGoals = {goal, done};
+    root->microgoalManager->activeGoals = {&goal, &done};
     PlayerProfile::SetIntDict(Id::RECENTLY_UNLOCKED_WEAPON_LIST,
                               std::make_shared<ProfileIntDict>(ProfileIntDict{{3, 3}, {5, 1}}));
     script_bonusPool& p = pool();
@@ -257,9 +259,10 @@ TEST_F(BonusPoolTest, HardcoreBagsOnlyTheSelectedLoadout) {
     startPlaying(Mode::HARDCORE);
     unlockAllWeapons();
     script_microgoals goal;
+    goal.goal = script_microgoals::MG_TYPE::WEAPON_KILLS;
     goal.restriction = 1;
-    root->microgoalManager->activeGoals = {goal};
-    root->unlockManager->hardcoreSelection = {false, true, false, true};  // weapons 2 and 4
+    root->microgoalManager->activeGoals = {&goal};
+    root->unlockManager->hardcoreWeaponSelection = {false, true, false, true};  // weapons 2 and 4
     script_bonusPool& p = pool();
     p.FillBag(6);
     EXPECT_TRUE(p.MissionWeapons.empty());  // the pistol is not in the loadout

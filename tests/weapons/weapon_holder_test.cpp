@@ -69,8 +69,8 @@ TEST_F(WeaponHolderTest, LoadRulesForLockedUpsellTrialAndDebugWeapons) {
     const WeaponData::Data* trialRow = WeaponData::Instance().Get(8);
     ASSERT_NE(trialRow, nullptr);
     h.spawnableWeapons = {3, 4};
-    unlocks.weaponUnlockData[3].unlocked = true;  // available and in the bag
-    unlocks.weaponUnlockData[6].unlocked = true;  // available, not in the bag
+    unlocks.weaponUnlockData[3].weaponUnlocked = true;  // available and in the bag
+    unlocks.weaponUnlockData[6].weaponUnlocked = true;  // available, not in the bag
     unlocks.upsellWeapon = 10;
 
     EXPECT_TRUE(h.ShouldLoadWeapon(0));
