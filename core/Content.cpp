@@ -39,12 +39,14 @@ void buildBoot() {
         loader.objects.push_back(name);
         loader.prefabs.push_back(path);
     }
-    GameObject::create("BootHandOff").addComponent<BootHandOff>();
+    if (!hooks::addBootFlow()) GameObject::create("BootHandOff").addComponent<BootHandOff>();
 }
 
-// The front end; its menus come with the menu screens.
+// The front end; its panels come from the menu screens.
 void buildFrontEnd() {
-    GameObject::create("GUICamera").addComponent<engine::Camera>().orthographic = true;
+    GameObject& gui = GameObject::create("GUICamera");
+    gui.addComponent<engine::Camera>().orthographic = true;
+    hooks::buildFrontEnd(gui);
 }
 
 void buildLoading() {

@@ -12,6 +12,7 @@
 #include "ui/ProfileConflictPopup.h"
 #include "ui/SmallPopups.h"
 #include "ui/UIAudioManager.h"
+#include "ui/frontend/FrontEnd.h"
 #include "ui/script_popupManager.h"
 
 namespace hf::ui {
@@ -225,6 +226,7 @@ bool ShowErrorPopup(const std::string& error) {
 void registerContent(engine::Engine& e) {
     e.registerTemplate("UIAudioManager", buildUIAudioManager);
     e.registerTemplate(std::string(script_popupManager::kTemplate), buildPopupManager);
+    registerFrontEndContent(e);
     // Error popups go through the popup manager from here on.
     QXAssertError::SetPopupHook([](const std::string& error) { ShowErrorPopup(error); });
 }

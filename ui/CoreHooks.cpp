@@ -1,7 +1,8 @@
-// The front end's part of core: the popups' back key, the unlockables refresh and the text
-// translation of a tree.
+// The front end's part of core: the popups' back key, the unlockables refresh, the text
+// translation of a tree, the boot scene's decision and the front end's panels.
 #include "core/app/Hooks.h"
 #include "ui/UIHelpers.h"
+#include "ui/frontend/FrontEnd.h"
 #include "ui/script_popupManager.h"
 
 namespace hf::ui {
@@ -22,5 +23,7 @@ HF_INSTALL_HOOKS(ui) {
     hooks::popupTakesBack.install(&popupTakesBack);
     hooks::refreshUnlockables.install(&UIHelpers::RefreshUnlockables);
     hooks::translateTree.install(&translateTree);
+    hooks::addBootFlow.install(&addBootFlow);
+    hooks::buildFrontEnd.install(&buildFrontEnd);
 }
 }  // namespace hf::ui

@@ -74,6 +74,14 @@ class WeaponDLCManager : public engine::Behaviour {
     std::shared_ptr<BundleRequest> www;
     bool downloadFinished = false;
     std::shared_ptr<const ContentBundle> bundle;
+    // Starts the pack's download. No bundle transport exists: the request is counted and the
+    // pack reports ready only when a bundle is handed over (a test sets `bundle` and raises
+    // DLCCompleteEvent).
+    void DownloadWeaponPack() { ++downloadRequests; }
+    int downloadRequests = 0;
+    // The splash template the pack brings; empty when none (the built-in splash stays).
+    std::string GetSplashPrefab() const { return splashPrefab; }
+    std::string splashPrefab;
     // Raised when a bundle has been loaded.
     engine::Event<> DLCCompleteEvent;
     // Folders under "DLC/" by kind; weapons use the tier folders instead.

@@ -104,6 +104,13 @@ inline constinit Hook<std::string(std::string_view)> weaponContentImage{"weapon 
 // The zombie packs' and the run intro's templates, where none is declared yet.
 inline constinit Hook<void(engine::Engine&)> registerZombiePacks{"zombie pack content"};
 
+// ---- the core scenes
+// The boot scene's decision where to go after start-up, made beside the loader; false when none
+// was made (the scene then hands on to the front end after a few frames).
+inline constinit Hook<bool()> addBootFlow{"boot flow"};
+// The front end's panels under the scene's "GUICamera".
+inline constinit Hook<void(engine::GameObject&)> buildFrontEnd{"front end"};
+
 }  // namespace hooks
 }  // namespace hf::core
 
