@@ -42,16 +42,22 @@ void buildBoot() {
     if (!hooks::addBootFlow()) GameObject::create("BootHandOff").addComponent<BootHandOff>();
 }
 
-// The front end; its panels come from the menu screens.
-void buildFrontEnd() {
+// The orthographic camera every sprite UI of a scene hangs under.
+GameObject& buildUICamera(float inputLockSeconds) {
     GameObject& gui = GameObject::create("GUICamera");
     gui.addComponent<engine::Camera>().orthographic = true;
-    hooks::buildFrontEnd(gui);
+    hooks::addUICamera(gui, inputLockSeconds);
+    return gui;
 }
 
+// The front end; its panels come from the menu screens.
+void buildFrontEnd() {
+    hooks::buildFrontEnd(buildUICamera(0.0f));
+}
+
+// Nothing on the loading screen takes a tap, so its input is never locked.
 void buildLoading() {
-    GameObject& gui = GameObject::create("GUICamera");
-    gui.addComponent<engine::Camera>().orthographic = true;
+    GameObject& gui = buildUICamera(0.0f);
     GameObject& screen = engine::createChild(gui, "LoadingScreen");
     auto& loading = screen.addComponent<script_asyncLoading>();
     GameObject& label = engine::createChild(screen, "TipLabel");

@@ -1,9 +1,11 @@
 // The front end's part of core: the popups' back key, the unlockables refresh, the text
-// translation of a tree, the boot scene's decision and the front end's panels.
+// translation of a tree, the scenes' UI camera, the boot scene's decision and the front end's
+// panels.
 #include "core/app/Hooks.h"
 #include "ui/UIHelpers.h"
 #include "ui/frontend/FrontEnd.h"
 #include "ui/script_popupManager.h"
+#include "ui/script_uiCamera.h"
 
 namespace hf::ui {
 namespace {
@@ -17,6 +19,10 @@ bool popupTakesBack() {
 void translateTree(engine::Transform& node, const StringTable& table) {
     UIHelpers::TranslateTree(node, table);
 }
+
+void addUICamera(engine::GameObject& camera, float inputLockSeconds) {
+    camera.addComponent<script_uiCamera>().disableInputTimer = inputLockSeconds;
+}
 }  // namespace
 
 HF_INSTALL_HOOKS(ui) {
@@ -25,5 +31,6 @@ HF_INSTALL_HOOKS(ui) {
     hooks::translateTree.install(&translateTree);
     hooks::addBootFlow.install(&addBootFlow);
     hooks::buildFrontEnd.install(&buildFrontEnd);
+    hooks::addUICamera.install(&addUICamera);
 }
 }  // namespace hf::ui

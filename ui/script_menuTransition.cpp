@@ -55,12 +55,10 @@ void script_menuTransition::start() {
         const std::string name = PP::GetLocalString(PP::LocalId::SHOW_PANEL);
         Panel* panel = panelMan ? GetPanel(name) : nullptr;
         if (panel) {
-            if (!panelMan->currentPanel()) {
-                panelMan->initialPanel = panel;
-                panelMan->BringIn(*panel, true, false);
-            } else {
-                panelMan->BringIn(*panel, true, false);
-            }
+            // The manager has woken already: with no current panel the stored one also becomes
+            // its initial panel; either way it comes in without a transition.
+            if (!panelMan->currentPanel()) panelMan->initialPanel = panel;
+            panelMan->BringIn(*panel, true, false);
             panel->gameObject().setActive(true);
             delayedInit = panel;
         }

@@ -2,6 +2,7 @@
 // through the UI driver from a real boot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "backend/Zentro.h"
@@ -15,11 +16,13 @@
 #include "engagement/script_orvekExtras.h"
 #include "engine/AppInfo.h"
 #include "engine/Audio.h"
+#include "engine/ContentBundles.h"
 #include "engine/Input.h"
 #include "progression/LeaderboardManager.h"
 #include "run/HeadlessRun.h"
 #include "run/script_moveAction.h"
 #include "ui/FrontEndFixture.h"
+#include "ui/frontend/script_mainMenu.h"
 #include "ui/frontend/script_settingsMenu.h"
 #include "ui/frontend/script_splashMenu.h"
 #include "ui/script_firstBootMenu.h"
@@ -101,7 +104,14 @@ TEST_F(FrontEndTest, TheBootWaitsForTheWeaponPackOnlyWhenAskedAndActive) {
         Hollowfield& root = hf::core::makeAppRoot(eng());
         WeaponDLCManager& dlc = *root.weaponDLCManager;
         dlc.DLCActive = true;
-        if (c.downloaded) dlc.bundle = std::make_shared<WeaponDLCManager::ContentBundle>();
+        if (c.downloaded) {
+            // The pack's current revision sits in the bundle cache.
+            auto& bundles = engine::ContentBundleCache::current();
+            bundles.serve(dlc.GetBundleURL(), engine::ContentBundle{}, 1);
+            bundles.loadFromCacheOrDownload(dlc.GetBundleURL(), dlc.revision);
+            runFrames(2);
+            ASSERT_TRUE(dlc.IsDownloaded());
+        }
         engine::AppInfo::current().internetReachability =
             c.online ? engine::NetworkReachability::ViaLocalArea : engine::NetworkReachability::NotReachable;
         eng().registerScene("fenmarch_dynamic_test", 9, [] {});
@@ -112,7 +122,8 @@ TEST_F(FrontEndTest, TheBootWaitsForTheWeaponPackOnlyWhenAskedAndActive) {
         boot.minFrames = 2;
         go.setActive(true);
         EXPECT_EQ(boot.waitingOnDLC, c.waits);
-        EXPECT_EQ(dlc.downloadRequests, c.downloads);
+        const auto steps = funnelSteps();
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), "1"), c.downloads);  // the download's own step
         EXPECT_EQ(root.facebookPlugin->initCalls, c.online ? 1 : 0);
         runFrames(5);
         EXPECT_EQ(eng().activeSceneName() == "fenmarch_dynamic", !c.waits);
@@ -236,6 +247,74 @@ TEST_F(FrontEndTest, TheWholeRoadBootSplashMainPlayRunDeathAndBackToTheFrontEnd)
     ASSERT_TRUE(runUntil([&] { return eng().activeSceneName() == "UI"; }, 10));
     ASSERT_TRUE(runUntil([&] { return panel() == "MainMenu"; }, 400));
     EXPECT_NE(text("MainMenu/value_totalDistance"), "0m");
+}
+
+TEST_F(FrontEndTest, TheConnectOfferComesTwoSecondsAfterTheFrontEndOpensWhenItsRulesAllow) {
+    struct Case {
+        const char* name;
+        int timesPlayed;
+        bool alreadyShown, online, loggedIn, sdkLate;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"offered", 4, false, true, false, false, true},
+        {"too few games", 1, false, true, false, false, false},
+        {"already shown", 4, true, true, false, false, false},
+        {"offline", 4, false, false, false, false, false},
+        {"logged in", 4, false, true, true, false, false},
+        // The SDK is not up at the 2 s mark and the main menu is not showing after the wait.
+        {"late SDK, no main menu", 4, false, true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        PP::SetInt(PP::CloudId::timesPlayed, c.timesPlayed);
+        if (c.alreadyShown) PP::SetLocalInt(PP::LocalId::FACEBOOK_POPUP_SHOWN, 1);
+        PP::SetInt(PP::CloudId::PLAYTHROUGHS, 1);
+        PP::SetInt(PP::CloudId::NUM_WEAPONS_UNLOCKED, 1);
+        PP::SaveToDevice();
+        engine::Prefs::save();
+        restart();
+        engine::AppInfo::current().internetReachability =
+            c.online ? engine::NetworkReachability::ViaLocalArea : engine::NetworkReachability::NotReachable;
+        ASSERT_TRUE(bootTo("UI"));
+        FacebookPlugin& social = *Hollowfield::Instance()->facebookPlugin;
+        social.loggedIn = c.loggedIn;
+        if (c.sdkLate) social.initialized = false;
+        runSeconds(1.5);
+        auto* popups = script_popupManager::Instance();
+        EXPECT_FALSE(popups->IsPopupLaunched(script_popupManager::POPUPS::DIVIZAVIDO));
+        if (c.sdkLate) {
+            runSeconds(1.5);
+            social.initialized = true;
+        }
+        runSeconds(1);
+        EXPECT_EQ(popups->IsPopupLaunched(script_popupManager::POPUPS::DIVIZAVIDO), c.offered);
+        EXPECT_EQ(PP::GetLocalInt(PP::LocalId::FACEBOOK_POPUP_SHOWN), c.offered || c.alreadyShown ? 1 : 0);
+    }
+}
+
+TEST_F(FrontEndTest, FromPlayTheControllerGoesDownToAchievementsElseToSettings) {
+    bootToMainMenu();
+    auto* menu = ui::find(eng(), "GUICamera/Menus/MainMenu")->getComponent<script_mainMenu>();
+    ASSERT_NE(menu, nullptr);
+    auto current = [&] {
+        BaseMenu::Button* b = menu->GetButton(menu->currentTier, menu->currentButton);
+        return b ? b->gameObject().name() : std::string();
+    };
+    EXPECT_EQ(current(), "PlayButton");
+    ui::next();
+    EXPECT_EQ(current(), "AchievementsButton");
+    // Up from a small button lands on the play button's tier.
+    ui::tierUp();
+    EXPECT_EQ(menu->currentTier, 1);
+
+    // Without the game-services button the move goes to the settings button.
+    menu->achievementsButton = nullptr;
+    menu->Init();
+    EXPECT_EQ(current(), "PlayButton");
+    ui::next();
+    EXPECT_EQ(current(), "SettingsButton");
 }
 
 // ---------------------------------------------------------------- main menu

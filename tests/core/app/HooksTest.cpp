@@ -42,6 +42,7 @@ TEST(HooksTest, EveryHookIsInstalledByItsSubsystem) {
         {h::registerZombiePacks.name(), h::registerZombiePacks.installed()},
         {h::addBootFlow.name(), h::addBootFlow.installed()},
         {h::buildFrontEnd.name(), h::buildFrontEnd.installed()},
+        {h::addUICamera.name(), h::addUICamera.installed()},
     };
     for (const auto& [name, installed] : all) EXPECT_TRUE(installed) << name;
 }
