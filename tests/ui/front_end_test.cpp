@@ -269,7 +269,7 @@ TEST_F(FrontEndTest, TheConnectOfferComesTwoSecondsAfterTheFrontEndOpensWhenItsR
         SCOPED_TRACE(c.name);
         restart();
         PP::SetInt(PP::CloudId::timesPlayed, c.timesPlayed);
-        if (c.alreadyShown) PP::SetLocalInt(PP::LocalId::FACEBOOK_POPUP_SHOWN, 1);
+        PP::SetLocalInt(PP::LocalId::FACEBOOK_POPUP_SHOWN, c.alreadyShown ? 1 : 0);
         PP::SetInt(PP::CloudId::PLAYTHROUGHS, 1);
         PP::SetInt(PP::CloudId::NUM_WEAPONS_UNLOCKED, 1);
         PP::SaveToDevice();
