@@ -1,6 +1,7 @@
 #include "progression/DailyChallengeManager.h"
 
 #include "engine/StaticRegistry.h"
+#include "weapons/CompanionData.h"
 
 DailyChallengeManager::UpdateProgress DailyChallengeManager::UpdatingKills;
 DailyChallengeManager::UpdateProgress DailyChallengeManager::UpdatingDistance;
@@ -8,6 +9,11 @@ DailyChallengeManager::UpdateProgress DailyChallengeManager::UpdatingDistance;
 HF_STATIC_RESET(dailyChallengeListeners) {
     DailyChallengeManager::UpdatingKills = nullptr;
     DailyChallengeManager::UpdatingDistance = nullptr;
+}
+
+bool DailyChallengeManager::IsDailyChallengeDogActive() const {
+    return current && IsInCorrectMode() && !current->completed && current->contentType == ContentType::DOG &&
+           CompanionData::Instance().GetByID(contentID) != nullptr;
 }
 
 bool DailyChallengeManager::IsInCorrectMode() const {

@@ -44,6 +44,8 @@ class DailyChallengeManager : public engine::Behaviour {
     const Challenge* GetCurrentDailyChallenge() const { return current ? &*current : nullptr; }
     bool IsInCorrectMode() const;
     bool IsChallengeCompleted() const { return current && current->completed; }
+    // Today's uncompleted dog challenge in its mode, lending a dog of the dog table.
+    bool IsDailyChallengeDogActive() const;
 
     // The trial content id of today's challenge (a weapon or dog id).
     const std::string& ContentID() const { return contentID; }
