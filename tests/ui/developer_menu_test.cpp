@@ -5,6 +5,7 @@
 #include "core/Hollowfield.h"
 #include "core/profile/PlayerProfile.h"
 #include "engine/AppInfo.h"
+#include "store/SpecialsData.h"
 #include "ui/FrontEndFixture.h"
 #include "ui/script_menuTransition.h"
 #include "weapons/script_weaponAction.h"
@@ -71,6 +72,23 @@ TEST_F(DeveloperMenuTest, LeavingAfterALanguageChangeReloadsTheFrontEnd) {
     runFrames(2);
     EXPECT_EQ(panel(), "SplashPanel");
     EXPECT_EQ(text("SplashPanel/DefaultSplash/TXT_SPLASH_SUBTITLE"), "COURS. TIRE. SURVIS.");
+}
+
+TEST_F(DeveloperMenuTest, TheRareSetOverrideStepsThroughTheTableInDisplayOrder) {
+    bootDebug(true);
+    SpecialsData::Instance().rows = {{"set_a", "", ""}, {"set_b", "", ""}, {"set_c", "", ""}};
+    ASSERT_TRUE(press("MainMenu/DebugButton"));
+    struct Case {
+        const char* override;
+        const char* next;
+    };
+    for (const Case& c :
+         {Case{"", "set_a"}, Case{"set_a", "set_b"}, Case{"set_c", "set_a"}, Case{"no such set", "set_a"}}) {
+        Hollowfield::Instance()->weaponSpecialOverride = c.override;
+        ASSERT_TRUE(press("DebugMenu/RareSetButton"));
+        EXPECT_EQ(Hollowfield::Instance()->weaponSpecialOverride, c.next) << c.override;
+        EXPECT_EQ(text("DebugMenu/RareSetButton/value_label"), std::string("RareSet Override: ") + c.next);
+    }
 }
 
 TEST_F(DeveloperMenuTest, ResetProgressStartsTheProfileOver) {

@@ -10,6 +10,7 @@
 #include "engine/ui/SpritePanel.h"
 #include "progression/script_microgoalManager.h"
 #include "run/input/ControllerInputManager.h"
+#include "store/SpecialsData.h"
 #include "ui/script_menuTransition.h"
 #include "weapons/script_weaponAction.h"
 
@@ -91,6 +92,18 @@ void script_debugMenu::ToggleBrandIntegrationFeature() {
     RefreshLabels();
 }
 
+void script_debugMenu::ToggleRareSet() {
+    Hollowfield* root = Hollowfield::Instance();
+    const std::vector<RareSetData>& sets = SpecialsData::Instance().rows;
+    if (!root || sets.empty()) return;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < sets.size(); ++i)
+        if (sets[i].ID == root->weaponSpecialOverride) next = (i + 1) % sets.size();
+    root->weaponSpecialOverride = sets[next].ID;
+    resetMenu = true;
+    RefreshLabels();
+}
+
 void script_debugMenu::ClearNumOfDCAchieved() {
     if (!debugBuild()) return;
     PP::SetInt(PP::CloudId::DC_NUM_CHALLENGES_COMPLETE, 0);
@@ -155,7 +168,8 @@ void buildDebugMenu(engine::GameObject& menus, script_menuTransition& switcher) 
           labelled("ClearDCButton", "ClearNumOfDCAchieved", &m.NumOfDCCompleted)}},
         {{labelled("ResetProgressButton", "ResetProgress", &m.microGoalLevelText),
           labelled("ResetAchievementsButton", "ResetAchievements", nullptr),
-          labelled("CleanCacheButton", "CleanCache", &m.rareSetText)}},
+          labelled("CleanCacheButton", "CleanCache", nullptr)}},
+        {{labelled("RareSetButton", "ToggleRareSet", &m.rareSetText)}},
     };
     m.backButton = labelled("BackButton", "ExitOnCLick", nullptr);
 }

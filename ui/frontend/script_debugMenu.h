@@ -38,6 +38,8 @@ class script_debugMenu : public BaseMenu {
     void Invincible();
     void InfiniteAmmo();
     void ToggleBrandIntegrationFeature();
+    // The app root's rare set override steps to the next set of the table in display order.
+    void ToggleRareSet();
     void ClearNumOfDCAchieved();
     void ResetProgress();
     void ResetAchievements();
