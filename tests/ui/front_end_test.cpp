@@ -505,3 +505,63 @@ TEST_F(FrontEndTest, AnEmptyCreditsFileGivesTwoGapsAndNoLines) {
 }
 
 }  // namespace
+
+namespace {
+
+class SettingsDeviceTest : public FrontEndTest {
+  protected:
+    BaseMenu& settingsMenu() {
+        return *ui::find(eng(), "GUICamera/Menus/SettingsMenu")->getComponent<BaseMenu>();
+    }
+    bool inGrid(const std::string& button) {
+        auto* b = ui::find(eng(), "GUICamera/Menus/SettingsMenu/" + button)->getComponent<engine::UIButton>();
+        return settingsMenu().FindBaseMenuButtonId(0, b) >= 0;
+    }
+};
+
+TEST_F(SettingsDeviceTest, TheGraphicsButtonIsLeftOutOnIOSAndTheContactButtonOnTelevisions) {
+    struct Case {
+        const char* name;
+        engine::RuntimePlatform platform;
+        bool tv, graphics, contact;
+    };
+    const Case cases[] = {
+        {"phone", engine::RuntimePlatform::Android, false, true, true},
+        {"iOS", engine::RuntimePlatform::IPhonePlayer, false, false, true},
+        {"television", engine::RuntimePlatform::Android, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::EngineConfig cfg = defaultConfig();
+        cfg.platform = c.platform;
+        restart(cfg);
+        PP::SetInt(PP::CloudId::PLAYTHROUGHS, 1);
+        PP::SetInt(PP::CloudId::NUM_WEAPONS_UNLOCKED, 1);
+        PP::SaveToDevice();
+        engine::Prefs::save();
+        restart(cfg);
+        engine::AppInfo::current().isTV = c.tv;
+        ASSERT_TRUE(bootTo("UI"));
+        ASSERT_TRUE(runUntil([&] { return panel() == "MainMenu" && !transitioning(); }, 400));
+        switcher().Settings();
+        settle();
+        ASSERT_EQ(panel(), "SettingsMenu");
+        EXPECT_EQ(shown("SettingsMenu/GraphicsButton"), c.graphics);
+        EXPECT_EQ(inGrid("GraphicsButton"), c.graphics);
+        EXPECT_EQ(shown("SettingsMenu/ContactUsButton"), c.contact);
+        EXPECT_EQ(inGrid("ContactUsButton"), c.contact);
+    }
+}
+
+TEST_F(SettingsDeviceTest, TheKeyboardSchemeShowsTheKeyboardLayoutInsteadOfTheTouchSchemes) {
+    PP::SetLocalInt(PP::LocalId::CONTROL_METHOD, 4);
+    bootToMainMenu();
+    ASSERT_TRUE(press("MainMenu/SettingsButton"));
+    runFrames(2);
+    EXPECT_TRUE(shown("SettingsMenu/Keyboard"));
+    EXPECT_EQ(text("SettingsMenu/Keyboard/panel_grp/txt_select"), "Fire");
+    EXPECT_FALSE(shown("SettingsMenu/Schemes/TouchButton"));
+    EXPECT_FALSE(shown("SettingsMenu/TXT_CHOOSE_A_SCHEME"));
+}
+
+}  // namespace
