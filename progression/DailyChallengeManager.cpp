@@ -1,5 +1,6 @@
 #include "progression/DailyChallengeManager.h"
 
+#include "core/profile/PlayerProfile.h"
 #include "engine/StaticRegistry.h"
 #include "weapons/CompanionData.h"
 
@@ -19,4 +20,8 @@ bool DailyChallengeManager::IsDailyChallengeDogActive() const {
 bool DailyChallengeManager::IsInCorrectMode() const {
     const Hollowfield* root = Hollowfield::Instance();
     return current && root && root->GetMode() == current->mode;
+}
+
+DailyChallengeManager::DCRewardStatus DailyChallengeManager::RewardStatus() {
+    return DCRewardStatus(PlayerProfile::GetInt(PlayerProfile::CloudId::DC_REWARD_STATS));
 }
