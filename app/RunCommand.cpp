@@ -24,6 +24,7 @@
 #include "run/HeadlessRun.h"
 #include "run/script_moveAction.h"
 #include "ui/Driver.h"
+#include "ui/HUDContent.h"
 #include "ui/frontend/FrontEnd.h"
 
 namespace hf::app {
@@ -96,6 +97,12 @@ std::string seconds(double s) {
     return buf;
 }
 
+// The auto-play taps away what pops up in a run (the tutorials pause it).
+bool tapAwayOrStop() {
+    hf::ui::TapAwayPopup();
+    return interrupted();
+}
+
 // Plays the run of the loaded run scene with the auto-play and goes back to the front end; the
 // results screen stands in, so its way back is taken at once.
 bool playTheRun(engine::Engine& eng) {
@@ -106,7 +113,7 @@ bool playTheRun(engine::Engine& eng) {
         return false;
     }
     move->AIControlled = true;
-    const hf::run::RunReport r = hf::run::playRun(eng, kRunSeconds, interrupted);
+    const hf::run::RunReport r = hf::run::playRun(eng, kRunSeconds, tapAwayOrStop);
     std::cout << "  run: distance " << r.distance << ", kills " << r.kills << ", duration "
               << seconds(r.duration) << " s, cause: " << r.cause << "\n";
     if (!r.died) return false;

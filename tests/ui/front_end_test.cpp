@@ -22,6 +22,7 @@
 #include "run/HeadlessRun.h"
 #include "run/script_moveAction.h"
 #include "ui/FrontEndFixture.h"
+#include "ui/HUDContent.h"
 #include "ui/frontend/script_mainMenu.h"
 #include "ui/frontend/script_settingsMenu.h"
 #include "ui/frontend/script_splashMenu.h"
@@ -239,7 +240,11 @@ TEST_F(FrontEndTest, TheWholeRoadBootSplashMainPlayRunDeathAndBackToTheFrontEnd)
     runFrames(1);
     ASSERT_NE(script_moveAction::Instance(), nullptr);
     script_moveAction::Instance()->AIControlled = true;
-    const hf::run::RunReport r = hf::run::playRun(eng(), 600.0);
+    // The auto-play taps away the tutorials that pause the run.
+    const hf::run::RunReport r = hf::run::playRun(eng(), 600.0, [] {
+        hf::ui::TapAwayPopup();
+        return false;
+    });
     ASSERT_TRUE(r.died);
     ASSERT_TRUE(r.handedOff);
     // The results screen stands in: its way back is the front end.
