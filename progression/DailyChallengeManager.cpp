@@ -25,3 +25,8 @@ bool DailyChallengeManager::IsInCorrectMode() const {
 DailyChallengeManager::DCRewardStatus DailyChallengeManager::RewardStatus() {
     return DCRewardStatus(PlayerProfile::GetInt(PlayerProfile::CloudId::DC_REWARD_STATS));
 }
+
+const CompanionRow* DailyChallengeManager::GetDogData() const {
+    if (!current || current->contentType != ContentType::DOG) return nullptr;
+    return CompanionData::Instance().GetByID(contentID);
+}

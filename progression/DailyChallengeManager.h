@@ -10,6 +10,8 @@
 #include "engine/Enum.h"
 #include "engine/Object.h"
 
+class CompanionRow;
+
 class DailyChallengeManager : public engine::Behaviour {
     HF_BEHAVIOUR(DailyChallengeManager, engine::Behaviour)
 
@@ -52,6 +54,8 @@ class DailyChallengeManager : public engine::Behaviour {
     bool IsChallengeCompleted() const { return current && current->completed; }
     // Today's uncompleted dog challenge in its mode, lending a dog of the dog table.
     bool IsDailyChallengeDogActive() const;
+    // A dog challenge's dog row; null for a weapon challenge or an unknown dog.
+    const CompanionRow* GetDogData() const;
 
     // The trial content id of today's challenge (a weapon or dog id).
     const std::string& ContentID() const { return contentID; }

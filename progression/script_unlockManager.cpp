@@ -26,6 +26,12 @@ void script_unlockManager::Reset() {
                         PlayerProfile::GetInt(Id::MODE_UNLOCKED_FLASHLIGHT)};
 }
 
+bool script_unlockManager::IsDogUnlocked(std::string_view cloudId) const {
+    if (cloudId.empty() || !PlayerProfile::HasKey(cloudId)) return false;
+    const int owned = PlayerProfile::GetIntUnsafe(cloudId);
+    return owned == 1 || owned == 2;
+}
+
 bool script_unlockManager::ModeUnlocked(int index) const {
     if (index < 0 || std::size_t(index) >= modeUnlockStates.size()) return false;
     if (modeUnlockStates[std::size_t(index)] == 1) return true;

@@ -4,6 +4,7 @@
 // run's results are played, which stands in for the mission ladder's first step.
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Object.h"
@@ -49,6 +50,9 @@ class script_unlockManager : public engine::Behaviour {
     // Whether the mode at that mode unlock index (0 classic, 1 massacre, 2 hardcore, 3 pitch black)
     // is owned or is today's uncompleted challenge mode; false out of range.
     bool ModeUnlocked(int index) const;
+    // The dog of that cloud key is owned: the profile holds the key with 1 (owned) or 2 (owned
+    // and chosen).
+    bool IsDogUnlocked(std::string_view cloudId) const;
     // Unlocks weapon 1 once a play-through is counted; true when it did so now.
     bool CheckFirstWeaponUnlock();
     void Reset();
