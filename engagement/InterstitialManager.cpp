@@ -7,12 +7,17 @@ std::vector<std::string>& cached() {
     static std::vector<std::string> slots;
     return slots;
 }
+std::vector<std::string>& shown() {
+    static std::vector<std::string> placements;
+    return placements;
+}
 bool s_showing = false;
 int s_initCalls = 0;
 }  // namespace
 
 HF_STATIC_RESET(interstitialSlots) {
     cached().clear();
+    shown().clear();
     s_showing = false;
     s_initCalls = 0;
 }
@@ -39,4 +44,12 @@ void InterstitialManager::Init() {
 
 int InterstitialManager::InitCalls() {
     return s_initCalls;
+}
+
+void InterstitialManager::Show(const std::string& placement) {
+    shown().push_back(placement);
+}
+
+const std::vector<std::string>& InterstitialManager::ShownPlacements() {
+    return shown();
 }

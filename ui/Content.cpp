@@ -15,6 +15,7 @@
 #include "ui/SmallPopups.h"
 #include "ui/TutorialPopups.h"
 #include "ui/UIAudioManager.h"
+#include "ui/frontend/FrontEnd.h"
 #include "ui/script_popupManager.h"
 
 namespace hf::ui {
@@ -288,6 +289,7 @@ bool ShowErrorPopup(const std::string& error) {
 void registerContent(engine::Engine& e) {
     e.registerTemplate("UIAudioManager", buildUIAudioManager);
     e.registerTemplate(std::string(script_popupManager::kTemplate), buildPopupManager);
+    registerFrontEndContent(e);
     // Error popups go through the popup manager from here on.
     QXAssertError::SetPopupHook([](const std::string& error) { ShowErrorPopup(error); });
 }
