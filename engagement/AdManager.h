@@ -6,4 +6,6 @@ class AdManager {
     static void HideBannerAds();
     static int StopPreloadingCalls();
     static int HideBannerCalls();
+    static void RequestAndPreloadBanners();
+    static int BannerRequestCalls();
 };

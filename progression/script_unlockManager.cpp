@@ -26,15 +26,6 @@ void script_unlockManager::Reset() {
                         PlayerProfile::GetInt(Id::MODE_UNLOCKED_FLASHLIGHT)};
 }
 
-bool script_unlockManager::ModeUnlocked(int index) const {
-    if (index < 0 || std::size_t(index) >= modeUnlockStates.size()) return false;
-    if (modeUnlockStates[std::size_t(index)] == 1) return true;
-    const DailyChallengeManager* challenges = DailyChallengeManager::instance();
-    const DailyChallengeManager::Challenge* today =
-        challenges ? challenges->GetCurrentDailyChallenge() : nullptr;
-    return today && !today->completed && modeIndices[std::size_t(today->mode)] == index;
-}
-
 bool script_unlockManager::IsWeaponUnlocked(int weapon) const {
     if (weapon < 0 || std::size_t(weapon) >= weaponUnlockData.size()) return false;
     return weaponUnlockData[std::size_t(weapon)].unlocked;

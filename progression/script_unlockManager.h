@@ -1,12 +1,19 @@
 #pragma once
-// The unlock registry for weapons. This first form knows only whether each weapon row is
+// The unlock registry. Weapons: this first form knows only whether each weapon row is
 // unlocked (rows 1..NUM_WEAPONS_UNLOCKED of the profile); it unlocks weapon 1 when the first
 // run's results are played, which stands in for the mission ladder's first step.
+// Modes unlock by mission level (or while today's challenge lends them), dogs by purchase, the
+// dog pack or completed daily challenges, and the free zombie pack once after a social login.
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/Hollowfield.h"
+#include "core/profile/PlayerProfile.h"
 #include "engine/Object.h"
+
+class CompanionRow;
 
 class script_unlockManager : public engine::Behaviour {
     HF_BEHAVIOUR(script_unlockManager, engine::Behaviour)
@@ -46,9 +53,51 @@ class script_unlockManager : public engine::Behaviour {
     std::string GetWeaponID(int weapon) const;
     // No weapon prices are known yet, so only premium weapons would count; none is affordable.
     bool CanAffordWeapon(int weapon, bool discount) const;
-    // Whether the mode at that mode unlock index (0 classic, 1 massacre, 2 hardcore, 3 pitch black)
-    // is owned or is today's uncompleted challenge mode; false out of range.
+    // ---- modes, by mode unlock index: 0 classic, 1 massacre, 2 hardcore, 3 pitch black
+    // The GAME_MODE of a mode unlock index; CLASSIC for an index not in modeIndices.
+    static Hollowfield::GAME_MODE GetModeByIndex(int index);
+    // Stored as unlocked, or today's uncompleted challenge mode; false out of range (with a
+    // warning in a development build).
     bool ModeUnlocked(int index) const;
+    bool ModeUnlocked(Hollowfield::GAME_MODE mode) const;
+    // The mode's mission level; -1 without thresholds or out of range.
+    int GetMissionNumToUnlockMode(int index) const;
+    int GetMissionNumToUnlockMode(Hollowfield::GAME_MODE mode) const;
+    // Stores every mode whose threshold the mission level has reached (never clears one) and
+    // saves the profile.
+    void UpdateMissionUnlockStates();
+    // The lowest mode whose threshold is the mission level exactly; -1 when none.
+    int GetRecentModeUnlocked() const;
+    // The lowest mode whose threshold is above the mission level; -1 when none.
+    int GetNextModeUnlock() const;
+    int GetNextModeUnlockLevel() const;
+
+    // ---- dogs
+    // Among the daily-challenge dogs not owned, the one needing the fewest completed challenges
+    // (the later row on ties); null when none is left.
+    const CompanionRow* GetNextDailyChallengeDogUnlock() const;
+    bool NewDCDogToUnlock(const CompanionRow& data) const;
+    bool NewDCDogToUnlock() const;
+    // The next daily-challenge dog's count; -1 when none.
+    int TrialsToUnlockDog() const;
+    // Grants the next daily-challenge dog when it is earned; at most one per call.
+    void CheckDailyChallengeUnlocks();
+    // The profile holds 1 (owned) or 2 (owned and chosen) under the key.
+    bool IsDogUnlocked(std::string_view cloudId) const;
+    // Grants the dog row with that ID; nothing for an unknown id.
+    void UnlockDog(std::string_view id);
+    void UnlockDog(const CompanionRow* data);
+    // Stores 1 under the key unless it already holds a value other than 0; marks new dog content
+    // when the dog belongs to a rare set.
+    void SetDogPackOwned(std::string_view id);
+    void SetDogPackOwned(PlayerProfile::CloudId id);
+    void UnlockDogPack();
+
+    // ---- zombie packs
+    static constexpr std::string_view kFreeZombiePack = "WW2";
+    // Grants the free zombie pack once: the open store downloads it, or a message tells the
+    // player it waits in the armory.
+    void UnlockFreeZombiePack();
     // Unlocks weapon 1 once a play-through is counted; true when it did so now.
     bool CheckFirstWeaponUnlock();
     void Reset();
@@ -58,6 +107,8 @@ class script_unlockManager : public engine::Behaviour {
     std::vector<bool> hardcoreSelection;  // the hardcore loadout, by position
     // By mode unlock index, 1 = unlocked; classic always is.
     std::array<int, 4> modeUnlockStates{1, 0, 0, 0};
+    // Mission level at which each mode unlocks, by mode unlock index.
+    std::vector<int> modeUnlocks{0, 5, 8, 12};
     int upsellWeapon = 0;  // the weapon the social offer presents
 
   private:

@@ -1,11 +1,16 @@
 #pragma once
 // The purchase managers on the app root object. This first form has no billing: enabling the
 // Google Play manager records that its billing set-up started.
+#include <string>
+
 #include "engine/Object.h"
 
 // The base through which every subsystem reaches purchases.
 class PurchaseManager : public engine::Behaviour {
     HF_BEHAVIOUR(PurchaseManager, engine::Behaviour)
+
+    // The key of this platform's products in the tables' product id maps.
+    static inline const std::string weaponPurchaseDataXMLID = "google_play_purchase_id";
 };
 
 class GooglePlayPurchaseManager : public PurchaseManager {

@@ -9,6 +9,8 @@
 #include "engine/ui/SpritePanel.h"
 #include "engine/ui/SpriteText.h"
 #include "engine/ui/UIButton.h"
+#include "progression/DailyChallengeContent.h"
+#include "store/script_storeMenu.h"
 #include "ui/ProfileConflictPopup.h"
 #include "ui/SmallPopups.h"
 #include "ui/UIAudioManager.h"
@@ -163,8 +165,17 @@ void buildPopupManager(GameObject& root) {
             case POPUPS::DOWNLOADING_POPUP:
                 popup = &buildDownloading(root);
                 break;
+            case POPUPS::STORE: {
+                // The store screen is not built yet: its title and a close button.
+                auto& store = popupObject<script_storeMenu>(root, "STORE");
+                label(store.gameObject(), "txt_STORE");
+                button(store.gameObject(), "ButtonClose", store, "Dismiss");
+                popup = &store;
+                break;
+            }
             default:
-                popup = &buildMinimal(root, kind);
+                popup = hf::progression::buildDailyChallengePopup(root, kind);
+                if (!popup) popup = &buildMinimal(root, kind);
                 break;
         }
         // The tutorials pause the run and hide the HUD's play overlay while they are up.
