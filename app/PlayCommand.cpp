@@ -17,12 +17,14 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "progression/script_perkManager.h"
 #include "run/FlashlightModeGamePlay.h"
 #include "run/HeadlessRun.h"
 #include "run/input/ScriptedInputPlayer.h"
 #include "run/input/TouchControls2.h"
 #include "run/script_moveAction.h"
 #include "run/script_trackables.h"
+#include "store/Money.h"
 
 namespace hf::app {
 namespace {
@@ -38,6 +40,40 @@ std::optional<T> number(const std::string& text) {
 int fail(const std::string& message) {
     std::cerr << "hollowfield play: " << message << "\n" << usageLine("play") << "\n";
     return kExitUsage;
+}
+
+using PERK = script_perkManager::PERK;
+
+// "SKIP_AHEAD,DOG": names of the perk enumeration, each at most once; none for an empty text.
+std::optional<std::vector<PERK>> parsePerks(const std::string& text, std::string& error) {
+    std::vector<PERK> perks;
+    if (text.empty()) return perks;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', from);
+        const std::string word =
+            text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        const std::optional<PERK> perk = engine::parse<PERK>(word);
+        if (!perk) {
+            std::string names;
+            for (PERK p : engine::members<PERK>()) names += (names.empty() ? "" : ", ") + engine::name(p);
+            error = "--perks: unknown perk '" + word + "' (perks: " + names + ")";
+            return std::nullopt;
+        }
+        if (std::find(perks.begin(), perks.end(), *perk) != perks.end()) {
+            error = "--perks: " + word + " is given more than once";
+            return std::nullopt;
+        }
+        perks.push_back(*perk);
+        if (comma == std::string::npos) return perks;
+        from = comma + 1;
+    }
+}
+
+std::string perkList(const std::vector<PERK>& perks) {
+    std::string s;
+    for (PERK p : perks) s += (s.empty() ? "" : ",") + engine::name(p);
+    return s.empty() ? "none" : s;
 }
 
 // What the best score of a mode counts.
@@ -66,6 +102,10 @@ int play(const Options& opts) {
     const std::string inputText = opts.value("--input");
     const std::optional<ScriptedInputKind> input = ScriptedInputPlayer::Parse(inputText);
     if (!inputText.empty() && !input) return fail("--input must be touch, tilt, keyboard or pad");
+
+    std::string perksError;
+    const std::optional<std::vector<PERK>> chosenPerks = parsePerks(opts.value("--perks"), perksError);
+    if (!chosenPerks) return fail(perksError);
 
     engine::Log::setVerbose(opts.flag("--verbose"));
     engine::EngineConfig cfg;
@@ -113,6 +153,21 @@ int play(const Options& opts) {
     std::string saveError;
     for (int i = 1; i <= *runs && !interrupted(); ++i) {
         const int failedSaves = engine::Prefs::store().failedSaves();
+        // The perks screen: the chosen perks go on when the wallet covers them all.
+        script_perkManager* perks = script_perkManager::instance();
+        const int walletBefore = Money::GetAmount();
+        std::string perksNote;
+        if (perks) {
+            perks->Reset();
+            for (PERK p : *chosenPerks) perks->SetPerkActive(p, true);
+            if (!perks->CanAffordPerk()) {
+                perksNote = " (" + perkList(*chosenPerks) +
+                            " not taken: " + std::to_string(perks->PerkTokensCommitted()) + " coins needed)";
+                perks->Reset();
+            }
+            perks->perksCharged.clear();
+        }
+        const int awardsBefore = perks ? perks->tokensAwarded : 0;
         hf::run::RunReport r = hf::run::playRun(eng, double(*maxSeconds), interrupted);
         if (r.cause == "the run did not start") ++failures;
         ++played;
@@ -125,6 +180,13 @@ int play(const Options& opts) {
         std::cout << "run " << i << ": mode " << engine::name(r.mode) << ", distance " << r.distance
                   << ", kills " << r.kills << ", fences jumped " << r.fencesJumped << ", duration "
                   << duration << " s, cause: " << r.cause << ", trace " << hash << "\n";
+        if (perks) {
+            const bool paid = perks->tokensAwarded != awardsBefore;
+            std::cout << "  wallet: " << walletBefore << " coins before, perks charged "
+                      << perkList(perks->perksCharged) << perksNote << ", run reward "
+                      << (paid ? perks->previousPerkTokensEarned : 0) << ", " << Money::GetAmount()
+                      << " coins after\n";
+        }
         if (player) {
             TouchControls2* controls = TouchControls2::GetInstance();
             std::cout << "  input: " << inputText << ", scheme "
@@ -190,6 +252,7 @@ const CommandRegistration reg({"play",
                                 {"--runs", "N"},
                                 {"--max-seconds", "N"},
                                 {"--input", "touch|tilt|keyboard|pad"},
+                                {"--perks", "PERK,PERK"},
                                 {"--verbose", ""}},
                                {},
                                play});

@@ -1,5 +1,9 @@
 #include "progression/script_perkManager.h"
 
+#include <algorithm>
+#include <climits>
+
+#include "core/profile/PlayerProfile.h"
 #include "engine/Log.h"
 #include "run/script_trackables.h"
 
@@ -47,14 +51,41 @@ void script_perkManager::IncrementTrackable(script_trackables& t, PERK p) {
     }
 }
 
+bool script_perkManager::PayForPerk(PERK perk) {
+    if (perksCost == 0) return true;  // a free price moves nothing and reports nothing
+    return Money::Spend(perksCost, Money::SpendingReason::Purchase_Perk,
+                        {{AnalyticExtensions::Attribute::Perk_Name, engine::name(perk)}}, false);
+}
+
 void script_perkManager::PayForPerks(script_trackables& trackables) {
+    perksCharged.clear();
     for (int i = 0; i < kPerkCount; ++i) {
         if (!activePerks[std::size_t(i)]) continue;
+        if (!perksFree) {
+            if (!PayForPerk(PERK(i))) {
+                engine::Log::error("[script_perkManager] " + engine::name(PERK(i)) +
+                                   " switched off: the wallet cannot pay for it");
+                activePerks[std::size_t(i)] = false;
+                continue;
+            }
+            if (perksCost != 0) perksCharged.push_back(PERK(i));
+        }
         IncrementTrackable(trackables, PERK(i));
-        if (!perksFree) Money::_amount -= perkPrice;
     }
+    PlayerProfile::SaveToDeviceAndiCloud(false);
     perksWereFree = perksFree;
     perksFree = false;
+}
+
+int script_perkManager::PerkTokensCommitted() const {
+    if (perksFree) return 0;
+    int n = 0;
+    for (bool on : activePerks) n += on ? 1 : 0;
+    return n * perksCost;
+}
+
+bool script_perkManager::HasDoubler() const {
+    return PlayerProfile::GetInt(PlayerProfile::CloudId::TOKEN_DOUBLER) == 1;
 }
 
 void script_perkManager::LogPerksToAnalyticEventAttributes(
@@ -67,14 +98,31 @@ void script_perkManager::AddTokensEarned(int amount, Money::Origin origin) {
     if (pendingOrigin != Money::Origin::Unknown)
         engine::Log::error("[script_perkManager] coins were already pending from " +
                            engine::name(pendingOrigin));
-    pendingTokens += amount;
+    if (amount < 0) {
+        engine::Log::error("[script_perkManager] a negative gain of " + std::to_string(amount) + " refused");
+        return;
+    }
+    pendingTokens = amount > INT_MAX - pendingTokens ? INT_MAX : pendingTokens + amount;
     pendingOrigin = origin;
 }
 
-void script_perkManager::AwardTokens() {
-    if (pendingOrigin == Money::Origin::Unknown) return;
-    Money::_amount += pendingTokens;
+int script_perkManager::GetPerkTokensEarned(bool includeDoubler) const {
+    const long long m = includeDoubler && HasDoubler() ? 2 : 1;
+    return int(std::min<long long>(m * pendingTokens, INT_MAX));
+}
+
+int script_perkManager::AwardTokens() {
+    const int paid = GetPerkTokensEarned(true);
+    const Money::Origin origin = pendingOrigin;
+    // Cleared first: whatever the wallet does, these coins are never paid a second time.
     pendingTokens = 0;
     pendingOrigin = Money::Origin::Unknown;
+    Money::Add(paid, origin, {}, "");
+    previousPerkTokensEarned = paid;
     ++tokensAwarded;
+    return Money::GetAmount();
+}
+
+void script_perkManager::onApplicationPause(bool paused) {
+    if (paused && pendingTokens != 0) AwardTokens();
 }

@@ -2,37 +2,87 @@
 
 #include <cmath>
 
+#include "engine/Log.h"
 #include "progression/PerkBoostManager.h"
 #include "progression/script_perkManager.h"
 
 namespace {
-const std::vector<RewardsData::Entry> kDistance{{0.0f, 0.01f}, {1000.0f, 0.02f}};
-const std::vector<RewardsData::Entry> kKills{{0.0f, 0.5f}};
+using GAME_MODE = Hollowfield::GAME_MODE;
+
+void dataError(const std::string& what) {
+    engine::Log::error("[RewardsData] " + what);
+}
 }  // namespace
 
-const std::vector<RewardsData::Entry>& RewardsData::DistanceData(Hollowfield::GAME_MODE) {
-    return kDistance;
-}
-const std::vector<RewardsData::Entry>& RewardsData::KillsData(Hollowfield::GAME_MODE) {
-    return kKills;
+void RewardsEntry::Init() {
+    const std::string name = node.name();
+    if (!node.attribute(name.c_str())) dataError("band " + name + " has no " + name + " attribute");
+    GetValue(name, criteria);
+    for (GAME_MODE mode : engine::members<GAME_MODE>()) {
+        const std::string modeName = engine::name(mode);
+        if (!node.attribute(modeName.c_str())) dataError("band " + name + " has no rate for " + modeName);
+        GetValue(modeName, rewards[mode]);
+    }
 }
 
-float RewardsData::GetReward(const std::vector<Entry>& entries, float count) {
+float RewardsEntry::GetReward(GAME_MODE mode) const {
+    const auto it = rewards.find(mode);
+    return it == rewards.end() ? 0.0f : it->second;
+}
+
+void RewardsRow::Init() {
+    ID = node.name();
+    for (pugi::xml_node child : node.children()) {
+        if (child.type() != pugi::node_element) continue;
+        entries.emplace_back();
+        static_cast<DataSet&>(entries.back()).Init(child);
+    }
+}
+
+float RewardsRow::GetReward(float count, GAME_MODE mode) const {
     float sum = 0.0f;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const bool last = i + 1 == entries.size() || count < entries[i + 1].criteria;
         const float upper = last ? count : entries[i + 1].criteria;
-        sum += entries[i].rate * (upper - entries[i].criteria);
+        const float part = entries[i].GetReward(mode) * (upper - entries[i].criteria);
+        sum += part;
         if (last) break;
     }
     return sum;
 }
 
-int RewardsData::GetTokenRewardForRun(int distance, int kills, Hollowfield::GAME_MODE mode) {
-    const float reward =
-        GetReward(DistanceData(mode), float(distance)) + GetReward(KillsData(mode), float(kills));
+void RewardsData::SetUpData() {
+    DataLoader::SetUpData();
+    if (!_xmlDoc) return;
+    for (const char* id : {"distance", "kills"}) {
+        const Data* row = FindDataByID(id);
+        if (!row) {
+            dataError(std::string("the table has no ") + id + " row; it pays nothing");
+            continue;
+        }
+        if (row->entries.empty()) dataError(std::string("the ") + id + " row has no bands; it pays nothing");
+        for (std::size_t i = 1; i < row->entries.size(); ++i)
+            if (row->entries[i].criteria < row->entries[i - 1].criteria)
+                dataError(std::string("the ") + id + " bands are not in ascending order");
+    }
+}
+
+const RewardsData::Data* RewardsData::FindDataByID(const std::string& id) const {
+    for (const auto& row : _dataSet)
+        if (row->ID == id) return row.get();
+    return nullptr;
+}
+
+int RewardsData::GetTokenRewardForRun(int distance, int kills, GAME_MODE mode) {
+    const RewardsData& table = Instance();
+    const Data* distanceRow = table.DistanceData();
+    const Data* killsRow = table.KillsData();
+    const auto pay = [mode](const Data* row, float count) {
+        return row ? row->GetReward(count, mode) : 0.0f;
+    };
+    const float reward = pay(distanceRow, float(distance)) + pay(killsRow, float(kills));
     // Only the head start the run was given goes unpaid.
     const float headStart = PerkBoostManager::HeadStartDistance(mode);
     if (headStart < 0.0f) return int(std::ceil(reward));
-    return int(std::ceil(reward - GetReward(DistanceData(mode), headStart)));
+    return int(std::ceil(reward - pay(distanceRow, headStart)));
 }

@@ -1,24 +1,56 @@
 #pragma once
-// The run reward table. Until the table loads from "rewards_data", one built-in row of bands
-// serves every mode.
+// The coin rewards of a run, from "rewards_data" ("rewards_non_premium_data" without the freemium
+// features): a row per counted quantity ("distance", "kills"), each a list of bands.
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "core/Hollowfield.h"
+#include "core/data/DataLoader.h"
 
-class RewardsData {
+// A band: from `criteria` on, every unit of the count pays the mode's rate.
+class RewardsEntry : public DataSet {
   public:
-    // A band: from `criteria` on, every unit of count pays `rate` coins.
-    struct Entry {
-        float criteria;
-        float rate;
-    };
+    // The criteria is the attribute named like the element itself; the rates are CLASSIC,
+    // HARDCORE, MASSACRE and PITCHBLACK. A missing one is logged and reads 0.
+    void Init() override;
+    float GetReward(Hollowfield::GAME_MODE mode) const;
+
+    float criteria = 0.0f;
+    std::map<Hollowfield::GAME_MODE, float> rewards;
+};
+
+// One counted quantity: its bands in ascending criteria.
+class RewardsRow : public DataSet {
+  public:
+    using RewardEnty = RewardsEntry;
+    void Init() override;
+    // Each band pays its rate for the part of the count between its criteria and the next
+    // band's; the last band for everything above its criteria. Single precision throughout.
+    float GetReward(float count, Hollowfield::GAME_MODE mode) const;
+
+    std::string ID;
+    std::vector<RewardEnty> entries;
+};
+
+class RewardsData : public DataLoader<RewardsRow, RewardsData> {
+  public:
+    using Data = RewardsRow;
+    using RewardEnty = RewardsEntry;
+
+    std::string GetFilePath() override { return ChooseResource("rewards_data", "rewards_non_premium_data"); }
+
+    const Data* FindDataByID(const std::string& id) const;
+    const Data* DistanceData() const { return FindDataByID("distance"); }
+    const Data* KillsData() const { return FindDataByID("kills"); }
 
     // Coins of a run: distance reward + kills reward, less the distance reward of the head start
-    // when the mode's head-start perk was active, rounded up.
+    // when the mode's head-start perk was active, rounded up. A missing row pays nothing (its
+    // absence was logged when the table loaded).
     static int GetTokenRewardForRun(int distance, int kills, Hollowfield::GAME_MODE mode);
-    // Each entry pays its rate for the part of count between its criteria and the next one's.
-    static float GetReward(const std::vector<Entry>& entries, float count);
 
-    static const std::vector<Entry>& DistanceData(Hollowfield::GAME_MODE mode);
-    static const std::vector<Entry>& KillsData(Hollowfield::GAME_MODE mode);
+  protected:
+    // Checks the rows the run needs: present, with bands in ascending criteria.
+    void SetUpData() override;
 };

@@ -303,4 +303,35 @@ TEST_F(AppTest, ProfileDumpNeverWritesAndAlwaysPrintsValidRedactedJson) {
     EXPECT_EQ(files, std::vector<std::string>{"prefs.json"}) << "nothing is added";
 }
 
+TEST_F(AppTest, PerksAreChargedAtRunStartAndTheWalletIsKept) {
+    fs::create_directories(data());
+    writeFile(data() / "prefs.json",
+              prefsWith({{"#$&_CLOUDDATA_1", "{\"#$&_VERSION\":1,\"PLAYTHROUGHS\":3,\"PERK_TOKENS\":250}"}}));
+    const std::regex line(
+        "  wallet: (\\d+) coins before, perks charged ([A-Za-z_,]+)(.*), run reward (\\d+), (\\d+) coins after");
+    std::vector<int> before, after;
+    std::vector<std::string> charged, notes;
+    for (int i = 0; i < 2; ++i) {
+        const AppResult r = play({"--perks", "SKIP_AHEAD,DOG", "--max-seconds", "20"});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(r.out, m, line)) << r.out;
+        before.push_back(std::stoi(m[1]));
+        charged.push_back(m[2]);
+        notes.push_back(m[3]);
+        after.push_back(std::stoi(m[5]));
+        EXPECT_EQ(after.back(), before.back() - (i == 0 ? 200 : 0) + std::stoi(m[4])) << r.out;
+    }
+    EXPECT_EQ(before[0], 250);
+    EXPECT_EQ(charged[0], "SKIP_AHEAD,DOG");
+    // The second start reads the saved wallet, which cannot pay for two perks any more.
+    EXPECT_EQ(before[1], after[0]);
+    ASSERT_LT(after[0], 200);
+    EXPECT_EQ(charged[1], "none");
+    EXPECT_TRUE(has(notes[1], "not taken: 200 coins needed")) << notes[1];
+    const AppResult bad = play({"--perks", "SKIP_AHEAD,JETPACK"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_TRUE(has(bad.err, "unknown perk 'JETPACK'")) << bad.err;
+}
+
 }  // namespace

@@ -95,6 +95,7 @@ TEST_F(DeathTest, AnalyticsOfARunComeInOrderWithTheirAttributes) {
     loadRunScene();
     world->zombiePool.reset();
     perks().SetPerkActive(script_perkManager::PERK::STARTING_WEAPON, true);
+    perks().perksFree = true;  // a wallet without coins would switch the perk off
     Analytics::ClearSent();
     ASSERT_TRUE(RunStarter::StartRun());
     runSeconds(1.0);

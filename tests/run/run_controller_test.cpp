@@ -27,6 +27,7 @@ class RunControllerTest : public RunFixture {
         root->SetMode(mode);
         perks().Reset();
         for (PERK p : active) perks().SetPerkActive(p, true);
+        perks().perksFree = true;  // the effects, not the charge
         auto* boosts = root->GetPerkBoostManager();
         boosts->hasSnapshot = boosted;
         boosts->boostedThisRun.fill(boosted);

@@ -103,6 +103,7 @@ TEST_F(RunSceneTest, OneHeadStartRuleForControllerSpawnerAndReward) {
         world->zombiePool.reset();
         perks().Reset();
         perks().SetPerkActive(c.perk, true);
+        perks().perksFree = true;  // the wallet is empty
         ASSERT_TRUE(RunStarter::StartRun());
         runFrames(1);
         EXPECT_EQ(PerkBoostManager::IsHeadStartRunning(move->distanceCount), c.headStart);

@@ -5,6 +5,7 @@
 #include "progression/script_perkManager.h"
 #include "store/RewardsData.h"
 #include "support/EngineFixture.h"
+#include "weapons/TableFixture.h"
 
 namespace hftest {
 namespace {
@@ -37,6 +38,54 @@ TEST_F(RewardsDataTest, BandsPayTheirRateAndOnlyTheGivenHeadStartGoesUnpaid) {
         if (c.perk) perks.SetPerkActive(*c.perk, true);
         EXPECT_EQ(RewardsData::GetTokenRewardForRun(c.distance, c.kills, c.mode), c.coins);
     }
+}
+
+class RewardsTableTest : public TableFixture {
+  protected:
+    static std::string band(const char* tag, const char* criteria, const char* classic) {
+        return std::string("<") + tag + " " + tag + "=\"" + criteria + "\" CLASSIC=\"" + classic +
+               "\" HARDCORE=\"1\" MASSACRE=\"2\" PITCHBLACK=\"4\"/>";
+    }
+};
+
+TEST_F(RewardsTableTest, EachBandEdgePaysTheLowerBandInFullInSinglePrecision) {
+    writeResource("rewards_data", "<rewards><distance>" + band("d", "0", "0.5") + band("d", "100", "0.25") +
+                                      band("d", "300", "2") + "</distance><kills>" + band("k", "0", "0.1") +
+                                      "</kills></rewards>");
+    restartOnResources();
+    const RewardsData::Data* distance = RewardsData::Instance().DistanceData();
+    ASSERT_NE(distance, nullptr);
+    ASSERT_EQ(distance->entries.size(), 3u);
+    EXPECT_EQ(distance->entries[1].criteria, 100.0f);
+    struct Case {
+        float count;
+        float reward;
+    };
+    // Both sides of each edge: 0.5 a metre to 100, 0.25 to 300, then 2.
+    for (Case c : {Case{-2, -1}, Case{0, 0}, Case{99, 49.5f}, Case{100, 50}, Case{101, 50.25f},
+                   Case{299, 99.75f}, Case{300, 100}, Case{301, 102}}) {
+        SCOPED_TRACE(c.count);
+        EXPECT_EQ(distance->GetReward(c.count, GAME_MODE::CLASSIC), c.reward);
+    }
+    EXPECT_EQ(distance->GetReward(150, GAME_MODE::MASSACRE), 300.0f);  // the mode's own rates
+    // 30 kills at 0.1 is 3 in single precision (the double product is just above 3 and would
+    // round up to 4).
+    EXPECT_EQ(RewardsData::GetTokenRewardForRun(0, 30, GAME_MODE::CLASSIC), 3);
+    EXPECT_EQ(RewardsData::GetTokenRewardForRun(101, 30, GAME_MODE::CLASSIC), 54);  // 50.25 + 3
+}
+
+TEST_F(RewardsTableTest, TheVariantIsChosenAndAMissingRowIsReportedAndPaysNothing) {
+    writeResource("rewards_data", "<rewards><distance>" + band("d", "0", "1") + "</distance></rewards>");
+    writeResource("rewards_non_premium_data", "<rewards><distance>" + band("d", "0", "3") +
+                                                  "</distance><kills>" + band("k", "0", "1") +
+                                                  "</kills></rewards>");
+    restartOnResources();
+    EXPECT_EQ(RewardsData::GetTokenRewardForRun(10, 5, GAME_MODE::CLASSIC), 10);
+    EXPECT_TRUE(logContains("no kills row"));
+    restartOnResources();
+    makeAppRoot(true);
+    EXPECT_EQ(RewardsData::Instance().GetFilePath(), "rewards_non_premium_data");
+    EXPECT_EQ(RewardsData::GetTokenRewardForRun(10, 5, GAME_MODE::CLASSIC), 35);
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ class PitchBlackTest : public RunFixture {
     void restartWith(std::initializer_list<PERK> active, bool boosted = false) {
         perks().Reset();
         for (PERK p : active) perks().SetPerkActive(p, true);
+        perks().perksFree = true;  // the effects, not the charge
         PerkBoostManager* boosts = root->GetPerkBoostManager();
         boosts->hasSnapshot = boosted;
         boosts->boostedThisRun.fill(boosted);

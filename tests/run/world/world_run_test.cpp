@@ -119,6 +119,7 @@ TEST_F(WorldLongRunTest, ATwentyKilometreRunKeepsThePlayerAndWhatLiesAheadNearTh
     loadRunScene();
     perks().startingDistanceBonus = 1e6f;  // a head start the whole way: 6.8 units a frame
     perks().SetPerkActive(script_perkManager::PERK::SKIP_AHEAD, true);
+    perks().perksFree = true;
     ASSERT_TRUE(RunStarter::StartRun());
     attr->deathOn = false;
     engine::GameObject* pool = engine::GameObject::find("zombiePool");
