@@ -198,7 +198,8 @@ bool DailyChallengeManager::CheckIfDLCDownloadNeeded(Hollowfield::GAME_MODE mode
 }
 
 bool DailyChallengeManager::IsDailyChallengeDogActive() const {
-    return IsDailyChallengeActive() && !IsChallengeCompleted() && GetDogData();
+    // The trial dog, like the trial mode, waits for the level at which challenges appear.
+    return MissionsUntilDCComplete() && IsDailyChallengeActive() && !IsChallengeCompleted() && GetDogData();
 }
 
 bool DailyChallengeManager::IsDailyChallengeContentPremium() const {

@@ -57,7 +57,8 @@ std::string format1(std::string_view id, const std::string& a) {
 }
 
 int balance() {
-    return Money::GetAmount();
+    const script_perkManager* perks = script_perkManager::instance();
+    return perks ? perks->GetNumTokens() : Money::GetAmount();
 }
 
 // Today's trial item, owned and affordable at its discount price.

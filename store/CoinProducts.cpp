@@ -16,9 +16,7 @@ bool spend(int price, Money::SpendingReason reason) {
             popups->LauncNoCoinsPopup("TXT_PERKPOPUPINFO");
         return false;
     }
-    Money::_amount -= price;
-    engine::Log::info("[CoinProducts] spent " + std::to_string(price) + " coins on " + engine::name(reason));
-    return true;
+    return Money::Spend(price, reason, {}, true);
 }
 }  // namespace
 

@@ -131,10 +131,14 @@ TEST_F(DailyChallengeTest, BelowTheMissionLevelThereIsNoChallengeAndNothingIsSto
 
 TEST_F(DailyChallengeTest, AnEmptyTableGivesNoChallengeAndNeverDivides) {
     setLevel(3);
-    PlayerProfile::SetString(Id::DC_LAST_DAILY_CHALLENGE_DATE, "10/01/2024 00:00:00");
-    PlayerProfile::SetInt(Id::DC_CURRENT_DAILY_CHALLENGE, 4);
     setNow({2024, 10, 4, 12});
-    DC& dc = freshManager({});
+    DC& dc = freshManager(sevenRows());
+    dc.data.clear();  // a table that lost its rows
+    PlayerProfile::SetString(Id::DC_LAST_DAILY_CHALLENGE_DATE, "10/01/2024 00:00:00");
+    PlayerProfile::UpdateReloaders();  // the stored date is read anew
+    dc.CheckCountdownTimer();
+    dc.SetupCurrentChallenge();
+    EXPECT_EQ(dc.CurrentDailyChallenge(), 0);
     EXPECT_EQ(dc.GetCurrentDailyChallenge(), nullptr);
     EXPECT_EQ(dc.GetNextDailyChallenge(), nullptr);
     EXPECT_FALSE(dc.IsModeInTrial(Mode::CLASSIC));

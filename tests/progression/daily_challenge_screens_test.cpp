@@ -33,7 +33,7 @@ class DailyChallengeScreensTest : public DailyChallengeFixture {
         hf::ui::registerContent(eng());
         popups = script_popupManager::Instance();
         setLevel(3);
-        Money::_amount = 500;
+        setCoins(500);
     }
     DC& today(DC::CriteriaType criteria, DC::ContentType type, std::string content, Status status) {
         DC& dc = freshManager({row("today", criteria, 100, Mode::CLASSIC, type, std::move(content), 250)});
@@ -49,6 +49,11 @@ class DailyChallengeScreensTest : public DailyChallengeFixture {
     }
     static std::string text(const engine::Ref<engine::SpriteText>& t) { return t ? t->text() : "<none>"; }
     POPUPS topKind() const { return popups->KindOf(popups->GetActivePopup()); }
+
+    static void setCoins(int coins) {
+        PlayerProfile::SetInt(Id::PERK_TOKENS, coins);
+        Money::LoadMoney();
+    }
 
     script_popupManager* popups = nullptr;
 };
@@ -150,12 +155,12 @@ TEST_F(DailyChallengeScreensTest, ACoinDogOfferChargesTheDiscountPriceOrStaysOpe
     EXPECT_FALSE(offer->IsPremium());
     EXPECT_EQ(text(offer->originalPriceText), "6,000");
     EXPECT_EQ(text(offer->salePriceText), "4,500");
-    Money::_amount = 4000;
+    setCoins(4000);
     offer->GetItNow();
     EXPECT_EQ(Money::GetAmount(), 4000);
     EXPECT_FALSE(root->unlockManager->IsDogUnlocked("DOG_PACK_DOBERMAN"));
     EXPECT_FALSE(offer->exitStarted()) << "too few coins: the offer stays open";
-    Money::_amount = 5000;
+    setCoins(5000);
     offer->GetItNow();
     EXPECT_EQ(Money::GetAmount(), 500);
     EXPECT_TRUE(root->unlockManager->IsDogUnlocked("DOG_PACK_DOBERMAN"));
