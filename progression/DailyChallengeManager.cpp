@@ -340,7 +340,7 @@ std::string DailyChallengeManager::ChooseTrialContent() const {
     const Hollowfield* root = Hollowfield::Instance();
     const script_unlockManager* unlocks =
         root && root->unlockManager ? root->unlockManager.get() : script_unlockManager::instance();
-    const std::optional<SpecialsData::RareSetData>& rareSet = SpecialsData::Instance().ActiveRareSet;
+    const std::optional<SpecialsData::ActiveSet>& rareSet = SpecialsData::Instance().ActiveRareSet;
     const bool rareSetLasts =
         rareSet && rareSet->ExpiryDateTime.secondsSinceEpoch() * 1000 - nowMillis() >= kMillisPerDay;
     const WeaponRow* upgrade = nullptr;

@@ -1,23 +1,31 @@
 #include "store/SpecialsData.h"
 
-#include <memory>
-
 #include "engine/StaticRegistry.h"
 
 namespace {
-std::unique_ptr<SpecialsData> s_specials;
+std::unique_ptr<SpecialsData>& instance() {
+    static std::unique_ptr<SpecialsData> table;
+    return table;
 }
+}  // namespace
 
 HF_STATIC_RESET(specialsData) {
-    s_specials.reset();
+    instance().reset();
 }
 
 SpecialsData& SpecialsData::Instance() {
-    if (!s_specials) s_specials = std::make_unique<SpecialsData>();
-    return *s_specials;
+    if (!instance()) instance() = std::make_unique<SpecialsData>();
+    return *instance();
 }
 
-const SpecialsData::Data* SpecialsData::GetByID(std::string_view id) const {
-    (void)id;
+const RareSetData* SpecialsData::GetByID(const std::string& id) const {
+    for (const RareSetData& row : rows)
+        if (row.ID == id) return &row;
     return nullptr;
+}
+
+const RareSetData* SpecialsData::GetRareSetData() const {
+    if (!activeSetId.empty())
+        if (const RareSetData* active = GetByID(activeSetId)) return active;
+    return rows.empty() ? nullptr : &rows.front();
 }

@@ -268,7 +268,7 @@ class TrialWeaponTest : public hftest::TableFixture {
     void rareSet(const std::string& id, double hoursLeft) {
         const std::int64_t now = engine::Clock::utcMillis() / 1000;
         SpecialsData::Instance().ActiveRareSet =
-            SpecialsData::RareSetData{id, DateTime::fromSecondsSinceEpoch(now + std::int64_t(hoursLeft * 3600))};
+            SpecialsData::ActiveSet{id, DateTime::fromSecondsSinceEpoch(now + std::int64_t(hoursLeft * 3600))};
     }
     DailyChallengeManager* dc = nullptr;
 };
