@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "progression/DailyChallengeFixture.h"
+#include "store/SpecialsData.h"
 #include "store/script_storeMenu.h"
 #include "support/LogCapture.h"
 #include "ui/Content.h"
@@ -177,6 +178,12 @@ TEST_F(DogUnlockTest, GrantingWritesOneOnlyOverAMissingKeyOrZero) {
     unlocks->SetDogPackOwned("DOG_PACK_NOBODY");
     EXPECT_EQ(PlayerProfile::GetIntUnsafe("DOG_PACK_NOBODY"), 1) << "a key no row names is still stored";
     EXPECT_EQ(PlayerProfile::GetInt(Id::NEW_DOG_CONTENT), 0);
+
+    // A dog of a rare set marks new dog content.
+    SpecialsData::Instance().rows.push_back(RareSetData{"harvest_set", "", ""});
+    unlocks->UnlockDog("rare");
+    EXPECT_TRUE(unlocks->IsDogUnlocked("DOG_PACK_WOLF"));
+    EXPECT_EQ(PlayerProfile::GetInt(Id::NEW_DOG_CONTENT), 1);
 }
 
 TEST_F(DogUnlockTest, TheDogPackOwnsItsFiveKeys) {
