@@ -275,3 +275,49 @@ TEST(SplitDigitCounter, ShowsTheLowestDigitsOnePerNode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DailyChallengeScreensTest, TheInRunNoticeShowsTheReachedAmountOnTheLineOfItsCriterion) {
+    today(DC::CriteriaType::DISTANCE, DC::ContentType::WEAPON, "pistol", Status::IN_PROGRESS);
+    root->dailyChallengeManager->data[0]->criteria_amount = 1000;
+    loadRunScene();
+    auto* queue = engine::Engine::current().findObjectOfType<InGamePopupManager>();
+    ASSERT_NE(queue, nullptr);
+    auto* notice = dynamic_cast<DailyChallengeCompleteInGamePopup*>(
+        queue->QueueUpPopups(InGamePopupManager::InGamePopupType::DC_COMPLETE));
+    ASSERT_NE(notice, nullptr);
+    notice->LaunchPopup();
+    EXPECT_TRUE(notice->gameObject().activeSelf());
+    EXPECT_EQ(notice->distance->getComponent<engine::SpriteText>()->text(), "Completed 1,000m");
+    EXPECT_FALSE(notice->kills->transform().parent()->gameObject().activeSelf());
+    EXPECT_TRUE(notice->distance->transform().parent()->gameObject().activeSelf());
+}
+
+TEST_F(DailyChallengeScreensTest, PremiumTrialContentIsTheStoreItemsAndNoDownloadIsNeededWithThePackPresent) {
+    struct Case {
+        DC::ContentType type;
+        const char* content;
+        bool premium;
+    };
+    for (const Case& c :
+         {Case{DC::ContentType::WEAPON, "pistol", true},  // the twins have a store product
+          Case{DC::ContentType::WEAPON, "shotgun", false}, Case{DC::ContentType::DOG, "wolf", true},
+          Case{DC::ContentType::DOG, "doberman", false}}) {
+        PlayerProfile::DeleteKey(
+            Id::DC_LAST_DAILY_CHALLENGE_DATE);  // a first set-up chooses the trial weapon
+        DC& dc = today(DC::CriteriaType::KILLS, c.type, c.content, Status::IN_PROGRESS);
+        EXPECT_EQ(dc.IsDailyChallengeContentPremium(), c.premium) << c.content;
+        EXPECT_FALSE(dc.CheckIfDLCDownloadNeeded(Mode::CLASSIC)) << c.content;
+        root->SetMode(Mode::CLASSIC);
+        EXPECT_EQ(dc.IsDailyChallengeDogActive(), c.type == DC::ContentType::DOG) << c.content;
+        EXPECT_EQ(dc.ContentID(), c.type == DC::ContentType::DOG
+                                      ? std::string(c.content)
+                                      : PlayerProfile::GetString(Id::DC_CURRENT_TRIAL_CONTENT));
+    }
+    setLevel(2);
+    EXPECT_FALSE(root->dailyChallengeManager->IsDailyChallengeDogActive())
+        << "below the daily-challenge level";
+}
+
+}  // namespace
