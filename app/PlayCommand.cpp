@@ -17,6 +17,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "progression/PerkBoostManager.h"
 #include "progression/script_perkManager.h"
 #include "run/FlashlightModeGamePlay.h"
 #include "run/HeadlessRun.h"
@@ -167,6 +168,8 @@ int play(const Options& opts) {
             }
             perks->perksCharged.clear();
         }
+        // As the perks screen's play action: the run keeps the boosts running now.
+        if (PerkBoostManager* boosts = root.GetPerkBoostManager()) boosts->FixPerkBoostStatusForThisRun();
         const int awardsBefore = perks ? perks->tokensAwarded : 0;
         hf::run::RunReport r = hf::run::playRun(eng, double(*maxSeconds), interrupted);
         if (r.cause == "the run did not start") ++failures;

@@ -54,6 +54,13 @@ bool readNumber(std::string_view& text, int minDigits, int maxDigits, int& out) 
     return true;
 }
 
+// The purchase manager's platform key; this build's default without one.
+std::string platformKey() {
+    const Hollowfield* root = Hollowfield::Instance();
+    const PurchaseManager* purchases = root ? root->purchases.get() : nullptr;
+    return purchases ? purchases->weaponPurchaseDataXMLID : std::string(PurchaseManager::kDefaultPlatformKey);
+}
+
 bool expect(std::string_view& text, char c) {
     if (text.empty() || text.front() != c) return false;
     text.remove_prefix(1);
@@ -211,7 +218,7 @@ bool DailyChallengeManager::IsDailyChallengeContentPremium() const {
     }
     const WeaponRow* weapon = GetTrialWeaponData();
     if (!weapon) return false;
-    const auto it = weapon->StoreData.PromoID.find(PurchaseManager::weaponPurchaseDataXMLID);
+    const auto it = weapon->StoreData.PromoID.find(platformKey());
     return it != weapon->StoreData.PromoID.end() && !it->second.empty();
 }
 

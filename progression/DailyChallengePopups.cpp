@@ -56,6 +56,13 @@ std::string format1(std::string_view id, const std::string& a) {
     return r ? r.text : pattern;
 }
 
+// The purchase manager's platform key; this build's default without one.
+std::string platformKey() {
+    const Hollowfield* root = Hollowfield::Instance();
+    const PurchaseManager* purchases = root ? root->purchases.get() : nullptr;
+    return purchases ? purchases->weaponPurchaseDataXMLID : std::string(PurchaseManager::kDefaultPlatformKey);
+}
+
 int balance() {
     const script_perkManager* perks = script_perkManager::instance();
     return perks ? perks->GetNumTokens() : Money::GetAmount();
@@ -347,7 +354,7 @@ std::string DailyChallengeUpsellPopup::GetPurchaseID(bool promo) const {
                              : m_companionData ? &m_companionData->StoreData
                                                : nullptr;
     if (!store) return {};
-    const auto& key = PurchaseManager::weaponPurchaseDataXMLID;
+    const std::string key = platformKey();
     const auto regular = store->PurchaseID.find(key);
     if (regular == store->PurchaseID.end()) return {};
     if (!promo) return regular->second;

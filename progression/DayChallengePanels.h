@@ -5,7 +5,7 @@
 #include "engine/Event.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
-#include "progression/SplitDigitCounter.h"
+#include "progression/NumberCounterAnimator.h"
 #include "ui/script_popupManager.h"
 
 class script_ImageLoader;

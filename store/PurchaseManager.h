@@ -2,6 +2,7 @@
 // The purchase managers on the app root object. This first form has no billing: enabling the
 // Google Play manager records that its billing set-up started.
 #include <string>
+#include <string_view>
 
 #include "engine/Object.h"
 
@@ -9,8 +10,9 @@
 class PurchaseManager : public engine::Behaviour {
     HF_BEHAVIOUR(PurchaseManager, engine::Behaviour)
 
-    // The key of this platform's products in the tables' product id maps.
-    static inline const std::string weaponPurchaseDataXMLID = "google_play_purchase_id";
+    // The platform key of this build; the store tables' product ids are read under it.
+    static constexpr std::string_view kDefaultPlatformKey = "google_play_purchase_id";
+    std::string weaponPurchaseDataXMLID{kDefaultPlatformKey};
 };
 
 class GooglePlayPurchaseManager : public PurchaseManager {

@@ -10,7 +10,6 @@
 #include "progression/DailyChallengeFixture.h"
 #include "progression/DailyChallengePopups.h"
 #include "progression/DayChallengePanels.h"
-#include "progression/SplitDigitCounter.h"
 #include "store/Money.h"
 #include "store/script_storeMenu.h"
 #include "ui/Content.h"
@@ -215,18 +214,19 @@ TEST_F(DailyChallengeScreensTest, TheDogCountdownStepsDownAfterARewardAndHidesWh
     auto& panel = go.addComponent<DayChallengePanel>();
     engine::GameObject& node = engine::createChild(go, "digit");
     panel.DayCounter.DayCounter.numberNode.push_back({&node, &node.addComponent<engine::SpriteText>()});
+    auto shownDigit = [&] { return std::stoi(panel.DayCounter.DayCounter.numberNode[0].value->text()); };
     panel.Init();
     EXPECT_TRUE(go.activeSelf());
     EXPECT_EQ(panel.DayCounter.GetCurrentCount(), 4);
-    EXPECT_EQ(panel.DayCounter.DayCounter.shown, 4);
+    EXPECT_EQ(shownDigit(), 4);
 
     ASSERT_TRUE(dc.OnRewardsRecieved());  // the panel listens
-    EXPECT_EQ(panel.DayCounter.DayCounter.shown, 4) << "the count before the reward first";
+    EXPECT_EQ(shownDigit(), 4) << "the count before the reward first";
     EXPECT_FALSE(dc.rewardRecieveNotification);
     runSeconds(2.9);
-    EXPECT_EQ(panel.DayCounter.DayCounter.shown, 4);
+    EXPECT_EQ(shownDigit(), 4);
     runSeconds(0.2);
-    EXPECT_EQ(panel.DayCounter.DayCounter.shown, 3);
+    EXPECT_EQ(shownDigit(), 3);
 
     PlayerProfile::SetInt(Id::DC_NUM_CHALLENGES_COMPLETE, 5);
     panel.Init();
@@ -239,39 +239,6 @@ TEST_F(DailyChallengeScreensTest, TheDogCountdownStepsDownAfterARewardAndHidesWh
     panel.OnClick();
     EXPECT_FALSE(popups->GetActivePopup()) << "nothing to explain";
     EXPECT_EQ(panel.DayCounter.GetCurrentCount(), 0);
-}
-
-TEST(SplitDigitCounter, ShowsTheLowestDigitsOnePerNode) {
-    struct Case {
-        int count;
-        bool alignLeft, always;
-        int minDigits;
-        std::vector<std::string> shown;  // per node, "-" for hidden
-    };
-    const std::vector<Case> cases = {
-        {305, false, false, -1, {"5", "0", "3", "-"}}, {305, true, false, -1, {"-", "5", "0", "3"}},
-        {0, false, false, -1, {"-", "-", "-", "-"}},   {0, false, false, 1, {"0", "-", "-", "-"}},
-        {0, false, true, -1, {"0", "0", "0", "0"}},    {-7, false, false, -1, {"0", "0", "0", "0"}},
-        {123456, false, false, -1, {"6", "5", "4", "3"}},
-    };
-    hftest::TempDir dir;
-    engine::EngineConfig cfg;
-    cfg.persistentDataPath = dir.path();
-    engine::Engine eng(cfg);
-    for (const Case& c : cases) {
-        SplitDigitCounter counter;
-        counter.alignLeft = c.alignLeft;
-        counter.alwaysDisplayDigits = c.always;
-        counter.alwaysDisplayDigitNumber = c.minDigits;
-        for (int i = 0; i < 4; ++i) {
-            auto& node = engine::GameObject::create("n");
-            counter.numberNode.push_back({&node, &node.addComponent<engine::SpriteText>()});
-        }
-        counter.SetCount(c.count);
-        std::vector<std::string> shown;
-        for (auto& n : counter.numberNode) shown.push_back(n.groupBase->activeSelf() ? n.value->text() : "-");
-        EXPECT_EQ(shown, c.shown) << c.count;
-    }
 }
 
 }  // namespace

@@ -29,8 +29,8 @@ class RunControllerTest : public RunFixture {
         for (PERK p : active) perks().SetPerkActive(p, true);
         perks().perksFree = true;  // the effects, not the charge
         auto* boosts = root->GetPerkBoostManager();
-        boosts->hasSnapshot = boosted;
-        boosts->boostedThisRun.fill(boosted);
+        boosts->perksBoostedThisRun.emplace();
+        boosts->perksBoostedThisRun->fill(boosted);
         ASSERT_TRUE(RunStarter::StartRun());
     }
 
