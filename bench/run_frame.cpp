@@ -1,6 +1,6 @@
 // One frame of the run simulation: the run scene with the auto-play steering and the player
 // unkillable, stepped at 1/60 s over a 10-minute run, for zombie pools of 16, 64, 256 and 1024
-// nodes at 5 spawns per second. Each repetition first times a fixed-work reference kernel and
+// nodes at 5 spawns per second, each node with its zombie model. Each repetition first times a fixed-work reference kernel and
 // reports every figure both in microseconds and as a ratio to that kernel, so runs on
 // different machines (or under load) compare by the ratios. Five repetitions; read the medians.
 //
@@ -92,6 +92,8 @@ void BM_RunFrame(benchmark::State& state) {
         cfg.fixedDelta = 0.02f;
         cfg.seed = 7;
         engine::Engine e(cfg);
+        // Every pool node gets a model: the pack makes as many running zombies as the pool has nodes.
+        for (const auto& pack : hf::run::world::ZombiePackTable::Instance().Info()) pack->poolCount = poolSize;
         hf::run::registerContent(e);
         hf::run::world::WorldModeRow& row =
             hf::run::world::WorldModeTable::Instance().ForMode(Hollowfield::GAME_MODE::CLASSIC);
@@ -152,6 +154,11 @@ void BM_RunFrame(benchmark::State& state) {
         state.counters["steady_frames_allocating"] = allocatingSteadyFrames;
         state.counters["sim_s_per_wall_s"] = double(kRunSeconds) / wall;
         state.counters["distance"] = move->distanceCount;
+        int activeNodes = 0;
+        if (engine::GameObject* pool = engine::GameObject::find("zombiePool"))
+            for (engine::Transform* node : pool->transform().children())
+                activeNodes += node->gameObject().activeSelf() ? 1 : 0;
+        state.counters["active_nodes_at_end"] = activeNodes;
         engine::Log::clear();
     }
 }

@@ -29,6 +29,6 @@ int AdManager::HideBannerCalls() {
 void AdManager::RequestAndPreloadBanners() {
     ++s_bannerRequests;
 }
-int AdManager::BannerRequestCalls() {
+int AdManager::BannerRequests() {
     return s_bannerRequests;
 }

@@ -250,7 +250,7 @@ void DailyChallengeManager::HasSeenIntro(bool seen) {
     PlayerProfile::SetInt(Id::DC_INTRO_COMPLETE, seen ? 1 : 0);
 }
 
-DailyChallengeManager::DCRewardStatus DailyChallengeManager::RewardStatus() const {
+DailyChallengeManager::DCRewardStatus DailyChallengeManager::RewardStatus() {
     const int v = PlayerProfile::GetInt(Id::DC_REWARD_STATS);
     return engine::enumTable<DCRewardStatus>().byValue(v) ? DCRewardStatus(v) : DCRewardStatus::NOT_STARTED;
 }
@@ -433,3 +433,4 @@ void DailyChallengeManager::SetCurrentDailyChallenge(int debugValue) {
         PlayerProfile::SetString(Id::DC_CURRENT_TRIAL_CONTENT, ChooseTrialContent());
     SetupListeners();
 }
+

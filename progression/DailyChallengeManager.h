@@ -80,8 +80,9 @@ class DailyChallengeManager : public engine::Behaviour {
     int GetNumberOfChallengesComplete() const;
     bool HasSeenIntro() const;
     void HasSeenIntro(bool seen);
-    DCRewardStatus RewardStatus() const;
-    void RewardStatus(DCRewardStatus status);
+    // Today's status from the profile.
+    static DCRewardStatus RewardStatus();
+    static void RewardStatus(DCRewardStatus status);
     // From now to the next UTC midnight.
     StringTable::TimeSpan GetTimeRemain() const;
     hf::DateTime GetTimeOfNextTrial() const;

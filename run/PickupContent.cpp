@@ -1,7 +1,6 @@
 #include "run/PickupContent.h"
 
 #include <string>
-#include <utility>
 
 #include "engine/Animation.h"
 #include "engine/Audio.h"
@@ -10,7 +9,6 @@
 #include "engine/Rendering.h"
 #include "engine/ui/SpriteText.h"
 #include "engine/ui/canvas/Text.h"
-#include "progression/DailyChallengePopups.h"
 #include "run/BonusCrowGroup.h"
 #include "run/GravePopup.h"
 #include "run/RunCounters.h"
@@ -148,31 +146,6 @@ GameObject& buildPickups(const PickupScene& s) {
     s.stats.cameraGlances = &s.rig;
     s.stats.quickZombieGlanceTime = 3;
 
-    auto* hud = s.hud.getComponent<script_HUDMenu>();
-    auto& popups = s.hud.addComponent<InGamePopupManager>();
-    GameObject& gravePopupObject = engine::createChild(s.hud, "GravePopup");
-    auto& gravePopup = gravePopupObject.addComponent<GravePopup>();
-    gravePopup.nameLabel = &gravePopupObject.addComponent<engine::TextMesh>();
-    gravePopupObject.setActive(false);
-    popups.popups[InGamePopupManager::InGamePopupType::SOCIAL_UPSELL_GRAVE] = &gravePopup;
-    // The daily challenge's amount reached: one line for kills, one for distance, each in its group.
-    GameObject& dcNoticeObject = engine::createChild(s.hud, "DailyChallengeCompletePopup");
-    auto& dcNotice = dcNoticeObject.addComponent<DailyChallengeCompleteInGamePopup>();
-    for (auto [name, line] :
-         {std::pair{"kills", &dcNotice.kills}, std::pair{"distance", &dcNotice.distance}}) {
-        GameObject& group = engine::createChild(dcNoticeObject, std::string(name) + "Group");
-        GameObject& text = engine::createChild(group, name);
-        text.addComponent<engine::SpriteText>();
-        *line = &text;
-    }
-    dcNoticeObject.setActive(false);
-    popups.popups[InGamePopupManager::InGamePopupType::DC_COMPLETE] = &dcNotice;
-    GameObject& armour = engine::createChild(s.hud, "armorCounter");
-    armour.setActive(false);
-    if (hud) {
-        hud->inGamePopupMgr = &popups;
-        hud->armorCounter = &armour;
-    }
     buildCounters(s);
     return root;
 }

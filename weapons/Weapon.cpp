@@ -72,8 +72,8 @@ void Weapon::CheckVisibilityState() {
 void Weapon::ToggleVisibility(bool vis) {
     isVisible = vis;
     if (!animObject) return;
-    for (engine::Renderer* r : animObject->getComponentsInChildren<engine::Renderer>(true))
-        r->setEnabled(vis);
+    animObject->getComponentsInChildren(renderers_, true);
+    for (engine::Renderer* r : renderers_) r->setEnabled(vis);
 }
 
 void Weapon::PickUp() {
@@ -93,7 +93,8 @@ void Weapon::ThrowAway() {
 
 void Weapon::Deactivate() {
     ToggleVisibility(false);
-    for (engine::AudioSource* a : gameObject().getComponentsInChildren<engine::AudioSource>(true)) a->stop();
+    gameObject().getComponentsInChildren(sources_, true);
+    for (engine::AudioSource* a : sources_) a->stop();
     OnDeactivate.invoke();
 }
 
@@ -126,7 +127,10 @@ void script_weaponInert::ProcessWeapon() {
     OnUpdate.invoke();
     if (swapActive) {
         ToggleVisibility(true);
-        if (hud) hud->SetWeaponType(weaponType, ammoActive <= ammoWarning);
+        if (hud) {
+            hud->SetWeaponType(weaponType, false);
+            if (ammoActive <= ammoWarning) hud->AmmoWarning();
+        }
         swapActive = false;
     }
     if (weaponAction) weaponAction->SetAmmoCount(ammoActive);

@@ -4,6 +4,7 @@
 // tuning row and ten events that weapon components bind to. The holder creates the weapons of
 // each run anew, so they never join the restart registry.
 #include <string>
+#include <vector>
 
 #include "engine/Event.h"
 #include "run/script_restartable.h"
@@ -12,6 +13,8 @@
 
 namespace engine {
 class Animation;
+class Renderer;
+class AudioSource;
 }
 class script_weaponAction;
 class script_HUDMenu;
@@ -77,6 +80,8 @@ class Weapon : public script_restartable {
   private:
     bool setUp_ = false;
     engine::EventToken funnelToken_ = 0;
+    std::vector<engine::Renderer*> renderers_;  // kept between visibility switches
+    std::vector<engine::AudioSource*> sources_;  // kept between deactivations
 };
 
 // A weapon that fires nothing: shown on its first processed frame, dropped when empty. It

@@ -262,8 +262,7 @@ void script_weaponAction::ModifyAmmoCount(float ammoCount) {
     if (!weapon) return;
     weapon->IncreaseCurrentAmmo(int(ammoCount));
     activeAmmo = weapon->ammoActive;
-    if (weapon->hud)
-        weapon->hud->SetWeaponType(weapon->hud->weaponType, weapon->ammoActive <= weapon->ammoWarning);
+    if (weapon->hud) weapon->hud->SetAmmoCount(weapon->ammoActive);
 }
 
 std::string script_weaponAction::GetWeaponName() const {

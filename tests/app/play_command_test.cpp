@@ -9,6 +9,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 
 #include "support/EngineFixture.h"
 
@@ -51,6 +52,29 @@ TEST(PlayCommand, EveryRunTellsTheFencesJumpedAndAPlainRunLogsNoError) {
         EXPECT_GE(std::stoi((*it)[2]), 3) << r.out;
     }
     EXPECT_EQ(runs, 2) << r.out;
+}
+
+TEST(PlayCommand, PausingThroughTheHudStopsTheRunAndTheHudIsToldAtDeath) {
+    hftest::TempDir dir;
+    const Result r = run("play --runs 2 --seed 3 --pause-at 2", dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::regex pause(R"(  pause: paused at 2 s for 1 s of menu, distance (\d+) then (\d+), run clock \+0\.00 s)");
+    const std::regex hud(R"(  hud at death: distance (\d+), best [\d,]+m, armour (off|[\d.]+ s), weapon [A-Z_]+\n)");
+    int pauses = 0, huds = 0;
+    for (std::sregex_iterator it(r.out.begin(), r.out.end(), pause), end; it != end; ++it) {
+        ++pauses;
+        EXPECT_EQ((*it)[1], (*it)[2]) << "the distance stands still while paused";
+        EXPECT_GT(std::stoi((*it)[1]), 0);
+    }
+    for (std::sregex_iterator it(r.out.begin(), r.out.end(), hud), end; it != end; ++it) ++huds;
+    EXPECT_EQ(pauses, 2) << r.out;
+    EXPECT_EQ(huds, 2) << r.out;
+
+    for (const char* bad : {"--pause-at -3", "--pause-at soon"}) {
+        const Result b = run(std::string("play ") + bad, dir.path());
+        EXPECT_EQ(WEXITSTATUS(b.status), 2) << bad;
+        EXPECT_NE(b.err.find("--pause-at needs a whole number of seconds from 0"), std::string::npos) << b.err;
+    }
 }
 
 TEST(PlayCommand, StartingAndPlayingLogsNoErrorLine) {

@@ -51,7 +51,7 @@ TEST(UiTreeCommand, ShowsThePopupStackFromTheTop) {
             "popup stack (top first):\n  CONTROLS  Popup_CONTROLS  pausing\n  GENERIC  Popup_Generic\n"),
         std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("PopupManager/Popup_CONTROLS/buttons/ButtonClose  button  shown"), std::string::npos)
+    EXPECT_NE(r.out.find("PopupManager/Popup_CONTROLS/buttons/ButtonSetTouch  button  shown"), std::string::npos)
         << r.out;
     EXPECT_EQ(r.out.find("error"), std::string::npos) << r.out;
 

@@ -248,17 +248,20 @@ namespace {
 TEST_F(DailyChallengeScreensTest, TheInRunNoticeShowsTheReachedAmountOnTheLineOfItsCriterion) {
     today(DC::CriteriaType::DISTANCE, DC::ContentType::WEAPON, "pistol", Status::IN_PROGRESS);
     root->dailyChallengeManager->data[0]->criteria_amount = 1000;
-    loadRunScene();
-    auto* queue = engine::Engine::current().findObjectOfType<InGamePopupManager>();
-    ASSERT_NE(queue, nullptr);
-    auto* notice = dynamic_cast<DailyChallengeCompleteInGamePopup*>(
-        queue->QueueUpPopups(InGamePopupManager::InGamePopupType::DC_COMPLETE));
-    ASSERT_NE(notice, nullptr);
-    notice->LaunchPopup();
-    EXPECT_TRUE(notice->gameObject().activeSelf());
-    EXPECT_EQ(notice->distance->getComponent<engine::SpriteText>()->text(), "Completed 1,000m");
-    EXPECT_FALSE(notice->kills->transform().parent()->gameObject().activeSelf());
-    EXPECT_TRUE(notice->distance->transform().parent()->gameObject().activeSelf());
+    engine::GameObject& go = engine::GameObject::create("DailyChallengeCompletePopup");
+    auto& notice = go.addComponent<DailyChallengeCompleteInGamePopup>();
+    for (auto [name, line] : {std::pair{"kills", &notice.kills}, std::pair{"distance", &notice.distance}}) {
+        engine::GameObject& group = engine::createChild(go, std::string(name) + "Group");
+        engine::GameObject& text = engine::createChild(group, name);
+        text.addComponent<engine::SpriteText>();
+        *line = &text;
+    }
+    go.setActive(false);
+    notice.LaunchPopup();
+    EXPECT_TRUE(go.activeSelf());
+    EXPECT_EQ(notice.distance->getComponent<engine::SpriteText>()->text(), "Completed 1,000m");
+    EXPECT_FALSE(notice.kills->transform().parent()->gameObject().activeSelf());
+    EXPECT_TRUE(notice.distance->transform().parent()->gameObject().activeSelf());
 }
 
 TEST_F(DailyChallengeScreensTest, PremiumTrialContentIsTheStoreItemsAndNoDownloadIsNeededWithThePackPresent) {

@@ -75,7 +75,7 @@ TEST_F(WeaponBaseTest, AKeptEmptyWeaponStaysThenDropsAndStaysVisibleThroughAPaus
     runFrames(1);
     EXPECT_FALSE(w1->weaponActive) << "dropped on the next processed frame";
     EXPECT_TRUE(model->isPlaying("throwAway"));
-    EXPECT_EQ(hud->weaponType, "NONE");
+    EXPECT_EQ(hud->currentType, "NONE");
 
     // Paused mid-clip: still shown, however long the pause.
     script_gameGUI::gamePaused = true;

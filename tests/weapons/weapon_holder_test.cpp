@@ -140,14 +140,14 @@ TEST_F(WeaponHolderTest, TheEmptyHandShowsNoneAndWritesNothing) {
     PlayerProfile::SetIntDict(Id::RECENTLY_UNLOCKED_WEAPON_LIST,
                               std::make_shared<ProfileIntDict>(ProfileIntDict{{0, 2}}));
     script_HUDMenu& hud = *script_HUDMenu::instance();
-    hud.weaponType = "PISTOL";
+    hud.currentType = "PISTOL";
     holder().SwapWeapons(0, 0.0f);
-    EXPECT_EQ(hud.weaponType, "PISTOL") << "shown on the next frame";
+    EXPECT_EQ(hud.currentType, "PISTOL") << "shown on the next frame";
     auto* none = holder().weaponList[0].Object->getComponent<script_weaponNone>();
     EXPECT_TRUE(none->weaponActive);
     EXPECT_TRUE(none->swapActive);
     runFrames(1);
-    EXPECT_EQ(hud.weaponType, "NONE");
+    EXPECT_EQ(hud.currentType, "NONE");
     EXPECT_FALSE(none->swapActive);
     EXPECT_FALSE(weaponAt(1)->weaponActive);
     EXPECT_FALSE(weaponAt(1)->isVisible);
