@@ -19,6 +19,7 @@
 #include "engine/Prefs.h"
 #include "progression/PerkBoostManager.h"
 #include "progression/script_perkManager.h"
+#include "progression/script_unlockManager.h"
 #include "run/FlashlightModeGamePlay.h"
 #include "run/HeadlessRun.h"
 #include "run/input/ScriptedInputPlayer.h"
@@ -27,6 +28,8 @@
 #include "run/script_trackables.h"
 #include "store/Money.h"
 #include "ui/HUDContent.h"
+#include "weapons/WeaponRunSummary.h"
+#include "weapons/CompanionManager.h"
 
 namespace hf::app {
 namespace {
@@ -104,6 +107,19 @@ bool stopOrPlayOn() {
     return interrupted();
 }
 
+// The perk dog's line of a run; false when no dog ran.
+bool reportDog() {
+    const CompanionManager* dogs = CompanionManager::Instance();
+    const script_trackables* stats = script_trackables::GetInstance();
+    if (!dogs || !dogs->Companion() || !dogs->currentData || !stats) {
+        std::cout << "  dog: none ran\n";
+        std::cerr << "hollowfield play: --dog: no dog ran with the player (see the log)\n";
+        return false;
+    }
+    std::cout << "  dog: " << dogs->currentData->ID << ", kills " << stats->CurrentNumDogKills << "\n";
+    return true;
+}
+
 int play(const Options& opts) {
     const std::string modeText = opts.value("--mode", "classic");
     std::optional<Hollowfield::GAME_MODE> mode;
@@ -135,6 +151,8 @@ int play(const Options& opts) {
     std::string perksError;
     const std::optional<std::vector<PERK>> chosenPerks = parsePerks(opts.value("--perks"), perksError);
     if (!chosenPerks) return fail(perksError);
+    const bool dog = opts.flag("--dog");
+    if (dog && !chosenPerks->empty()) return fail("--dog gives the dog perk free; to buy it, add DOG to --perks");
 
     engine::Log::setVerbose(opts.flag("--verbose"));
     engine::EngineConfig cfg;
@@ -201,6 +219,7 @@ int play(const Options& opts) {
         // As the perks screen's play action: the run keeps the boosts running now.
         if (PerkBoostManager* boosts = root.GetPerkBoostManager()) boosts->FixPerkBoostStatusForThisRun();
         const int awardsBefore = perks ? perks->tokensAwarded : 0;
+        if (dog) CompanionManager::GivePerkDogNextRun();
         hf::run::RunReport r = hf::run::playRun(eng, double(*maxSeconds), stopOrPlayOn);
         if (r.cause == "the run did not start") ++failures;
         ++played;
@@ -219,6 +238,10 @@ int play(const Options& opts) {
             std::cout << "  pause: " << g_pauseAt.result << "\n";
             if (g_pauseAt.result.rfind("not paused", 0) == 0 && g_pauseAt.done) ++failures;
         }
+        std::cout << "  weapons: " << hf::weapons::summariseRunWeapons().text << "\n";
+        // The results screen (not shown here) unlocks the first weapon after the first run ended.
+        if (script_unlockManager* unlocks = script_unlockManager::instance(); unlocks && r.died)
+            unlocks->CheckFirstWeaponUnlock();
         if (perks) {
             const bool paid = perks->tokensAwarded != awardsBefore;
             std::cout << "  wallet: " << walletBefore << " coins before, perks charged "
@@ -234,6 +257,7 @@ int play(const Options& opts) {
                       << "\n";
             player->steeringChanges = player->shots = 0;
         }
+        if (dog && !reportDog()) ++failures;
         // Pitch-black runs also tell how the torch was used.
         auto* torch = move->getComponent<FlashlightModeGamePlay>();
         if (script_pitchBlackModeManager* m = torch ? torch->Manager() : nullptr) {
@@ -293,6 +317,7 @@ const CommandRegistration reg({"play",
                                 {"--input", "touch|tilt|keyboard|pad"},
                                 {"--perks", "PERK,PERK"},
                                 {"--pause-at", "S"},
+                                {"--dog", ""},
                                 {"--verbose", ""}},
                                {},
                                play});

@@ -4,6 +4,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/app/Hooks.h"
 #include "core/content/script_cacheManager.h"
 #include "engagement/AnalyticsHelper.h"
 #include "engine/Animation.h"
@@ -89,6 +90,7 @@ void buildRunScene() {
 
     GameObject& gui = GameObject::create("GUICamera");
     gui.addComponent<engine::Camera>().orthographic = true;
+    hf::core::hooks::addUICamera(gui, 0.0f);
     GameObject& uiRoot = engine::createChild(gui, "UIRoot");
     GameObject& hudObject = engine::createChild(uiRoot, "HUD");
     auto& hud = hudObject.addComponent<script_HUDMenu>();
@@ -98,7 +100,6 @@ void buildRunScene() {
     tutorials.popupDelay = 1.5f;
 
     GameObject::create("PerkBoostManager").addComponent<PerkBoostManager>();
-    GameObject::create("CompanionManager").addComponent<CompanionManager>();
 
     GameObject& sky = GameObject::create("skytorus");
     auto skyMat = engine::Material::create("sky");
@@ -222,6 +223,10 @@ void buildRunScene() {
     weapons.trackables = &trackablesObject;
     weapons.cameraGlance = &rig;
     weapons.bonusPool = &bonus;
+    // Where a thrown weapon lands: its effect plays there.
+    GameObject& impact = GameObject::create("thrownImpactEffect");
+    impact.addComponent<engine::Animation>().addClip({"impact", 1.0f, engine::WrapMode::Once});
+    weapons.impactEffect = &impact;
     // The slow-device blood splats of the weapons.
     GameObject& bloodShotPool = GameObject::create("bloodShotPool");
     for (int i = 0; i < kBloodShotSplats; ++i) {
@@ -234,6 +239,8 @@ void buildRunScene() {
         splat.addComponent<script_bloodShot>().cameraToTrack = &player;
     }
     weapons.bloodShotPool = &bloodShotPool;
+    // The dogs: made at each run start, after the run core has reset.
+    GameObject::create("CompanionManager").addComponent<CompanionManager>();
     // The pickups ride the floating origin with the player.
     world.camSyncables.emplace_back(
         &buildPickups({player, rig, hudObject, move, stats, bonus, weapons, world}));
@@ -368,7 +375,8 @@ void buildIntroSet(GameObject& introRoot) {
 // A blood decal: a flat splat that plays once where a hit lands.
 void buildBloodEffect(GameObject& root, const char* name) {
     drawn(root, name);
-    clips(root, {{"bloodSpread", 0.6f, WrapMode::ClampForever}});
+    // Played as it is when the blood manager places it.
+    clips(root, {{"bloodSpread", 0.6f, WrapMode::ClampForever}}).defaultClip = "bloodSpread";
     engine::createChild(root, "bloodSpray").addComponent<engine::ParticleSystem>();
 }
 }  // namespace

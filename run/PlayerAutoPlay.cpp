@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "engine/StaticRegistry.h"
-
 #include "run/PlayerInGameAttributes.h"
 #include "run/input/TouchControls2.h"
+#include "run/script_bonusAction.h"
+#include "run/script_bonusPool.h"
 #include "run/script_moveAction.h"
 #include "run/world/script_enemyAction.h"
+#include "weapons/Weapon.h"
 #include "weapons/script_weaponAction.h"
 
 float PlayerAutoPlay::GetAIDirection() {
@@ -23,18 +25,47 @@ float PlayerAutoPlay::GetAIDirection() {
     engine::Vec3 targetOffset{0.0f};
     script_enemyAction* target =
         FindTarget(*holder->zombiePool, player, prevTarget.get(), changeThreshhold, targetOffset);
-    if (!target) return 0.0f;
-
+    // A weapon in hand fires whenever its own target box holds a target (it aims at the nearest).
+    bool fire = target && targetOffset.z < 6.0f && targetOffset.x * targetOffset.x < 0.25f;
+    if (Weapon* held = holder->HeldWeapon(); held && !fire) {
+        engine::GameObject* slot[1] = {nullptr};
+        held->targetFinder.GetClosestTargets(slot, 1, player, false);
+        fire = slot[0] != nullptr;
+    }
     TouchControls2* controls = TouchControls2::GetInstance();
-    if (targetOffset.z < 6.0f && targetOffset.x * targetOffset.x < 0.25f) {
+    if (fire) {
         if (controls) controls->SetShoot(true);
         AIShooting = true;
     } else if (AIShooting) {
         if (controls) controls->SetShoot(false);
         AIShooting = false;
     }
+    if (!target) return SteerToCrate(*holder, player, 80.0f);
+    // A crate nearer than the zombie to avoid is worth the turn.
+    if (const float toCrate = SteerToCrate(*holder, player, targetOffset.z); toCrate != 0.0f) return toCrate;
     prevTarget = target;
     return targetOffset.x > 0.0f ? -1.0f : 1.0f;
+}
+
+float PlayerAutoPlay::SteerToCrate(const script_weaponAction& holder, const engine::Vec3& player,
+                                   float within) const {
+    const script_bonusPool* pool = holder.bonusPool.get();
+    if (!pool) return 0.0f;
+    const script_bonusAction* best = nullptr;
+    float bestZ = within;
+    float dx = 0.0f;
+    for (const auto& ref : pool->weaponCrates) {
+        const script_bonusAction* crate = ref.get();
+        if (!crate || !crate->onPlayfield || crate->HasBeenPickedUp()) continue;
+        const engine::Vec3 d = crate->transform().position() - player;
+        if (d.z > 0.0f && d.z < bestZ) {
+            bestZ = d.z;
+            best = crate;
+            dx = d.x;
+        }
+    }
+    if (!best || dx * dx < 0.09f) return 0.0f;
+    return dx > 0.0f ? 1.0f : -1.0f;
 }
 
 namespace {

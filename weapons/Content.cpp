@@ -10,7 +10,9 @@
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Rendering.h"
+#include "weapons/DogContent.h"
 #include "weapons/Weapon.h"
+#include "weapons/WeaponFamilies.h"
 #include "weapons/script_weaponNone.h"
 
 namespace hf::weapons {
@@ -54,6 +56,9 @@ void registerContent(engine::Engine& e) {
                 rows.emplace(name, row.attribute("id").value());
         }
     }
+    // The shipped firing behaviours first; rows without a family keep the inert stand-in.
+    registerWeaponFamilies(e, {rows.begin(), rows.end()});
+    registerDogTemplates(e);
     for (const auto& [name, id] : rows) {
         for (const std::string& path :
              {"DLC/weaponsHigh/mesh_" + name, "DLC/weaponsLow/mesh_" + name + "_low"}) {

@@ -42,6 +42,11 @@ script_trackables* Weapon::stats() const {
     return script_trackables::GetInstance();
 }
 
+void Weapon::queueAfterRunning(engine::Animation& anim, std::string_view clip, float fade) {
+    if (anim.queuedCount() > 0) return;
+    anim.crossFadeQueued(clip, fade, engine::QueueMode::CompleteOthers);
+}
+
 engine::Animation* Weapon::model() const {
     return animObject ? animObject->getComponent<engine::Animation>() : nullptr;
 }
@@ -108,7 +113,7 @@ void Weapon::PlayStumbleAnim(bool left) {
     engine::Animation* anim = model();
     if (!isVisible || !anim || anim->isPlaying(throwAwayAnimName)) return;
     anim->crossFade(left ? "stumbleLeft" : "stumbleRight");
-    anim->crossFadeQueued("idle", 0.1f, engine::QueueMode::CompleteOthers);
+    queueAfterRunning(*anim, "idle", 0.1f);
 }
 
 // ---------------------------------------------------------------- the inert weapon

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 #include "support/EngineFixture.h"
 
@@ -85,6 +86,36 @@ TEST(PlayCommand, StartingAndPlayingLogsNoErrorLine) {
         std::istringstream lines(*text);
         for (std::string l; std::getline(lines, l);) EXPECT_NE(l.rfind("error:", 0), 0u) << l;
     }
+}
+
+TEST(PlayCommand, RunsPickWeaponsFromCratesAndReportShotsAndKillsByWeapon) {
+    hftest::TempDir dir;
+    // The first weapon unlocks once a run has ended; crates then bring it.
+    const Result r = run("play --runs 3 --seed 3 --max-seconds 200", dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::regex runLine(R"(run \d+: mode CLASSIC, distance \d+, kills (\d+), )");
+    const std::regex weaponLine(
+        R"(  weapons: shots fired (\d+)(?: \(([^)]*)\))?; kills by weapon: (none|[^\n]*))");
+    std::vector<int> kills;
+    for (std::sregex_iterator it(r.out.begin(), r.out.end(), runLine), end; it != end; ++it)
+        kills.push_back(std::stoi((*it)[1]));
+    int runs = 0, armedRuns = 0;
+    for (std::sregex_iterator it(r.out.begin(), r.out.end(), weaponLine), end; it != end; ++it, ++runs) {
+        ASSERT_LT(std::size_t(runs), kills.size()) << r.out;
+        const int shots = std::stoi((*it)[1]);
+        int byWeapon = 0;
+        const std::string list = (*it)[3];
+        const std::regex entry(R"(([a-z_0-9]+) (\d+))");
+        for (std::sregex_iterator e(list.begin(), list.end(), entry), stop; e != stop; ++e)
+            byWeapon += std::stoi((*e)[2]);
+        EXPECT_LE(byWeapon, kills[std::size_t(runs)]) << r.out;
+        if (byWeapon > 0) {
+            ++armedRuns;
+            EXPECT_GT(shots, 0) << r.out;
+        }
+    }
+    EXPECT_EQ(runs, 3) << r.out;
+    EXPECT_GE(armedRuns, 1) << "a weapon from a crate killed something\n" << r.out;
 }
 
 }  // namespace

@@ -339,9 +339,11 @@ TEST_F(BonusPoolTest, PickupsCountByTypeAndHandOverTheirWeapon) {
     auto& dogGrave = engine::GameObject::create("dogGrave").addComponent<script_bonusAction>();
     dogGrave.type = BONUS_TYPE::DOG;
     auto& dog = engine::GameObject::create("dog").addComponent<script_companion>();
+    dog.GetReadyToSpawnOnGrave();
     dogGrave.Companion = &dog;
     p.PickUpWeapon(dogGrave, true);
-    EXPECT_EQ(dog.cratesSpawned, 1);
+    EXPECT_EQ(dog.DogState, script_companion::COMPANION_STATE::ALIVE);
+    EXPECT_TRUE(dog.IsDogAlive);
     EXPECT_EQ(stats->currentGravesPickedUp, 2);  // a dog is no grave
 }
 

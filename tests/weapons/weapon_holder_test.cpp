@@ -222,6 +222,7 @@ TEST_F(WeaponHolderTest, DeveloperTogglesStepThroughTheListInDebugBuildsOnly) {
     EXPECT_EQ(h.keyToggle, 1);
     EXPECT_EQ(h.activeWeapon, 1);
     EXPECT_EQ(h.GetWeaponName(), h.weaponList[1].Object->name());
+    runFrames(1);  // in hand and shown: a hidden weapon takes no ammunition
     h.ModifyAmmoCount(-100.0f);
     EXPECT_EQ(weaponAt(1)->ammoActive, 0.0f) << "never below 0";
     h.ModifyAmmoCount(100.0f);
