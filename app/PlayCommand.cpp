@@ -9,6 +9,7 @@
 
 #include "app/Commands.h"
 #include "app/Content.h"
+#include "app/Daily.h"
 #include "app/Session.h"
 #include "core/Hollowfield.h"
 #include "core/bridges/DevicePlatform.h"
@@ -129,7 +130,9 @@ int play(const Options& opts) {
         for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
         if (lower == modeText) mode = m;
     }
-    if (!mode) return fail("--mode must be classic, hardcore, massacre or pitchblack");
+    const bool daily = modeText == "daily";
+    if (daily) mode = Hollowfield::GAME_MODE::CLASSIC;  // today's challenge decides, after boot
+    if (!mode) return fail("--mode must be classic, hardcore, massacre, pitchblack or daily");
     const auto seed = number<std::uint64_t>(opts.value("--seed", "1"));
     if (!seed) return fail("--seed needs a whole number");
     const auto runs = number<int>(opts.value("--runs", "1"));
@@ -166,6 +169,14 @@ int play(const Options& opts) {
     eng.loadSceneNow("boot");
     eng.step();
     Hollowfield& root = hf::run::ensureAppRoot();
+    if (daily) {
+        std::string why;
+        mode = dailyChallengeMode(root, why);
+        if (!mode) {
+            std::cerr << "hollowfield play: " << why << "\n";
+            return kExitFailed;
+        }
+    }
     root.SetMode(*mode);
     root.SetNextScene("fenmarch_dynamic");
     // The scripted input plays with its own steering scheme; the player's stored one comes back after.
@@ -286,6 +297,8 @@ int play(const Options& opts) {
             }
         }
     }
+    if (daily && root.dailyChallengeManager)
+        std::cout << dailyProgressLine(*root.dailyChallengeManager) << "\n";
     const bool stopped = interrupted();
     if (stopped) {
         // What a quit saves: the app goes to the background, then the engine shuts down.
@@ -311,7 +324,7 @@ int play(const Options& opts) {
 
 const CommandRegistration reg({"play",
                                "play runs with the auto-play",
-                               {{"--mode", "classic|hardcore|massacre|pitchblack"},
+                               {{"--mode", "classic|hardcore|massacre|pitchblack|daily"},
                                 {"--seed", "N"},
                                 {"--runs", "N"},
                                 {"--max-seconds", "N"},

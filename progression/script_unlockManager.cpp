@@ -106,12 +106,6 @@ void script_unlockManager::LoadModeUnlocks() {
                         PlayerProfile::GetInt(Id::MODE_UNLOCKED_FLASHLIGHT)};
 }
 
-bool script_unlockManager::IsDogUnlocked(std::string_view cloudId) const {
-    if (cloudId.empty() || !PlayerProfile::HasKey(cloudId)) return false;
-    const int owned = PlayerProfile::GetIntUnsafe(cloudId);
-    return owned == 1 || owned == 2;
-}
-
 void script_unlockManager::LoadWeaponUnlocks() {
     if (!weaponUnlockData.empty()) weaponUnlockData[0].weaponUnlocked = true;  // the built-in "None"
     bool anyKey = false;
@@ -440,11 +434,3 @@ int script_unlockManager::MissionsToUnlock(int weaponIndex) const {
     return MissionToUnlock(weaponIndex) - CurrentMissionLevel();
 }
 
-bool script_unlockManager::ModeUnlocked(int index) const {
-    if (index < 0 || std::size_t(index) >= modeUnlockStates.size()) return false;
-    if (modeUnlockStates[std::size_t(index)] == 1) return true;
-    const DailyChallengeManager* challenges = DailyChallengeManager::instance();
-    const DailyChallengeManager::Challenge* today =
-        challenges ? challenges->GetCurrentDailyChallenge() : nullptr;
-    return today && !today->completed && modeIndices[std::size_t(today->mode)] == index;
-}

@@ -4,15 +4,20 @@
 // money, which older weapon it upgrades and the product ids that unlock it. The ladder unlocks one
 // weapon per step; coin and real-money purchases and upgrade links unlock the rest. Modes: the
 // stored unlock state of each game mode.
+// Modes unlock by mission level (or while today's challenge lends them), dogs by purchase, the
+// dog pack or completed daily challenges, and the free zombie pack once after a social login.
 #include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/Hollowfield.h"
+#include "core/profile/PlayerProfile.h"
 #include "engine/Enum.h"
 #include "engine/Object.h"
 
+class CompanionRow;
 class WeaponRow;
 
 class script_unlockManager : public engine::Behaviour {
@@ -119,13 +124,51 @@ class script_unlockManager : public engine::Behaviour {
     int GetPreviousWeaponsBought(int weaponIndex) const;
     int MissionToUnlock(int weaponIndex) const;
     int MissionsToUnlock(int weaponIndex) const;
-
-    // Whether the mode at that mode unlock index (0 classic, 1 massacre, 2 hardcore, 3 pitch black)
-    // is owned or is today's uncompleted challenge mode; false out of range.
+    // ---- modes, by mode unlock index: 0 classic, 1 massacre, 2 hardcore, 3 pitch black
+    // The GAME_MODE of a mode unlock index; CLASSIC for an index not in modeIndices.
+    static Hollowfield::GAME_MODE GetModeByIndex(int index);
+    // Stored as unlocked, or today's uncompleted challenge mode; false out of range (with a
+    // warning in a development build).
     bool ModeUnlocked(int index) const;
-    // The dog of that cloud key is owned: the profile holds the key with 1 (owned) or 2 (owned
-    // and chosen).
+    bool ModeUnlocked(Hollowfield::GAME_MODE mode) const;
+    // The mode's mission level; -1 without thresholds or out of range.
+    int GetMissionNumToUnlockMode(int index) const;
+    int GetMissionNumToUnlockMode(Hollowfield::GAME_MODE mode) const;
+    // Stores every mode whose threshold the mission level has reached (never clears one) and
+    // saves the profile.
+    void UpdateMissionUnlockStates();
+    // The lowest mode whose threshold is the mission level exactly; -1 when none.
+    int GetRecentModeUnlocked() const;
+    // The lowest mode whose threshold is above the mission level; -1 when none.
+    int GetNextModeUnlock() const;
+    int GetNextModeUnlockLevel() const;
+
+    // ---- dogs
+    // Among the daily-challenge dogs not owned, the one needing the fewest completed challenges
+    // (the later row on ties); null when none is left.
+    const CompanionRow* GetNextDailyChallengeDogUnlock() const;
+    bool NewDCDogToUnlock(const CompanionRow& data) const;
+    bool NewDCDogToUnlock() const;
+    // The next daily-challenge dog's count; -1 when none.
+    int TrialsToUnlockDog() const;
+    // Grants the next daily-challenge dog when it is earned; at most one per call.
+    void CheckDailyChallengeUnlocks();
+    // The profile holds 1 (owned) or 2 (owned and chosen) under the key.
     bool IsDogUnlocked(std::string_view cloudId) const;
+    // Grants the dog row with that ID; nothing for an unknown id.
+    void UnlockDog(std::string_view id);
+    void UnlockDog(const CompanionRow* data);
+    // Stores 1 under the key unless it already holds a value other than 0; marks new dog content
+    // when the dog belongs to a rare set.
+    void SetDogPackOwned(std::string_view id);
+    void SetDogPackOwned(PlayerProfile::CloudId id);
+    void UnlockDogPack();
+
+    // ---- zombie packs
+    static constexpr std::string_view kFreeZombiePack = "WW2";
+    // Grants the free zombie pack once: the open store downloads it, or a message tells the
+    // player it waits in the armory.
+    void UnlockFreeZombiePack();
 
     std::vector<WeaponUnlockData> weaponUnlockData;
     bool isGrenadeLauncherUnlocked = false;
@@ -136,6 +179,8 @@ class script_unlockManager : public engine::Behaviour {
     int upsellWeapon = 0;
     // By mode unlock index, 1 = unlocked; classic always is.
     std::array<int, 4> modeUnlockStates{1, 0, 0, 0};
+    // Mission level at which each mode unlocks, by mode unlock index.
+    std::vector<int> modeUnlocks{0, 5, 8, 12};
 
   private:
     const WeaponUnlockData* Entry(int weapon) const;

@@ -11,6 +11,8 @@
 #include "engine/ui/SpriteToggle.h"
 #include "engine/Rendering.h"
 #include "engine/ui/UIButton.h"
+#include "progression/DailyChallengeContent.h"
+#include "store/script_storeMenu.h"
 #include "ui/ProfileConflictPopup.h"
 #include "ui/SmallPopups.h"
 #include "ui/TutorialPopups.h"
@@ -217,6 +219,14 @@ void buildPopupManager(GameObject& root) {
             case POPUPS::DOWNLOADING_POPUP:
                 popup = &buildDownloading(root);
                 break;
+            case POPUPS::STORE: {
+                // The store screen is not built yet: its title and a close button.
+                auto& store = popupObject<script_storeMenu>(root, "STORE");
+                label(store.gameObject(), "txt_STORE");
+                button(store.gameObject(), "ButtonClose", store, "Dismiss");
+                popup = &store;
+                break;
+            }
             case POPUPS::CONTROLS:
             case POPUPS::MOGA_POCKET:
             case POPUPS::MOGA_PRO:
@@ -228,7 +238,8 @@ void buildPopupManager(GameObject& root) {
                 popup = &buildShooting(root);
                 break;
             default:
-                popup = &buildMinimal(root, kind);
+                popup = hf::progression::buildDailyChallengePopup(root, kind);
+                if (!popup) popup = &buildMinimal(root, kind);
                 break;
         }
         // The tutorials pause the run and hide the HUD's play overlay while they are up.

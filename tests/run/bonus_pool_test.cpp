@@ -17,6 +17,7 @@
 #include "run/GravePopup.h"
 #include "run/script_bonusAction.h"
 #include "run/script_bonusPool.h"
+#include "support/DailyChallengeToday.h"
 #include "ui/InGamePopupManager.h"
 #include "ui/HUDDigits.h"
 #include "ui/script_HUDMenu.h"
@@ -211,8 +212,7 @@ TEST_F(BonusPoolTest, TheBagDrawNeverPicksAnEmptyGroupAndKeepsTheShares) {
 TEST_F(BonusPoolTest, ATrialWeaponAtRateZeroStillComesOnceInAHundred) {
     startPlaying();
     DailyChallengeManager& dc = *root->dailyChallengeManager;
-    dc.current = DailyChallengeManager::Challenge{
-        DailyChallengeManager::ContentType::WEAPON, Mode::CLASSIC, false, {}, {}};
+    hftest::setTodaysChallenge(dc, DailyChallengeManager::ContentType::WEAPON, Mode::CLASSIC);
     PlayerProfile::SetString(Id::DC_CURRENT_TRIAL_CONTENT, "magnum");
     script_bonusPool& p = pool();
     unlockAllWeapons();
@@ -225,7 +225,7 @@ TEST_F(BonusPoolTest, ATrialWeaponAtRateZeroStillComesOnceInAHundred) {
     int trials = 0;
     for (int i = 0; i < 10000; ++i) trials += p.PickFromBag() == 4;
     EXPECT_NEAR(trials, 100, 40);
-    dc.current->completed = true;
+    dc.RewardStatus(DailyChallengeManager::DCRewardStatus::ACHIEVED);
     for (int i = 0; i < 1000; ++i) ASSERT_NE(p.PickFromBag(), 4);
 }
 

@@ -355,8 +355,9 @@ TEST_F(FrontEndTest, TheUpdateRequestShowsOncePerAnnouncedVersion) {
         bootToMainMenu();
         auto* popups = script_popupManager::Instance();
         EXPECT_EQ(popups->IsPopupLaunched(script_popupManager::POPUPS::UPGRADE_MESSAGE), c.shows);
-        if (c.stored)
+        if (c.stored) {
             EXPECT_EQ(PP::GetLocalString(PP::LocalId::UPDATE_MESSAGE_SENT), c.shows ? "True" : c.stored);
+        }
         if (!c.shows) continue;
         popups->DismissPopup();
         runSeconds(1);

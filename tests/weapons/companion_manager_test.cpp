@@ -14,6 +14,7 @@
 #include "engine/Random.h"
 #include "progression/DailyChallengeManager.h"
 #include "progression/PerkBoostManager.h"
+#include "support/DailyChallengeToday.h"
 #include "store/Money.h"
 #include "weapons/CompanionManager.h"
 
@@ -185,9 +186,8 @@ TEST_F(CompanionManagerTest, TheDailyChallengeDogRunsAndHeadsTheGravesAndItsLook
     makeReturningPlayer();
     DailyChallengeManager* dc = root->dailyChallengeManager.get();
     ASSERT_NE(dc, nullptr);
-    dc->current = DailyChallengeManager::Challenge{};
-    dc->current->contentType = DailyChallengeManager::ContentType::DOG;
-    dc->contentID = "m";
+    hftest::setTodaysChallenge(*dc, DailyChallengeManager::ContentType::DOG, Hollowfield::GAME_MODE::CLASSIC).content =
+        "m";
     ASSERT_NO_FATAL_FAILURE(loadRunScene());
     ASSERT_NO_FATAL_FAILURE(startRun(true));
     ASSERT_NE(dogs->Companion(), nullptr);
@@ -198,7 +198,7 @@ TEST_F(CompanionManagerTest, TheDailyChallengeDogRunsAndHeadsTheGravesAndItsLook
     EXPECT_EQ(graveIds(), (std::set<std::string>{"m", "b"})) << "a runs already; m2 shares m's template";
 
     // Completed, it lends nothing: the player's own dog runs again.
-    dc->current->completed = true;
+    dc->RewardStatus(DailyChallengeManager::DCRewardStatus::ACHIEVED);
     runFrames(1);
     ASSERT_NO_FATAL_FAILURE(startRun(true));
     EXPECT_EQ(dogs->currentData->ID, "a");
