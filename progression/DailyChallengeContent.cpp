@@ -7,6 +7,7 @@
 #include "engine/ui/UIButton.h"
 #include "progression/DailyChallengePopups.h"
 #include "progression/DayChallengePanels.h"
+#include "ui/PopupBuilders.h"
 #include "ui/script_ImageLoader.h"
 
 namespace hf::progression {
@@ -14,27 +15,9 @@ namespace {
 using engine::GameObject;
 using POPUPS = script_popupManager::POPUPS;
 
-constexpr float kInputDelay = 0.5f;
-
-engine::SpriteText& label(GameObject& parent, std::string name) {
-    return engine::createChild(parent, std::move(name)).addComponent<engine::SpriteText>();
-}
-
-engine::UIButton& button(GameObject& popup, std::string name, engine::Behaviour& target, std::string method) {
-    engine::Transform* group = popup.transform().find("buttons");
-    GameObject& parent = group ? group->gameObject() : engine::createChild(popup, "buttons");
-    auto& b = engine::createChild(parent, std::move(name)).addComponent<engine::UIButton>();
-    b.scriptWithMethodToInvoke = &target;
-    b.methodToInvoke = std::move(method);
-    return b;
-}
-
-template <typename P>
-P& popupObject(GameObject& root, std::string name) {
-    auto& p = engine::createChild(root, "Popup_" + std::move(name)).addComponent<P>();
-    p.inputDelay = kInputDelay;
-    return p;
-}
+using hf::ui::button;
+using hf::ui::label;
+using hf::ui::popupObject;
 
 script_ImageLoader& picture(GameObject& parent, std::string name) {
     return engine::createChild(parent, std::move(name)).addComponent<script_ImageLoader>();

@@ -13,6 +13,7 @@
 #include "engine/ui/UIButton.h"
 #include "progression/DailyChallengeContent.h"
 #include "store/script_storeMenu.h"
+#include "ui/PopupBuilders.h"
 #include "ui/ProfileConflictPopup.h"
 #include "ui/SmallPopups.h"
 #include "ui/TutorialPopups.h"
@@ -26,29 +27,9 @@ namespace {
 using engine::GameObject;
 using POPUPS = script_popupManager::POPUPS;
 
-constexpr float kInputDelay = 0.5f;
-
-engine::SpriteText& label(GameObject& parent, std::string name) {
-    return engine::createChild(parent, std::move(name)).addComponent<engine::SpriteText>();
-}
-
-// A button under the popup's "buttons" child that calls the method on the behaviour.
-engine::UIButton& button(GameObject& popup, std::string name, engine::Behaviour& target, std::string method) {
-    engine::Transform* group = popup.transform().find("buttons");
-    GameObject& parent = group ? group->gameObject() : engine::createChild(popup, "buttons");
-    auto& b = engine::createChild(parent, std::move(name)).addComponent<engine::UIButton>();
-    b.scriptWithMethodToInvoke = &target;
-    b.methodToInvoke = std::move(method);
-    return b;
-}
-
-template <typename P>
-P& popupObject(GameObject& root, std::string name) {
-    GameObject& go = engine::createChild(root, "Popup_" + std::move(name));
-    auto& p = go.addComponent<P>();
-    p.inputDelay = kInputDelay;
-    return p;
-}
+using hf::ui::button;
+using hf::ui::label;
+using hf::ui::popupObject;
 
 GenericPopup& buildGeneric(GameObject& root) {
     auto& p = popupObject<GenericPopup>(root, "Generic");

@@ -11,31 +11,15 @@
 #include <string>
 
 #include "engine/Files.h"
+#include "AppRunner.h"
 #include "support/EngineFixture.h"
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
+using Result = hftest::AppResult;
 
 Result run(const std::string& args, const std::filesystem::path& dir) {
-    const std::filesystem::path errFile = dir / "stderr.txt";
-    const std::string command = std::string("'") + HF_APP_PATH + "' --data-dir '" + (dir / "data").string() +
-                                "' " + args + " 2>'" + errFile.string() + "'";
-    Result r;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return r;
-    std::array<char, 4096> buf{};
-    std::size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) r.out.append(buf.data(), n);
-    r.status = pclose(pipe);
-    std::ifstream in(errFile);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    r.err = ss.str();
-    return r;
+    return hftest::runLine(args, dir);
 }
 
 TEST(PlayDog, EveryRunTellsTheDogsKillsAmongTheRunsKills) {
@@ -70,7 +54,7 @@ TEST(PlayDog, TheSameSeedPlaysTheSameDogRuns) {
 TEST(PlayDog, ADogThatCannotRunOrCannotBeFreeIsAnError) {
     hftest::TempDir dir;
     const Result both = run("play --dog --perks DOG,BARRELS", dir.path());
-    EXPECT_EQ(WEXITSTATUS(both.status), 2);
+    EXPECT_EQ(both.status, 2);
     EXPECT_NE(both.err.find("--dog gives the dog perk free"), std::string::npos) << both.err;
     EXPECT_EQ(both.out, "");
 
