@@ -15,7 +15,7 @@ class script_debugMenu : public BaseMenu {
     HF_METHODS(HF_METHOD(ToggleLangauge), HF_METHOD(ToggleHUD), HF_METHOD(Invincible),
                HF_METHOD(InfiniteAmmo), HF_METHOD(ToggleBrandIntegrationFeature),
                HF_METHOD(ClearNumOfDCAchieved), HF_METHOD(ResetProgress), HF_METHOD(ResetAchievements),
-               HF_METHOD(CleanCache), HF_METHOD(ExitOnCLick))
+               HF_METHOD(CleanCache), HF_METHOD(ToggleRareSet), HF_METHOD(ExitOnCLick))
 
     struct RowInputData {
         std::vector<engine::Ref<Button>> buttons;
