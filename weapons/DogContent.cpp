@@ -59,18 +59,12 @@ void buildDog(engine::GameObject& root, const std::string& name) {
 void registerDogTemplates(engine::Engine& e) {
     std::set<std::string> paths;
     for (const char* table : {"companion_data", "companion_non_premium_data"}) {
-        const auto doc = XMLHelpers::LoadXML(table);
-        if (!doc) continue;
-        pugi::xml_node root;
-        for (pugi::xml_node n : doc->children())
-            if (n.type() == pugi::node_element) root = n;
-        for (pugi::xml_node row : root.children()) {
-            if (row.type() != pugi::node_element) continue;
+        XMLHelpers::ForEachRow(table, [&](const pugi::xml_node& row) {
             const std::string name = row.attribute("resource_name").value();
-            if (name.empty()) continue;
+            if (name.empty()) return;
             const bool inBundle = hf::parseBool(row.attribute("in_bundle").value()).value_or(false);
             paths.insert(inBundle ? name : "DLC/dogs/" + name);
-        }
+        });
     }
     for (const std::string& path : paths) {
         if (e.hasTemplate(path)) continue;
