@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "app/Commands.h"
@@ -16,6 +17,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "progression/ResultsPlayback.h"
 #include "progression/script_perkManager.h"
 #include "run/FlashlightModeGamePlay.h"
 #include "run/HeadlessRun.h"
@@ -158,6 +160,11 @@ int play(const Options& opts) {
         }
         const int awardsBefore = perks ? perks->tokensAwarded : 0;
         hf::run::RunReport r = hf::run::playRun(eng, double(*maxSeconds), interrupted);
+        std::ostringstream results;  // printed after the run's line
+        if (r.handedOff && !hf::progression::playResults(eng, results)) {
+            results << "  results: the results flow did not finish\n";
+            ++failures;
+        }
         if (r.cause == "the run did not start") ++failures;
         ++played;
         bestDistance = std::max(bestDistance, r.distance);
@@ -168,7 +175,8 @@ int play(const Options& opts) {
         std::snprintf(duration, sizeof duration, "%.2f", r.duration);
         std::cout << "run " << i << ": mode " << engine::name(r.mode) << ", distance " << r.distance
                   << ", kills " << r.kills << ", fences jumped " << r.fencesJumped << ", duration "
-                  << duration << " s, cause: " << r.cause << ", trace " << hash << "\n";
+                  << duration << " s, cause: " << r.cause << ", trace " << hash << "\n"
+                  << results.str();
         if (perks) {
             const bool paid = perks->tokensAwarded != awardsBefore;
             std::cout << "  wallet: " << walletBefore << " coins before, perks charged "
