@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <iostream>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "app/Commands.h"
@@ -17,8 +16,10 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "progression/PerkBoostManager.h"
 #include "progression/ResultsPlayback.h"
 #include "progression/script_perkManager.h"
+#include "progression/script_unlockManager.h"
 #include "run/FlashlightModeGamePlay.h"
 #include "run/HeadlessRun.h"
 #include "run/input/ScriptedInputPlayer.h"
@@ -26,6 +27,8 @@
 #include "run/script_moveAction.h"
 #include "run/script_trackables.h"
 #include "store/Money.h"
+#include "ui/HUDContent.h"
+#include "weapons/WeaponRunSummary.h"
 
 namespace hf::app {
 namespace {
@@ -82,6 +85,27 @@ const char* bestLabel(Hollowfield::GAME_MODE mode) {
     return mode == Hollowfield::GAME_MODE::MASSACRE ? "best kills" : "best distance";
 }
 
+// The auto-play taps away what pops up in a run; --pause-at pauses once per run through the HUD.
+struct PauseAt {
+    int at = -1;  // run seconds
+    bool done = false;
+    std::string result;
+} g_pauseAt;
+
+bool stopOrPlayOn() {
+    hf::ui::TapAwayPopup();
+    const script_trackables* stats = script_trackables::GetInstance();
+    if (g_pauseAt.at >= 0 && !g_pauseAt.done && stats && stats->currentTime >= g_pauseAt.at) {
+        g_pauseAt.done = true;
+        const hf::ui::PauseReport r = hf::ui::PauseThroughHud(engine::Engine::current(), 1.0);
+        char line[160];
+        std::snprintf(line, sizeof line, "paused at %d s for 1 s of menu, distance %d then %d, run clock %+.2f s",
+                      stats->currentTime, r.distancePaused, r.distanceResumed, r.runTimeResumed - r.runTimePaused);
+        g_pauseAt.result = r.ok ? line : "not paused: " + r.error;
+    }
+    return interrupted();
+}
+
 int play(const Options& opts) {
     const std::string modeText = opts.value("--mode", "classic");
     std::optional<Hollowfield::GAME_MODE> mode;
@@ -101,6 +125,12 @@ int play(const Options& opts) {
     const std::string inputText = opts.value("--input");
     const std::optional<ScriptedInputKind> input = ScriptedInputPlayer::Parse(inputText);
     if (!inputText.empty() && !input) return fail("--input must be touch, tilt, keyboard or pad");
+    g_pauseAt = {};
+    if (const std::string t = opts.value("--pause-at"); !t.empty()) {
+        const auto at = number<int>(t);
+        if (!at || *at < 0) return fail("--pause-at needs a whole number of seconds from 0");
+        g_pauseAt.at = *at;
+    }
 
     std::string perksError;
     const std::optional<std::vector<PERK>> chosenPerks = parsePerks(opts.value("--perks"), perksError);
@@ -144,6 +174,8 @@ int play(const Options& opts) {
     std::string saveError;
     for (int i = 1; i <= *runs && !interrupted(); ++i) {
         const int failedSaves = engine::Prefs::store().failedSaves();
+        g_pauseAt.done = false;
+        g_pauseAt.result.clear();
         // The perks screen: the chosen perks go on when the wallet covers them all.
         script_perkManager* perks = script_perkManager::instance();
         const int walletBefore = Money::GetAmount();
@@ -158,13 +190,10 @@ int play(const Options& opts) {
             }
             perks->perksCharged.clear();
         }
+        // As the perks screen's play action: the run keeps the boosts running now.
+        if (PerkBoostManager* boosts = root.GetPerkBoostManager()) boosts->FixPerkBoostStatusForThisRun();
         const int awardsBefore = perks ? perks->tokensAwarded : 0;
-        hf::run::RunReport r = hf::run::playRun(eng, double(*maxSeconds), interrupted);
-        std::ostringstream results;  // printed after the run's line
-        if (r.handedOff && !hf::progression::playResults(eng, results)) {
-            results << "  results: the results flow did not finish\n";
-            ++failures;
-        }
+        hf::run::RunReport r = hf::run::playRun(eng, double(*maxSeconds), stopOrPlayOn);
         if (r.cause == "the run did not start") ++failures;
         ++played;
         bestDistance = std::max(bestDistance, r.distance);
@@ -175,8 +204,19 @@ int play(const Options& opts) {
         std::snprintf(duration, sizeof duration, "%.2f", r.duration);
         std::cout << "run " << i << ": mode " << engine::name(r.mode) << ", distance " << r.distance
                   << ", kills " << r.kills << ", fences jumped " << r.fencesJumped << ", duration "
-                  << duration << " s, cause: " << r.cause << ", trace " << hash << "\n"
-                  << results.str();
+                  << duration << " s, cause: " << r.cause << ", trace " << hash << "\n";
+        if (r.died) std::cout << "  hud at death: " << hf::ui::DescribeHud() << "\n";
+        if (g_pauseAt.at >= 0) {
+            if (g_pauseAt.result.empty()) g_pauseAt.result = "not paused: the run ended before it";
+            std::cout << "  pause: " << g_pauseAt.result << "\n";
+            if (g_pauseAt.result.rfind("not paused", 0) == 0 && g_pauseAt.done) ++failures;
+        }
+        std::cout << "  weapons: " << hf::weapons::summariseRunWeapons().text << "\n";
+        // The results flow pays the run, unlocks the first weapon and shows the screens.
+        if (r.handedOff && !hf::progression::playResults(eng, std::cout)) {
+            std::cout << "  results: the results flow did not finish\n";
+            ++failures;
+        }
         if (perks) {
             const bool paid = perks->tokensAwarded != awardsBefore;
             std::cout << "  wallet: " << walletBefore << " coins before, perks charged "
@@ -248,6 +288,7 @@ const CommandRegistration reg({"play",
                                 {"--max-seconds", "N"},
                                 {"--input", "touch|tilt|keyboard|pad"},
                                 {"--perks", "PERK,PERK"},
+                                {"--pause-at", "S"},
                                 {"--verbose", ""}},
                                {},
                                play});

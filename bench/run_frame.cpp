@@ -1,6 +1,6 @@
 // One frame of the run simulation: the run scene with the auto-play steering and the player
 // unkillable, stepped at 1/60 s over a 10-minute run, for zombie pools of 16, 64, 256 and 1024
-// nodes at 5 spawns per second. Each repetition first times a fixed-work reference kernel and
+// nodes at 5 spawns per second, each node with its zombie model. Each repetition first times a fixed-work reference kernel and
 // reports every figure both in microseconds and as a ratio to that kernel, so runs on
 // different machines (or under load) compare by the ratios. Five repetitions; read the medians.
 //
@@ -10,6 +10,11 @@
 // frame); simulated seconds per wall second.
 // Goals: pool 1024 mean <= 60 us; pool 64 mean <= 20 us; pool 1024 <= 1.5x pool 64; no
 // allocation in any steady frame.
+//
+// BM_RunFrameFiring: the same run at pool 64 and rate 5 with the rapid-fire minigun in hand and
+// fire held down the whole run (ammunition never runs out), so the weapon shoots into the crowd
+// ahead. Goals: mean <= 167 us and no allocation in any steady frame (targets, kill counts and
+// blood come from pools and reused buffers).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -30,10 +35,14 @@
 #include "run/HeadlessRun.h"
 #include "run/PlayerInGameAttributes.h"
 #include "run/RunStarter.h"
+#include "run/input/TouchControls2.h"
+#include "run/script_bonusPool.h"
 #include "run/script_moveAction.h"
+#include "run/script_trackables.h"
 #include "run/world/WorldData.h"
-
 #include "tests/support/AllocationCounter.h"
+#include "weapons/Weapon.h"
+#include "weapons/script_weaponAction.h"
 
 namespace {
 
@@ -82,7 +91,7 @@ void BM_ReferenceKernel(benchmark::State& state) {
 }
 BENCHMARK(BM_ReferenceKernel)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-void BM_RunFrame(benchmark::State& state) {
+void runFrames(benchmark::State& state, bool firing) {
     const int poolSize = int(state.range(0));
     const float rate = float(state.range(1));
     for (auto _ : state) {
@@ -92,6 +101,8 @@ void BM_RunFrame(benchmark::State& state) {
         cfg.fixedDelta = 0.02f;
         cfg.seed = 7;
         engine::Engine e(cfg);
+        // Every pool node gets a model: the pack makes as many running zombies as the pool has nodes.
+        for (const auto& pack : hf::run::world::ZombiePackTable::Instance().Info()) pack->poolCount = poolSize;
         hf::run::registerContent(e);
         hf::run::world::WorldModeRow& row =
             hf::run::world::WorldModeTable::Instance().ForMode(Hollowfield::GAME_MODE::CLASSIC);
@@ -110,6 +121,14 @@ void BM_RunFrame(benchmark::State& state) {
         RunStarter::StartRun();
         move->attr->deathOn = false;  // the run lasts the whole ten minutes
         e.step();
+        script_weaponAction* holder = move->attr->weaponObject->getComponent<script_weaponAction>();
+        TouchControls2* controls = TouchControls2::GetInstance();
+        if (firing) {
+            script_weaponAction::InfiniteAmmo = true;
+            holder->SwapWeapons(5, 100.0f);
+            holder->bonusPool->dropNow = 1e9f;  // no crate swaps the minigun out
+        }
+        std::int64_t shotsBefore = 0;
 
         const int frames = kRunSeconds * kFramesPerSecond;
         const int warmFrames = kFramesPerSecond * 60;
@@ -119,6 +138,11 @@ void BM_RunFrame(benchmark::State& state) {
         const auto begin = Clock::now();
         const double cpuBegin = threadCpuSeconds();
         for (int f = 0; f < frames; ++f) {
+            if (firing) {
+                // Held down: the auto-play's own release is skipped.
+                controls->SetShoot(true);
+                move->autoPlayer->AIShooting = false;
+            }
             const std::size_t before = hftest::heapAllocations();
             const auto t0 = Clock::now();
             e.step();
@@ -152,9 +176,35 @@ void BM_RunFrame(benchmark::State& state) {
         state.counters["steady_frames_allocating"] = allocatingSteadyFrames;
         state.counters["sim_s_per_wall_s"] = double(kRunSeconds) / wall;
         state.counters["distance"] = move->distanceCount;
+        int activeNodes = 0;
+        if (engine::GameObject* pool = engine::GameObject::find("zombiePool"))
+            for (engine::Transform* node : pool->transform().children())
+                activeNodes += node->gameObject().activeSelf() ? 1 : 0;
+        state.counters["active_nodes_at_end"] = activeNodes;
+        if (firing) {
+            const Weapon* held = holder->HeldWeapon();
+            state.counters["shots"] = double((held ? held->shotsFired : 0) - shotsBefore);
+            state.counters["kills"] = script_trackables::GetInstance()->currentKills;
+        }
+        script_weaponAction::InfiniteAmmo = false;
         engine::Log::clear();
     }
 }
+
+void BM_RunFrame(benchmark::State& state) {
+    runFrames(state, false);
+}
+void BM_RunFrameFiring(benchmark::State& state) {
+    runFrames(state, true);
+}
+BENCHMARK(BM_RunFrameFiring)
+    ->Args({64, 5})
+    ->ArgNames({"pool", "rate"})
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 BENCHMARK(BM_RunFrame)
     ->ArgsProduct({{16, 64, 256, 1024}, {5}})
     ->ArgNames({"pool", "rate"})

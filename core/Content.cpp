@@ -42,14 +42,22 @@ void buildBoot() {
     GameObject::create("BootHandOff").addComponent<BootHandOff>();
 }
 
-// The front end; its menus come with the menu screens.
-void buildFrontEnd() {
-    GameObject::create("GUICamera").addComponent<engine::Camera>().orthographic = true;
-}
-
-void buildLoading() {
+// The orthographic camera every sprite UI of a scene hangs under.
+GameObject& buildUICamera(float inputLockSeconds) {
     GameObject& gui = GameObject::create("GUICamera");
     gui.addComponent<engine::Camera>().orthographic = true;
+    hooks::addUICamera(gui, inputLockSeconds);
+    return gui;
+}
+
+// The front end; its menus come with the menu screens.
+void buildFrontEnd() {
+    buildUICamera(0.0f);
+}
+
+// Nothing on the loading screen takes a tap, so its input is never locked.
+void buildLoading() {
+    GameObject& gui = buildUICamera(0.0f);
     GameObject& screen = engine::createChild(gui, "LoadingScreen");
     auto& loading = screen.addComponent<script_asyncLoading>();
     GameObject& label = engine::createChild(screen, "TipLabel");

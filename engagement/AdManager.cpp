@@ -5,11 +5,13 @@
 namespace {
 int s_stopCalls = 0;
 int s_hideCalls = 0;
+int s_bannerRequests = 0;
 }  // namespace
 
 HF_STATIC_RESET(adManagerCalls) {
     s_stopCalls = 0;
     s_hideCalls = 0;
+    s_bannerRequests = 0;
 }
 
 void AdManager::StopPreloadingAds() {
@@ -23,4 +25,10 @@ int AdManager::StopPreloadingCalls() {
 }
 int AdManager::HideBannerCalls() {
     return s_hideCalls;
+}
+void AdManager::RequestAndPreloadBanners() {
+    ++s_bannerRequests;
+}
+int AdManager::BannerRequests() {
+    return s_bannerRequests;
 }

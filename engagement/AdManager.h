@@ -4,6 +4,8 @@ class AdManager {
   public:
     static void StopPreloadingAds();
     static void HideBannerAds();
+    static void RequestAndPreloadBanners();
+    static int BannerRequests();
     static int StopPreloadingCalls();
     static int HideBannerCalls();
 };

@@ -25,8 +25,12 @@ class SocialUpsellManager {
     // Stamps the last-offer time (UTC seconds) into the profile.
     void UpsellCollected();
 
+    // Picks the friend the next graves show; no friends are known here, so it stays as it is.
+    void ChooseNewSocialFriend() { ++friendChoices; }
+
     std::string WeaponName;  // the weapon id offered; empty when none
     FriendInfo m_currentSocialFriend;
     bool upsellAvailable = false;
     int resetCalls = 0;
+    int friendChoices = 0;
 };

@@ -27,6 +27,7 @@ void AnimationState::setTime(float t) {
 
 Animation::Animation() {
     registerAnimated();
+    queue_.reserve(2);  // a queued cross-fade in a frame allocates nothing
 }
 
 AnimationState& Animation::addClip(AnimationClip clip) {

@@ -236,30 +236,34 @@ void Engine::callHook(Behaviour& b, void (Behaviour::*hook)(), const char* hookN
 }
 
 void Engine::startPhase() {
-    if (pendingStarts_.empty()) return;
-    // Two member buffers swap roles, so a frame with waiting starts allocates nothing.
-    std::vector<Ref<Behaviour>>& snapshot = startSnapshot_;
-    std::vector<Ref<Behaviour>>& keep = startKeep_;
-    snapshot.swap(pendingStarts_);
-    pendingStarts_.clear();
-    keep.clear();
-    for (auto& r : snapshot) {
-        Behaviour* b = r.get();
-        if (!b || b->destroyPending_ || b->started_) continue;
-        if (!b->isActiveAndEnabled()) {
-            keep.push_back(r);
-            continue;
-        }
-        b->started_ = true;
-        b->startQueued_ = false;
-        joinRunning(*b);
-        callHook(*b, &Behaviour::start, "start");
+    // Starts queued by these starts wait for the next frame; a waiting one whose object comes on
+    // during the walk starts in it when it was queued after the one starting.
+    inStartPhase_ = true;
+    startable_.walk([&](Behaviour& b) {
+        b.startWaiting_ = false;
+        startable_.erase(b.startSeq_, &b);
+        if (b.destroyPending_ || b.started_) return;
+        b.started_ = true;
+        b.startQueued_ = false;
+        joinRunning(b);
+        callHook(b, &Behaviour::start, "start");
+    });
+    inStartPhase_ = false;
+    for (std::size_t i = 0; i < startsQueuedInPhase_.size(); ++i) {
+        Behaviour& b = *startsQueuedInPhase_[i];
+        b.startDeferred_ = false;
+        refreshStartable(b);
     }
-    // Starts queued while starting run next frame, after the ones kept waiting.
-    keep.insert(keep.end(), pendingStarts_.begin(), pendingStarts_.end());
-    pendingStarts_.swap(keep);
-    keep.clear();
-    snapshot.clear();
+    startsQueuedInPhase_.clear();
+}
+
+void Engine::refreshStartable(Behaviour& b) {
+    if (!b.startQueued_ || b.started_ || b.startDeferred_) return;
+    const bool can = !b.destroyPending_ && b.isActiveAndEnabled();
+    if (can == b.startWaiting_) return;
+    b.startWaiting_ = can;
+    if (can) startable_.insert(b.startSeq_, &b);
+    else startable_.erase(b.startSeq_, &b);
 }
 
 void Engine::fixedPhase() {
@@ -348,6 +352,7 @@ void Engine::onObjectActiveChanged(GameObject& g) {
     const bool on = g.activeInHierarchy();
     for (const auto& up : g.components_) {
         Component& c = *up;
+        if (auto* b = asBehaviour(&c); b && b->startQueued_) refreshStartable(*b);
         for (int l = 0; l < kActiveListCount; ++l) {
             if (!(c.tracked_ & (1u << l))) continue;
             if (on) activeLists_[l].insert(c.instanceId(), &c);
@@ -633,7 +638,13 @@ void Engine::wake(Behaviour& b) {
     }
     if (b.enableCalled_ && !b.started_ && !b.startQueued_) {
         b.startQueued_ = true;
-        pendingStarts_.push_back(Ref<Behaviour>(&b));
+        b.startSeq_ = nextStartSeq_++;
+        if (inStartPhase_) {
+            b.startDeferred_ = true;
+            startsQueuedInPhase_.push_back(&b);
+        } else {
+            refreshStartable(b);
+        }
     }
 }
 
@@ -673,6 +684,7 @@ void Engine::onActivationChanged(GameObject& g, bool nowActive) {
 }
 
 void Engine::onBehaviourEnabledChanged(Behaviour& b) {
+    refreshStartable(b);
     if (buildDepth_ > 0 || !b.gameObject().activeInHierarchy()) return;
     if (b.enabled_) {
         wake(b);
@@ -742,7 +754,14 @@ void Engine::forgetComponent(Component& c) {
         std::erase(behaviours_, b);
         std::erase(newBehaviours_, b);
     }
-    if (auto* b = asBehaviour(&c)) leaveRunning(*b);
+    if (auto* b = asBehaviour(&c)) {
+        leaveRunning(*b);
+        if (b->startWaiting_) startable_.erase(b->startSeq_, b);
+        b->startWaiting_ = false;
+        if (b->startDeferred_) std::erase(startsQueuedInPhase_, b);
+        b->startDeferred_ = false;
+        b->startQueued_ = false;
+    }
     for (int l = 0; l < kActiveListCount; ++l)
         if (c.tracked_ & (1u << l)) activeLists_[l].erase(c.instanceId(), &c);
     c.tracked_ = 0;
@@ -792,7 +811,10 @@ void Engine::reallyDestroy(GameObject& root) {
         }
     for (GameObject* g : tree)
         for (auto& c : g->components_) forgetComponent(*c);
-    if (Transform* p = root.transform_->parent_) std::erase(p->children_, root.transform_);
+    if (Transform* p = root.transform_->parent_) {
+        std::erase(p->children_, root.transform_);
+        p->childrenChanged();
+    }
     root.transform_->parent_ = nullptr;
     root.transform_->invalidate();
     root.refreshActive();

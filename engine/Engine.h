@@ -271,6 +271,7 @@ private:
     void joinRunning(Behaviour& b);
     void leaveRunning(Behaviour& b);
     void setEnableCalled(Behaviour& b, bool on);
+    void refreshStartable(Behaviour& b);
 
     EngineConfig config_;
     TimeState time_;
@@ -289,8 +290,12 @@ private:
     std::vector<Behaviour*> behaviours_;  // execution order
     std::vector<Behaviour*> newBehaviours_;
     bool behavioursDirty_ = false;
-    std::vector<Ref<Behaviour>> pendingStarts_;
-    std::vector<Ref<Behaviour>> startSnapshot_, startKeep_;
+    // Behaviours waiting for their first start whose object is active and that are enabled, in
+    // queueing order; one switched off leaves and comes back at its place when switched on.
+    ActiveList<std::uint64_t, Behaviour> startable_;
+    std::vector<Behaviour*> startsQueuedInPhase_;  // they start from the next frame on
+    std::uint64_t nextStartSeq_ = 1;
+    bool inStartPhase_ = false;
     ComponentList activeLists_[kActiveListCount];
     // Started behaviours whose onEnable ran, in execution order: what the frame hooks walk.
     ActiveList<ExecKey, Behaviour> running_;

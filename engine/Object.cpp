@@ -206,14 +206,28 @@ namespace {
 std::uint64_t g_transformStamp = 0;
 }
 
+// Epochs are unique over every record, so a cursor never matches a record it did not read.
+void ChildMoves::all() {
+    static std::uint64_t epochs = 0;
+    epoch_ = ++epochs;
+}
+
+const ChildMoves& Transform::childMoves() {
+    if (!childMoves_) childMoves_.reset(new ChildMoves());
+    return *childMoves_;
+}
+
 void Transform::invalidate() {
     stamp_ = ++g_transformStamp;
+    if (parent_ && parent_->childMoves_) parent_->childMoves_->log(this);
+    childrenChanged();
     if (valid_ == 0) return;  // nothing below holds a cache either
     valid_ = 0;
     for (Transform* c : children_) c->invalidateTree();
 }
 
 void Transform::invalidateTree() {
+    childrenChanged();
     if (valid_ == 0) return;
     stamp_ = ++g_transformStamp;
     valid_ = 0;
@@ -302,9 +316,18 @@ void Transform::setParent(Transform* p, bool keepWorld) {
     Vec3 wp = position();
     Quat wr = rotation();
     Vec3 ws = lossyScale();
-    if (parent_) std::erase(parent_->children_, this);
+    if (parent_) {
+        std::erase(parent_->children_, this);
+        parent_->childrenChanged();
+    }
     parent_ = p;
-    if (p) p->children_.push_back(this);
+    if (p) {
+        // Room for a few children from the first: a pooled object that carries its model and,
+        // now and then, a collider riding on it never grows its list in a frame.
+        if (p->children_.capacity() == 0) p->children_.reserve(4);
+        p->children_.push_back(this);
+        p->childrenChanged();
+    }
     ++detail::g_hierarchyVersion;
     invalidate();
     if (keepWorld) {
@@ -373,6 +396,7 @@ void Transform::setSiblingIndex(int index) {
     std::erase(c, this);
     index = std::clamp(index, 0, int(c.size()));
     c.insert(c.begin() + index, this);
+    parent_->childrenChanged();
 }
 
 }  // namespace engine

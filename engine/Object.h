@@ -242,13 +242,16 @@ private:
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
-    bool startQueued_ = false;
+    bool startQueued_ = false;   // waits for its first start
+    bool startWaiting_ = false;  // in the engine's list of starts that can run (active, enabled)
+    bool startDeferred_ = false; // queued during the start phase: joins that list after it
     bool enableCalled_ = false;  // onEnable ran and onDisable has not
     bool inRunning_ = false;     // in the engine's list of started, enabled behaviours
     enum : std::uint8_t { kLacksUpdate = 1, kLacksLateUpdate = 2, kLacksFixedUpdate = 4 };
     std::uint8_t lacks_ = 0;
     int priority_ = 0;
     ExecKey runningKey_;
+    std::uint64_t startSeq_ = 0;  // queueing order of the first start
 };
 
 // The component as a behaviour, or null.
@@ -257,6 +260,39 @@ inline Behaviour* asBehaviour(Component* c) {
 }
 
 enum class Space { Self, World };
+
+// A parent's record of which direct children moved, for readers that follow many children (a
+// pool) and revisit only those that moved. Kept once a reader asks for it.
+class ChildMoves {
+public:
+    static constexpr std::size_t kCapacity = 256;
+    // A reader's place in the record; a fresh one reads everything first.
+    struct Cursor {
+        std::uint64_t epoch = 0, moves = 0;
+    };
+    // Calls moved(Transform&) for each child whose world placement may have changed since the
+    // cursor (a child may come more than once) and answers true. Answers false, calling
+    // nothing, when the reader must look at every child instead: on its first read, after the
+    // children changed, after the parent (or an ancestor) moved, or after too many moves.
+    template <typename F>
+    bool since(Cursor& c, F&& moved) const {
+        const bool partial = c.epoch == epoch_ && moves_ - c.moves <= kCapacity;
+        if (partial)
+            for (std::uint64_t i = c.moves; i < moves_; ++i) moved(*ring_[i % kCapacity]);
+        c.epoch = epoch_;
+        c.moves = moves_;
+        return partial;
+    }
+
+private:
+    friend class Transform;
+    ChildMoves() { all(); }
+    void log(Transform* child) { ring_[moves_++ % kCapacity] = child; }
+    void all();
+
+    std::array<Transform*, kCapacity> ring_{};
+    std::uint64_t epoch_ = 0, moves_ = 0;
+};
 
 class Transform : public Component {
     HF_COMPONENT(Transform, Component)
@@ -320,6 +356,8 @@ class Transform : public Component {
     bool isChildOf(const Transform& other) const;
     int siblingIndex() const;
     void setSiblingIndex(int index);
+    // The record of this transform's children's moves (made on the first call).
+    const ChildMoves& childMoves();
     void setAsFirstSibling() { setSiblingIndex(0); }
     void setAsLastSibling() { setSiblingIndex(int(1u << 30)); }
 
@@ -330,6 +368,9 @@ private:
     const Mat4& worldMatrix() const;
     void invalidate();
     void invalidateTree();
+    void childrenChanged() {
+        if (childMoves_) childMoves_->all();
+    }
 
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
@@ -342,6 +383,7 @@ private:
     mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable Vec3 worldScale_{1.0f};
     std::uint64_t stamp_ = 0;
+    std::unique_ptr<ChildMoves> childMoves_;
 };
 
 class GameObject : public Object {
@@ -399,6 +441,9 @@ public:
     T* getComponentInChildren(bool includeInactive = false) const;
     template <typename T>
     std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
+    // The same into a list the caller keeps (cleared first), so a repeated call need not allocate.
+    template <typename T>
+    void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
     template <typename T>
     T* getComponentInParent() const;
 
@@ -472,13 +517,20 @@ T* GameObject::getComponentInChildren(bool includeInactive) const {
 template <typename T>
 std::vector<T*> GameObject::getComponentsInChildren(bool includeInactive) const {
     std::vector<T*> out;
+    getComponentsInChildren(out, includeInactive);
+    return out;
+}
+
+template <typename T>
+void GameObject::getComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    out.clear();
     walk(
         [&](const GameObject& g) {
-            for (T* t : g.getComponents<T>()) out.push_back(t);
+            for (const auto& c : g.components_)
+                if (T* t = componentAs<T>(c.get())) out.push_back(t);
             return true;
         },
         includeInactive);
-    return out;
 }
 
 template <typename T>

@@ -208,6 +208,19 @@ void PhysicsWorld::refresh(Collider& c) {
     shapeBounds(k.shape, k.boundsMin, k.boundsMax);
 }
 
+// The step's buffers are kept between steps; sized ahead for a busy scene, so that a step that
+// sees more colliders or contacts than any before it still allocates nothing.
+PhysicsWorld::PhysicsWorld() {
+    constexpr std::size_t kColliders = 512, kPairs = 128;
+    live_.reserve(kColliders);
+    order_.reserve(kColliders);
+    slots_.reserve(kColliders);
+    lastOrder_.reserve(kColliders);
+    fresh_.reserve(kColliders);
+    for (auto* pairs : {&current_, &next_, &enters_, &exits_}) pairs->reserve(kPairs);
+    receivers_.reserve(kPairs);
+}
+
 void PhysicsWorld::fixedStep() {
     // Colliders on active objects, in creation order.
     live_.clear();

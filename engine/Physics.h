@@ -118,6 +118,7 @@ class CharacterController : public Collider {
 // barely moved is re-sorted in one pass. Shapes are remade only for colliders that moved.
 class PhysicsWorld : public Service {
   public:
+    PhysicsWorld();
     void add(Collider& c) { Engine::current().track(c, Engine::kColliderList); }
     void fixedStep() override;
     // Pairs overlapping after the last step.

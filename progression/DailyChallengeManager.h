@@ -15,6 +15,8 @@ class DailyChallengeManager : public engine::Behaviour {
 
     HF_NESTED_ENUM(ContentType, int, WEAPON, DOG)
     HF_NESTED_ENUM(CriteriaType, int, KILLS, DISTANCE)
+    // Stored in DC_REWARD_STATS; "completed" is ACHIEVED or REWARDED.
+    HF_NESTED_ENUM(DCRewardStatus, int, NOT_STARTED, ACHIEVED, REWARDED, IN_PROGRESS)
 
     struct Challenge {
         ContentType contentType = ContentType::WEAPON;
@@ -22,7 +24,11 @@ class DailyChallengeManager : public engine::Behaviour {
         bool completed = false;
         std::string ID;
         CriteriaType criteria = CriteriaType::KILLS;
+        int criteria_amount = 0;  // the distance or kills to reach
     };
+
+    // Today's reward status from the profile.
+    static DCRewardStatus RewardStatus();
 
     using UpdateProgress = std::function<void(int amount)>;
     // At most one of them is set, after today's criterion (kills or distance); a new engine
@@ -44,6 +50,8 @@ class DailyChallengeManager : public engine::Behaviour {
     const Challenge* GetCurrentDailyChallenge() const { return current ? &*current : nullptr; }
     bool IsInCorrectMode() const;
     bool IsChallengeCompleted() const { return current && current->completed; }
+    // Today's uncompleted dog challenge in its mode, lending a dog of the dog table.
+    bool IsDailyChallengeDogActive() const;
 
     // The trial content id of today's challenge (a weapon or dog id).
     const std::string& ContentID() const { return contentID; }

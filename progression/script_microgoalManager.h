@@ -5,6 +5,8 @@
 #include "engine/Enum.h"
 #include "engine/Object.h"
 
+class script_HUDMenu;
+
 // One active mission goal.
 class script_microgoals {
   public:
@@ -28,13 +30,22 @@ class script_microgoalManager : public engine::Behaviour {
         if (s_instance.get() == this) s_instance.reset();
     }
 
+    // The goal checker runs from the HUD's run set-up.
+    void StartMonitoringGoals() { monitoring = true; }
     void StopMonitoringGoals(bool finalCheck) {
         monitoring = false;
         if (finalCheck) ++finalChecks;
     }
     void Reset() { microgoalLevel = 0; }
 
+    // The current mission's data.
+    struct MicroGoalData {
+        int coinReward = 0;
+    };
+
     int microgoalLevel = 0;
+    MicroGoalData currentGoalData;
+    engine::Ref<script_HUDMenu> hud;  // the run's HUD, set by the HUD at run start
     std::vector<script_microgoals> activeGoals;  // the active goals, in order
     bool monitoring = true;
     int finalChecks = 0;

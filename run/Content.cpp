@@ -43,6 +43,7 @@
 #include "run/world/script_enemyAction.h"
 #include "run/world/script_worldEverything.h"
 #include "ui/GameInfoPopupManager.h"
+#include "ui/HUDContent.h"
 #include "ui/script_HUDMenu.h"
 #include "weapons/BloodShotManager.h"
 #include "weapons/CompanionManager.h"
@@ -91,8 +92,10 @@ void buildRunScene() {
     GameObject& uiRoot = engine::createChild(gui, "UIRoot");
     GameObject& hudObject = engine::createChild(uiRoot, "HUD");
     auto& hud = hudObject.addComponent<script_HUDMenu>();
-    hud.pauseButton = &engine::createChild(hudObject, "PauseButton");
     auto& tutorials = GameObject::create("GameInfoPopupManager").addComponent<GameInfoPopupManager>();
+    tutorials.priotySystem = {GameInfoPopupType::CONTROLS_MOVEMENT, GameInfoPopupType::CONTROLS_FIRING,
+                              GameInfoPopupType::FORCE_TOUCH_INTRO, GameInfoPopupType::MODE_INFO};
+    tutorials.popupDelay = 1.5f;
 
     GameObject::create("PerkBoostManager").addComponent<PerkBoostManager>();
     GameObject::create("CompanionManager").addComponent<CompanionManager>();
@@ -219,6 +222,10 @@ void buildRunScene() {
     weapons.trackables = &trackablesObject;
     weapons.cameraGlance = &rig;
     weapons.bonusPool = &bonus;
+    // Where a thrown weapon lands: its effect plays there.
+    GameObject& impact = GameObject::create("thrownImpactEffect");
+    impact.addComponent<engine::Animation>().addClip({"impact", 1.0f, engine::WrapMode::Once});
+    weapons.impactEffect = &impact;
     // The slow-device blood splats of the weapons.
     GameObject& bloodShotPool = GameObject::create("bloodShotPool");
     for (int i = 0; i < kBloodShotSplats; ++i) {
@@ -334,39 +341,11 @@ void buildRunScene() {
         }
         music.audioSets.push_back(std::move(audioSet));
     }
-    GameObject::create("musicLoader").addComponent<script_musicLoader>().musicPlayer = &music;
+    auto& musicLoader = GameObject::create("musicLoader").addComponent<script_musicLoader>();
+    musicLoader.musicPlayer = &music;
 
-    // ---- the counters on the HUD: distance, kills and the run time
-    auto digitsUnder = [](GameObject& parent, const std::string& stem, int n) {
-        std::vector<engine::Ref<engine::Renderer>> digits;
-        for (int i = 0; i < n; ++i) {
-            GameObject& d = engine::createChild(parent, stem + std::to_string(i));
-            auto& r = d.addComponent<engine::Renderer>();
-            r.setSharedMaterial(engine::Material::create("digitStrip"));
-            r.meshName = "digit";
-            digits.emplace_back(&r);
-        }
-        return digits;
-    };
-    GameObject& distanceObject = engine::createChild(hudObject, "distanceCounter");
-    auto& distance = distanceObject.addComponent<script_distanceCounter>();
-    distance.trackingObject = &player;
-    distance.digits = digitsUnder(distanceObject, "distanceDigit", 6);
-    GameObject& killObject = engine::createChild(hudObject, "killCounter");
-    auto& kills = killObject.addComponent<script_killCounter>();
-    kills.tracker = &stats;
-    kills.digits = digitsUnder(killObject, "killDigit", 5);
-    GameObject& timeObject = engine::createChild(hudObject, "timeCounter");
-    auto& timeCount = timeObject.addComponent<script_timeCount>();
-    timeCount.trackables = &trackablesObject;
-    for (int i = 1; i <= 4; ++i) {
-        GameObject& digit = engine::createChild(timeObject, "timeDigit" + std::to_string(i));
-        digit.addComponent<engine::canvas::Text>();
-        timeCount.timeCounters[std::size_t(i)] = &digit;
-    }
-    GameObject& debugTime = engine::createChild(timeObject, "debugTime");
-    debugTime.addComponent<engine::canvas::Text>();
-    timeCount.debugTimeCounter = &debugTime;
+    // ---- the HUD's displays and the pause menu beside it (the counters came with the pickups)
+    hf::ui::buildHudPanels({uiRoot, hudObject, stats, &musicLoader});
 }
 
 // The run intro's set, made by the content cache when the intro is to be shown: off until a
@@ -393,7 +372,8 @@ void buildIntroSet(GameObject& introRoot) {
 // A blood decal: a flat splat that plays once where a hit lands.
 void buildBloodEffect(GameObject& root, const char* name) {
     drawn(root, name);
-    clips(root, {{"bloodSpread", 0.6f, WrapMode::ClampForever}});
+    // Played as it is when the blood manager places it.
+    clips(root, {{"bloodSpread", 0.6f, WrapMode::ClampForever}}).defaultClip = "bloodSpread";
     engine::createChild(root, "bloodSpray").addComponent<engine::ParticleSystem>();
 }
 }  // namespace

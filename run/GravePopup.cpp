@@ -30,6 +30,7 @@ void GravePopup::SetupData(const std::string& weaponName) {
 
 void GravePopup::LaunchPopup() {
     gameObject().setActive(true);
+    PlayClip();
     if (auto* animator = getComponent<engine::Animator>()) animator->setTrigger("popup");
     const bool soundOn = PlayerProfile::GetLocalInt(PlayerProfile::LocalId::SOUND_ENABLED) != 1;
     if (engine::GameObject* sound = engine::GameObject::find("UIAudio/UIAudioGoalCompletePopup");

@@ -1,6 +1,6 @@
 #pragma once
 // The in-run popup shown when the player takes a weapon from a friend's social-offer grave: the
-// weapon's image, the friend's name and picture. Minimal until the HUD's popup queue shows it.
+// weapon's image, the friend's name and picture. Its clip's end takes it off the screen.
 #include <string>
 
 #include "ui/InGamePopupManager.h"

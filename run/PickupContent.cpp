@@ -146,19 +146,6 @@ GameObject& buildPickups(const PickupScene& s) {
     s.stats.cameraGlances = &s.rig;
     s.stats.quickZombieGlanceTime = 3;
 
-    auto* hud = s.hud.getComponent<script_HUDMenu>();
-    auto& popups = s.hud.addComponent<InGamePopupManager>();
-    GameObject& gravePopupObject = engine::createChild(s.hud, "GravePopup");
-    auto& gravePopup = gravePopupObject.addComponent<GravePopup>();
-    gravePopup.nameLabel = &gravePopupObject.addComponent<engine::TextMesh>();
-    gravePopupObject.setActive(false);
-    popups.popups[InGamePopupManager::InGamePopupType::SOCIAL_UPSELL_GRAVE] = &gravePopup;
-    GameObject& armour = engine::createChild(s.hud, "armorCounter");
-    armour.setActive(false);
-    if (hud) {
-        hud->inGamePopupMgr = &popups;
-        hud->armorCounter = &armour;
-    }
     buildCounters(s);
     return root;
 }

@@ -1,12 +1,14 @@
 #pragma once
 // The built-in auto-play: steers away from the nearest live zombie ahead and fires when one
-// is straight ahead.
+// is straight ahead, or, with a weapon in hand, whenever that weapon has a target in range;
+// with nothing to avoid it heads for the nearest weapon crate ahead.
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/Pool.h"
 
 class script_enemyAction;
 class script_moveAction;
+class script_weaponAction;
 
 class PlayerAutoPlay {
   public:
@@ -21,6 +23,9 @@ class PlayerAutoPlay {
     static script_enemyAction* FindTarget(const engine::GameObject& pool, const engine::Vec3& player,
                                           const script_enemyAction* previous, float changeThreshold,
                                           engine::Vec3& offset);
+
+    // Towards the nearest weapon crate less than `within` units ahead: -1, +1 or 0.
+    float SteerToCrate(const script_weaponAction& holder, const engine::Vec3& player, float within) const;
 
     float changeThreshhold = 40.0f;  // score bonus that keeps last frame's target
     engine::PoolRef<script_enemyAction> prevTarget;

@@ -39,9 +39,20 @@ void renderOdometer(const std::vector<engine::Ref<engine::Renderer>>& digits, fl
     if (comma) comma->setActive(v > 1000.0f);
 }
 
+// Each digit takes its own material, with its strip offset set, before the run: showing a digit
+// for the first time costs nothing.
+static void ownDigitMaterials(const std::vector<engine::Ref<engine::Renderer>>& digits) {
+    for (const auto& d : digits)
+        if (engine::Renderer* r = d.get()) {
+            const engine::MaterialRef m = r->material();
+            m->setMainTextureOffset(m->mainTextureOffset());
+        }
+}
+
 }  // namespace hf::run
 
 void script_distanceCounter::start() {
+    hf::run::ownDigitMaterials(digits);
     if (trackingObject) moveActionScript = trackingObject->getComponent<script_moveAction>();
     if (comma)
         if (auto* label = comma->getComponent<engine::SpriteText>())
@@ -52,6 +63,11 @@ void script_distanceCounter::start() {
 void script_distanceCounter::update() {
     if (!moveActionScript) return;
     hf::run::renderOdometer(digits, moveActionScript->distanceCount / distanceDivision, false, comma.get());
+}
+
+void script_killCounter::start() {
+    lastCount = 0.0f;
+    hf::run::ownDigitMaterials(digits);
 }
 
 void script_killCounter::update() {

@@ -42,7 +42,7 @@ class script_distanceCounter : public engine::Behaviour {
 class script_killCounter : public engine::Behaviour {
     HF_BEHAVIOUR(script_killCounter, engine::Behaviour)
 
-    void start() override { lastCount = 0.0f; }
+    void start() override;
     void update() override;
 
     engine::Ref<script_trackables> tracker;

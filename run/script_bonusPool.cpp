@@ -26,6 +26,7 @@
 #include "run/world/DogGraveSpawner.h"
 #include "run/world/script_worldEverything.h"
 #include "ui/InGamePopupManager.h"
+#include "ui/HUDDigits.h"
 #include "ui/script_HUDMenu.h"
 #include "weapons/CompanionManager.h"
 #include "weapons/WeaponData.h"
@@ -454,7 +455,7 @@ void script_bonusPool::PickUpWeapon(script_bonusAction& bonus, bool pickedUp) {
             if (BrandIntegrationManager* brand = BrandIntegrationManager::Instance())
                 brand->ClearRunCounterToNextArmourSpawn();
             if (script_HUDMenu* hud = script_HUDMenu::instance(); hud && hud->armorCounter)
-                hud->armorCounter->setActive(true);
+                hud->armorCounter->gameObject().setActive(true);
             if (moveAction) moveAction->StartInvincibility();
             queuePopup(InGamePopupManager::InGamePopupType::BRAND_INTEGRATION);
             if (trackerScript) trackerScript->CollectedBrandUpsellArmor = true;

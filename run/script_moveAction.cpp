@@ -35,6 +35,7 @@
 #include "run/world/MoveGrass.h"
 #include "run/world/script_enemyAction.h"
 #include "ui/GameInfoPopupManager.h"
+#include "engine/ui/UIButton.h"
 #include "ui/script_HUDMenu.h"
 #include "weapons/Weapon.h"
 
@@ -263,7 +264,7 @@ void script_moveAction::ExplosionCameraShake() {
 }
 
 void script_moveAction::OnControlSelect() {
-    if (HUDMenu && HUDMenu->pauseButton) HUDMenu->pauseButton->setActive(false);
+    if (HUDMenu && HUDMenu->pauseButton) HUDMenu->pauseButton->Hide(true);
 }
 
 // ---------------------------------------------------------------- frame step
@@ -483,8 +484,10 @@ void script_moveAction::Stumble(bool left, bool isZombie, bool isBarrel) {
     }
     // A stumble to the left comes from a hazard on the right.
     if (!isBarrel && trackerScript) trackerScript->AddGlance(isZombie, left);
-    if (attr && attr->weaponObject)
-        for (Weapon* w : attr->weaponObject->getComponentsInChildren<Weapon>(true)) w->PlayStumbleAnim(left);
+    if (attr && attr->weaponObject) {
+        attr->weaponObject->getComponentsInChildren(stumbleWeapons_, true);
+        for (Weapon* w : stumbleWeapons_) w->PlayStumbleAnim(left);
+    }
     glancePower = engine::Random::range(1.5f, 2.5f);
     if (left) glancePower = -glancePower;
 }

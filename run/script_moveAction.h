@@ -3,6 +3,7 @@
 // forward speed and steering, the distance count across floating-origin shifts, and the
 // player's trigger contacts (stumbles, deaths, fence jumps, pickups).
 #include <memory>
+#include <vector>
 
 #include "engine/Audio.h"
 #include "engine/Enum.h"
@@ -25,6 +26,7 @@ class PlayerInGameAttributes;
 class script_HUDMenu;
 class script_bonusPool;
 class script_trackables;
+class Weapon;
 
 class script_moveAction : public script_restartable {
     HF_BEHAVIOUR(script_moveAction, script_restartable)
@@ -121,4 +123,5 @@ class script_moveAction : public script_restartable {
     void playOnOwnSource(const engine::AudioClipRef& clip);
     void handOutStartingWeapon();
     static inline engine::Ref<script_moveAction> s_instance;
+    std::vector<Weapon*> stumbleWeapons_;  // kept between stumbles
 };

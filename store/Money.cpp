@@ -23,6 +23,7 @@ HF_STATIC_RESET(moneyAmount) {
     // The profile drops its reload callbacks itself.
     s_loaded = false;
     s_reloader = 0;
+    Money::ClearBoughtIAPFlag();
     Money::LoadMoney();
 }
 
@@ -60,6 +61,7 @@ bool Money::Spend(int amountSpent, SpendingReason reason, const AnalyticExtensio
         return false;
     }
     _amount -= amountSpent;
+    if (reason != SpendingReason::Purchase_Perk) ClearBoughtIAPFlag();
     PlayerProfile::SetInt(Id::PERK_TOKENS, _amount);
     if (saveProfile) PlayerProfile::SaveToDeviceAndiCloud(false);
     auto e = AnalyticExtensions::CreateEvent("Currency Spent");
@@ -85,6 +87,7 @@ bool Money::Add(int amountAdded, Origin origin, const AnalyticExtensions::Attrib
         amountAdded = INT_MAX - std::max(_amount, 0);
     }
     _amount += amountAdded;
+    if (origin == Origin::Real_Purchase) _boughtIAP = true;
     PlayerProfile::SetInt(Id::PERK_TOKENS, _amount);
     PlayerProfile::SaveToDeviceAndiCloud(false);
     auto e = AnalyticExtensions::CreateEvent("Currency Gained");

@@ -32,8 +32,12 @@ class Money {
     static std::string GetOriginName(Origin origin);
     // The starting bonus, while the results of the very first run are shown.
     static void FirstGameCheck();
+    // Set by a coin gain bought with real money; cleared by the next spend on anything but perks.
+    static bool BoughtIAPFlag() { return _boughtIAP; }
+    static void ClearBoughtIAPFlag() { _boughtIAP = false; }
 
   private:
     static void EnsureLoaded();
     static inline int _amount = 0;
+    static inline bool _boughtIAP = false;
 };

@@ -1,11 +1,18 @@
 #pragma once
 // The purchase managers on the app root object. This first form has no billing: enabling the
 // Google Play manager records that its billing set-up started.
+#include <string>
+#include <string_view>
+
 #include "engine/Object.h"
 
 // The base through which every subsystem reaches purchases.
 class PurchaseManager : public engine::Behaviour {
     HF_BEHAVIOUR(PurchaseManager, engine::Behaviour)
+
+    // The platform key of this build; the store tables' product ids are read under it.
+    static constexpr std::string_view kDefaultPlatformKey = "google_play_purchase_id";
+    std::string weaponPurchaseDataXMLID{kDefaultPlatformKey};
 };
 
 class GooglePlayPurchaseManager : public PurchaseManager {

@@ -8,9 +8,12 @@
 #include "engine/Engine.h"
 #include "engine/ui/SpritePanel.h"
 #include "engine/ui/SpriteText.h"
+#include "engine/ui/SpriteToggle.h"
+#include "engine/Rendering.h"
 #include "engine/ui/UIButton.h"
 #include "ui/ProfileConflictPopup.h"
 #include "ui/SmallPopups.h"
+#include "ui/TutorialPopups.h"
 #include "ui/UIAudioManager.h"
 #include "ui/script_popupManager.h"
 
@@ -115,6 +118,56 @@ DownloadingPopup& buildDownloading(GameObject& root) {
     return p;
 }
 
+// The controls tutorial: the four touch schemes, and a controller's layout with its move and
+// fire groups.
+InGameControlsPopup& buildControls(GameObject& root, POPUPS kind) {
+    auto& p = popupObject<InGameControlsPopup>(root, std::string(engine::name(kind)));
+    GameObject& go = p.gameObject();
+    label(go, "TXT_CONTROLS");
+    if (kind == POPUPS::CONTROLS) {
+        for (const char* method : {"SetTilt", "SetTouch", "SetVirtualRight", "SetVirtualLeft"})
+            button(go, std::string("Button") + method, p, method);
+        return p;
+    }
+    if (kind == POPUPS::MOGA_POCKET || kind == POPUPS::MOGA_PRO) {
+        GameObject& panel = engine::createChild(go, "panel_grp");
+        for (const char* name : {"txt_pressA", "txt_menu_select", "txt_menu_back", "txt_fire_weapon",
+                                 "txt_howToUseWeapons", "txt_move_character", "txt_menu_player",
+                                 kind == POPUPS::MOGA_POCKET ? "txt_moga_pocket" : "txt_moga_pro"}) {
+            GameObject& t = engine::createChild(panel, name);
+            t.addComponent<engine::SpriteText>();
+            t.addComponent<engine::Renderer>();
+        }
+        for (const char* name :
+             {"img_moga_line01", "img_moga_line02", "img_moga_line03", "img_moga_line04", "img_moga_line05"})
+            engine::createChild(panel, name).addComponent<engine::Renderer>();
+        return p;
+    }
+    p.fireGroup = &engine::createChild(go, "fireGroup");
+    label(*p.fireGroup, "TXT_HOWTOUSEWEAPONS");
+    p.moveGroup = &engine::createChild(go, "moveGroup");
+    label(*p.moveGroup, "TXT_MOVE");
+    return p;
+}
+
+// The firing tutorial: one label per steering scheme, shown for the stored one.
+ShootingPopup& buildShooting(GameObject& root) {
+    auto& p = popupObject<ShootingPopup>(root, "SHOOTING");
+    GameObject& go = p.gameObject();
+    auto& controls = engine::createChild(go, "controls").addComponent<engine::SpriteToggle>();
+    controls.states = {"TILT", "TOUCH", "STICK_LEFT", "STICK_RIGHT", "KEYBOARD"};
+    p.controls = &controls;
+    for (const char* name : {"TXT_SHOOT_TILT", "TXT_SHOOT_TOUCH", "TXT_SHOOT_STICK_LEFT", "TXT_SHOOT_STICK_RIGHT",
+                             "TXT_SHOOT_KEYBOARD"}) {
+        GameObject& l = engine::createChild(go, name);
+        l.addComponent<engine::SpriteText>();
+        l.addComponent<engine::Renderer>().setEnabled(false);
+        p.labels.emplace_back(&l);
+    }
+    button(go, "ButtonOk", p, "Dismiss");
+    return p;
+}
+
 // A popup whose screen is not built yet: a title and a close button.
 script_popup& buildMinimal(GameObject& root, POPUPS kind) {
     auto& p = popupObject<script_popup>(root, std::string(engine::name(kind)));
@@ -162,6 +215,16 @@ void buildPopupManager(GameObject& root) {
                 break;
             case POPUPS::DOWNLOADING_POPUP:
                 popup = &buildDownloading(root);
+                break;
+            case POPUPS::CONTROLS:
+            case POPUPS::MOGA_POCKET:
+            case POPUPS::MOGA_PRO:
+            case POPUPS::KEYBOARD_CONTROLS:
+            case POPUPS::ODIE_CONTROLS:
+                popup = &buildControls(root, kind);
+                break;
+            case POPUPS::SHOOTING:
+                popup = &buildShooting(root);
                 break;
             default:
                 popup = &buildMinimal(root, kind);

@@ -1,8 +1,9 @@
-// The front end's part of core: the popups' back key, the unlockables refresh and the text
-// translation of a tree.
+// The front end's part of core: the popups' back key, the unlockables refresh, the text
+// translation of a tree and the scenes' UI camera.
 #include "core/app/Hooks.h"
 #include "ui/UIHelpers.h"
 #include "ui/script_popupManager.h"
+#include "ui/script_uiCamera.h"
 
 namespace hf::ui {
 namespace {
@@ -16,11 +17,16 @@ bool popupTakesBack() {
 void translateTree(engine::Transform& node, const StringTable& table) {
     UIHelpers::TranslateTree(node, table);
 }
+
+void addUICamera(engine::GameObject& camera, float inputLockSeconds) {
+    camera.addComponent<script_uiCamera>().disableInputTimer = inputLockSeconds;
+}
 }  // namespace
 
 HF_INSTALL_HOOKS(ui) {
     hooks::popupTakesBack.install(&popupTakesBack);
     hooks::refreshUnlockables.install(&UIHelpers::RefreshUnlockables);
     hooks::translateTree.install(&translateTree);
+    hooks::addUICamera.install(&addUICamera);
 }
 }  // namespace hf::ui

@@ -1,12 +1,46 @@
 #pragma once
-// The in-run tutorial popup scheduler. No tutorial popup exists yet; due tasks are counted.
-#include "engine/Object.h"
+// The run's tutorial scheduler: at each run start it picks, in its priority order, the first
+// tutorial whose condition holds (movement controls on the very first run, firing until a
+// zombie has been killed, the pressure-touch introduction) and shows it after a delay.
+#include <array>
+#include <map>
+#include <string_view>
 
-class GameInfoPopupManager : public engine::Behaviour {
+#include "core/util/TaskPriorityQueue.h"
+#include "engine/Enum.h"
+#include "engine/Object.h"
+#include "engine/Routine.h"
+#include "run/input/ControllerInputManager.h"
+#include "ui/script_popupManager.h"
+
+HF_ENUM(GameInfoPopupType, int, CONTROLS_MOVEMENT, CONTROLS_FIRING, MODE_INFO, FORCE_TOUCH_INTRO)
+
+class GameInfoPopupManager : public engine::Behaviour, public TaskPriorityQueue<GameInfoPopupType> {
     HF_BEHAVIOUR(GameInfoPopupManager, engine::Behaviour)
 
-    // Launches the first tutorial popup whose launch condition holds.
-    void DoTask() { ++tasksRun; }
+    using POPUP_TYPES = GameInfoPopupType;
+    using TaskPriorityQueue<GameInfoPopupType>::DoTask;
 
-    int tasksRun = 0;
+    static constexpr std::array<std::string_view, 4> ModeTypes = {"CLASSIC", "HARDCORE", "MASSACRE",
+                                                                  "FLASHLIGHT"};
+
+    GameInfoPopupManager();
+
+    // ---- launch predicates: true when the tutorial claims this run
+    bool ControlMovementPopup();
+    bool ControlFiringPopup();
+    bool ModeInfoPopup();
+    bool ForceTouchInfo();
+
+    // ---- the routines that show them
+    engine::Routine LaunchControlsPopup();
+    engine::Routine LaunchFiringInfoPopup();
+    engine::Routine LaunchForceTouch();
+    engine::Routine LaunchModeInfoPopup();
+
+    // The controls tutorial of a connected controller type; none for types without a layout.
+    bool MappedPopup(CONTROLLER_TYPE type, script_popupManager::POPUPS& kind) const;
+
+    float popupDelay = 1.0f;  // seconds of game time from the start of play
+    std::map<CONTROLLER_TYPE, script_popupManager::POPUPS> popupType;
 };

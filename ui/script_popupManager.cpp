@@ -10,7 +10,9 @@
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Rendering.h"
 #include "engine/ui/Driver.h"
+#include "engine/ui/ScreenPlacement.h"
 #include "engine/ui/SpritePanel.h"
 #include "engine/ui/SpritePanelManager.h"
 #include "engine/ui/SpriteText.h"
@@ -22,6 +24,7 @@
 #include "ui/PopupConfigManager.h"
 #include "ui/UIHelpers.h"
 #include "ui/script_HUDMenu.h"
+#include "ui/script_uiCamera.h"
 
 namespace {
 
@@ -180,6 +183,12 @@ script_popupManager* script_popupManager::Spawn() {
             UIHelpers::TranslateTree(object->transform(), *root->strings);
         else
             engine::Log::error("[PopupManager] Cannot translate popup UI strings, UIHelpers not found");
+        // The tree's screen placements are seen through the UI camera and scaled with it, once.
+        if (script_uiCamera* camera = script_uiCamera::Instance()) {
+            for (auto* placement : object->getComponentsInChildren<engine::ScreenPlacement>(true))
+                placement->renderCamera = camera->getComponent<engine::Camera>();
+            camera->RecursiveScreenPlacementUpdate(object->transform());
+        }
     }
     object->setName(std::string(kTemplate));
     object->dontDestroyOnLoad();

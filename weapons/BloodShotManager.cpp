@@ -60,7 +60,8 @@ void BloodShotManager::SpawnBlood(engine::Transform& target, engine::Transform& 
     }
     // A bare pooled effect: shown and played as it is.
     effect->setActive(true);
-    if (auto* ps = effect->getComponentInChildren<engine::ParticleSystem>()) ps->play();
+    // The system found is the one to play: no walk over its children (which would allocate).
+    if (auto* ps = effect->getComponentInChildren<engine::ParticleSystem>()) ps->play(false);
     if (auto* anim = effect->getComponent<engine::Animation>()) anim->play();
 }
 

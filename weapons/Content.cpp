@@ -11,6 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/Rendering.h"
 #include "weapons/Weapon.h"
+#include "weapons/WeaponFamilies.h"
 #include "weapons/script_weaponNone.h"
 
 namespace hf::weapons {
@@ -54,6 +55,8 @@ void registerContent(engine::Engine& e) {
                 rows.emplace(name, row.attribute("id").value());
         }
     }
+    // The shipped firing behaviours first; rows without a family keep the inert stand-in.
+    registerWeaponFamilies(e, {rows.begin(), rows.end()});
     for (const auto& [name, id] : rows) {
         for (const std::string& path :
              {"DLC/weaponsHigh/mesh_" + name, "DLC/weaponsLow/mesh_" + name + "_low"}) {

@@ -4,9 +4,9 @@ class Engine;
 class GameObject;
 }  // namespace engine
 namespace hf::weapons {
-// The empty hand's templates ("weaponsHigh/mesh_None", "weaponsLow/mesh_None_low") and an inert
-// stand-in (a weapon that fires nothing) for every row of the shipped weapon tables that has
-// no template of its own yet, at both device tiers.
+// The empty hand's templates ("weaponsHigh/mesh_None", "weaponsLow/mesh_None_low"), the shipped
+// weapons of the family files (WeaponFamilies.h) and an inert stand-in (a weapon that fires
+// nothing) for every other row of the shipped weapon tables, at both device tiers.
 void registerContent(engine::Engine& e);
 // The inert weapon's object: the weapon on the root, a drawn model child with the clips every
 // weapon model carries. xmlId names its table row.

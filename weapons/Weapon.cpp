@@ -42,6 +42,11 @@ script_trackables* Weapon::stats() const {
     return script_trackables::GetInstance();
 }
 
+void Weapon::queueAfterRunning(engine::Animation& anim, std::string_view clip, float fade) {
+    if (anim.queuedCount() > 0) return;
+    anim.crossFadeQueued(clip, fade, engine::QueueMode::CompleteOthers);
+}
+
 engine::Animation* Weapon::model() const {
     return animObject ? animObject->getComponent<engine::Animation>() : nullptr;
 }
@@ -72,8 +77,8 @@ void Weapon::CheckVisibilityState() {
 void Weapon::ToggleVisibility(bool vis) {
     isVisible = vis;
     if (!animObject) return;
-    for (engine::Renderer* r : animObject->getComponentsInChildren<engine::Renderer>(true))
-        r->setEnabled(vis);
+    animObject->getComponentsInChildren(renderers_, true);
+    for (engine::Renderer* r : renderers_) r->setEnabled(vis);
 }
 
 void Weapon::PickUp() {
@@ -93,7 +98,8 @@ void Weapon::ThrowAway() {
 
 void Weapon::Deactivate() {
     ToggleVisibility(false);
-    for (engine::AudioSource* a : gameObject().getComponentsInChildren<engine::AudioSource>(true)) a->stop();
+    gameObject().getComponentsInChildren(sources_, true);
+    for (engine::AudioSource* a : sources_) a->stop();
     OnDeactivate.invoke();
 }
 
@@ -107,7 +113,7 @@ void Weapon::PlayStumbleAnim(bool left) {
     engine::Animation* anim = model();
     if (!isVisible || !anim || anim->isPlaying(throwAwayAnimName)) return;
     anim->crossFade(left ? "stumbleLeft" : "stumbleRight");
-    anim->crossFadeQueued("idle", 0.1f, engine::QueueMode::CompleteOthers);
+    queueAfterRunning(*anim, "idle", 0.1f);
 }
 
 // ---------------------------------------------------------------- the inert weapon
@@ -126,7 +132,10 @@ void script_weaponInert::ProcessWeapon() {
     OnUpdate.invoke();
     if (swapActive) {
         ToggleVisibility(true);
-        if (hud) hud->SetWeaponType(weaponType, ammoActive <= ammoWarning);
+        if (hud) {
+            hud->SetWeaponType(weaponType, false);
+            if (ammoActive <= ammoWarning) hud->AmmoWarning();
+        }
         swapActive = false;
     }
     if (weaponAction) weaponAction->SetAmmoCount(ammoActive);

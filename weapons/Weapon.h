@@ -4,6 +4,8 @@
 // tuning row and ten events that weapon components bind to. The holder creates the weapons of
 // each run anew, so they never join the restart registry.
 #include <string>
+#include <vector>
+#include <string_view>
 
 #include "engine/Event.h"
 #include "run/script_restartable.h"
@@ -12,6 +14,8 @@
 
 namespace engine {
 class Animation;
+class Renderer;
+class AudioSource;
 }
 class script_weaponAction;
 class script_HUDMenu;
@@ -67,16 +71,23 @@ class Weapon : public script_restartable {
     engine::Event<> OnPickup, OnUpdate, OnFire, OnReload, OnDropped, OnEnemyHit, OnDeactivate, OnWindUp,
         OnWindDown, OnIdle;
 
+    int shotsFired = 0;    // shots, throws and fuel bursts of this weapon object
     int stumbleAnims = 0;  // stumble reactions asked for
     bool lastStumbleLeft = false;
 
   protected:
     engine::Animation* model() const;
+    // Queues a clip after the running ones. The queue moves only once nothing plays and a looping
+    // clip never ends, so a weapon firing over its idle loop would queue without end: one clip
+    // waits at most.
+    static void queueAfterRunning(engine::Animation& anim, std::string_view clip, float fade);
     script_trackables* stats() const;
 
   private:
     bool setUp_ = false;
     engine::EventToken funnelToken_ = 0;
+    std::vector<engine::Renderer*> renderers_;  // kept between visibility switches
+    std::vector<engine::AudioSource*> sources_;  // kept between deactivations
 };
 
 // A weapon that fires nothing: shown on its first processed frame, dropped when empty. It

@@ -1,9 +1,23 @@
 #include "weapons/WeaponDLCManager.h"
 
 #include "core/Hollowfield.h"
+#include "engagement/FunnelEventManager.h"
 #include "engine/AppInfo.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "store/SpecialsData.h"
+#include "ui/SmallPopups.h"
+#include "ui/script_popupManager.h"
+
+namespace {
+bool internetReachable() {
+    return engine::AppInfo::current().internetReachability != engine::NetworkReachability::NotReachable;
+}
+
+engine::ContentBundleCache& cache() {
+    return engine::ContentBundleCache::current();
+}
+}  // namespace
 
 void WeaponDLCManager::awake() {
     DLCActive = false;
@@ -52,8 +66,7 @@ bool WeaponDLCManager::CheckAssetExists(std::string_view assetName, DLCAssetType
 }
 
 bool WeaponDLCManager::IsDownloaded() const {
-    // With the pack on, only a loaded bundle counts: this engine keeps no bundle cache to ask.
-    return !DLCActive || bundle != nullptr;
+    return !DLCActive || cache().isVersionCached(GetBundleURL(), revision);
 }
 
 const std::string& WeaponDLCManager::GetServerURL() const {
@@ -73,6 +86,7 @@ void WeaponDLCManager::SetVersionNumbersFromOmbrel(int ver, int rev) {
         engine::Log::info("DLCVersion: the version is up to date, use cached data!");
         IsVersionUptoDate = true;
     }
+    if (IsVersionUptoDate) startRoutine(GetDownloadedBundle(), "GetDownloadedBundle");
     versionNumFromOmbrel = true;
     dlcVersion = ver;
     revision = rev;
@@ -80,4 +94,95 @@ void WeaponDLCManager::SetVersionNumbersFromOmbrel(int ver, int rev) {
 
 void WeaponDLCManager::OnFailedToGetVersionNum(const std::string& message) {
     engine::Log::info(message);
+}
+
+std::string WeaponDLCManager::GetSplashPrefab() const {
+    if (!IsDownloaded()) return {};
+    const SpecialsData& sets = SpecialsData::Instance();
+    std::string name = sets.SplashScreenOverride;
+    if (name.empty())
+        if (const RareSetData* set = sets.GetRareSetData()) name = set->loadingScreenImage;
+    engine::Log::info("Trying to load " + name + " from the weapons DLC bundle");
+    if (!bundle) {
+        engine::Log::info("Bundle not yet loaded");
+        return {};
+    }
+    const std::string* asset = BundleAsset(name);
+    return asset ? *asset : std::string();
+}
+
+void WeaponDLCManager::DownloadWeaponPack() {
+    // Two fetches at once would share one request slot and close the popup at the first end.
+    if (www && !www->isDone()) {
+        engine::Log::info("DLCVersion: the weapon pack is already downloading");
+        return;
+    }
+    downloadFinished = false;
+    if (WaitForVersionNumber && internetReachable()) {
+        engine::Log::info("DLCVersion: Waiting for the version numbers from ombrel!");
+        startRoutine(WaitForZentroMessage(), "WaitForZentroMessage");
+    } else {
+        engine::Log::info("DLCVersion: We don't want to wait for version number. download it NOW!");
+        StartDownload();
+    }
+    FunnelEventManager::SendFunnelEvent(FunnelEventManager::EventType::nuf, 1);
+}
+
+void WeaponDLCManager::StartDownload() {
+    if (script_popupManager* popups = script_popupManager::Instance())
+        popups->LaunchPopup(script_popupManager::POPUPS::DOWNLOADING_POPUP, true);
+    startRoutine(DownloadAssetBundleFromURL(GetBundleURL()), "DownloadAssetBundleFromURL");
+}
+
+engine::Routine WeaponDLCManager::WaitForZentroMessage() {
+    co_await engine::until([this] { return versionNumFromOmbrel; });
+    engine::Log::info("DLCVersion: version number arrived from ombrel.");
+    StartDownload();
+}
+
+engine::Routine WeaponDLCManager::DownloadAssetBundleFromURL(std::string bundleURL) {
+    while (!cache().ready) {
+        engine::Log::info("Caching not ready, waiting");
+        co_await engine::nextFrame();
+    }
+    std::shared_ptr<BundleRequest> request = cache().loadFromCacheOrDownload(bundleURL, revision);
+    www = request;
+    co_await engine::waitFor(request);
+    if (!request->error().empty()) {
+        engine::Log::error("WeaponDLCManager: Weapon Pack Download ERROR = " + request->error());
+        DownloadingPopup::DismissIfOnTop();
+    } else {
+        bundle = request->bundle();
+        DLCCompleteEvent.invoke();
+    }
+    downloadFinished = true;
+    www.reset();
+}
+
+engine::Routine WeaponDLCManager::GetDownloadedBundle() {
+    if (!DLCActive) co_return;
+    const std::string url = GetBundleURL();
+    while (!cache().ready) {
+        engine::Log::info("Caching not ready, waiting");
+        co_await engine::nextFrame();
+    }
+    engine::Log::info("Loading bundle from cache");
+    std::shared_ptr<BundleRequest> request = cache().loadFromCacheOrDownload(url, revision);
+    www = request;
+    co_await engine::waitFor(request);
+    if (!request->error().empty()) {
+        engine::Log::error("Weapon DLC loading failed");
+    } else {
+        bundle = request->bundle();
+        DLCCompleteEvent.invoke();
+    }
+    www.reset();
+}
+
+engine::Routine WeaponDLCManager::CheckForCache() {
+    while (!cache().ready) {
+        engine::Log::info("Caching not ready, waiting");
+        co_await engine::nextFrame();
+    }
+    if (IsDownloaded()) startRoutine(GetDownloadedBundle(), "GetDownloadedBundle");
 }

@@ -40,6 +40,7 @@ void script_weaponAction::Init() {
         hasRows_ = true;
     }
     keyToggle = 0;
+    unloadedShots_.clear();
     activeWeapon = 0;
     activeAmmo = 0.0f;
     if (bonusPool) bonusPool->FillBag(6);
@@ -210,10 +211,27 @@ void script_weaponAction::SwapWeapons(int weaponID, float ammo) {
 }
 
 void script_weaponAction::UnloadWeapons() {
+    for (const auto& [id, shots] : ShotsThisRun()) unloadedShots_[id] = shots;
     for (const WeaponInfo& w : weaponList)
         if (w.Object) engine::destroy(w.Object.get());
     weaponList.clear();
     ++unloads;
+}
+
+Weapon* script_weaponAction::HeldWeapon() const {
+    if (activeWeapon <= 0 || std::size_t(activeWeapon) >= weaponList.size()) return nullptr;
+    engine::GameObject* obj = weaponList[std::size_t(activeWeapon)].Object.get();
+    Weapon* w = obj ? obj->getComponent<Weapon>() : nullptr;
+    return w && w->weaponActive ? w : nullptr;
+}
+
+std::map<std::string, int> script_weaponAction::ShotsThisRun() const {
+    std::map<std::string, int> shots = unloadedShots_;
+    for (const WeaponInfo& info : weaponList) {
+        const Weapon* w = info.Object ? info.Object->getComponent<Weapon>() : nullptr;
+        if (w && info.Data && w->shotsFired > 0) shots[info.Data->ID] = w->shotsFired;
+    }
+    return shots;
 }
 
 // ---------------------------------------------------------------- developer tools
@@ -262,8 +280,7 @@ void script_weaponAction::ModifyAmmoCount(float ammoCount) {
     if (!weapon) return;
     weapon->IncreaseCurrentAmmo(int(ammoCount));
     activeAmmo = weapon->ammoActive;
-    if (weapon->hud)
-        weapon->hud->SetWeaponType(weapon->hud->weaponType, weapon->ammoActive <= weapon->ammoWarning);
+    if (weapon->hud) weapon->hud->SetAmmoCount(weapon->ammoActive);
 }
 
 std::string script_weaponAction::GetWeaponName() const {

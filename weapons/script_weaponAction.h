@@ -3,6 +3,7 @@
 // run can need (by device tier, from the local templates or the weapon content source), draws
 // them for one frame and then holds the empty hand. Pickups swap weapons in; the death
 // sequence unloads them. Debug builds add developer weapon toggles.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,10 @@ class script_weaponAction : public script_restartable {
     void SwapWeapons(int weaponID, float ammo);
     // Destroys the object of every loaded weapon.
     void UnloadWeapons();
+    // The weapon in hand; null for the empty hand.
+    Weapon* HeldWeapon() const;
+    // Shots of this run by weapon id, the weapons already unloaded included.
+    std::map<std::string, int> ShotsThisRun() const;
     int GetWeaponID() const { return activeWeapon; }
     float GetAmmoCount() const { return activeAmmo; }
     void SetAmmoCount(float count) { activeAmmo = count; }
@@ -74,5 +79,6 @@ class script_weaponAction : public script_restartable {
 
   private:
     void toggleTo(int weapon);
+    std::map<std::string, int> unloadedShots_;
     bool hasRows_ = false;
 };

@@ -103,6 +103,9 @@ inline constinit Hook<void(engine::Transform&, const StringTable&)> translateTre
 inline constinit Hook<std::string(std::string_view)> weaponContentImage{"weapon content image"};
 // The zombie packs' and the run intro's templates, where none is declared yet.
 inline constinit Hook<void(engine::Engine&)> registerZombiePacks{"zombie pack content"};
+// Puts the UI camera behaviour on a scene's "GUICamera" while the scene is built: UI input locked
+// for `inputLockSeconds` of real time after the scene starts (0: no lock).
+inline constinit Hook<void(engine::GameObject& camera, float inputLockSeconds)> addUICamera{"ui camera"};
 
 }  // namespace hooks
 }  // namespace hf::core

@@ -6,6 +6,7 @@
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/ui/SpritePanelManager.h"
 #include "run/input/ControllerAdapters.h"
 #include "run/input/TouchControls2.h"
 #include "run/script_gameGUI.h"
@@ -209,10 +210,16 @@ void script_controllerInputManager::PauseTheGame() {
     if (!script_gameGUI::gamePaused) isInPauseMenu = false;
 }
 
+engine::SpritePanelManager* script_controllerInputManager::UIPanelManager() {
+    engine::GameObject* gui = engine::GameObject::find("GUICamera");
+    return gui ? gui->getComponentInChildren<engine::SpritePanelManager>(true) : nullptr;
+}
+
 void script_controllerInputManager::UnPauseTheGame() {
     if (!script_gameGUI::gamePaused || !script_moveAction::gameGoing()) return;
     engine::Log::info("[ControllerInputMan] UnpauseTheGame");
     isInPauseMenu = false;
+    if (engine::SpritePanelManager* panelMan = UIPanelManager()) panelMan->BringIn("HUD");
     script_gameGUI::SetPaused(false, script_gameGUI::PauseKind::Menu);
     if (TouchControls2* controls = TouchControls2::GetInstance()) controls->Enable();
     if (script_HUDMenu* hud = script_HUDMenu::instance()) hud->UnPause();
@@ -227,11 +234,10 @@ void script_controllerInputManager::OnControllerConnected() {
 
 void script_controllerInputManager::OnControllerDisconnected(bool interrupt) {
     if (!interrupt) return;
-    // The HUD's panel is the current one while its run is active.
-    script_HUDMenu* hud = script_HUDMenu::instance();
-    const bool hudShowing = hud && hud->runActive;
-    engine::Log::info(std::string("Current panel is: ") + (hudShowing ? hud->gameObject().name() : "none"));
-    if (hudShowing) hud->Pause();
+    engine::SpritePanelManager* panelMan = UIPanelManager();
+    engine::SpritePanel* current = panelMan ? panelMan->currentPanel() : nullptr;
+    engine::Log::info(std::string("Current panel is: ") + (current ? current->gameObject().name() : "none"));
+    if (script_HUDMenu* hud = current ? current->getComponent<script_HUDMenu>() : nullptr) hud->Pause();
     if (script_popupManager* popups = script_popupManager::Instance())
         if (auto* generic = dynamic_cast<GenericPopup*>(
                 popups->LaunchPopup(script_popupManager::POPUPS::GENERIC, true))) {

@@ -9,6 +9,10 @@
 #include "run/input/ControllerInputManager.h"
 #include "ui/BaseMenu.h"
 
+namespace engine {
+class SpritePanelManager;
+}
+
 class QXAppleGameController;
 class QXShieldController;
 class QXKeyboardController;
@@ -54,6 +58,8 @@ class script_controllerInputManager : public engine::Behaviour {
     void SelectHighlightedButton();
     void PauseTheGame();
     void UnPauseTheGame();
+    // The UI kit's panel manager under "GUICamera"; null outside a scene with one.
+    static engine::SpritePanelManager* UIPanelManager();
 
     void OnControllerConnected();
     void OnControllerDisconnected(bool interrupt);

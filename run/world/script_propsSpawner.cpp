@@ -61,6 +61,9 @@ void script_propsSpawner::Reset() {
         if (p) p->setActive(false);
     lastDropDistance = 0;
     spawnList.clear();
+    // Room for every prop in play at once (a recurring one may be in twice): placing one in a
+    // frame allocates nothing.
+    spawnList.reserve(propPool.size() + 8);
 }
 
 void script_propsSpawner::update() {

@@ -9,6 +9,8 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <vector>
 
 #include "support/EngineFixture.h"
 
@@ -53,6 +55,29 @@ TEST(PlayCommand, EveryRunTellsTheFencesJumpedAndAPlainRunLogsNoError) {
     EXPECT_EQ(runs, 2) << r.out;
 }
 
+TEST(PlayCommand, PausingThroughTheHudStopsTheRunAndTheHudIsToldAtDeath) {
+    hftest::TempDir dir;
+    const Result r = run("play --runs 2 --seed 3 --pause-at 2", dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::regex pause(R"(  pause: paused at 2 s for 1 s of menu, distance (\d+) then (\d+), run clock \+0\.00 s)");
+    const std::regex hud(R"(  hud at death: distance (\d+), best [\d,]+m, armour (off|[\d.]+ s), weapon [A-Z_]+\n)");
+    int pauses = 0, huds = 0;
+    for (std::sregex_iterator it(r.out.begin(), r.out.end(), pause), end; it != end; ++it) {
+        ++pauses;
+        EXPECT_EQ((*it)[1], (*it)[2]) << "the distance stands still while paused";
+        EXPECT_GT(std::stoi((*it)[1]), 0);
+    }
+    for (std::sregex_iterator it(r.out.begin(), r.out.end(), hud), end; it != end; ++it) ++huds;
+    EXPECT_EQ(pauses, 2) << r.out;
+    EXPECT_EQ(huds, 2) << r.out;
+
+    for (const char* bad : {"--pause-at -3", "--pause-at soon"}) {
+        const Result b = run(std::string("play ") + bad, dir.path());
+        EXPECT_EQ(WEXITSTATUS(b.status), 2) << bad;
+        EXPECT_NE(b.err.find("--pause-at needs a whole number of seconds from 0"), std::string::npos) << b.err;
+    }
+}
+
 TEST(PlayCommand, StartingAndPlayingLogsNoErrorLine) {
     hftest::TempDir dir;
     const Result r = run("play --runs 1 --seed 3 --max-seconds 5 --verbose", dir.path());
@@ -61,6 +86,36 @@ TEST(PlayCommand, StartingAndPlayingLogsNoErrorLine) {
         std::istringstream lines(*text);
         for (std::string l; std::getline(lines, l);) EXPECT_NE(l.rfind("error:", 0), 0u) << l;
     }
+}
+
+TEST(PlayCommand, RunsPickWeaponsFromCratesAndReportShotsAndKillsByWeapon) {
+    hftest::TempDir dir;
+    // The first weapon unlocks once a run has ended; crates then bring it.
+    const Result r = run("play --runs 3 --seed 3 --max-seconds 200", dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::regex runLine(R"(run \d+: mode CLASSIC, distance \d+, kills (\d+), )");
+    const std::regex weaponLine(
+        R"(  weapons: shots fired (\d+)(?: \(([^)]*)\))?; kills by weapon: (none|[^\n]*))");
+    std::vector<int> kills;
+    for (std::sregex_iterator it(r.out.begin(), r.out.end(), runLine), end; it != end; ++it)
+        kills.push_back(std::stoi((*it)[1]));
+    int runs = 0, armedRuns = 0;
+    for (std::sregex_iterator it(r.out.begin(), r.out.end(), weaponLine), end; it != end; ++it, ++runs) {
+        ASSERT_LT(std::size_t(runs), kills.size()) << r.out;
+        const int shots = std::stoi((*it)[1]);
+        int byWeapon = 0;
+        const std::string list = (*it)[3];
+        const std::regex entry(R"(([a-z_0-9]+) (\d+))");
+        for (std::sregex_iterator e(list.begin(), list.end(), entry), stop; e != stop; ++e)
+            byWeapon += std::stoi((*e)[2]);
+        EXPECT_LE(byWeapon, kills[std::size_t(runs)]) << r.out;
+        if (byWeapon > 0) {
+            ++armedRuns;
+            EXPECT_GT(shots, 0) << r.out;
+        }
+    }
+    EXPECT_EQ(runs, 3) << r.out;
+    EXPECT_GE(armedRuns, 1) << "a weapon from a crate killed something\n" << r.out;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // lookup by type.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "engine/Engine.h"
@@ -157,6 +158,127 @@ TEST_F(HierarchyCacheTest, ADestroyedParentLeavesNoStaleFlags) {
     destroy(parent);
     runFrames(1);
     EXPECT_TRUE(child.activeInHierarchy());
+}
+
+// ---------------------------------------------------------------- children's moves
+
+// A reader that keeps the world position of every child of a parent and rereads only the
+// children the parent's record names (or all of them when the record says so).
+struct ChildReader {
+    explicit ChildReader(Transform& p) : parent(&p) {}
+    Transform* parent;
+    ChildMoves::Cursor cursor;
+    std::vector<std::pair<const Transform*, Vec3>> kept;
+    int fullReads = 0;
+
+    void read() {
+        const bool partial = parent->childMoves().since(cursor, [&](Transform& c) {
+            for (auto& k : kept)
+                if (k.first == &c) k.second = c.position();
+        });
+        if (partial) return;
+        ++fullReads;
+        kept.clear();
+        for (Transform* c : parent->children()) kept.emplace_back(c, c->position());
+    }
+    void expectCurrent(const std::string& step) const {
+        ASSERT_EQ(kept.size(), parent->childCount()) << step;
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            EXPECT_EQ(kept[i].first, parent->child(i)) << "child " << i << " after " << step;
+            EXPECT_EQ(kept[i].second, freshPosition(*parent->child(i))) << "child " << i << " after " << step;
+        }
+    }
+};
+
+TEST_F(HierarchyCacheTest, ChildMovesNameTheMovedChildrenOrAskForAFullRead) {
+    auto& pool = GameObject::create("pool");
+    std::vector<GameObject*> nodes;
+    for (int i = 0; i < 4; ++i) nodes.push_back(&createChild(pool, "n" + std::to_string(i), Vec3(float(i), 0, 0)));
+    ChildMoves::Cursor cursor;
+    std::vector<std::string> named;
+    auto since = [&] {
+        named.clear();
+        return pool.transform().childMoves().since(cursor, [&](Transform& t) { named.push_back(t.gameObject().name()); });
+    };
+    EXPECT_FALSE(since()) << "a fresh cursor reads everything";
+    EXPECT_TRUE(since());
+    EXPECT_TRUE(named.empty());
+
+    nodes[2]->transform().setLocalPosition(Vec3(9, 0, 0));
+    createChild(*nodes[1], "grandchild").transform().setLocalPosition(Vec3(1, 1, 1));
+    nodes[1]->transform().child(0)->setLocalPosition(Vec3(2, 2, 2));  // below a child: not a child's move
+    EXPECT_TRUE(since());
+    EXPECT_EQ(named, (std::vector<std::string>{"n2"}));
+
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+    };
+    const Case wholesale[] = {
+        {"the parent moved", [&] { pool.transform().setPosition(Vec3(0, 0, -100)); }},
+        {"a child came", [&] { createChild(pool, "n4"); }},
+        {"a child left", [&] { nodes[0]->transform().setParent(nullptr); }},
+        {"the order changed", [&] { nodes[3]->transform().setSiblingIndex(0); }},
+        {"too many moves", [&] {
+             for (std::size_t i = 0; i <= ChildMoves::kCapacity; ++i)
+                 nodes[1]->transform().setLocalPosition(Vec3(float(i), 0, 0));
+         }},
+    };
+    for (const Case& c : wholesale) {
+        c.edit();
+        EXPECT_FALSE(since()) << c.what;
+        EXPECT_TRUE(named.empty()) << c.what;
+        EXPECT_TRUE(since()) << c.what << ": the cursor is current again";
+    }
+
+    ChildMoves::Cursor other = cursor;
+    auto& elsewhere = GameObject::create("elsewhere");
+    EXPECT_FALSE(elsewhere.transform().childMoves().since(other, [](Transform&) {}))
+        << "a cursor never matches a record it did not read";
+}
+
+// Random edits of a forest whose parents are followed through their records: the kept
+// positions always equal fresh ones.
+TEST_F(HierarchyCacheTest, ReadersOfChildMovesStayCurrentThroughRandomEdits) {
+    std::mt19937 rng(23);
+    auto uni = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    auto pick = [&](std::size_t n) { return std::size_t(std::uniform_int_distribution<int>(0, int(n) - 1)(rng)); };
+    auto& top = GameObject::create("top");
+    std::vector<GameObject*> all{&top};
+    for (int i = 1; i < 16; ++i) {
+        GameObject& g = createChild(*all[pick(all.size())], "n" + std::to_string(i), Vec3(uni(-3, 3), 0, uni(-3, 3)));
+        all.push_back(&g);
+    }
+    std::vector<ChildReader> readers;
+    for (int i = 0; i < 4; ++i) readers.emplace_back(all[std::size_t(i)]->transform());
+    for (auto& r : readers) r.read();
+    int partialReads = 0;
+    for (int step = 0; step < 600; ++step) {
+        Transform& t = all[pick(all.size())]->transform();
+        std::string what;
+        switch (pick(7)) {
+            case 0: t.setLocalPosition(Vec3(uni(-5, 5), 0, uni(-5, 5))), what = "local position"; break;
+            case 1: t.setPosition(Vec3(uni(-5, 5), uni(-5, 5), uni(-5, 5))), what = "position"; break;
+            case 2: t.setEulerAngles(Vec3(0, uni(-180, 180), 0)), what = "rotation"; break;
+            case 3: t.setLocalScale(Vec3(uni(0.5f, 2))), what = "scale"; break;
+            case 4: {
+                Transform* p = &all[pick(all.size())]->transform();
+                t.setParent(pick(5) == 0 ? nullptr : p, pick(2) == 0);
+                what = "reparent";
+                break;
+            }
+            case 5: t.setSiblingIndex(0), what = "sibling order"; break;
+            default: (void)t.position(), what = "a read"; break;
+        }
+        if (pick(3) == 0) continue;  // several edits between some reads
+        for (auto& r : readers) {
+            const int before = r.fullReads;
+            r.read();
+            partialReads += r.fullReads == before ? 1 : 0;
+            r.expectCurrent(what + " at step " + std::to_string(step));
+        }
+    }
+    EXPECT_GT(partialReads, 100) << "most reads follow the named moves only";
 }
 
 // ---------------------------------------------------------------- component lookup

@@ -2,6 +2,8 @@
 // scene loads and execution order.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "support/EngineFixture.h"
@@ -31,6 +33,17 @@ class Recorder : public Behaviour {
 
 class Late : public Recorder {
     HF_BEHAVIOUR(Late, Recorder)
+};
+
+// Records its start and then runs a step given by the test.
+class Starter : public Behaviour {
+    HF_BEHAVIOUR(Starter, Behaviour)
+    std::string label;
+    std::function<void()> onStart;
+    void start() override {
+        g_trace.push_back(label + ".start");
+        if (onStart) onStart();
+    }
 };
 
 class Thrower : public Behaviour {
@@ -295,6 +308,45 @@ TEST_F(LifecycleTest, FindWalksActiveObjectsByNameAndPath) {
     menu.setActive(false);
     EXPECT_EQ(GameObject::find("GUICamera/StoreMenu"), nullptr);
     EXPECT_EQ(root.transform().find("StoreMenu"), &menu.transform());  // inactive still found here
+}
+
+// Starts waiting on switched-off objects keep their queueing order and cost nothing meanwhile.
+TEST_F(LifecycleTest, StartsSwitchedOffBeforeTheyRanKeepTheirQueueingOrder) {
+    auto starter = [&](const std::string& label) -> Starter& {
+        auto& st = GameObject::create(label).addComponent<Starter>();
+        st.label = label;
+        return st;
+    };
+    Starter& a = starter("a");
+    Starter& b = starter("b");
+    Starter& c = starter("c");
+    Starter& d = starter("d");
+    Starter& e = starter("e");
+    a.gameObject().setActive(false);
+    b.setEnabled(false);
+    d.gameObject().setActive(false);
+    e.gameObject().setActive(false);
+    // c switches a (queued before it) and d (after it) back on, and makes f.
+    c.onStart = [&] {
+        a.gameObject().setActive(true);
+        d.gameObject().setActive(true);
+        starter("f");
+    };
+    runFrames(1);
+    EXPECT_EQ(take(), (V{"c.start", "d.start"})) << "one queued after the running start runs in the same walk";
+    e.gameObject().setActive(true);
+    b.setEnabled(true);
+    runFrames(1);
+    EXPECT_EQ(take(), (V{"a.start", "b.start", "e.start", "f.start"})) << "queueing order, not switching order";
+    runFrames(2);
+    EXPECT_TRUE(take().empty()) << "each starts once";
+
+    // Destroyed while switched off: never starts, and nothing dangles.
+    Starter& g = starter("g");
+    g.gameObject().setActive(false);
+    destroy(g.gameObject());
+    runFrames(2);
+    EXPECT_TRUE(take().empty());
 }
 
 }  // namespace

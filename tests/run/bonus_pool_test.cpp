@@ -18,6 +18,7 @@
 #include "run/script_bonusAction.h"
 #include "run/script_bonusPool.h"
 #include "ui/InGamePopupManager.h"
+#include "ui/HUDDigits.h"
 #include "ui/script_HUDMenu.h"
 #include "weapons/CompanionManager.h"
 #include "weapons/script_weaponAction.h"
@@ -332,7 +333,7 @@ TEST_F(BonusPoolTest, PickupsCountByTypeAndHandOverTheirWeapon) {
     EXPECT_TRUE(move->IsInvincible);
     EXPECT_EQ(brand->runsToNextArmourSpawn, 0);
     EXPECT_TRUE(stats->CollectedBrandUpsellArmor);
-    EXPECT_TRUE(script_HUDMenu::instance()->armorCounter->activeSelf());
+    EXPECT_TRUE(script_HUDMenu::instance()->armorCounter->gameObject().activeSelf());
     EXPECT_EQ(stats->currentGravesPickedUp, 2);  // the armour counts as a grave
 
     auto& dogGrave = engine::GameObject::create("dogGrave").addComponent<script_bonusAction>();
@@ -355,8 +356,8 @@ TEST_F(BonusPoolTest, TheSocialGraveQueuesItsPopupAndOffersItsWeapon) {
     p.PickUpWeapon(grave, true);
     EXPECT_EQ(SocialUpsellManager::Instance().WeaponName, "magnum");
     auto* popups = script_HUDMenu::instance()->inGamePopupMgr.get();
-    ASSERT_EQ(popups->queue.size(), 1u);
-    auto* popup = dynamic_cast<GravePopup*>(popups->queue.front().get());
+    ASSERT_EQ(popups->queuedUpPopup.size(), 1u);
+    auto* popup = dynamic_cast<GravePopup*>(popups->queuedUpPopup.front().get());
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->itemImageState, "magnum");
     EXPECT_NE(popup->nameLabel->text.find("MAUD"), std::string::npos);

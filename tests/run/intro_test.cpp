@@ -46,7 +46,7 @@ TEST_F(IntroTest, ANewPlayersIntroCannotBeSkippedAndEndsAfterItsLength) {
     EXPECT_NEAR(eng().time().time, 8.0 + 0.02 * 2, 0.05);
     EXPECT_TRUE(root->introShown);
     EXPECT_TRUE(attr->gameCamera->enabled());
-    EXPECT_EQ(attr->HUDMenu->enables, 1);
+    EXPECT_TRUE(attr->HUDMenu->gameActive);
     runFrames(1);
     EXPECT_EQ(introSet(), nullptr);  // the set is gone for this load of the scene
 

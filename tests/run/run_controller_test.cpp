@@ -11,6 +11,7 @@
 #include "run/script_gameGUI.h"
 #include "run/world/MoveGrass.h"
 #include "run/world/script_enemyAction.h"
+#include "ui/HUDDigits.h"
 #include "ui/script_HUDMenu.h"
 
 namespace hftest {
@@ -29,8 +30,8 @@ class RunControllerTest : public RunFixture {
         for (PERK p : active) perks().SetPerkActive(p, true);
         perks().perksFree = true;  // the effects, not the charge
         auto* boosts = root->GetPerkBoostManager();
-        boosts->hasSnapshot = boosted;
-        boosts->boostedThisRun.fill(boosted);
+        boosts->perksBoostedThisRun.emplace();
+        boosts->perksBoostedThisRun->fill(boosted);
         ASSERT_TRUE(RunStarter::StartRun());
     }
 
@@ -305,7 +306,7 @@ TEST_F(RunControllerTest, ArmourLastsItsTimeAndPopsTheCounter) {
     startPlaying();
     move->StartInvincibility();
     EXPECT_TRUE(move->IsInvincible);
-    EXPECT_EQ(attr->HUDMenu->armourPops, 1);
+    EXPECT_TRUE(attr->HUDMenu->armorCounter->getComponent<engine::Animation>()->isPlaying());
     runSeconds(9.9);
     EXPECT_TRUE(move->IsInvincible);
     runSeconds(0.2);
@@ -348,6 +349,14 @@ TEST_F(RunControllerTest, AutoPlaySteersAwayFromTheNearestZombieAndFiresAtOneAhe
     EXPECT_TRUE(controls().Shooting());
     ahead->Reset({-0.2f, 0.0f, z - 1.0f});  // passed: nothing left ahead
     EXPECT_EQ(move->autoPlayer->GetAIDirection(), 0.0f);
+
+    // The whole pool moving back (as the floating origin moves it) takes what was ahead behind.
+    ahead->Reset({-0.2f, 0.0f, z + 5.0f});
+    EXPECT_EQ(move->autoPlayer->GetAIDirection(), 1.0f);
+    pool->transform().setPosition(pool->transform().position() - engine::Vec3(0.0f, 0.0f, 10.0f));
+    EXPECT_EQ(move->autoPlayer->GetAIDirection(), 0.0f);
+    pool->transform().setPosition(pool->transform().position() + engine::Vec3(0.0f, 0.0f, 10.0f));
+    EXPECT_EQ(move->autoPlayer->GetAIDirection(), 1.0f);
 }
 
 }  // namespace

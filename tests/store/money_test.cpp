@@ -146,6 +146,7 @@ TEST_F(CoinFacadeTest, RunStartChargesEachPerkOnceOrNothingWhenFree) {
 TEST_F(CoinFacadeTest, RunCoinsArePaidOnceDoubledByTheDoubler) {
     setBalance(10);
     PlayerProfile::SetInt(Id::TOKEN_DOUBLER, 1);
+    PlayerProfile::UpdateReloaders();  // as an adopted cloud profile would
     perks->AddTokensEarned(37, Origin::Single_Run_Award);
     perks->AddTokensEarned(-4, Origin::Single_Run_Award);  // refused
     EXPECT_EQ(perks->GetPerkTokensEarned(true), 74);

@@ -6,6 +6,8 @@
 #include "engine/Audio.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Rendering.h"
+#include "engine/ui/ScreenPlacement.h"
 #include "engine/ui/SpritePanel.h"
 #include "engine/ui/SpritePanelManager.h"
 #include "run/input/ControllerInputManager.h"
@@ -14,6 +16,7 @@
 #include "ui/Content.h"
 #include "ui/Driver.h"
 #include "ui/script_popupManager.h"
+#include "ui/script_uiCamera.h"
 
 using engine::GameObject;
 using POPUPS = script_popupManager::POPUPS;
@@ -282,6 +285,33 @@ TEST_F(ControllerPopupTest, WithAControllerConnectedButtonsWorkAtOnce) {
     EXPECT_TRUE(generic.Ready());
     EXPECT_TRUE(ui::tap(*generic.okButton));
     EXPECT_FALSE(script_popupManager::PopupsActive());
+}
+
+// Made under a UI camera, the manager's screen placements are seen through it and scaled once.
+class PopupManagerUnderACameraTest : public hftest::EngineFixture {};
+
+TEST_F(PopupManagerUnderACameraTest, PlacementsTakeTheUICameraAndItsScaleOnce) {
+    GameObject& gui = GameObject::create("GUICamera");
+    script_uiCamera* cam = nullptr;
+    {
+        engine::Engine::BuildScope scope(eng());
+        gui.addComponent<engine::Camera>().orthographic = true;
+        cam = &gui.addComponent<script_uiCamera>();
+    }
+    ASSERT_EQ(cam->GetScale(), 1080.0f / 640.0f);
+    eng().registerTemplate(std::string(script_popupManager::kTemplate), [](GameObject& root) {
+        root.addComponent<script_popupManager>().localPopups = true;
+        engine::createChild(root, "corner").addComponent<engine::ScreenPlacement>().screenPos =
+            engine::Vec3(10.0f, 20.0f, 5.0f);
+    });
+    script_popupManager* manager = script_popupManager::Instance();
+    ASSERT_NE(manager, nullptr);
+    auto* placement =
+        manager->transform().find("corner")->gameObject().getComponent<engine::ScreenPlacement>();
+    EXPECT_EQ(placement->renderCamera.get(), gui.getComponent<engine::Camera>());
+    EXPECT_EQ(placement->screenPos, engine::Vec3(10.0f * cam->GetScale(), 20.0f * cam->GetScale(), 5.0f));
+    script_popupManager::Instance();  // asking again changes nothing
+    EXPECT_EQ(placement->screenPos.x, 10.0f * cam->GetScale());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/localisation/StringTable.h"
 #include "core/profile/PlayerProfile.h"
 #include "engine/AppInfo.h"
+#include "engine/ContentBundles.h"
 #include "engine/Rendering.h"
 #include "engine/ui/SpriteText.h"
 #include "run/input/ControllerInputManager.h"
@@ -176,13 +177,21 @@ TEST_F(SmallPopupsTest, TheNonControllerPopupContinuesOrCancels) {
 
 TEST_F(SmallPopupsTest, TheDownloadingPopupShowsProgressAndClosesWhenDoneOrOffline) {
     WeaponDLCManager& dlc = *root->weaponDLCManager;
-    dlc.downloadFinished = false;
-    dlc.www = std::make_shared<WeaponDLCManager::BundleRequest>();
-    dlc.www->progress = 0.456f;
-    manager->LaunchPopup(POPUPS::DOWNLOADING_POPUP, true);
-    runFrames(2);
+    dlc.weaponPackName = "weapons";
+    int loaded = 0;
+    dlc.DLCCompleteEvent.add([&] { ++loaded; });
+    engine::ContentBundleCache::current().serve(dlc.GetBundleURL(), engine::ContentBundle{{{"splash", "s"}}},
+                                                125);
+    dlc.DownloadWeaponPack();
+    EXPECT_TRUE(manager->IsPopupActive(POPUPS::DOWNLOADING_POPUP));
+    runFrames(57);  // 57 of the pack's 125 steps: 0.456
     EXPECT_EQ(text("Popup_Downloading/value_progress"), tr("TXT_DOWNLOADING") + "... 46%");
-    dlc.downloadFinished = true;
+    dlc.DownloadWeaponPack();  // already downloading: no second popup, no second fetch
+    EXPECT_EQ(manager->GetActivePopupCount(), 1);
+    EXPECT_EQ(engine::ContentBundleCache::current().fetched().size(), 1u);
+    runFrames(68);
+    EXPECT_TRUE(dlc.IsDone());
+    EXPECT_EQ(loaded, 1);
     runFrames(1);
     EXPECT_FALSE(script_popupManager::PopupsActive());
 
@@ -209,6 +218,37 @@ TEST_F(SmallPopupsTest, TheDownloadingPopupShowsProgressAndClosesWhenDoneOrOffli
     manager->DismissPopup();
     DownloadingPopup::DismissIfOnTop();
     EXPECT_FALSE(script_popupManager::PopupsActive());
+}
+
+}  // namespace
+
+namespace {
+
+// A failed download logs the error, ends the attempt and closes the downloading popup only while
+// it is on top; no bundle, no completion.
+TEST_F(SmallPopupsTest, AFailedDownloadClosesTheDownloadingPopupOnlyOnTop) {
+    for (bool covered : {false, true}) {
+        SCOPED_TRACE(covered ? "covered" : "on top");
+        WeaponDLCManager& dlc = *root->weaponDLCManager;
+        int loaded = 0;
+        dlc.DLCCompleteEvent.clear();
+        dlc.DLCCompleteEvent.add([&] { ++loaded; });
+        engine::ContentBundleCache::current().serveError(dlc.GetBundleURL(), "server said no", 3);
+        dlc.DownloadWeaponPack();
+        if (covered) manager->LaunchGenericPopup("other");
+        runFrames(4);
+        EXPECT_TRUE(logContains("WeaponDLCManager: Weapon Pack Download ERROR = server said no"));
+        EXPECT_TRUE(dlc.IsDone());
+        EXPECT_EQ(dlc.bundle, nullptr);
+        EXPECT_EQ(loaded, 0);
+        EXPECT_EQ(manager->IsPopupActive(POPUPS::GENERIC), covered);
+        for (int i = 0; i < 5 && script_popupManager::PopupsActive(); ++i) {
+            manager->DismissPopup();
+            runSeconds(0.5);
+        }
+        EXPECT_FALSE(script_popupManager::PopupsActive());
+        engine::Log::clear();
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // first frame, the drag threshold, the clear mode and fog.
 #include <gtest/gtest.h>
 
+#include "core/Content.h"
 #include "engine/AppInfo.h"
 #include "engine/Rendering.h"
 #include "engine/Screen.h"
@@ -151,6 +152,27 @@ TEST_F(UICameraTest, FogFollowsTheCameraOnlyWhileItRenders) {
     EXPECT_FALSE(render.fog);
     cam.onPostRender();
     EXPECT_TRUE(render.fog);
+}
+
+// The front end's and the loading screen's UI hang under a UI camera: scaled, black on the first
+// frame, and never locked (neither scene has a lock time).
+TEST_F(UICameraTest, TheFrontEndAndLoadingScenesCarryTheUICamera) {
+    for (std::string_view scene : {hf::core::kFrontEndScene, hf::core::kLoadingScene}) {
+        SCOPED_TRACE(std::string(scene));
+        makeEngine();
+        hf::core::registerContent(eng());
+        eng().loadSceneNow(scene);
+        GameObject* gui = GameObject::find("GUICamera");
+        ASSERT_NE(gui, nullptr);
+        auto* cam = gui->getComponent<script_uiCamera>();
+        ASSERT_NE(cam, nullptr);
+        EXPECT_EQ(cam->GetScale(), 1080.0f / 640.0f);
+        EXPECT_EQ(cam->disableInputTimer, 0.0f);
+        runFrames(1);
+        EXPECT_EQ(gui->getComponent<engine::Camera>()->cullingMask, 0u);
+        EXPECT_EQ(gui->transform().localScale().x, cam->GetScale());
+        EXPECT_FALSE(engine::SpriteUIManager::current().inputLocked());
+    }
 }
 
 }  // namespace

@@ -10,7 +10,12 @@
 #include "engine/Log.h"
 #include "support/EngineFixture.h"
 #include "weapons/CompanionData.h"
+#include "weapons/Content.h"
+#include "weapons/Weapon.h"
+#include "weapons/WeaponDLCManager.h"
 #include "weapons/WeaponData.h"
+#include "weapons/WeaponFamilies.h"
+#include "weapons/script_weaponAction.h"
 
 namespace hftest {
 namespace {
@@ -177,6 +182,30 @@ TEST_P(ShippedWeaponTablesTest, DogsHaveADefaultAndUniqueProfileIndices) {
         expectText(d.menuData.ExtraDescription);
     }
     for (int i = 0; i < int(rows.size()); ++i) EXPECT_TRUE(indices.count(i)) << i;
+}
+
+TEST_P(ShippedWeaponTablesTest, EveryEnabledWeaponRowHasAFiringTemplateAtBothTiers) {
+    hf::weapons::registerContent(eng());
+    const auto rows = WeaponData::Instance().Info();
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const WeaponData::Data& r = *rows[i];
+        SCOPED_TRACE(r.ID);
+        EXPECT_NE(hf::weapons::weaponFamilyOf(r.ID), "") << "no family file lists it";
+        for (const bool high : {true, false}) {
+            const std::string name = script_weaponAction::GetWeaponFileName(r.PrefabData, high);
+            const std::string path =
+                std::string(WeaponDLCManager::kLocalRoot) + (high ? "weaponsHigh/" : "weaponsLow/") + name;
+            ASSERT_TRUE(eng().hasTemplate(path)) << path;
+            engine::GameObject* g = eng().instantiate(path);
+            const Weapon* w = g->getComponent<Weapon>();
+            ASSERT_NE(w, nullptr) << path;
+            EXPECT_EQ(w->xmlId, r.ID);
+            EXPECT_EQ(g->getComponent<script_weaponInert>(), nullptr) << path << " fires nothing";
+            EXPECT_NE(w->animObject.get(), nullptr);
+            engine::destroy(g);
+        }
+    }
+    eng().step();
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, ShippedWeaponTablesTest, ::testing::Values(false, true),

@@ -10,6 +10,7 @@
 #include "run/script_gameGUI.h"
 #include "run/world/script_enemyAction.h"
 #include "ui/script_HUDMenu.h"
+#include "weapons/Content.h"
 #include "weapons/Weapon.h"
 #include "weapons/WeaponComponent.h"
 #include "weapons/script_weaponAction.h"
@@ -24,10 +25,20 @@ class WeaponBaseTest : public RunFixture {
         startPlaying();
         runFrames(2);  // the precache has run
         holder = attr->weaponObject->getComponent<script_weaponAction>();
+        useInertWeapon1();
         w1 = holder->weaponList[1].Object->getComponent<Weapon>();
         model = w1->animObject->getComponent<engine::Animation>();
         hud = script_HUDMenu::instance();
         hud->bayonetIcon = &engine::GameObject::create("bayonetIcon");
+    }
+    // The base is tested on the inert stand-in (a weapon that fires nothing): weapon 1 becomes one.
+    void useInertWeapon1() {
+        eng().registerTemplate("test/inertWeapon", [](engine::GameObject& r) {
+            hf::weapons::buildInertWeapon(r, "pistol", "pistol");
+        });
+        engine::GameObject* shipped = holder->weaponList[1].Object.get();
+        holder->weaponList[1].Object = eng().instantiate("test/inertWeapon", &holder->transform());
+        engine::destroy(shipped);
     }
     // A zombie of the pool, placed ahead of the player.
     script_enemyAction& placeZombie(int node, float ahead, float side = 0.0f) {
@@ -75,7 +86,7 @@ TEST_F(WeaponBaseTest, AKeptEmptyWeaponStaysThenDropsAndStaysVisibleThroughAPaus
     runFrames(1);
     EXPECT_FALSE(w1->weaponActive) << "dropped on the next processed frame";
     EXPECT_TRUE(model->isPlaying("throwAway"));
-    EXPECT_EQ(hud->weaponType, "NONE");
+    EXPECT_EQ(hud->currentType, "NONE");
 
     // Paused mid-clip: still shown, however long the pause.
     script_gameGUI::gamePaused = true;

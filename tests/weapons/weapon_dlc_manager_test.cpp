@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/Hollowfield.h"
 #include "engine/AppInfo.h"
+#include "engine/ContentBundles.h"
 #include "engine/Engine.h"
+#include "store/SpecialsData.h"
 #include "support/EngineFixture.h"
 #include "weapons/WeaponDLCManager.h"
 
@@ -22,6 +25,7 @@ class WeaponDLCManagerTest : public EngineFixture {
     void declare(const std::string& path) {
         eng().registerTemplate(path, [](engine::GameObject&) {});
     }
+    engine::ContentBundleCache& bundles() { return engine::ContentBundleCache::current(); }
     WeaponDLCManager* content = nullptr;
 };
 
@@ -114,18 +118,114 @@ TEST_F(WeaponDLCManagerTest, TheBundleAddressJoinsItsPartsWithNothingBetween) {
 TEST_F(WeaponDLCManagerTest, WithThePackOnTemplatesComeOnlyFromALoadedBundle) {
     content->DLCActive = true;
     content->checkResourcesFirst = false;
+    content->weaponPackName = "weapons";
     declare("DLC/dogs/dog_wolf");
     EXPECT_FALSE(content->IsDownloaded());
     EXPECT_EQ(content->GetAsset("dog_wolf", Kind::DOG), "");
     EXPECT_FALSE(content->CheckAssetExists("dog_wolf", Kind::DOG));
-    auto pack = std::make_shared<WeaponDLCManager::ContentBundle>();
-    pack->assets["dog_wolf"] = "DLC/dogs/dog_wolf";
-    content->bundle = pack;
+    engine::ContentBundle pack;
+    pack.assets["dog_wolf"] = "DLC/dogs/dog_wolf";
+    bundles().serve(content->GetBundleURL(), pack, 2);
+    int loaded = 0;
+    content->DLCCompleteEvent.add([&] { ++loaded; });
+    content->startRoutine(content->GetDownloadedBundle());
+    runFrames(3);
+    EXPECT_EQ(loaded, 1);
+    EXPECT_TRUE(logContains("Loading bundle from cache"));
     EXPECT_TRUE(content->IsDownloaded());
     EXPECT_EQ(content->GetAsset("dog_wolf", Kind::DOG), "DLC/dogs/dog_wolf");
     EXPECT_TRUE(content->CheckAssetExists("dog_wolf", Kind::DOG));
     EXPECT_EQ(content->GetAsset("dog_fox", Kind::DOG), "");
     EXPECT_TRUE(engine::Log::contains("Bundle contents: dog_wolf"));
+    // The cached version is what counts: another revision is not downloaded.
+    content->revision = 4;
+    EXPECT_FALSE(content->IsDownloaded());
+}
+
+// The splash template comes only from a loaded pack: the override first, else the current set's
+// loading-screen image.
+TEST_F(WeaponDLCManagerTest, TheSplashTemplateComesFromALoadedPack) {
+    SpecialsData& sets = SpecialsData::Instance();
+    sets.rows = {{"set_a", "", "splash_a"}, {"set_b", "", "splash_b"}};
+    EXPECT_EQ(content->GetSplashPrefab(), "");
+    EXPECT_TRUE(logContains("Bundle not yet loaded"));
+
+    auto pack = std::make_shared<engine::ContentBundle>();
+    pack->assets = {{"splash_a", "DLC/splash/a"}, {"splash_b", "DLC/splash/b"}, {"splash_x", "DLC/splash/x"}};
+    content->bundle = pack;
+    struct Case {
+        const char* active;
+        const char* override;
+        const char* splash;
+    } cases[] = {
+        {"", "", "DLC/splash/a"},       // no active set: the first row
+        {"set_b", "", "DLC/splash/b"},  // the active set
+        {"gone", "", "DLC/splash/a"},   // an active id without a row: the first row
+        {"set_b", "splash_x", "DLC/splash/x"},
+        {"set_b", "splash_missing", ""},  // not in the pack
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.active) + "/" + c.override);
+        sets.activeSetId = c.active;
+        sets.SplashScreenOverride = c.override;
+        EXPECT_EQ(content->GetSplashPrefab(), c.splash);
+    }
+    EXPECT_TRUE(logContains("Trying to load splash_x from the weapons DLC bundle"));
+    sets.rows.clear();
+    sets.SplashScreenOverride.clear();
+    EXPECT_EQ(content->GetSplashPrefab(), "");  // no set at all
+}
+
+// Downloads asked to wait for the backend's version numbers start once they arrive; equal numbers
+// with the pack on load the cached pack without fetching it again.
+TEST_F(WeaponDLCManagerTest, ADownloadWaitsForTheBackendsVersionNumbersWhenAsked) {
+    content->WaitForVersionNumber = true;
+    content->weaponPackName = "weapons";
+    bundles().serve("8/weaponsA.hfpack", engine::ContentBundle{{{"splash", "DLC/splash"}}});
+    content->DownloadWeaponPack();
+    runFrames(3);
+    EXPECT_TRUE(logContains("DLCVersion: Waiting for the version numbers from ombrel!"));
+    EXPECT_TRUE(bundles().fetched().empty());
+    content->SetVersionNumbersFromOmbrel(8, 1);
+    EXPECT_EQ(content->dlcVersion, 8);
+    EXPECT_EQ(content->revision, 1);
+    EXPECT_FALSE(content->IsVersionUptoDate);
+    runFrames(3);
+    EXPECT_TRUE(logContains("DLCVersion: version number arrived from ombrel."));
+    EXPECT_EQ(bundles().fetched(), std::vector<std::string>{"8/weaponsA.hfpack"});
+    EXPECT_TRUE(content->IsDone());
+    ASSERT_NE(content->bundle, nullptr);
+
+    content->DLCActive = true;
+    content->bundle.reset();
+    EXPECT_TRUE(content->IsDownloaded());
+    content->SetVersionNumbersFromOmbrel(8, 1);
+    EXPECT_TRUE(content->IsVersionUptoDate);
+    runFrames(2);
+    ASSERT_NE(content->bundle, nullptr);
+    EXPECT_TRUE(content->bundle->contains("splash"));
+    EXPECT_EQ(bundles().fetched().size(), 1u);  // from the cache
+}
+
+// A fetch waits while the bundle cache is not ready; an address that cannot be reached ends the
+// attempt with the error logged and nothing loaded.
+TEST_F(WeaponDLCManagerTest, AFetchWaitsForTheCacheAndAnUnreachableAddressEndsTheAttempt) {
+    int loaded = 0;
+    content->DLCCompleteEvent.add([&] { ++loaded; });
+    bundles().ready = false;
+    content->DownloadWeaponPack();
+    runFrames(3);
+    EXPECT_TRUE(logContains("Caching not ready, waiting"));
+    EXPECT_TRUE(bundles().fetched().empty());
+    EXPECT_FALSE(content->IsDone());
+    bundles().ready = true;
+    runFrames(3);
+    EXPECT_EQ(bundles().fetched().size(), 1u);
+    EXPECT_TRUE(content->IsDone());
+    EXPECT_EQ(content->www, nullptr);
+    EXPECT_EQ(content->bundle, nullptr);
+    EXPECT_EQ(loaded, 0);
+    EXPECT_TRUE(logContains("WeaponDLCManager: Weapon Pack Download ERROR = cannot reach 7/A.hfpack"));
 }
 
 }  // namespace

@@ -140,14 +140,14 @@ TEST_F(WeaponHolderTest, TheEmptyHandShowsNoneAndWritesNothing) {
     PlayerProfile::SetIntDict(Id::RECENTLY_UNLOCKED_WEAPON_LIST,
                               std::make_shared<ProfileIntDict>(ProfileIntDict{{0, 2}}));
     script_HUDMenu& hud = *script_HUDMenu::instance();
-    hud.weaponType = "PISTOL";
+    hud.currentType = "PISTOL";
     holder().SwapWeapons(0, 0.0f);
-    EXPECT_EQ(hud.weaponType, "PISTOL") << "shown on the next frame";
+    EXPECT_EQ(hud.currentType, "PISTOL") << "shown on the next frame";
     auto* none = holder().weaponList[0].Object->getComponent<script_weaponNone>();
     EXPECT_TRUE(none->weaponActive);
     EXPECT_TRUE(none->swapActive);
     runFrames(1);
-    EXPECT_EQ(hud.weaponType, "NONE");
+    EXPECT_EQ(hud.currentType, "NONE");
     EXPECT_FALSE(none->swapActive);
     EXPECT_FALSE(weaponAt(1)->weaponActive);
     EXPECT_FALSE(weaponAt(1)->isVisible);
@@ -222,6 +222,7 @@ TEST_F(WeaponHolderTest, DeveloperTogglesStepThroughTheListInDebugBuildsOnly) {
     EXPECT_EQ(h.keyToggle, 1);
     EXPECT_EQ(h.activeWeapon, 1);
     EXPECT_EQ(h.GetWeaponName(), h.weaponList[1].Object->name());
+    runFrames(1);  // in hand and shown: a hidden weapon takes no ammunition
     h.ModifyAmmoCount(-100.0f);
     EXPECT_EQ(weaponAt(1)->ammoActive, 0.0f) << "never below 0";
     h.ModifyAmmoCount(100.0f);

@@ -40,6 +40,7 @@ TEST(HooksTest, EveryHookIsInstalledByItsSubsystem) {
         {h::translateTree.name(), h::translateTree.installed()},
         {h::weaponContentImage.name(), h::weaponContentImage.installed()},
         {h::registerZombiePacks.name(), h::registerZombiePacks.installed()},
+        {h::addUICamera.name(), h::addUICamera.installed()},
     };
     for (const auto& [name, installed] : all) EXPECT_TRUE(installed) << name;
 }

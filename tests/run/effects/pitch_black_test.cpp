@@ -38,8 +38,8 @@ class PitchBlackTest : public RunFixture {
         for (PERK p : active) perks().SetPerkActive(p, true);
         perks().perksFree = true;  // the effects, not the charge
         PerkBoostManager* boosts = root->GetPerkBoostManager();
-        boosts->hasSnapshot = boosted;
-        boosts->boostedThisRun.fill(boosted);
+        boosts->perksBoostedThisRun.emplace();
+        boosts->perksBoostedThisRun->fill(boosted);
         ASSERT_TRUE(RunStarter::StartRun());
     }
     engine::Renderer& bar() { return *m->batteryBarRenderer; }

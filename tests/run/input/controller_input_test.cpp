@@ -18,7 +18,9 @@
 #include "run/script_gameGUI.h"
 #include "support/EngineFixture.h"
 #include "ui/BaseMenu.h"
+#include "engine/ui/SpritePanel.h"
 #include "ui/script_HUDMenu.h"
+#include "ui/script_pauseMenu.h"
 #include "ui/script_popupManager.h"
 
 namespace hftest {
@@ -253,6 +255,7 @@ class ControllerRunTest : public RunFixture {
     }
     script_controllerInputManager& script() { return ControllerInputManager::Script(); }
     bool paused() const { return script_gameGUI::gamePaused; }
+    bool pauseMenuShowing() const { return hud->pauseMenu->getComponent<engine::SpritePanel>()->isShowing(); }
 
     script_HUDMenu* hud = nullptr;
     RecordingMenu* menu = nullptr;
@@ -269,7 +272,7 @@ TEST_F(ControllerRunTest, PauseButtonPausesAGoingRunAndResumesAPausedOne) {
     EXPECT_FALSE(controls().gameObject().activeSelf());
     EXPECT_EQ(s.GetInputMode(), Mode::MENU);
     EXPECT_TRUE(s.isInPauseMenu);
-    EXPECT_EQ(hud->pauses, 1);
+    EXPECT_TRUE(pauseMenuShowing());
 
     s.OnPauseButtonPressed();  // in MENU: resume
     EXPECT_FALSE(paused());
@@ -283,7 +286,8 @@ TEST_F(ControllerRunTest, PauseButtonPausesAGoingRunAndResumesAPausedOne) {
     s.currentInputMode = Mode::POPUP;  // a resume request while not paused does nothing
     s.OnPauseButtonPressed();
     EXPECT_FALSE(paused());
-    EXPECT_EQ(hud->unpauses, 1);
+    EXPECT_FALSE(pauseMenuShowing());
+    EXPECT_TRUE(hud->getComponent<engine::SpritePanel>()->isShowing());
 
     ControllerInputManager::AllowGamePausing(false);
     s.currentInputMode = Mode::GAMEPLAY;
@@ -315,7 +319,8 @@ TEST_F(ControllerRunTest, BackChain) {
     const Case cases[] = {
         {"the focus backs out", false, false, true, false, {"menu:dismiss"}},
         {"an interstitial is closed first", true, true, true, true, {}},
-        {"the pause menu resumes the run", false, true, true, false, {"menu:focus"}},
+        // The pause menu took the controller when it opened, so the resume focuses it, not the menu.
+        {"the pause menu resumes the run", false, true, true, false, {}},
         {"nothing while processing is off", false, true, false, true, {}},
     };
     for (const Case& c : cases) {
@@ -349,13 +354,28 @@ TEST_F(ControllerRunTest, ControllerLossPausesTheRunAndShowsTheLostPopup) {
     controls().right = true;
     script().OnControllerDisconnected(true);
     EXPECT_TRUE(logContains("Current panel is: HUD"));
-    EXPECT_EQ(hud->pauses, 1);
+    EXPECT_TRUE(pauseMenuShowing());
     EXPECT_EQ(manager.currentPopup.get(), &popup);
     EXPECT_EQ(popup.message(),
               "CONTROLLER DISCONNECTED. RECONNECT IT TO KEEP PLAYING.");  // shown in capitals
     EXPECT_EQ(script().GetInputMode(), Mode::POPUP);
     EXPECT_FALSE(controls().shooting);
     EXPECT_FALSE(controls().right);
+}
+
+TEST_F(ControllerRunTest, ALossWhileThePauseMenuIsTheCurrentPanelDoesNotPauseAgain) {
+    hud->Enable();
+    script().PauseTheGame();
+    ASSERT_TRUE(pauseMenuShowing());
+    runFrames(1);
+    script().OnControllerDisconnected(true);
+    EXPECT_TRUE(logContains("Current panel is: PauseMenu"));
+    EXPECT_TRUE(paused());
+    // Resuming through the facade brings the HUD panel back in.
+    script().UnPauseTheGame();
+    EXPECT_FALSE(paused());
+    EXPECT_TRUE(hud->getComponent<engine::SpritePanel>()->isShowing());
+    EXPECT_FALSE(pauseMenuShowing());
 }
 
 }  // namespace

@@ -248,9 +248,9 @@ TEST_F(FarmPropsTest, PropsArePlacedAheadByTheHeadStartOfTheBoostedPerk) {
     auto* boosts = root->GetPerkBoostManager();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        boosts->hasSnapshot = true;
-        boosts->boostedThisRun.fill(false);
-        for (PERK p : c.boosted) boosts->boostedThisRun[std::size_t(p)] = true;
+        boosts->perksBoostedThisRun.emplace();
+        boosts->perksBoostedThisRun->fill(false);
+        for (PERK p : c.boosted) (*boosts->perksBoostedThisRun)[std::size_t(p)] = true;
         const int index = f.propCount;
         f.SpawnProp();
         const Vec3 at = f.propPool[std::size_t(index)]->transform().position();

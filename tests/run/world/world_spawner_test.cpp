@@ -235,8 +235,8 @@ TEST_F(WorldSpawnerTest, PoolSetsArePermutationsAndBarrelsEnterByModeAndBoost) {
     for (const Case c : {Case{true, true, 3, false, false}, Case{false, false, 4, true, false},
                          Case{false, true, 5, true, true}}) {
         SCOPED_TRACE(testing::Message() << "remove " << c.remove << " boosted " << c.boosted);
-        boosts.hasSnapshot = true;
-        boosts.boostedThisRun[std::size_t(PERK::BARRELS)] = c.boosted;
+        boosts.perksBoostedThisRun.emplace();
+        (*boosts.perksBoostedThisRun)[std::size_t(PERK::BARRELS)] = c.boosted;
         const auto set = world->GenerateBarrelSet(&p, c.remove);
         EXPECT_EQ(set.size(), std::size_t(c.size));
         EXPECT_EQ(actor(3)->gameObject().activeSelf(), c.barrelOn);
