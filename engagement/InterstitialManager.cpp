@@ -80,7 +80,6 @@ void InterstitialManager::FinishRewardedVideo(bool watched) {
         if (script_perkManager* perks = script_perkManager::instance()) {
             const int share = perks->GetPerkTokensEarned(false) * (runVideoRewardMultiplier - 1);
             // The whole pending amount counts as the ad's from now on.
-            perks->pendingOrigin = Money::Origin::Unknown;
             perks->AddTokensEarned(share > 0 ? share : 0, Money::Origin::Incentivised_Ad);
         }
     }

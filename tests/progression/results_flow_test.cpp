@@ -164,6 +164,7 @@ TEST_F(ScoreScreenTest, PaysTheRunCoinsOnceDoubledByTheDoubler) {
     for (bool doubler : {false, true}) {
         SCOPED_TRACE(doubler);
         PlayerProfile::SetInt(Id::TOKEN_DOUBLER, doubler ? 1 : 0);
+        perks->doubler = doubler;
         const int before = Money::GetAmount();
         perks->AddTokensEarned(120, Money::Origin::Single_Run_Award);
         ResultsSelector::Results();
@@ -197,6 +198,7 @@ TEST_F(ScoreScreenTest, TheMultiplierVideoRaisesThePendingCoinsOnlyWhenWatched) 
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.watched) + std::to_string(c.doubler));
         PlayerProfile::SetInt(Id::TOKEN_DOUBLER, c.doubler ? 1 : 0);
+        perks->doubler = c.doubler;
         InterstitialManager::SetRewardedVideoAvailable(true);
         goals->microgoalLevel = 3;
         const int before = Money::GetAmount();
