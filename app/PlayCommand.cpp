@@ -9,6 +9,7 @@
 
 #include "app/Commands.h"
 #include "app/Content.h"
+#include "app/Daily.h"
 #include "app/Session.h"
 #include "core/Hollowfield.h"
 #include "core/bridges/DevicePlatform.h"
@@ -18,6 +19,7 @@
 #include "engine/Prefs.h"
 #include "progression/PerkBoostManager.h"
 #include "progression/ResultsPlayback.h"
+#include "progression/script_microgoalManager.h"
 #include "progression/script_perkManager.h"
 #include "progression/script_unlockManager.h"
 #include "run/FlashlightModeGamePlay.h"
@@ -29,6 +31,7 @@
 #include "store/Money.h"
 #include "ui/HUDContent.h"
 #include "weapons/WeaponRunSummary.h"
+#include "weapons/CompanionManager.h"
 
 namespace hf::app {
 namespace {
@@ -106,6 +109,19 @@ bool stopOrPlayOn() {
     return interrupted();
 }
 
+// The perk dog's line of a run; false when no dog ran.
+bool reportDog() {
+    const CompanionManager* dogs = CompanionManager::Instance();
+    const script_trackables* stats = script_trackables::GetInstance();
+    if (!dogs || !dogs->Companion() || !dogs->currentData || !stats) {
+        std::cout << "  dog: none ran\n";
+        std::cerr << "hollowfield play: --dog: no dog ran with the player (see the log)\n";
+        return false;
+    }
+    std::cout << "  dog: " << dogs->currentData->ID << ", kills " << stats->CurrentNumDogKills << "\n";
+    return true;
+}
+
 int play(const Options& opts) {
     const std::string modeText = opts.value("--mode", "classic");
     std::optional<Hollowfield::GAME_MODE> mode;
@@ -115,7 +131,9 @@ int play(const Options& opts) {
         for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
         if (lower == modeText) mode = m;
     }
-    if (!mode) return fail("--mode must be classic, hardcore, massacre or pitchblack");
+    const bool daily = modeText == "daily";
+    if (daily) mode = Hollowfield::GAME_MODE::CLASSIC;  // today's challenge decides, after boot
+    if (!mode) return fail("--mode must be classic, hardcore, massacre, pitchblack or daily");
     const auto seed = number<std::uint64_t>(opts.value("--seed", "1"));
     if (!seed) return fail("--seed needs a whole number");
     const auto runs = number<int>(opts.value("--runs", "1"));
@@ -135,6 +153,8 @@ int play(const Options& opts) {
     std::string perksError;
     const std::optional<std::vector<PERK>> chosenPerks = parsePerks(opts.value("--perks"), perksError);
     if (!chosenPerks) return fail(perksError);
+    const bool dog = opts.flag("--dog");
+    if (dog && !chosenPerks->empty()) return fail("--dog gives the dog perk free; to buy it, add DOG to --perks");
 
     engine::Log::setVerbose(opts.flag("--verbose"));
     engine::EngineConfig cfg;
@@ -150,6 +170,14 @@ int play(const Options& opts) {
     eng.loadSceneNow("boot");
     eng.step();
     Hollowfield& root = hf::run::ensureAppRoot();
+    if (daily) {
+        std::string why;
+        mode = dailyChallengeMode(root, why);
+        if (!mode) {
+            std::cerr << "hollowfield play: " << why << "\n";
+            return kExitFailed;
+        }
+    }
     root.SetMode(*mode);
     root.SetNextScene("fenmarch_dynamic");
     // The scripted input plays with its own steering scheme; the player's stored one comes back after.
@@ -193,6 +221,9 @@ int play(const Options& opts) {
         // As the perks screen's play action: the run keeps the boosts running now.
         if (PerkBoostManager* boosts = root.GetPerkBoostManager()) boosts->FixPerkBoostStatusForThisRun();
         const int awardsBefore = perks ? perks->tokensAwarded : 0;
+        if (dog) CompanionManager::GivePerkDogNextRun();
+        script_microgoalManager* missions = script_microgoalManager::instance();
+        const std::vector<std::string> openGoals = missions ? missions->OpenGoalNames() : std::vector<std::string>{};
         hf::run::RunReport r = hf::run::playRun(eng, double(*maxSeconds), stopOrPlayOn);
         if (r.cause == "the run did not start") ++failures;
         ++played;
@@ -224,6 +255,17 @@ int play(const Options& opts) {
                       << (paid ? perks->previousPerkTokensEarned : 0) << ", " << Money::GetAmount()
                       << " coins after\n";
         }
+        if (missions) {
+            // As the mission screen after the results: the goals are saved, a finished mission paid.
+            std::string done;
+            for (const std::string& name : openGoals)
+                if (!missions->IsGoalOpen(name)) done += (done.empty() ? "" : ",") + name;
+            missions->SaveActiveGoals();
+            const bool completed = missions->CompleteMission();
+            std::cout << "  missions: goals completed " << (done.empty() ? "none" : done)
+                      << (completed ? ", mission completed" : "") << ", mission level " << missions->microgoalLevel
+                      << "\n";
+        }
         if (player) {
             TouchControls2* controls = TouchControls2::GetInstance();
             std::cout << "  input: " << inputText << ", scheme "
@@ -232,6 +274,7 @@ int play(const Options& opts) {
                       << "\n";
             player->steeringChanges = player->shots = 0;
         }
+        if (dog && !reportDog()) ++failures;
         // Pitch-black runs also tell how the torch was used.
         auto* torch = move->getComponent<FlashlightModeGamePlay>();
         if (script_pitchBlackModeManager* m = torch ? torch->Manager() : nullptr) {
@@ -257,6 +300,8 @@ int play(const Options& opts) {
             }
         }
     }
+    if (daily && root.dailyChallengeManager)
+        std::cout << dailyProgressLine(*root.dailyChallengeManager) << "\n";
     const bool stopped = interrupted();
     if (stopped) {
         // What a quit saves: the app goes to the background, then the engine shuts down.
@@ -282,13 +327,14 @@ int play(const Options& opts) {
 
 const CommandRegistration reg({"play",
                                "play runs with the auto-play",
-                               {{"--mode", "classic|hardcore|massacre|pitchblack"},
+                               {{"--mode", "classic|hardcore|massacre|pitchblack|daily"},
                                 {"--seed", "N"},
                                 {"--runs", "N"},
                                 {"--max-seconds", "N"},
                                 {"--input", "touch|tilt|keyboard|pad"},
                                 {"--perks", "PERK,PERK"},
                                 {"--pause-at", "S"},
+                                {"--dog", ""},
                                 {"--verbose", ""}},
                                {},
                                play});

@@ -17,6 +17,8 @@ class Zentro : public engine::Behaviour {
     std::int64_t GetUserId() const { return userId; }
     std::int64_t userId = 0;
     bool IsLoggedIn() const { return userId != 0; }
+    // The user id as the support pages show it; empty while not logged in.
+    std::string SupportGetZentroID() const { return IsLoggedIn() ? std::to_string(userId) : std::string(); }
 
     // Starts the upload of the cloud table.
     void AsyncProfileSave(std::shared_ptr<ProfileTable> table);

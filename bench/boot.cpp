@@ -1,9 +1,11 @@
 // Start-up cost: wall time from engine creation to the end of the first frame of the front end
-// "UI", booting from "boot" on the Android stand-in with the shipped resources (the app root
-// loads the profile, the string table of the device's language and the weapon table; the journal
-// is replayed and rewritten). The second case also parses every shipped XML table and every
-// language's string table inside the timed region.
+// "UI" with every panel built, booting a returning player from "boot" on the Android stand-in
+// with the shipped resources and every subsystem's content (the app root loads the profile, the
+// string table of the device's language and the weapon table; the journal is replayed and
+// rewritten; the front end builds its panels and the credits list). The second case also parses every shipped
+// XML table and every language's string table inside the timed region.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -15,10 +17,14 @@
 #include "core/bridges/DevicePlatform.h"
 #include "core/data/XMLHelpers.h"
 #include "core/localisation/StringTable.h"
+#include "core/profile/PlayerProfile.h"
+#include "engagement/Content.h"
 #include "engine/Engine.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 #include "run/Content.h"
+#include "ui/Content.h"
 
 namespace {
 
@@ -38,8 +44,10 @@ std::vector<std::string> shippedTables() {
 // Boots in a new engine; true once the first frame of the front end has run.
 bool bootToFrontEnd(engine::Engine& eng, bool everyTable, const std::vector<std::string>& tables) {
     hf::core::installDevicePlugins();
-    hf::core::registerContent(eng);
     hf::run::registerContent(eng);
+    hf::core::registerContent(eng);
+    hf::engagement::registerContent(eng);
+    hf::ui::registerContent(eng);
     eng.loadSceneNow(hf::core::kBootScene);
     if (everyTable) {
         for (const std::string& t : tables) benchmark::DoNotOptimize(XMLHelpers::LoadXML(t));
@@ -62,6 +70,16 @@ void run(benchmark::State& state, bool everyTable) {
     }
     engine::EngineConfig cfg;
     cfg.frameDelta = 1.0f / 60.0f;
+    // One data folder with a returning player's profile, whose boot goes to the front end.
+    cfg.persistentDataPath =
+        std::filesystem::temp_directory_path() / ("hf_bench_boot_" + std::to_string(::getpid()));
+    {
+        engine::Engine setup(cfg);
+        PlayerProfile::SetInt(PlayerProfile::CloudId::PLAYTHROUGHS, 1);
+        PlayerProfile::SetInt(PlayerProfile::CloudId::NUM_WEAPONS_UNLOCKED, 1);
+        PlayerProfile::SaveToDevice();
+        engine::Prefs::save();
+    }
     for (auto _ : state) {
         auto eng = std::make_unique<engine::Engine>(cfg);
         const bool reached = bootToFrontEnd(*eng, everyTable, tables);
@@ -75,6 +93,8 @@ void run(benchmark::State& state, bool everyTable) {
         }
     }
     state.counters["tables"] = double(tables.size());
+    std::error_code ec;
+    std::filesystem::remove_all(cfg.persistentDataPath, ec);
 }
 
 void BM_BootToFrontEnd(benchmark::State& state) {

@@ -112,7 +112,7 @@ void runFrames(benchmark::State& state, bool firing) {
         root.SetMode(Hollowfield::GAME_MODE::CLASSIC);
         root.playthroughs = 1;  // a returning player: no intro
         PlayerProfile::SetInt(PlayerProfile::CloudId::PLAYTHROUGHS, 1);
-        root.unlockManager->weaponUnlockData[1].unlocked = true;
+        root.unlockManager->weaponUnlockData[1].weaponUnlocked = true;
         root.introShown = true;
         e.loadSceneNow("fenmarch_dynamic");
         e.step();

@@ -39,7 +39,7 @@ void buildBoot() {
         loader.objects.push_back(name);
         loader.prefabs.push_back(path);
     }
-    GameObject::create("BootHandOff").addComponent<BootHandOff>();
+    if (!hooks::addBootFlow()) GameObject::create("BootHandOff").addComponent<BootHandOff>();
 }
 
 // The orthographic camera every sprite UI of a scene hangs under.
@@ -50,9 +50,9 @@ GameObject& buildUICamera(float inputLockSeconds) {
     return gui;
 }
 
-// The front end; its menus come with the menu screens.
+// The front end; its panels come from the menu screens.
 void buildFrontEnd() {
-    buildUICamera(0.0f);
+    hooks::buildFrontEnd(buildUICamera(0.0f));
 }
 
 // Nothing on the loading screen takes a tap, so its input is never locked.

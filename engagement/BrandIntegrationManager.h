@@ -38,6 +38,12 @@ class BrandIntegrationManager : public engine::Behaviour {
     int gamesCompleted = 0;
     int runsToNextArmourSpawn = 0;
 
+    // The developer switch that turns the campaign off for testing.
+    static void ToggleBrandIntegrationFeature() { s_featureDisabled = !s_featureDisabled; }
+    static bool FeatureDisabled() { return s_featureDisabled; }
+    static void ResetFeatureSwitch() { s_featureDisabled = false; }
+
   private:
     static inline engine::Ref<BrandIntegrationManager> s_instance;
+    static inline bool s_featureDisabled = false;
 };

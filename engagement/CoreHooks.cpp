@@ -6,8 +6,10 @@
 #include "engagement/AnalyticExtensions.h"
 #include "engagement/BrandIntegrationManager.h"
 #include "engagement/FacebookPhotos.h"
+#include "engagement/FacebookPlugin.h"
 #include "engagement/InterstitialManager.h"
 #include "engagement/NotificationHandler.h"
+#include "engagement/script_orvekExtras.h"
 
 namespace hf::engagement {
 namespace {
@@ -16,6 +18,8 @@ using namespace hf::core;
 void addManagers(Hollowfield& root) {
     root.gameObject().addComponent<BrandIntegrationManager>();
     root.gameObject().addComponent<FacebookPhotos>();
+    root.facebookPlugin = &root.gameObject().addComponent<FacebookPlugin>();
+    root.orvekExtras = &root.gameObject().addComponent<script_orvekExtras>();
 }
 
 void addNotifications(Hollowfield& root) {

@@ -8,6 +8,10 @@ std::vector<std::string>& cached() {
     static std::vector<std::string> slots;
     return slots;
 }
+std::vector<std::string>& shown() {
+    static std::vector<std::string> placements;
+    return placements;
+}
 bool s_showing = false;
 int s_initCalls = 0;
 bool s_videoAvailable = false;
@@ -18,6 +22,7 @@ std::function<void(bool)> s_videoDone;
 
 HF_STATIC_RESET(interstitialSlots) {
     cached().clear();
+    shown().clear();
     s_showing = false;
     s_initCalls = 0;
     s_videoAvailable = false;
@@ -86,4 +91,12 @@ void InterstitialManager::FinishRewardedVideo(bool watched) {
     auto done = std::move(s_videoDone);
     s_videoDone = nullptr;
     if (done) done(watched);
+}
+
+void InterstitialManager::Show(const std::string& placement) {
+    shown().push_back(placement);
+}
+
+const std::vector<std::string>& InterstitialManager::ShownPlacements() {
+    return shown();
 }

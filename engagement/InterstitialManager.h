@@ -9,6 +9,9 @@ class InterstitialManager {
     static void Cache(const std::string& slot);
     // The slots asked for, in order.
     static const std::vector<std::string>& CachedSlots();
+    // Shows the interstitial of a placement; until the ad layer exists the placements are recorded.
+    static void Show(const std::string& placement);
+    static const std::vector<std::string>& ShownPlacements();
     // True while an interstitial is on screen; the ad layer reports it with SetShowingAd.
     static bool IsShowingAd();
     static void SetShowingAd(bool showing);

@@ -8,6 +8,7 @@
 #include "engine/FileSystem.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/Rendering.h"
 #include "engine/StaticRegistry.h"
 
 namespace engine {
@@ -345,7 +346,15 @@ void Engine::track(Component& c, ActiveListId list) {
     const auto bit = std::uint8_t(1u << list);
     if (c.tracked_ & bit) return;
     c.tracked_ |= bit;
-    if (c.go_ && c.go_->activeInHierarchy()) activeLists_[list].insert(c.instanceId(), &c);
+    if (c.go_ && c.go_->activeInHierarchy()) {
+        activeLists_[list].insert(c.instanceId(), &c);
+        listChanged(c, list);
+    }
+}
+
+void Engine::listChanged(Component& c, int list) {
+    if (list != kRendererList) return;
+    if (auto* rs = findService<RenderSystem>()) rs->noteChange(static_cast<Renderer&>(c));
 }
 
 void Engine::onObjectActiveChanged(GameObject& g) {
@@ -357,6 +366,7 @@ void Engine::onObjectActiveChanged(GameObject& g) {
             if (!(c.tracked_ & (1u << l))) continue;
             if (on) activeLists_[l].insert(c.instanceId(), &c);
             else activeLists_[l].erase(c.instanceId(), &c);
+            listChanged(c, l);
         }
     }
 }
@@ -613,7 +623,10 @@ void Engine::onComponentAdded(Component& c) {
     c.seq_ = nextComponentSeq_++;
     if (c.tracked_ && c.gameObject().activeInHierarchy())
         for (int l = 0; l < kActiveListCount; ++l)
-            if (c.tracked_ & (1u << l)) activeLists_[l].insert(c.instanceId(), &c);
+            if (c.tracked_ & (1u << l)) {
+                activeLists_[l].insert(c.instanceId(), &c);
+                listChanged(c, l);
+            }
     auto* b = asBehaviour(&c);
     if (!b) return;
     b->priority_ = executionOrder(b->typeName());
@@ -706,6 +719,7 @@ void Engine::destroy(Object* o, float delay) {
         return;
     }
     o->destroyPending_ = true;
+    if (auto* c = dynamic_cast<Component*>(o); c && (c->tracked_ & (1u << kRendererList))) listChanged(*c, kRendererList);
     pendingDestroys_.push_back({o, 0});
 }
 

@@ -219,6 +219,8 @@ public:
     void track(Component& c, ActiveListId list);
     ComponentList& activeList(ActiveListId list) { return activeLists_[list]; }
     void onObjectActiveChanged(GameObject& g);
+    // A component joined or left one of the lists (the render system hears of its renderers).
+    void listChanged(Component& c, int list);
 
 private:
     struct RoutineEntry;

@@ -50,6 +50,12 @@ Renderer::~Renderer() {
     unregister(this);
 }
 
+void Renderer::setEnabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    if (auto* rs = Engine::current().findService<RenderSystem>()) rs->noteChange(*this);
+}
+
 void Renderer::setSharedMaterial(MaterialRef m) {
     if (materials_.empty()) {
         materials_.push_back(std::move(m));
@@ -174,14 +180,20 @@ void RenderSystem::callOnObject(GameObject& g, void (Behaviour::*hook)(), const 
     }
 }
 
+void RenderSystem::remove(Renderer* r) {
+    std::erase(renderers_, r);
+    changed_.erase(r->instanceId(), r);
+}
+
 void RenderSystem::markDrawn() {
-    // Only renderers on active objects can be drawn; those shown last time that are no longer
-    // drawable are hidden after. Renderers made by a handler here wait for the next marking.
+    // Only renderers whose drawing may have changed are looked at, in creation order; those
+    // made by a handler here wait for the next marking, and one that a handler changes is looked
+    // at in this marking when it comes later in that order (as a walk over every renderer would).
     Engine::ComponentList& list = Engine::current().activeList(Engine::kRendererList);
     const std::uint64_t newest = list.items().empty() ? 0 : list.items().back().key;
-    list.walk([&](Component& c) {
-        if (c.instanceId() > newest) return;
-        auto& r = static_cast<Renderer&>(c);
+    changed_.walk([&](Renderer& r) {
+        if (r.instanceId() > newest) return;
+        changed_.erase(r.instanceId(), &r);
         if (!drawable(r)) {
             r.visible_ = false;
             return;
@@ -189,16 +201,11 @@ void RenderSystem::markDrawn() {
         r.drawn_ = true;
         if (r.visible_) return;
         r.visible_ = true;
-        shown_.emplace_back(&r);
         callOnObject(r.gameObject(), &Behaviour::onBecameVisible, "onBecameVisible");
     });
-    std::erase_if(shown_, [](const Ref<Renderer>& ref) {
-        Renderer* r = ref.get();
-        if (!r) return true;
-        if (drawable(*r)) return false;
-        r->visible_ = false;
-        return true;
-    });
+    // One that a handler hid after its turn is not drawn in this marking either.
+    for (const auto& item : changed_.items())
+        if (Renderer* r = item.value; r && r->visible_ && !drawable(*r)) r->visible_ = false;
 }
 
 void RenderSystem::buildView() {

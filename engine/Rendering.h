@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ActiveList.h"
 #include "engine/Engine.h"
 #include "engine/Enum.h"
 #include "engine/Material.h"
@@ -56,7 +57,7 @@ class Renderer : public Component {
     ~Renderer() override;
 
     bool enabled() const { return enabled_; }
-    void setEnabled(bool on) { enabled_ = on; }
+    void setEnabled(bool on);
 
     MaterialRef sharedMaterial() const { return materials_.empty() ? nullptr : materials_.front(); }
     void setSharedMaterial(MaterialRef m);
@@ -247,7 +248,10 @@ class RenderSystem : public Service {
     void add(Renderer* r) { renderers_.push_back(r); }
     void add(Camera* c) { cameras_.push_back(c); }
     void add(Light* l) { lights_.push_back(l); }
-    void remove(Renderer* r) { std::erase(renderers_, r); }
+    void remove(Renderer* r);
+    // A renderer whose drawing may have changed (switched, its object switched, destroyed):
+    // the next marking looks at it again. Only such renderers cost a marking anything.
+    void noteChange(Renderer& r) { changed_.insert(r.instanceId(), &r); }
     void remove(Camera* c) { std::erase(cameras_, c); }
     void remove(Light* l) { std::erase(lights_, l); }
 
@@ -267,7 +271,7 @@ class RenderSystem : public Service {
     std::vector<Camera*> cameras_;
     std::vector<Light*> lights_;
     std::vector<Camera*> activeScratch_;
-    std::vector<Ref<Renderer>> shown_;  // visible after the last marking
+    ActiveList<std::uint64_t, Renderer> changed_;  // by creation, for the next marking
     RenderView view_;
     std::int64_t frames_ = 0;
 };

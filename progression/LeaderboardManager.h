@@ -5,4 +5,12 @@
 
 class LeaderboardManager : public engine::Behaviour {
     HF_BEHAVIOUR(LeaderboardManager, engine::Behaviour)
+
+    // Asks the boards for the score to beat in the mode; counted until the boards exist.
+    void FindTargetScore(int mode) {
+        ++targetScoreRequests;
+        lastTargetMode = mode;
+    }
+    int targetScoreRequests = 0;
+    int lastTargetMode = -1;
 };

@@ -1,55 +1,107 @@
 #pragma once
-// The missions. No goals exist yet; the run's stop with a final check is recorded.
+// The mission ladder: missions of three goals from the mission table, the mission level and loop
+// count, three active goal slots tested during runs, level-ups, skips for coins, and save and
+// restore through the profile. A slot points at a goal of the mission list, so a goal achieved in
+// a slot is achieved in the list too.
+#include <array>
+#include <string>
 #include <vector>
 
-#include "engine/Enum.h"
 #include "engine/Object.h"
+#include "engine/Routine.h"
+#include "progression/MicroGoalData.h"
+#include "progression/script_microgoals.h"
 
 class script_HUDMenu;
-
-// One active mission goal.
-class script_microgoals {
-  public:
-    HF_NESTED_ENUM(MG_TYPE, int, WEAPON_KILLS = 2)
-
-    MG_TYPE goal = MG_TYPE::WEAPON_KILLS;
-    int restriction = 0;  // WEAPON_KILLS: the weapon table index of the required weapon
-    bool achieved = false;
-};
+class script_trackables;
 
 class script_microgoalManager : public engine::Behaviour {
     HF_BEHAVIOUR(script_microgoalManager, engine::Behaviour)
 
+    struct Mission {
+        script_microgoals goal1, goal2, goal3;
+    };
+    static constexpr int NUM_ACTIVE_GOALS = 3;
+
     static script_microgoalManager* instance() { return s_instance.get(); }
 
-    // A second copy (a duplicate app root) must not take over the live instance.
-    void awake() override {
-        if (!s_instance) s_instance = this;
-    }
-    void onDestroy() override {
-        if (s_instance.get() == this) s_instance.reset();
-    }
+    // Becomes the instance unless one is set, and builds the mission list.
+    void awake() override;
+    // The first time: follows profile replacements and restores the goals.
+    void start() override;
+    void onDestroy() override;
 
-    // The goal checker runs from the HUD's run set-up.
-    void StartMonitoringGoals() { monitoring = true; }
-    void StopMonitoringGoals(bool finalCheck) {
-        monitoring = false;
-        if (finalCheck) ++finalChecks;
-    }
-    void Reset() { microgoalLevel = 0; }
+    void LoadXML();
+    void LoadGoalData();
+    void LoadActiveGoals();
+    void SaveActiveGoals();
+    void StartMonitoringGoals();
+    void StopMonitoringGoals(bool finalCheck);
+    // Tests every open slot once; no popup.
+    void CheckGoals();
+    // One checker step on a goal; a goal achieved now is announced in the run.
+    void CheckGoal(script_microgoals* goal, script_trackables* tracker);
+    bool GoalsAchieved() const;
+    void IncrementMicrogoalLevel();
+    void ProcessAll();
+    void Process(int slot);
+    void Process(const script_microgoals* goal);
+    script_microgoals* GoalCompleted(script_microgoals* goal, int slot);
+    script_microgoals* GetGoalByMission(int slot, int mission);
+    script_microgoals* GetGoalByName(const std::string& name);
+    // A goal in no slot and not achieved, chosen uniformly; null when there is none.
+    script_microgoals* GetRandomMission();
+    bool SkipGoal(script_microgoals* goal);
+    bool SkipGoal(int slot);
+    int NumGoalsRemaining() const;
+    void ResetGoals();
+    bool IsGoalResetable(const script_microgoals& goal) const;
+    void RemoveNonRestartables();
+    script_microgoals* GetActiveGoal(int slot) const;
+    int GetMicrogoalLevel() const { return microgoalLevel; }
+    int GetTokenValue() const;
+    int GetSkipCost() const;
+    int GetGoalIndex() const;
+    int GetNumGoalsAchieved() const;
+    int GetNumGoals() const { return int(missions.size()) * 3; }
+    // Every goal of the ladder is done; past the last mission the count runs beyond the goals,
+    // so this asks "at least".
+    bool AllGoalsAchieved() const { return GetNumGoals() > 0 && GetNumGoalsAchieved() >= GetNumGoals(); }
+    void SetHUD(script_HUDMenu* h);
+    void Reset();
+    void CheckForNewTutorialFlow();
+    // The mission screen's completion of an achieved mission: books the reward, levels up,
+    // refills the slots and saves. False, changing nothing, while a slot is still open.
+    bool CompleteMission();
+    // The names of the filled slots whose goals are not achieved, and whether a name is one.
+    std::vector<std::string> OpenGoalNames() const;
+    bool IsGoalOpen(const std::string& name) const;
 
-    // The current mission's data.
-    struct MicroGoalData {
-        int coinReward = 0;
-    };
-
+    std::vector<Mission> missions;
+    std::vector<script_microgoals*> activeGoals;  // the slots; null for an empty slot
+    std::vector<script_microgoals::MG_TYPE> randomGenerationTypeExludes;
+    bool newGoals = false;
+    engine::Ref<script_HUDMenu> hud;
+    float goalCheckSleep = 0.333f;       // s of game time between two checker steps
+    float goalCheckInitialSleep = 3.0f;  // s of game time before a run's first step
+    int indexToCheck = 0;
+    bool checkGoals = false;
     int microgoalLevel = 0;
-    MicroGoalData currentGoalData;
-    engine::Ref<script_HUDMenu> hud;  // the run's HUD, set by the HUD at run start
-    std::vector<script_microgoals> activeGoals;  // the active goals, in order
-    bool monitoring = true;
-    int finalChecks = 0;
+    int missionRepeatCount = 0;
+    int maxMissions = 0;
+    bool switchedMicrogoals = false;
+    bool startedThisSession = false;
+    MicroGoalData* goalData = nullptr;
+
+    int finalChecks = 0;  // runs ended with a final check
 
   private:
+    engine::Routine GoalChecker();
+    bool InSlot(const script_microgoals* goal) const;
+    const MicroGoalData::CoinData& CurrentGoalData() const;
+    template <typename F>
+    void ForEachGoal(F f);
+
+    std::uint64_t reloader_ = 0;
     static inline engine::Ref<script_microgoalManager> s_instance;
 };

@@ -4,6 +4,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/app/Hooks.h"
 #include "core/content/script_cacheManager.h"
 #include "engagement/AnalyticsHelper.h"
 #include "engine/Animation.h"
@@ -89,6 +90,7 @@ void buildRunScene() {
 
     GameObject& gui = GameObject::create("GUICamera");
     gui.addComponent<engine::Camera>().orthographic = true;
+    hf::core::hooks::addUICamera(gui, 0.0f);
     GameObject& uiRoot = engine::createChild(gui, "UIRoot");
     GameObject& hudObject = engine::createChild(uiRoot, "HUD");
     auto& hud = hudObject.addComponent<script_HUDMenu>();
@@ -98,7 +100,6 @@ void buildRunScene() {
     tutorials.popupDelay = 1.5f;
 
     GameObject::create("PerkBoostManager").addComponent<PerkBoostManager>();
-    GameObject::create("CompanionManager").addComponent<CompanionManager>();
 
     GameObject& sky = GameObject::create("skytorus");
     auto skyMat = engine::Material::create("sky");
@@ -238,6 +239,8 @@ void buildRunScene() {
         splat.addComponent<script_bloodShot>().cameraToTrack = &player;
     }
     weapons.bloodShotPool = &bloodShotPool;
+    // The dogs: made at each run start, after the run core has reset.
+    GameObject::create("CompanionManager").addComponent<CompanionManager>();
     // The pickups ride the floating origin with the player.
     world.camSyncables.emplace_back(
         &buildPickups({player, rig, hudObject, move, stats, bonus, weapons, world}));

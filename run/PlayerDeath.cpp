@@ -153,8 +153,8 @@ void PlayerDeath::ProcessDeath() {
 }
 
 void PlayerDeath::playerDeath() {
-    if (CompanionManager* dogs = CompanionManager::instance())
-        if (dogs->companion) dogs->companion->ReactToPlayerDeath();
+    if (CompanionManager* dogs = CompanionManager::Instance())
+        if (script_companion* dog = dogs->Companion()) dog->ReactToPlayerDeath();
     if (skytorus)
         if (auto* r = skytorus->getComponent<engine::Renderer>()) skyMat = r->sharedMaterial();
     fadeTimer = 0.0f;

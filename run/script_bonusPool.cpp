@@ -356,9 +356,9 @@ void script_bonusPool::FillBag(int count) {
         return row && row->HasPositiveTiming() && unlocks && unlocks->IsWeaponAvailable(w);
     };
     if (script_microgoalManager* goals = script_microgoalManager::instance())
-        for (const script_microgoals& goal : goals->activeGoals) {
-            if (goal.goal != script_microgoals::MG_TYPE::WEAPON_KILLS || goal.achieved) continue;
-            const WeaponData::Data* required = table.Get(goal.restriction);
+        for (const script_microgoals* goal : goals->activeGoals) {
+            if (!goal || goal->goal != script_microgoals::MG_TYPE::WEAPON_KILLS || goal->achieved) continue;
+            const WeaponData::Data* required = table.Get(goal->restriction);
             if (!required) continue;
             for (const auto& row : rows)
                 if (row->trackableID == required->ID && available(row->Index))

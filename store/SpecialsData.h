@@ -1,10 +1,13 @@
 #pragma once
-// This first form of the rare weapon set table holds only what the splash screen asks: rows set
-// in code, the active set by id, and the splash override. The table file, expiry and sales come
-// with the rare-set screens.
+// This first form of the rare weapon set table holds only what the splash screen and the daily
+// challenge ask: rows set in code, the active set by id and its end, and the splash override. The
+// table file and sales come with the rare-set screens.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "core/util/DateTime.h"
 
 class RareSetData {
   public:
@@ -24,5 +27,11 @@ class SpecialsData {
 
     std::vector<RareSetData> rows;
     std::string activeSetId;           // empty: no set is active
+    // The active set and when it ends; none while no set is active.
+    struct ActiveSet {
+        std::string SetId;
+        hf::DateTime ExpiryDateTime;  // UTC
+    };
+    std::optional<ActiveSet> ActiveRareSet;
     std::string SplashScreenOverride;  // may be empty
 };

@@ -11,10 +11,14 @@
 #include "engine/ui/SpriteToggle.h"
 #include "engine/Rendering.h"
 #include "engine/ui/UIButton.h"
+#include "progression/DailyChallengeContent.h"
+#include "store/script_storeMenu.h"
+#include "ui/PopupBuilders.h"
 #include "ui/ProfileConflictPopup.h"
 #include "ui/SmallPopups.h"
 #include "ui/TutorialPopups.h"
 #include "ui/UIAudioManager.h"
+#include "ui/frontend/FrontEnd.h"
 #include "ui/script_popupManager.h"
 
 namespace hf::ui {
@@ -23,29 +27,9 @@ namespace {
 using engine::GameObject;
 using POPUPS = script_popupManager::POPUPS;
 
-constexpr float kInputDelay = 0.5f;
-
-engine::SpriteText& label(GameObject& parent, std::string name) {
-    return engine::createChild(parent, std::move(name)).addComponent<engine::SpriteText>();
-}
-
-// A button under the popup's "buttons" child that calls the method on the behaviour.
-engine::UIButton& button(GameObject& popup, std::string name, engine::Behaviour& target, std::string method) {
-    engine::Transform* group = popup.transform().find("buttons");
-    GameObject& parent = group ? group->gameObject() : engine::createChild(popup, "buttons");
-    auto& b = engine::createChild(parent, std::move(name)).addComponent<engine::UIButton>();
-    b.scriptWithMethodToInvoke = &target;
-    b.methodToInvoke = std::move(method);
-    return b;
-}
-
-template <typename P>
-P& popupObject(GameObject& root, std::string name) {
-    GameObject& go = engine::createChild(root, "Popup_" + std::move(name));
-    auto& p = go.addComponent<P>();
-    p.inputDelay = kInputDelay;
-    return p;
-}
+using hf::ui::button;
+using hf::ui::label;
+using hf::ui::popupObject;
 
 GenericPopup& buildGeneric(GameObject& root) {
     auto& p = popupObject<GenericPopup>(root, "Generic");
@@ -216,6 +200,14 @@ void buildPopupManager(GameObject& root) {
             case POPUPS::DOWNLOADING_POPUP:
                 popup = &buildDownloading(root);
                 break;
+            case POPUPS::STORE: {
+                // The store screen is not built yet: its title and a close button.
+                auto& store = popupObject<script_storeMenu>(root, "STORE");
+                label(store.gameObject(), "txt_STORE");
+                button(store.gameObject(), "ButtonClose", store, "Dismiss");
+                popup = &store;
+                break;
+            }
             case POPUPS::CONTROLS:
             case POPUPS::MOGA_POCKET:
             case POPUPS::MOGA_PRO:
@@ -227,7 +219,8 @@ void buildPopupManager(GameObject& root) {
                 popup = &buildShooting(root);
                 break;
             default:
-                popup = &buildMinimal(root, kind);
+                popup = hf::progression::buildDailyChallengePopup(root, kind);
+                if (!popup) popup = &buildMinimal(root, kind);
                 break;
         }
         // The tutorials pause the run and hide the HUD's play overlay while they are up.
@@ -288,6 +281,7 @@ bool ShowErrorPopup(const std::string& error) {
 void registerContent(engine::Engine& e) {
     e.registerTemplate("UIAudioManager", buildUIAudioManager);
     e.registerTemplate(std::string(script_popupManager::kTemplate), buildPopupManager);
+    registerFrontEndContent(e);
     // Error popups go through the popup manager from here on.
     QXAssertError::SetPopupHook([](const std::string& error) { ShowErrorPopup(error); });
 }

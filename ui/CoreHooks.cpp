@@ -1,7 +1,9 @@
 // The front end's part of core: the popups' back key, the unlockables refresh, the text
-// translation of a tree and the scenes' UI camera.
+// translation of a tree, the scenes' UI camera, the boot scene's decision and the front end's
+// panels.
 #include "core/app/Hooks.h"
 #include "ui/UIHelpers.h"
+#include "ui/frontend/FrontEnd.h"
 #include "ui/script_popupManager.h"
 #include "ui/script_uiCamera.h"
 
@@ -27,6 +29,8 @@ HF_INSTALL_HOOKS(ui) {
     hooks::popupTakesBack.install(&popupTakesBack);
     hooks::refreshUnlockables.install(&UIHelpers::RefreshUnlockables);
     hooks::translateTree.install(&translateTree);
+    hooks::addBootFlow.install(&addBootFlow);
+    hooks::buildFrontEnd.install(&buildFrontEnd);
     hooks::addUICamera.install(&addUICamera);
 }
 }  // namespace hf::ui

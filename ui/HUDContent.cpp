@@ -24,6 +24,7 @@
 #include "run/script_trackables.h"
 #include "ui/HUDDigits.h"
 #include "ui/InGamePopupManager.h"
+#include "ui/PopupBuilders.h"
 #include "ui/script_HUDMenu.h"
 #include "ui/script_pauseMenu.h"
 #include "ui/script_popupManager.h"
@@ -46,10 +47,6 @@ engine::Renderer& drawn(GameObject& g, const std::string& material) {
     auto& r = g.addComponent<engine::Renderer>();
     r.setSharedMaterial(engine::Material::create(material));
     return r;
-}
-
-engine::SpriteText& label(GameObject& parent, std::string name) {
-    return child(parent, std::move(name)).addComponent<engine::SpriteText>();
 }
 
 engine::Animation& clip(GameObject& g, const std::string& name, float length, engine::WrapMode wrap) {

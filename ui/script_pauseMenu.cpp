@@ -175,7 +175,7 @@ void script_pauseMenu::PopulateMicrogoals() {
     const int level = microgoals ? microgoals->microgoalLevel : 0;
     if (missionCounter) missionCounter->setText(std::to_string(level + 1));
     if (rewardValue && microgoals)
-        rewardValue->setText(StringExtensions::FormatCurrency(microgoals->currentGoalData.coinReward));
+        rewardValue->setText(StringExtensions::FormatCurrency(microgoals->GetTokenValue()));
 }
 
 void script_pauseMenu::SetControls() {

@@ -1,59 +1,72 @@
 #pragma once
-// The dog companion of the run. No dog is out until the companion subsystem places one.
+// The dog manager of the run scene. At the start of every run it brings the player's own dog
+// along when the dog perk is on (two when that perk is boosted for the run) and prepares up to
+// NumOfDogSpawn owned dogs that wait off stage until the world parks one on a grave.
+#include <string>
 #include <vector>
 
-#include "engine/Animation.h"
-#include "engine/Enum.h"
 #include "engine/Object.h"
+#include "run/script_restartable.h"
+#include "weapons/CompanionData.h"
+#include "weapons/script_companion.h"
 
-class script_companion : public engine::Behaviour {
-    HF_BEHAVIOUR(script_companion, engine::Behaviour)
+class CompanionManager : public script_restartable {
+    HF_BEHAVIOUR(CompanionManager, script_restartable)
 
-    // The dog's death sound on its own source.
-    void ReactToPlayerDeath() { ++deathReactions; }
-    // Wakes the dog held by a dog pickup.
-    void SpawnFromCrate() { ++cratesSpawned; }
+    using Rows = std::vector<const CompanionData::Data*>;
 
-    int deathReactions = 0;
-    int cratesSpawned = 0;
-
-    // Where a grave dog is: waiting behind the player for a grave, or parked on one.
-    HF_NESTED_ENUM(DogState, int, NONE, ALIVE, BEHIND_PLAYER_ON_HALT, ON_GRAVE)
-    DogState state = DogState::NONE;
-    bool isAlive = false;
-    int numAttackJumps = 5;  // attacks before the dog leaves
-    // Parks the dog on a grave: a child of the grave's parent at the grave's local position,
-    // mauling ("dog_maul01"), not alive, ON_GRAVE.
-    void SetDogHaltOnGrave(engine::GameObject& grave) {
-        transform().setParent(grave.transform().parent(), false);
-        transform().setLocalPosition(grave.transform().localPosition());
-        if (auto* anim = getComponent<engine::Animation>()) anim->play("dog_maul01");
-        isAlive = false;
-        state = DogState::ON_GRAVE;
-    }
-};
-
-class CompanionManager : public engine::Behaviour {
-    HF_BEHAVIOUR(CompanionManager, engine::Behaviour)
-
-    static CompanionManager* instance() { return s_instance.get(); }
+    // The manager of the loaded run scene, or null.
+    static CompanionManager* Instance() { return s_instance.get(); }
+    static CompanionManager* instance() { return Instance(); }
+    // The player's dog spawned last, or null.
+    script_companion* Companion() const { return companion.get(); }
 
     void awake() override { s_instance = this; }
+    void start() override { AddToRestartList(); }
     void onDestroy() override {
         if (s_instance.get() == this) s_instance.reset();
     }
 
-    engine::Ref<script_companion> companion;  // the dog of the current run, or none
-    std::vector<engine::Ref<script_companion>> graveDogs;  // dogs that can wait on a grave
+    // The start of every run: the perk dog(s), then this run's grave dogs.
+    void Init() override;
 
-    // The first grave dog waiting behind the player, or none.
-    script_companion* GetFreeCompanion() const {
-        for (const auto& d : graveDogs)
-            if (d && d->state == script_companion::DogState::BEHIND_PLAYER_ON_HALT) return d.get();
-        return nullptr;
-    }
+    // Some grave dog waits for a grave (the grave spawner asks before it places one).
     bool CanSpawnDogGrave() const { return GetFreeCompanion() != nullptr; }
+    // The first grave dog waiting for a grave, or null.
+    engine::GameObject* GetFreeCompanion() const;
+
+    // The spawned dog is the player's current dog (a daily-challenge dog never is).
+    bool HasValidCompanion() const;
+    // The daily challenge's dog, else the player's current dog; parented to this object.
+    void SpawnCompanion();
+    // Destroys the player's dogs (at the end of the frame) and forgets them.
+    void DestroyCompanion();
+    void DestroySpawnableDogs();
+    // This run's grave dogs: the daily challenge's dog first, then owned dogs at random.
+    void ListOutAvailableCompanion();
+    void LoadCompanionsOnGraves();
+    // Puts the rows x .. y in a random order from the engine's seeded generator.
+    static void Shuffle(Rows::iterator x, Rows::iterator y);
+
+    // Selects the dog perk for the next run as if it had been bought (no coins are spent).
+    static void GivePerkDogNextRun();
+
+    // A new instance of the row's template (the local resources when InBundle, else the
+    // content source's dog asset); null, logged, when there is none.
+    static engine::GameObject* CreateDog(const CompanionData::Data& row, engine::Transform* parent);
+
+    const CompanionData::Data* currentData = nullptr;  // the row of the player's dog now spawned
+    engine::Ref<engine::GameObject> companionObject;
+    Rows AvailableDogs;  // this run's grave dogs, in the order chosen
+    engine::Ref<script_companion> companion;
+    std::vector<engine::Ref<engine::GameObject>> GraveDogs;  // in AvailableDogs order
+    int NumOfDogSpawn = 5;                                   // most grave dogs per run
 
   private:
+    static bool dogPerkActive();
+    static const CompanionData::Data* dailyChallengeDog();
+
+    std::vector<engine::Ref<engine::GameObject>> perkDogs_;  // every perk dog spawned and not destroyed
+    Rows candidates_;
     static inline engine::Ref<CompanionManager> s_instance;
 };

@@ -10,6 +10,7 @@
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Rendering.h"
+#include "weapons/DogContent.h"
 #include "weapons/Weapon.h"
 #include "weapons/WeaponFamilies.h"
 #include "weapons/script_weaponNone.h"
@@ -43,20 +44,15 @@ void registerContent(engine::Engine& e) {
     // Every enabled row of either table, by template name.
     std::set<std::pair<std::string, std::string>> rows;
     for (const char* table : {"weapon_data", "weapon_non_premium_data"}) {
-        const auto doc = XMLHelpers::LoadXML(table);
-        if (!doc) continue;
-        pugi::xml_node root;
-        for (pugi::xml_node n : doc->children())
-            if (n.type() == pugi::node_element) root = n;
-        for (pugi::xml_node row : root.children()) {
-            if (row.type() != pugi::node_element) continue;
+        XMLHelpers::ForEachRow(table, [&](const pugi::xml_node& row) {
             const std::string name = row.attribute("prefab_name").value();
             if (!name.empty() && std::string(row.attribute("enabled").value()) != "false")
                 rows.emplace(name, row.attribute("id").value());
-        }
+        });
     }
     // The shipped firing behaviours first; rows without a family keep the inert stand-in.
     registerWeaponFamilies(e, {rows.begin(), rows.end()});
+    registerDogTemplates(e);
     for (const auto& [name, id] : rows) {
         for (const std::string& path :
              {"DLC/weaponsHigh/mesh_" + name, "DLC/weaponsLow/mesh_" + name + "_low"}) {

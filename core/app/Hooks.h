@@ -107,6 +107,13 @@ inline constinit Hook<void(engine::Engine&)> registerZombiePacks{"zombie pack co
 // for `inputLockSeconds` of real time after the scene starts (0: no lock).
 inline constinit Hook<void(engine::GameObject& camera, float inputLockSeconds)> addUICamera{"ui camera"};
 
+// ---- the core scenes
+// The boot scene's decision where to go after start-up, made beside the loader; false when none
+// was made (the scene then hands on to the front end after a few frames).
+inline constinit Hook<bool()> addBootFlow{"boot flow"};
+// The front end's panels under the scene's "GUICamera".
+inline constinit Hook<void(engine::GameObject&)> buildFrontEnd{"front end"};
+
 }  // namespace hooks
 }  // namespace hf::core
 

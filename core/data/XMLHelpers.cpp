@@ -84,3 +84,11 @@ void XMLHelpers::CollectElements(const pugi::xml_node& node, std::string_view na
         n = n.next_sibling();
     }
 }
+
+bool XMLHelpers::ForEachRow(std::string_view path, const std::function<void(const pugi::xml_node&)>& row) {
+    const auto doc = LoadXML(path);
+    if (!doc) return false;
+    for (pugi::xml_node n : doc->document_element().children())
+        if (n.type() == pugi::node_element) row(n);
+    return true;
+}

@@ -1,5 +1,6 @@
 #pragma once
 // Finds an XML text resource by name and parses it.
+#include <functional>
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
@@ -14,6 +15,9 @@ class XMLHelpers {
     static std::shared_ptr<pugi::xml_document> LoadXML(std::string_view path);
     // The same over a text already in memory; `path` names it in log lines.
     static std::shared_ptr<pugi::xml_document> ParseXML(std::string_view text, std::string_view path);
+    // Loads the table resource and calls `row` for each element under its root element, in order;
+    // false (logged by LoadXML) when the resource does not load.
+    static bool ForEachRow(std::string_view path, const std::function<void(const pugi::xml_node&)>& row);
     // The text of an element with nested markup flattened.
     static std::string InnerText(const pugi::xml_node& node);
     // Every element of that name below the node, depth first.

@@ -208,7 +208,10 @@ bool StringTable::LoadLocalLanguageSettings() {
             return true;
         }
     }
-    return false;
+    // A stored language this build does not ship (an older or damaged profile) reads as English.
+    Log::warning("STRING TABLE: unknown stored language " + stored + ", using English");
+    SetLanguage(engine::SystemLanguage::English);
+    return true;
 }
 
 void StringTable::SaveLanguageSettings() const {

@@ -67,7 +67,8 @@ class StringTable : public engine::Behaviour {
     void SetLanguageByLanguageDefinition(const LanguageDefinitons& definition);
     // The next definition in array order, wrapping; the choice is not stored.
     void ToggleLanguage();
-    // Restores the stored language; false when none is stored or it matches no definition.
+    // Restores the stored language (English for one that matches no definition); false when none
+    // is stored.
     bool LoadLocalLanguageSettings();
     void SaveLanguageSettings() const;
     const LanguageDefinitons& CurrentLangaugeDefinition() const { return current_; }

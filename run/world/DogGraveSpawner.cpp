@@ -11,7 +11,7 @@ void DogGraveSpawner::Init() {
 }
 
 bool DogGraveSpawner::CheckSpawnChance(const PropInfo& prop) {
-    CompanionManager* dogs = CompanionManager::instance();
+    CompanionManager* dogs = CompanionManager::Instance();
     if (!dogs || !dogs->CanSpawnDogGrave()) return false;
     return script_propsSpawner::CheckSpawnChance(prop);
 }
@@ -20,14 +20,15 @@ void DogGraveSpawner::ResetScripts(engine::GameObject& prop, const engine::Vec3&
     auto* pickup = prop.getComponentInChildren<script_bonusAction>(true);
     if (!pickup) return;
     pickup->AddToPlayfield(pos);
-    if (CompanionManager* dogs = CompanionManager::instance())
-        if (script_companion* dog = dogs->GetFreeCompanion()) {
-            dog->SetDogHaltOnGrave(prop);
-            pickup->Companion = dog;
-            Hollowfield* root = Hollowfield::Instance();
-            script_perkManager* perks =
-                root && root->perkManager ? root->perkManager.get() : script_perkManager::instance();
-            if (perks) dog->numAttackJumps += perks->numOfBitesPerDog;
-        }
+    if (CompanionManager* dogs = CompanionManager::Instance())
+        if (engine::GameObject* free = dogs->GetFreeCompanion())
+            if (auto* dog = free->getComponent<script_companion>()) {
+                dog->SetDogHaltOnGrave(prop);
+                pickup->Companion = dog;
+                Hollowfield* root = Hollowfield::Instance();
+                script_perkManager* perks =
+                    root && root->perkManager ? root->perkManager.get() : script_perkManager::instance();
+                if (perks) dog->numAttackJumps += perks->numOfBitesPerDog;
+            }
     pickup->cameraToTrack = cameraMove;
 }

@@ -93,7 +93,8 @@ void buildZombieModel(GameObject& root, const std::string& name, bool death) {
               engine::AnimationClip{"playerDeath", 5.0f, WrapMode::ClampForever},
               engine::AnimationClip{"shot01", 0.4f, WrapMode::Once},
               engine::AnimationClip{"death01", 1.5f, WrapMode::ClampForever},
-              engine::AnimationClip{"death02", 1.5f, WrapMode::ClampForever}})
+              engine::AnimationClip{"death02", 1.5f, WrapMode::ClampForever},
+              engine::AnimationClip{"shotgunDeath01", 1.5f, WrapMode::ClampForever}})
             anim.addClip(c);
     }
     GameObject& hips = engine::createChild(root, "hipsRot", {0.0f, 0.9f, 0.0f});

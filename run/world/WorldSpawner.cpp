@@ -205,11 +205,16 @@ bool script_worldEverything::CanSpawnHere(float z) const {
 std::vector<GameObject*> script_worldEverything::GetListOfObjectsForDogCollision(const Vec3& dog_position,
                                                                                  float radius) const {
     std::vector<GameObject*> out;
+    GetListOfObjectsForDogCollision(dog_position, radius, out);
+    return out;
+}
+
+void script_worldEverything::GetListOfObjectsForDogCollision(const Vec3& dog_position, float radius,
+                                                             std::vector<GameObject*>& out) const {
     for (const auto* set : {&zombieSet, &treeSet, &lightTreeSet, &stumpSet})
         for (const auto& o : *set)
             if (GameObject* g = o.get(); g && IsWithinRange(dog_position, g->transform().position(), radius))
                 out.push_back(g);
-    return out;
 }
 
 GameObject* script_worldEverything::CheckCollisionWithZombies(const Vec3& _position, float _radius) const {

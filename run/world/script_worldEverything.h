@@ -126,6 +126,9 @@ class script_worldEverything : public script_restartable {
     bool CanSpawnHere(float z) const;
     std::vector<engine::GameObject*> GetListOfObjectsForDogCollision(const engine::Vec3& dog_position,
                                                                      float radius) const;
+    // The same, appended to a buffer the caller keeps (the dog's per-frame query).
+    void GetListOfObjectsForDogCollision(const engine::Vec3& dog_position, float radius,
+                                         std::vector<engine::GameObject*>& out) const;
     engine::GameObject* CheckCollisionWithZombies(const engine::Vec3& _position, float _radius) const;
     static bool IsWithinRange(const engine::Vec3& your_pos, const engine::Vec3& their_pos, float radius);
     engine::GameObject* GetDeathCollision(const engine::GameObject* zombie) const;

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -86,6 +87,29 @@ inline AppResult runProgram(const std::string& program, const std::vector<std::s
 inline AppResult runApp(const std::vector<std::string>& args, const std::string& cwd = {},
                         const LineFn& onLine = {}) {
     return runProgram(HF_APP_PATH, args, cwd, onLine);
+}
+
+// Runs "hollowfield --data-dir DIR/data" with a command line written as one string: words split
+// at spaces, a '...' quoted word kept whole.
+inline AppResult runLine(const std::string& line, const std::filesystem::path& dir) {
+    std::vector<std::string> args = {"--data-dir", (dir / "data").string()};
+    std::string word;
+    bool quoted = false, inWord = false;
+    for (char c : line) {
+        if (c == '\'') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (c == ' ' && !quoted) {
+            if (inWord) args.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord) args.push_back(word);
+    return runApp(args);
 }
 
 }  // namespace hftest

@@ -334,4 +334,21 @@ TEST_F(AppTest, PerksAreChargedAtRunStartAndTheWalletIsKept) {
     EXPECT_TRUE(has(bad.err, "unknown perk 'JETPACK'")) << bad.err;
 }
 
+TEST_F(AppTest, MissionGoalsAreReportedPerRunAndKeptAcrossInvocations) {
+    const std::regex line("  missions: goals completed ([A-Za-z0-9_,]+)(, mission completed)?, mission level (\\d+)");
+    std::vector<std::string> completed;
+    for (int i = 0; i < 2; ++i) {
+        const AppResult r = play({"--runs", "1"});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(r.out, m, line)) << r.out;
+        completed.push_back(m[1]);
+        EXPECT_EQ(m[3], "0");
+    }
+    // The first run reaches the 4000 m of the first mission's distance goal; the next
+    // invocation finds it achieved and does not count it again.
+    EXPECT_TRUE(has(completed[0], "TOTAL_DISTANCE_1_2")) << completed[0];
+    EXPECT_FALSE(has(completed[1], "TOTAL_DISTANCE_1_2")) << completed[1];
+}
+
 }  // namespace

@@ -12,31 +12,15 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "AppRunner.h"
 #include "support/EngineFixture.h"
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
+using Result = hftest::AppResult;
 
 Result run(const std::string& args, const std::filesystem::path& dir) {
-    const std::filesystem::path errFile = dir / "stderr.txt";
-    const std::string command = std::string("'") + HF_APP_PATH + "' --data-dir '" + (dir / "data").string() +
-                                "' " + args + " 2>'" + errFile.string() + "'";
-    Result r;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return r;
-    std::array<char, 4096> buf{};
-    std::size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) r.out.append(buf.data(), n);
-    r.status = pclose(pipe);
-    std::ifstream in(errFile);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    r.err = ss.str();
-    return r;
+    return hftest::runLine(args, dir);
 }
 
 TEST(PlayCommand, EveryRunTellsTheFencesJumpedAndAPlainRunLogsNoError) {
@@ -73,7 +57,7 @@ TEST(PlayCommand, PausingThroughTheHudStopsTheRunAndTheHudIsToldAtDeath) {
 
     for (const char* bad : {"--pause-at -3", "--pause-at soon"}) {
         const Result b = run(std::string("play ") + bad, dir.path());
-        EXPECT_EQ(WEXITSTATUS(b.status), 2) << bad;
+        EXPECT_EQ(b.status, 2) << bad;
         EXPECT_NE(b.err.find("--pause-at needs a whole number of seconds from 0"), std::string::npos) << b.err;
     }
 }

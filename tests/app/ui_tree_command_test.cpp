@@ -32,10 +32,11 @@ TEST(UiTreeCommand, PrintsTheLabelsOfTheLoadingScreen) {
     EXPECT_NE(r.out.find("GUICamera/LoadingScreen/TipLabel  text  shown"), std::string::npos) << r.out;
 }
 
-TEST(UiTreeCommand, ASceneWithoutUISaysSo) {
+TEST(UiTreeCommand, TheFrontEndShowsItsSplashAndKeepsTheOtherPanelsHidden) {
     const Ran r = run("ui tree UI");
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("(no UI in scene UI)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("GUICamera/Menus/SplashPanel  panel  shown"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("GUICamera/Menus/MainMenu  panel  hidden"), std::string::npos) << r.out;
 }
 
 // Popups asked for are shown in order; the stack is printed from the top, and the top popup's

@@ -8,6 +8,7 @@
 #include "progression/DailyChallengeManager.h"
 #include "progression/script_microgoalManager.h"
 #include "run/RunFixture.h"
+#include "support/DailyChallengeToday.h"
 #include "ui/script_popupManager.h"
 
 namespace hftest {
@@ -142,8 +143,8 @@ TEST_F(MandatoryAttributesTest, WorldProgressIsTheLastModeUnlockedBeforeTheFirst
     }
     // Today's uncompleted challenge mode counts as open.
     root->unlockManager->modeUnlockStates = {1, 1, 0, 0};
-    root->dailyChallengeManager->current = DailyChallengeManager::Challenge{
-        DailyChallengeManager::ContentType::WEAPON, Hollowfield::GAME_MODE::HARDCORE, false, "dc1", {}};
+    hftest::setTodaysChallenge(*root->dailyChallengeManager, DailyChallengeManager::ContentType::WEAPON,
+                               Hollowfield::GAME_MODE::HARDCORE, false, "dc1");
     EXPECT_EQ(AnalyticExtensions::WorldProgress(), 2);
 }
 
@@ -208,10 +209,10 @@ TEST_F(AnalyticsHelperTest, StaticSendersFillTheirEvents) {
     EXPECT_EQ(ad.Text("Impression Count"), "2");
     EXPECT_FALSE(ad.Has("Placement"));
 
-    root->dailyChallengeManager->current = DailyChallengeManager::Challenge{
-        DailyChallengeManager::ContentType::DOG, Hollowfield::GAME_MODE::CLASSIC, false, "dc7",
-        DailyChallengeManager::CriteriaType::DISTANCE};
-    root->dailyChallengeManager->contentID = "wolf";
+    hftest::setTodaysChallenge(*root->dailyChallengeManager, DailyChallengeManager::ContentType::DOG,
+                               Hollowfield::GAME_MODE::CLASSIC, false, "dc7",
+                               DailyChallengeManager::CriteriaType::DISTANCE)
+        .content = "wolf";
     AnalyticsHelper::SendTrialOfTheValeEvent(AnalyticsHelper::TrialOfTheValeState::COMPLETE);
     const AnalyticEvent& trial = Analytics::Sent().back();
     EXPECT_EQ(trial.Name, "Trial Of The Vale");

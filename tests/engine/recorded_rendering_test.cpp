@@ -2,6 +2,8 @@
 // phase's camera hooks and drawn marks, the render hook and screen capture.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Material.h"
@@ -346,6 +348,57 @@ TEST_F(RenderingTest, DestroyedComponentsLeaveTheRenderLists) {
     EXPECT_TRUE(sys.renderers().empty());
     EXPECT_TRUE(sys.cameras().empty());
     EXPECT_TRUE(sys.lights().empty());
+}
+
+// Random switches of renderers and of their objects (and destroys of renderers): after every
+// frame a renderer is visible exactly when it is enabled on an active object, and each turn
+// from hidden to shown tells its object once.
+TEST_F(RenderingTest, DrawnMarksFollowRandomSwitchesOfRenderersAndObjects) {
+    std::mt19937 rng(5);
+    auto pick = [&](std::size_t n) { return std::size_t(std::uniform_int_distribution<int>(0, int(n) - 1)(rng)); };
+    std::vector<GameObject*> objects;
+    std::vector<Renderer*> renderers;
+    std::vector<int> shownCount;
+    for (int i = 0; i < 10; ++i) {
+        GameObject& g = i % 3 == 0 || objects.empty() ? GameObject::create("o" + std::to_string(i))
+                                                      : createChild(*objects[pick(objects.size())], "o" + std::to_string(i));
+        objects.push_back(&g);
+        renderers.push_back(&g.addComponent<Renderer>());
+        g.addComponent<RenderProbe>().label = std::to_string(i);
+    }
+    shownCount.assign(renderers.size(), 0);
+    std::vector<bool> was(renderers.size(), false);
+    for (int frame = 0; frame < 300; ++frame) {
+        for (int edits = int(pick(4)); edits > 0; --edits) {
+            const std::size_t i = pick(renderers.size());
+            switch (pick(5)) {
+                case 0: case 1:
+                    if (renderers[i]) renderers[i]->setEnabled(!renderers[i]->enabled());
+                    break;
+                case 2: case 3: objects[i]->setActive(!objects[i]->activeSelf()); break;
+                default:
+                    if (renderers[i] && pick(8) == 0) {
+                        destroy(renderers[i]);
+                        renderers[i] = nullptr;
+                    }
+            }
+        }
+        g_trace.clear();
+        runFrames(1);
+        for (std::size_t i = 0; i < renderers.size(); ++i) {
+            const bool now = renderers[i] && renderers[i]->enabled() && objects[i]->activeInHierarchy();
+            if (renderers[i]) {
+                EXPECT_EQ(renderers[i]->isVisible(), now) << "renderer " << i << " at frame " << frame;
+            }
+            if (now && !was[i]) ++shownCount[i];
+            was[i] = now;
+        }
+        for (const std::string& t : g_trace) {
+            const std::size_t i = std::stoul(t.substr(0, t.find('.')));
+            --shownCount[i];
+        }
+    }
+    for (std::size_t i = 0; i < shownCount.size(); ++i) EXPECT_EQ(shownCount[i], 0) << "renderer " << i;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "progression/DailyChallengeManager.h"
 #include "progression/script_perkManager.h"
 #include "run/script_trackables.h"
+#include "support/DailyChallengeToday.h"
 #include "weapons/TableFixture.h"
 
 namespace hftest {
@@ -141,10 +142,8 @@ TEST_F(PerkManagerTest, RunStartChargesEachPaidPerkOnceWithOneSound) {
     // Today's challenge lends the farm dog: the dog perk costs nothing, the others are charged.
     setBalance(250);
     auto& challenge = engine::GameObject::create("challenges").addComponent<DailyChallengeManager>();
-    challenge.current.emplace();
-    challenge.current->contentType = DailyChallengeManager::ContentType::DOG;
-    challenge.current->mode = root.GetMode();
-    challenge.contentID = "farm";
+    hftest::setTodaysChallenge(challenge, DailyChallengeManager::ContentType::DOG, root.GetMode()).content =
+        "farm";
     EXPECT_TRUE(challenge.IsDailyChallengeDogActive());
     EXPECT_EQ(perks.PerkTokensCommitted(), 200);
     EXPECT_EQ(perks.NumPerksActive(false), 3);
@@ -153,7 +152,8 @@ TEST_F(PerkManagerTest, RunStartChargesEachPaidPerkOnceWithOneSound) {
     EXPECT_EQ(perks.perksCharged, (std::vector<PERK>{PERK::SKIP_AHEAD, PERK::AMMO_BOOST}));
     EXPECT_EQ(stats.DogPerkUsed, 2);
     EXPECT_EQ(sound.playCount(), 2);
-    challenge.current->completed = true;  // a finished challenge lends nothing
+    challenge.RewardStatus(
+        DailyChallengeManager::DCRewardStatus::ACHIEVED);  // a finished challenge lends nothing
     EXPECT_FALSE(challenge.IsDailyChallengeDogActive());
 
     // Free perks: nothing charged, no sound, free for that run only.

@@ -46,7 +46,7 @@ class RunFixture : public EngineFixture {
     void makeReturningPlayer(bool introSeen = true) {
         root->playthroughs = 1;
         PlayerProfile::SetInt(PlayerProfile::CloudId::PLAYTHROUGHS, 1);
-        root->unlockManager->weaponUnlockData[1].unlocked = true;
+        root->unlockManager->weaponUnlockData[1].weaponUnlocked = true;
         root->introShown = introSeen;
     }
 

@@ -17,6 +17,7 @@
 #include "run/GravePopup.h"
 #include "run/script_bonusAction.h"
 #include "run/script_bonusPool.h"
+#include "support/DailyChallengeToday.h"
 #include "ui/InGamePopupManager.h"
 #include "ui/HUDDigits.h"
 #include "ui/script_HUDMenu.h"
@@ -46,8 +47,9 @@ class BonusPoolTest : public RunFixture {
     void runTo(float distance) {
         ASSERT_TRUE(runUntil([&] { return move->distanceCount >= distance; }, 5000)) << move->distanceCount;
     }
+    // Every weapon but the upgrades, which would supersede the weapons they upgrade.
     void unlockAllWeapons() {
-        for (auto& w : root->unlockManager->weaponUnlockData) w.unlocked = true;
+        for (auto& w : root->unlockManager->weaponUnlockData) w.weaponUnlocked = w.weaponOverrides == -1;
     }
 };
 
@@ -210,8 +212,7 @@ TEST_F(BonusPoolTest, TheBagDrawNeverPicksAnEmptyGroupAndKeepsTheShares) {
 TEST_F(BonusPoolTest, ATrialWeaponAtRateZeroStillComesOnceInAHundred) {
     startPlaying();
     DailyChallengeManager& dc = *root->dailyChallengeManager;
-    dc.current = DailyChallengeManager::Challenge{
-        DailyChallengeManager::ContentType::WEAPON, Mode::CLASSIC, false, {}, {}};
+    hftest::setTodaysChallenge(dc, DailyChallengeManager::ContentType::WEAPON, Mode::CLASSIC);
     PlayerProfile::SetString(Id::DC_CURRENT_TRIAL_CONTENT, "magnum");
     script_bonusPool& p = pool();
     unlockAllWeapons();
@@ -224,7 +225,7 @@ TEST_F(BonusPoolTest, ATrialWeaponAtRateZeroStillComesOnceInAHundred) {
     int trials = 0;
     for (int i = 0; i < 10000; ++i) trials += p.PickFromBag() == 4;
     EXPECT_NEAR(trials, 100, 40);
-    dc.current->completed = true;
+    dc.RewardStatus(DailyChallengeManager::DCRewardStatus::ACHIEVED);
     for (int i = 0; i < 1000; ++i) ASSERT_NE(p.PickFromBag(), 4);
 }
 
@@ -232,11 +233,12 @@ TEST_F(BonusPoolTest, TheBagHoldsMissionRecentAndOtherWeaponsUpToTheLimit) {
     startPlaying();
     unlockAllWeapons();
     script_microgoals goal;
+    goal.goal = script_microgoals::MG_TYPE::WEAPON_KILLS;
     goal.restriction = 1;  // kills with the pistol: rows 1 and 12 (the twins) count
     script_microgoals done = goal;
     done.restriction = 2;
     done.achieved = true;
-    root->microgoalManager->activeGoals = {goal, done};
+    root->microgoalManager->activeGoals = {&goal, &done};
     PlayerProfile::SetIntDict(Id::RECENTLY_UNLOCKED_WEAPON_LIST,
                               std::make_shared<ProfileIntDict>(ProfileIntDict{{3, 3}, {5, 1}}));
     script_bonusPool& p = pool();
@@ -257,9 +259,10 @@ TEST_F(BonusPoolTest, HardcoreBagsOnlyTheSelectedLoadout) {
     startPlaying(Mode::HARDCORE);
     unlockAllWeapons();
     script_microgoals goal;
+    goal.goal = script_microgoals::MG_TYPE::WEAPON_KILLS;
     goal.restriction = 1;
-    root->microgoalManager->activeGoals = {goal};
-    root->unlockManager->hardcoreSelection = {false, true, false, true};  // weapons 2 and 4
+    root->microgoalManager->activeGoals = {&goal};
+    root->unlockManager->hardcoreWeaponSelection = {false, true, false, true};  // weapons 2 and 4
     script_bonusPool& p = pool();
     p.FillBag(6);
     EXPECT_TRUE(p.MissionWeapons.empty());  // the pistol is not in the loadout
@@ -339,9 +342,11 @@ TEST_F(BonusPoolTest, PickupsCountByTypeAndHandOverTheirWeapon) {
     auto& dogGrave = engine::GameObject::create("dogGrave").addComponent<script_bonusAction>();
     dogGrave.type = BONUS_TYPE::DOG;
     auto& dog = engine::GameObject::create("dog").addComponent<script_companion>();
+    dog.GetReadyToSpawnOnGrave();
     dogGrave.Companion = &dog;
     p.PickUpWeapon(dogGrave, true);
-    EXPECT_EQ(dog.cratesSpawned, 1);
+    EXPECT_EQ(dog.DogState, script_companion::COMPANION_STATE::ALIVE);
+    EXPECT_TRUE(dog.IsDogAlive);
     EXPECT_EQ(stats->currentGravesPickedUp, 2);  // a dog is no grave
 }
 

@@ -23,7 +23,7 @@ TEST_F(CrateBagTuningTest, ARowWithoutPositiveFiringTimesStaysOutOfTheBag) {
     Hollowfield& root = hf::run::ensureAppRoot();
     root.maxNumOfWeaponsToLoad = 20;
     ASSERT_EQ(root.unlockManager->weaponUnlockData.size(), 7u);  // the registry follows the table
-    for (auto& w : root.unlockManager->weaponUnlockData) w.unlocked = true;
+    for (auto& w : root.unlockManager->weaponUnlockData) w.weaponUnlocked = true;
     auto& pool = engine::GameObject::create("BonusPool").addComponent<script_bonusPool>();
     pool.FillBag(6);
     std::vector<int> bag = pool.NormalSpawnRateWeapons;

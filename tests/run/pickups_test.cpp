@@ -56,7 +56,7 @@ class GraveTest : public EngineFixture {
         runFrames(1);
     }
     void unlock(const std::vector<int>& rows) {
-        for (int r : rows) root->unlockManager->weaponUnlockData[std::size_t(r)].unlocked = true;
+        for (int r : rows) root->unlockManager->weaponUnlockData[std::size_t(r)].weaponUnlocked = true;
     }
 
     Hollowfield* root = nullptr;
@@ -96,7 +96,7 @@ TEST_F(GraveTest, GravesOfferTheStoredDeathWeaponWhenItIsUnlocked) {
         root->unlockManager->weaponUnlockData.assign(14, {});
         unlock(c.unlocked);
         if (c.upgrade >= 0)
-            root->unlockManager->weaponUnlockData[std::size_t(c.weapon)].upgrades = {c.upgrade};
+            root->unlockManager->weaponUnlockData[std::size_t(c.upgrade)].weaponOverrides = c.weapon;
         root->SetMode(c.mode);
         const bool b = c.bestGrave;
         const Id weaponKey =

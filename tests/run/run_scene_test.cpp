@@ -29,6 +29,7 @@
 #include "run/input/ControllerInputManager.h"
 #include "run/world/TileHazards.h"
 #include "run/world/script_zombiePack.h"
+#include "ui/script_uiCamera.h"
 #include "weapons/BloodShotManager.h"
 
 namespace hftest {
@@ -49,6 +50,17 @@ class RunSceneTest : public RunFixture {
         return runUntil([&] { return move->distanceCount >= d; }, maxFrames);
     }
 };
+
+// The HUD hangs under a UI camera, as every scene's UI does, and the run's taps are never locked.
+TEST_F(RunSceneTest, TheHudHangsUnderAnUnlockedUICamera) {
+    startPlaying();
+    engine::GameObject* gui = engine::GameObject::find("GUICamera");
+    ASSERT_NE(gui, nullptr);
+    auto* cam = gui->getComponent<script_uiCamera>();
+    ASSERT_NE(cam, nullptr);
+    EXPECT_EQ(cam->disableInputTimer, 0.0f);
+    EXPECT_EQ(gui->transform().localScale().x, cam->GetScale());
+}
 
 TEST_F(RunSceneTest, FencesStandOnRoadsAndFieldsAndEveryOneIsJumpedWhateverTheSteering) {
     startPlaying();

@@ -16,6 +16,7 @@
 #include "engine/ui/SpriteToggle.h"
 #include "engine/ui/UIButton.h"
 #include "progression/DailyChallengeManager.h"
+#include "support/DailyChallengeToday.h"
 #include "run/RunFixture.h"
 #include "run/input/ControllerInputManager.h"
 #include "run/script_gameGUI.h"
@@ -165,7 +166,9 @@ TEST_F(HudTest, TheBestIsMarkedOnceInTheFrameTheRunPassesIt) {
         at(60);
         at(80);
         EXPECT_FALSE(note.activeSelf()) << "staying above the best does not mark it again";
-        if (!massacre && c.best > 0) EXPECT_EQ(hud->bestDistance->text(), std::to_string(c.best) + "m");
+        if (!massacre && c.best > 0) {
+            EXPECT_EQ(hud->bestDistance->text(), std::to_string(c.best) + "m");
+        }
         EXPECT_EQ(hud->bestKills->IsHidden(), !massacre);
     }
 }
@@ -192,11 +195,9 @@ TEST_F(HudTest, TheDailyChallengeIsQueuedOnceWhenStoredProgressPlusTheRunReaches
     ASSERT_NE(dc, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DailyChallengeManager::Challenge challenge;
-        challenge.mode = c.challengeMode;
-        challenge.criteria = c.criteria;
+        DailyChallengeManager::Challenge& challenge = hftest::setTodaysChallenge(
+            *dc, DailyChallengeManager::ContentType::WEAPON, c.challengeMode, false, "dc", c.criteria);
         challenge.criteria_amount = 50;
-        dc->current = challenge;
         PlayerProfile::SetInt(PlayerProfile::CloudId::DC_REWARD_STATS, int(c.status));
         PlayerProfile::SetInt(PlayerProfile::CloudId::DC_CURRENT_PROGRESS, 30);
         hud->Init();  // the stored progress is read here

@@ -171,7 +171,7 @@ TEST_F(PauseMenuTest, QuitLeavesForTheFrontEndsMainMenuWithNothingOfTheRunLeft) 
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
     EXPECT_FALSE(engine::AudioListener::current().paused);
     EXPECT_EQ(registry().Count(), 0u);
-    EXPECT_FALSE(root->microgoalManager->monitoring);
+    EXPECT_FALSE(root->microgoalManager->checkGoals);
     EXPECT_FALSE(root->achievements->checking);
     EXPECT_EQ(PlayerProfile::GetLocalString(LocalId::SHOW_PANEL), "MainMenu");
     EXPECT_EQ(AdManager::BannerRequests(), banners + 1);

@@ -11,6 +11,7 @@
 #include "engine/Rendering.h"
 #include "progression/DailyChallengeManager.h"
 #include "run/script_gameGUI.h"
+#include "support/DailyChallengeToday.h"
 #include "ui/script_HUDMenu.h"
 #include "weapons/Weapon.h"
 #include "weapons/WeaponData.h"
@@ -69,8 +70,8 @@ TEST_F(WeaponHolderTest, LoadRulesForLockedUpsellTrialAndDebugWeapons) {
     const WeaponData::Data* trialRow = WeaponData::Instance().Get(8);
     ASSERT_NE(trialRow, nullptr);
     h.spawnableWeapons = {3, 4};
-    unlocks.weaponUnlockData[3].unlocked = true;  // available and in the bag
-    unlocks.weaponUnlockData[6].unlocked = true;  // available, not in the bag
+    unlocks.weaponUnlockData[3].weaponUnlocked = true;  // available and in the bag
+    unlocks.weaponUnlockData[6].weaponUnlocked = true;  // available, not in the bag
     unlocks.upsellWeapon = 10;
 
     EXPECT_TRUE(h.ShouldLoadWeapon(0));
@@ -88,15 +89,14 @@ TEST_F(WeaponHolderTest, LoadRulesForLockedUpsellTrialAndDebugWeapons) {
         DailyChallengeManager::instance()
             ? *DailyChallengeManager::instance()
             : engine::GameObject::create("DailyChallengeManager").addComponent<DailyChallengeManager>();
-    dc.current = DailyChallengeManager::Challenge{};
-    dc.current->contentType = DailyChallengeManager::ContentType::WEAPON;
-    dc.current->mode = Hollowfield::GAME_MODE::CLASSIC;
+    DailyChallengeManager::Challenge& today = hftest::setTodaysChallenge(
+        dc, DailyChallengeManager::ContentType::WEAPON, Hollowfield::GAME_MODE::CLASSIC);
     EXPECT_TRUE(h.ShouldLoadWeapon(8));
     EXPECT_FALSE(h.ShouldLoadWeapon(9));
-    dc.current->mode = Hollowfield::GAME_MODE::HARDCORE;
+    today.mode = Hollowfield::GAME_MODE::HARDCORE;
     EXPECT_FALSE(h.ShouldLoadWeapon(8));
-    dc.current->mode = Hollowfield::GAME_MODE::CLASSIC;
-    dc.current->contentType = DailyChallengeManager::ContentType::DOG;
+    today.mode = Hollowfield::GAME_MODE::CLASSIC;
+    today.contentType = DailyChallengeManager::ContentType::DOG;
     EXPECT_FALSE(h.ShouldLoadWeapon(8));
 
     // A debug build loads every downloaded weapon.

@@ -40,6 +40,8 @@ TEST(HooksTest, EveryHookIsInstalledByItsSubsystem) {
         {h::translateTree.name(), h::translateTree.installed()},
         {h::weaponContentImage.name(), h::weaponContentImage.installed()},
         {h::registerZombiePacks.name(), h::registerZombiePacks.installed()},
+        {h::addBootFlow.name(), h::addBootFlow.installed()},
+        {h::buildFrontEnd.name(), h::buildFrontEnd.installed()},
         {h::addUICamera.name(), h::addUICamera.installed()},
     };
     for (const auto& [name, installed] : all) EXPECT_TRUE(installed) << name;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -21,6 +22,15 @@ using Tavlin::Core::Storage::KeyValueStorage;
 
 class BootTest : public hftest::AppRootFixture {
   protected:
+    // A player who has finished a run: the boot goes to the front end (a new player's goes into
+    // the run). Written to the device and picked up by a restart.
+    void returningPlayer() {
+        PP::SetInt(PP::CloudId::PLAYTHROUGHS, std::max(1, PP::GetInt(PP::CloudId::PLAYTHROUGHS)));
+        PP::SetInt(PP::CloudId::NUM_WEAPONS_UNLOCKED, 1);
+        PP::SaveToDevice();
+        engine::Prefs::save();
+        restart();
+    }
     // Boots from "boot" on the Android stand-in until the front end is reached.
     void boot() {
         hf::core::installDevicePlugins();
@@ -38,9 +48,7 @@ TEST_F(BootTest, BootStartsTheAppRootAndHandsOnToTheFrontEnd) {
     // What an earlier session left on the device.
     PP::SetInt(PP::CloudId::PLAYTHROUGHS, 4);
     PP::SetLocalString(PP::LocalId::ZOMBIE_PACK_CURRENT, "Football");
-    PP::SaveToDevice();
-    engine::Prefs::save();
-    restart();
+    returningPlayer();
 
     boot();
     EXPECT_EQ(eng().activeSceneName(), "UI");
@@ -69,6 +77,7 @@ TEST_F(BootTest, BootStartsTheAppRootAndHandsOnToTheFrontEnd) {
 }
 
 TEST_F(BootTest, ARestartReplaysTheStorageAndCountsTheNextSession) {
+    returningPlayer();
     boot();
     EXPECT_EQ(Parameters::SessionCount(), 1);
     restart();
@@ -79,6 +88,7 @@ TEST_F(BootTest, ARestartReplaysTheStorageAndCountsTheNextSession) {
 }
 
 TEST_F(BootTest, LoadingTheBootSceneAgainMakesNoSecondRoot) {
+    returningPlayer();
     boot();
     Hollowfield* root = Hollowfield::Instance();
     root->SetMode(Hollowfield::GAME_MODE::MASSACRE);

@@ -314,8 +314,9 @@ TEST_F(LanguageChoiceTest, StoredSettingThenDeviceLanguageThenTheFirstDefinition
     };
     const Case cases[] = {
         {"stored beats the device", &standard, "fr-FR", SystemLanguage::German, "de", "fr-FR"},
-        {"stored without a match", &standard, "it-IT", SystemLanguage::German, "de", "de-DE"},
-        {"stored compares exactly", &standard, "FR-fr", SystemLanguage::German, "de", "de-DE"},
+        // A stored language that matches no definition reads as English, not as the device's.
+        {"stored without a match", &standard, "it-IT", SystemLanguage::German, "de", "en-US"},
+        {"stored compares exactly", &standard, "FR-fr", SystemLanguage::German, "de", "en-US"},
         {"device language", &standard, nullptr, SystemLanguage::Russian, "ru", "ru-RU"},
         {"no definition for it", &standard, nullptr, SystemLanguage::Dutch, "nl", "en-US"},
         {"spain", &spanishBoth, nullptr, SystemLanguage::Spanish, "es", "es-ES"},

@@ -333,12 +333,12 @@ TEST_F(PropsTest, DogGravesAppearOnlyWhileAGraveDogWaitsAndParkItOnTheGrave) {
     stepAt(p, 150.0f);
     EXPECT_EQ(p.lastDropDistance, 0.0f) << "no dog waits";
 
-    auto* dogs = CompanionManager::instance();
+    auto* dogs = CompanionManager::Instance();
     ASSERT_NE(dogs, nullptr);
     GameObject& dogObject = GameObject::create("graveDog");
     auto& dog = dogObject.addComponent<script_companion>();
-    dog.state = script_companion::DogState::BEHIND_PLAYER_ON_HALT;
-    dogs->graveDogs = {&dog};
+    dog.GetReadyToSpawnOnGrave();
+    dogs->GraveDogs = {&dogObject};
     stepAt(p, 150.0f);
     EXPECT_EQ(p.lastDropDistance, 600.0f);
 
@@ -347,7 +347,8 @@ TEST_F(PropsTest, DogGravesAppearOnlyWhileAGraveDogWaitsAndParkItOnTheGrave) {
     EXPECT_TRUE(pickup->onPlayfield);
     EXPECT_EQ(pickup->Companion.get(), &dog);
     EXPECT_EQ(pickup->cameraToTrack.get(), &move->gameObject());
-    EXPECT_EQ(dog.state, script_companion::DogState::ON_GRAVE);
+    EXPECT_EQ(dog.DogState, script_companion::COMPANION_STATE::ON_GRAVE);
+    EXPECT_FALSE(dogs->CanSpawnDogGrave()) << "the only dog is on a grave";
     EXPECT_EQ(dog.numAttackJumps, 8);
     EXPECT_EQ(dog.transform().parent(), grave->transform().parent());
     EXPECT_EQ(dog.transform().localPosition(), grave->transform().localPosition());

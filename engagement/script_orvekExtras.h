@@ -1,0 +1,25 @@
+#pragma once
+// The maker's extras on the app root object: the cross-promotion page, the more-games page and
+// the social page. No cross-promotion service exists here: the calls are counted and the pages
+// open through the link seam.
+#include <string>
+
+#include "engine/Object.h"
+
+class script_orvekExtras : public engine::Behaviour {
+    HF_BEHAVIOUR(script_orvekExtras, engine::Behaviour)
+
+    // Asks the cross-promotion page to load.
+    void PrepCrossPromo() { ++prepCalls; }
+    // Shows the cross-promotion page once it has loaded.
+    void CheckCrossPromoReady() { ++readyChecks; }
+    // Opens the maker's more-games page.
+    void LaunchMoreGames();
+    // Opens the game's page on the social network.
+    void LikeUsOnFacebook();
+
+    std::string facebookPageUrl = "https://social.example.com/hollowfield";
+    int prepCalls = 0;
+    int readyChecks = 0;
+    int moreGamesCalls = 0;
+};

@@ -1,0 +1,178 @@
+#ifdef HF_DEVELOPER_MENU
+#include "ui/frontend/script_debugMenu.h"
+
+#include "core/Hollowfield.h"
+#include "core/localisation/StringTable.h"
+#include "core/profile/PlayerProfile.h"
+#include "engagement/BrandIntegrationManager.h"
+#include "engine/AppInfo.h"
+#include "engine/Engine.h"
+#include "engine/ui/SpritePanel.h"
+#include "progression/script_microgoalManager.h"
+#include "run/input/ControllerInputManager.h"
+#include "store/SpecialsData.h"
+#include "ui/script_menuTransition.h"
+#include "weapons/script_weaponAction.h"
+
+using PP = PlayerProfile;
+
+namespace {
+bool debugBuild() {
+    return engine::AppInfo::current().isDebugBuild();
+}
+void flip(PP::LocalId id) {
+    PP::SetLocalInt(id, 1 - PP::GetLocalInt(id));
+}
+void show(engine::Ref<engine::SpriteText>& label, const std::string& text) {
+    if (label) label->setText(text);
+}
+}  // namespace
+
+void script_debugMenu::Init() {
+    RefreshLabels();
+    ResetBaseMenu();
+    AddBaseMenuButton(backButton.get(), 0, true, true);
+    const int rows = int(rowData.size());
+    for (int i = 0; i < rows; ++i)
+        for (auto& b : rowData[std::size_t(i)].buttons) AddBaseMenuButton(b.get(), rows - i);
+    ControllerInputManager::SetMenuDelegate(this, 0.0f, true, 0, 0);
+}
+
+void script_debugMenu::RefreshLabels() {
+    Hollowfield* root = Hollowfield::Instance();
+    if (languageText && root && root->strings) {
+        const auto& d = root->strings->CurrentLangaugeDefinition();
+        show(languageText, engine::name(d.systemLangauge) + " " + d.cultureID);
+    }
+    const int level =
+        script_microgoalManager::instance() ? script_microgoalManager::instance()->microgoalLevel : 0;
+    show(microGoalLevelText, "MicroGoal Level: " + std::to_string(level));
+    show(rareSetText, "RareSet Override: " + (root ? root->weaponSpecialOverride : std::string()));
+    if (BIText)
+        show(BIText,
+             std::string("Brand Int. ") + (BrandIntegrationManager::FeatureDisabled() ? "OFF" : "ON"));
+    show(NumOfDCCompleted,
+         "NumOfDCCompletedClear: " + std::to_string(PP::GetInt(PP::CloudId::DC_NUM_CHALLENGES_COMPLETE)));
+    show(HUDText, PP::GetLocalInt(PP::LocalId::HUD_OFF) == 1 ? "HUD OFF" : "HUD ON");
+    show(deathText, PP::GetLocalInt(PP::LocalId::INVINCIBLE) == 1 ? "INVINCIBLE" : "MORTAL");
+    show(InfiniteAmmoText,
+         std::string("Infinite Ammo:") + (script_weaponAction::InfiniteAmmo ? "True" : "False"));
+}
+
+void script_debugMenu::ToggleLangauge() {
+    Hollowfield* root = Hollowfield::Instance();
+    if (root && root->strings) {
+        root->strings->ToggleLanguage();
+        root->strings->SaveLanguageSettings();
+    }
+    resetMenu = true;
+    RefreshLabels();
+}
+
+void script_debugMenu::ToggleHUD() {
+    if (!debugBuild()) return;
+    flip(PP::LocalId::HUD_OFF);
+    RefreshLabels();
+}
+
+void script_debugMenu::Invincible() {
+    if (!debugBuild()) return;
+    flip(PP::LocalId::INVINCIBLE);
+    RefreshLabels();
+}
+
+void script_debugMenu::InfiniteAmmo() {
+    script_weaponAction::InfiniteAmmo = !script_weaponAction::InfiniteAmmo;
+    RefreshLabels();
+}
+
+void script_debugMenu::ToggleBrandIntegrationFeature() {
+    if (!debugBuild()) return;
+    BrandIntegrationManager::ToggleBrandIntegrationFeature();
+    RefreshLabels();
+}
+
+void script_debugMenu::ToggleRareSet() {
+    Hollowfield* root = Hollowfield::Instance();
+    const std::vector<RareSetData>& sets = SpecialsData::Instance().rows;
+    if (!root || sets.empty()) return;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < sets.size(); ++i)
+        if (sets[i].ID == root->weaponSpecialOverride) next = (i + 1) % sets.size();
+    root->weaponSpecialOverride = sets[next].ID;
+    resetMenu = true;
+    RefreshLabels();
+}
+
+void script_debugMenu::ClearNumOfDCAchieved() {
+    if (!debugBuild()) return;
+    PP::SetInt(PP::CloudId::DC_NUM_CHALLENGES_COMPLETE, 0);
+    RefreshLabels();
+}
+
+void script_debugMenu::ResetProgress() {
+    if (!debugBuild()) return;
+    PP::DeleteAll();
+    ++cacheCleans;
+    if (Hollowfield* root = Hollowfield::Instance()) root->Reset();
+    const engine::RuntimePlatform p = engine::AppInfo::current().platform();
+    if (p != engine::RuntimePlatform::IPhonePlayer && p != engine::RuntimePlatform::Android)
+        PP::SetLocalInt(PP::LocalId::CONTROL_METHOD, 4);
+    PP::PostResetiCloudData();
+    resetMenu = true;
+    RefreshLabels();
+}
+
+void script_debugMenu::ResetAchievements() {
+    if (!debugBuild()) return;
+    ++achievementResets;
+}
+
+void script_debugMenu::CleanCache() {
+    if (!debugBuild()) return;
+    ++cacheCleans;
+}
+
+void script_debugMenu::ExitOnCLick() {
+    if (!resetMenu) {
+        if (menuTransition) menuTransition->Main();
+        return;
+    }
+    resetMenu = false;
+    engine::Engine::current().loadSceneAsync(1);
+}
+
+// ---------------------------------------------------------------- the panel
+
+namespace hf::ui {
+
+void buildDebugMenu(engine::GameObject& menus, script_menuTransition& switcher) {
+    engine::GameObject& go = engine::createChild(menus, "DebugMenu");
+    go.addComponent<engine::SpritePanel>();
+    auto& m = go.addComponent<script_debugMenu>();
+    m.menuTransition = &switcher;
+    auto labelled = [&](const char* name, const char* method, engine::Ref<engine::SpriteText>* text) {
+        engine::GameObject& b = engine::createChild(go, name);
+        auto& button = b.addComponent<engine::UIButton>();
+        button.scriptWithMethodToInvoke = &m;
+        button.methodToInvoke = method;
+        if (text) *text = &engine::createChild(b, "value_label").addComponent<engine::SpriteText>();
+        return &button;
+    };
+    m.rowData = {
+        {{labelled("LanguageButton", "ToggleLangauge", &m.languageText),
+          labelled("HUDButton", "ToggleHUD", &m.HUDText),
+          labelled("InvincibleButton", "Invincible", &m.deathText)}},
+        {{labelled("InfiniteAmmoButton", "InfiniteAmmo", &m.InfiniteAmmoText),
+          labelled("BrandButton", "ToggleBrandIntegrationFeature", &m.BIText),
+          labelled("ClearDCButton", "ClearNumOfDCAchieved", &m.NumOfDCCompleted)}},
+        {{labelled("ResetProgressButton", "ResetProgress", &m.microGoalLevelText),
+          labelled("ResetAchievementsButton", "ResetAchievements", nullptr),
+          labelled("CleanCacheButton", "CleanCache", nullptr)}},
+        {{labelled("RareSetButton", "ToggleRareSet", &m.rareSetText)}},
+    };
+    m.backButton = labelled("BackButton", "ExitOnCLick", nullptr);
+}
+
+}  // namespace hf::ui
+#endif

@@ -1,0 +1,61 @@
+#pragma once
+// The developer menu panel of the front end ("DebugMenu"); built only with the developer menu
+// option. Handlers that change the profile act only in a debug build; each one goes through the
+// calls the game itself uses.
+#ifdef HF_DEVELOPER_MENU
+#include <vector>
+
+#include "engine/ui/SpriteText.h"
+#include "ui/BaseMenu.h"
+
+class script_menuTransition;
+
+class script_debugMenu : public BaseMenu {
+    HF_BEHAVIOUR(script_debugMenu, BaseMenu)
+    HF_METHODS(HF_METHOD(ToggleLangauge), HF_METHOD(ToggleHUD), HF_METHOD(Invincible),
+               HF_METHOD(InfiniteAmmo), HF_METHOD(ToggleBrandIntegrationFeature),
+               HF_METHOD(ClearNumOfDCAchieved), HF_METHOD(ResetProgress), HF_METHOD(ResetAchievements),
+               HF_METHOD(CleanCache), HF_METHOD(ToggleRareSet), HF_METHOD(ExitOnCLick))
+
+    struct RowInputData {
+        std::vector<engine::Ref<Button>> buttons;
+    };
+
+    int MAX_BUTTON_TIERS() const override { return 6; }
+
+    engine::Ref<engine::SpriteText> HUDText, deathText, languageText, progressText, DCIndexText,
+        microGoalLevelText, rareSetText, BIText, NumOfDCCompleted, InfiniteAmmoText;
+    engine::Ref<script_menuTransition> menuTransition;
+    bool resetMenu = false;  // leaving must reload the front end
+    std::vector<RowInputData> rowData;
+    engine::Ref<Button> backButton;
+
+    void Init();
+    void RefreshLabels();
+
+    void ToggleLangauge();
+    void ToggleHUD();
+    void Invincible();
+    void InfiniteAmmo();
+    void ToggleBrandIntegrationFeature();
+    // The app root's rare set override steps to the next set of the table in display order.
+    void ToggleRareSet();
+    void ClearNumOfDCAchieved();
+    void ResetProgress();
+    void ResetAchievements();
+    void CleanCache();
+    void ExitOnCLick();
+
+    // Requests that have no service here yet: game-services achievements, the download cache.
+    int achievementResets = 0;
+    int cacheCleans = 0;
+};
+
+namespace engine {
+class GameObject;
+}
+namespace hf::ui {
+// The "DebugMenu" panel under the panels' parent.
+void buildDebugMenu(engine::GameObject& menus, script_menuTransition& switcher);
+}  // namespace hf::ui
+#endif
