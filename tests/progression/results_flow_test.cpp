@@ -10,6 +10,7 @@
 #include "progression/script_perkManager.h"
 #include "run/script_trackables.h"
 #include "store/Money.h"
+#include "support/DailyChallengeToday.h"
 #include "support/EngineFixture.h"
 
 namespace hftest {
@@ -122,11 +123,7 @@ TEST_F(ResultsFlowTest, TheTemplateFollowsTheChallengeItsRewardAndTheDevice) {
         SCOPED_TRACE(c.path);
         makeEngine();
         auto& dc = engine::GameObject::create("dc").addComponent<DailyChallengeManager>();
-        if (c.challenge) {
-            DailyChallengeManager::Challenge ch;
-            ch.mode = c.challengeMode;
-            dc.current = ch;
-        }
+        if (c.challenge) setTodaysChallenge(dc, DailyChallengeManager::ContentType::WEAPON, c.challengeMode);
         PlayerProfile::SetInt(Id::DC_REWARD_STATS, c.rewardStatus);
         ResultsSelector::tvDevice = c.tv;
         ResultsManager* flow = ResultsSelector::Results();
