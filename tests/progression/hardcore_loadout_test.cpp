@@ -287,4 +287,28 @@ TEST_F(HardcoreLoadoutTest, TheCommandLineLoadoutIsCheckedAsTheScreenWould) {
     EXPECT_FALSE(unlocks().IsWeaponSelected(3));
 }
 
+TEST_F(HardcoreLoadoutTest, TheGridHoldsEveryCarouselItemAndTheUsableSlotsAndPlayReportsTheLoadout) {
+    ownRange(*this, 2);
+    script_hardcoreMenu& m = screen();
+    EXPECT_EQ(m.NumOfButtonsInTier(0), 2);
+    EXPECT_EQ(m.NumOfButtonsInTier(1), m.weaponsList->Count());
+    EXPECT_EQ(m.NumOfButtonsInTier(2), 2) << "the usable slots only";
+    EXPECT_EQ(m.NumOfButtonsInTier(3), 2) << "the store and the coins";
+    EXPECT_EQ(m.GetButton(1, 0), m.weapons[0]->GetActiveButton());
+    tap(1);
+    tap(2);
+    Tavlin::Analytics::Analytics::ClearSent();
+    m.Play();
+    EXPECT_TRUE(eventNames().empty()) << "the report waits until every coin weapon is owned";
+
+    // Every coin weapon owned: the three slots are reported, -1 for none.
+    for (auto& w : unlocks().weaponUnlockData) w.weaponUnlocked = !w.isPremium || w.weaponUnlocked;
+    m.Play();
+    ASSERT_EQ(eventNames().size(), 1u);
+    const auto& e = Tavlin::Analytics::Analytics::Sent().back();
+    EXPECT_EQ(e.Text("Hardcore Weapon 1"), "0");
+    EXPECT_EQ(e.Text("Hardcore Weapon 2"), "1");
+    EXPECT_EQ(e.Text("Hardcore Weapon 3"), "-1");
+}
+
 }  // namespace
