@@ -67,8 +67,11 @@ TEST_F(LogTest, TheOldestEntriesGiveWayIntactWhenEntriesOrBytesRunOut) {
         const auto& e = Log::entries();
         ASSERT_FALSE(e.empty()) << c.what;
         ASSERT_LE(e.size(), Log::kKeptEntries) << c.what;
-        if (!longLines) EXPECT_EQ(e.size(), Log::kKeptEntries);
-        if (longLines) EXPECT_LT(e.size(), c.lines);
+        if (longLines) {
+            EXPECT_LT(e.size(), c.lines);
+        } else {
+            EXPECT_EQ(e.size(), Log::kKeptEntries);
+        }
         // The newest lines, oldest first, each exactly as written.
         const std::size_t from = c.lines - e.size();
         for (std::size_t k = 0; k < e.size(); ++k)
@@ -80,7 +83,7 @@ TEST_F(LogTest, TheOldestEntriesGiveWayIntactWhenEntriesOrBytesRunOut) {
 
 TEST_F(LogTest, AnOverlongEntryKeepsItsHeadAndLaterLinesStillFit) {
     const std::string huge(Log::kMaxEntryBytes + 500, 'x');
-    Log::error("head " + huge, "trace");
+    Log::exception("head " + huge, "trace");
     Log::info("after");
     const auto& e = Log::entries();
     ASSERT_EQ(e.size(), 2u);
