@@ -296,6 +296,7 @@ void script_moveAction::gameStep() {
         }
     }
     if (introScript) introScript->ProcessIntroSound();
+    if (engine::AppInfo::current().isDebugBuild()) DeveloperKeys();
 
     PlayerInGameAttributes* single = PlayerInGameAttributes::Instance();
     if (startAudioAnims && single) {
