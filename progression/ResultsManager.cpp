@@ -2,15 +2,25 @@
 
 #include "core/Hollowfield.h"
 #include "core/profile/PlayerProfile.h"
+#include "engagement/BrandIntegrationManager.h"
+#include "engagement/FacebookPlugin.h"
+#include "engagement/FunnelEventManager.h"
+#include "engagement/InterstitialManager.h"
+#include "engine/AppInfo.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/StaticRegistry.h"
 #include "progression/DailyChallengeManager.h"
+#include "progression/DailyChallengePopups.h"
 #include "progression/PostGameScoreAnim.h"
+#include "progression/ResultsPopups.h"
 #include "progression/SocialManager.h"
 #include "progression/script_perkManager.h"
 #include "progression/script_unlockManager.h"
 #include "run/input/ControllerInputManager.h"
+#include "run/script_trackables.h"
+#include "store/Money.h"
+#include "ui/PopupConfigManager.h"
 #include "ui/script_popupManager.h"
 
 namespace {
@@ -65,6 +75,8 @@ bool popupsIdle() {
     return !script_popupManager::Find() || !script_popupManager::PopupsActive();
 }
 
+using POPUPS = script_popupManager::POPUPS;
+
 ResultsManager* liveFlow() {
     return s_results ? s_results.get() : nullptr;
 }
@@ -77,6 +89,12 @@ HF_STATIC_RESET(resultsFlow) {
 }
 
 // ---- slot
+
+ResultsLog::Step& ResultsSlot::log(ResultsKind kind) {
+    ResultsLog::steps.push_back({});
+    ResultsLog::steps.back().kind = kind;
+    return ResultsLog::steps.back();
+}
 
 ResultsSlot::ResultsSlot() {
     const std::pair<K, bool (ResultsSlot::*)()> launch[] = {
@@ -130,16 +148,49 @@ int ResultsSlot::DCRewardStatus() {
     return PlayerProfile::GetInt(PlayerProfile::CloudId::DC_REWARD_STATS);
 }
 
-// The daily-challenge popups, the brand, social, ad, invite and rate prompts have no screens in
-// this build: their kinds never launch and their slots fall through to the next kind.
+// Launches a results popup, initialised; null when the popup manager has none of that kind.
+script_popup* ResultsSlot::LaunchPopup(script_popupManager::POPUPS kind) {
+    script_popupManager* popups = script_popupManager::Instance();
+    return popups ? popups->LaunchPopup(kind, true) : nullptr;
+}
+
+namespace {
+bool popupRuleAllows(std::string_view rule) {
+    const PopupConfigManager* config = PopupConfigManager::ForAppRoot();
+    return config && config->ShouldShowPopup(rule);
+}
+}  // namespace
+
 bool ResultsSlot::DCReward() {
-    return false;
+    using S = DailyChallengeManager::DCRewardStatus;
+    if (DCRewardStatus() != int(S::ACHIEVED)) return false;
+    auto* popup = dynamic_cast<DailyChallengeCollectPopup*>(LaunchPopup(POPUPS::DC_COIN_REWARD_POPUP));
+    if (!popup) return false;
+    popup->launchedFromResults = true;
+    log(K::DC_REWARD);
+    return true;
 }
+
 bool ResultsSlot::DCProgress() {
-    return false;
+    if (!IsDCCurrent() || DailyChallengeManager::instance()->IsChallengeCompleted()) return false;
+    auto* popup = dynamic_cast<DailyChallengeProgressPopup*>(LaunchPopup(POPUPS::DC_PROGRESS_POPUP));
+    if (!popup) return false;
+    popup->SetupString();
+    log(K::DC_PROGRESS);
+    return true;
 }
+
+// The brand, social-offer, interstitial and invite prompts have no campaign, offer, ad or invite
+// service behind them here: their conditions never hold and their slots fall through.
 bool ResultsSlot::BrandUpsell() {
-    return false;
+    const script_trackables* stats = script_trackables::GetInstance();
+    const BrandIntegrationManager* brand = BrandIntegrationManager::Instance();
+    if (!stats || !stats->CollectedBrandUpsellArmor || !brand || !brand->IsAvailable() ||
+        !popupRuleAllows("BRAND_UPSELL"))
+        return false;
+    if (!LaunchPopup(POPUPS::BRAND_RESULTS_POPUP)) return false;
+    log(K::BRAND_UPSELL);
+    return true;
 }
 bool ResultsSlot::SocialUpsell() {
     return false;
@@ -148,34 +199,65 @@ bool ResultsSlot::Interstitial() {
     return false;
 }
 bool ResultsSlot::IsInterstitalFinished() {
-    return true;
-}
-bool ResultsSlot::ConnectToFacebook() {
-    return false;
+    return !InterstitialManager::IsShowingAd();
 }
 bool ResultsSlot::FriendsSelector() {
     return false;
 }
-bool ResultsSlot::NewHighScore() {
-    return false;
+
+bool ResultsSlot::ConnectToFacebook() {
+    if (engine::AppInfo::current().internetReachability == engine::NetworkReachability::NotReachable)
+        return false;
+    const Hollowfield* root = Hollowfield::Instance();
+    const FacebookPlugin* social = root ? root->facebookPlugin.get() : nullptr;
+    if ((social && social->IsLoggedIn()) || !popupRuleAllows("FACEBOOK_CONNECT")) return false;
+    script_popupManager* popups = script_popupManager::Instance();
+    if (!popups) return false;
+    popups->LaunchFacebookConnectPopup();
+    log(K::CONNECT_TO_FACEBOOK);
+    return true;
 }
+
+bool ResultsSlot::NewHighScore() {
+    const script_trackables* stats = script_trackables::GetInstance();
+    if (!stats || !stats->BeatOwnHighScore || stats->timesPlayed < 3) return false;
+    auto* popup = dynamic_cast<NewHighScorePopup*>(LaunchPopup(POPUPS::NEW_HIGH_SCORE));
+    if (!popup) return false;
+    popup->Populate();
+    log(K::NEW_HIGH_SCORE);
+    return true;
+}
+
+// The results leaderboard screen plugs in here: bring in the "Leaderboard" panel, call its
+// LeaderBoardMenu::Init, and fill the step's rank; the screen ends the wait with TaskFinished.
 bool ResultsSlot::Leaderboards() {
     return false;
 }
+
 bool ResultsSlot::RateGame() {
-    return false;
+    if (PlayerProfile::GetLocalInt(PlayerProfile::LocalId::RATED_GAME) != 0 || !popupRuleAllows("RATE_GAME"))
+        return false;
+    if (!LaunchPopup(POPUPS::RATE_GAME)) return false;
+    log(K::RATE_GAME);
+    return true;
 }
 
+// The mission screen plugs in here: bring in the "MissionSets" panel and call its
+// MissionSetMenu::Init(true).
 bool ResultsSlot::Missions() {
-    ResultsLog::steps.push_back({K::MISSIONS, 0, 0});
+    const Hollowfield* root = Hollowfield::Instance();
+    if (root && root->GetPlaythroughs() <= 1)
+        FunnelEventManager::SendFunnelEvent(FunnelEventManager::EventType::nuf, 12);
+    log(K::MISSIONS);
     return true;
 }
 
 bool ResultsSlot::FirstUnlock() {
     script_unlockManager* unlocks = script_unlockManager::instance();
-    if (!unlocks) return false;
-    unlocks->CheckFirstWeaponUnlock();
-    ResultsLog::steps.push_back({K::FIRST_WEAPON_UNLOCK, 0, 0});
+    if (!unlocks || !unlocks->CheckFirstWeaponUnlock()) return false;
+    const bool unlocked = unlocks->GetRecentUnlockedWeapon() == 1;
+    if (unlocked) LaunchPopup(POPUPS::FIRST_WEAPON_UNLOCK);
+    log(K::FIRST_WEAPON_UNLOCK).detail = unlocked ? "weapon 1 unlocked" : "no weapon unlocked yet";
     return true;
 }
 
@@ -186,8 +268,12 @@ bool ResultsSlot::ScoreAnim() {
         return false;
     }
     screen->gameObject().setActive(true);
+    const int walletBefore = Money::GetAmount();
     screen->Init();
-    ResultsLog::steps.push_back({K::SCORE, screen->coinsShown, 0});
+    ResultsLog::Step& step = log(K::SCORE);
+    step.coinsShown = screen->coinsShown;
+    if (const int bonus = Money::GetAmount() - walletBefore; bonus > 0)
+        step.detail = "starting bonus " + std::to_string(bonus);
     return true;
 }
 
@@ -200,7 +286,7 @@ bool ResultsSlot::GooglePlayService() {
     // Set first: the prompt comes once per device, whatever the sign-in does.
     PlayerProfile::SetLocalInt(L::GOOGLE_PLAY_NUF, 1);
     if (social) social->leaderBoards.signedIn = true;
-    ResultsLog::steps.push_back({K::GOOGLE_PLAY_SERVICE, 0, 0});
+    log(K::GOOGLE_PLAY_SERVICE);
     return true;
 }
 
@@ -226,6 +312,12 @@ bool ResultsManager::PlayNextSlot() {
         if (PlayCurrentSlot()) return true;
     }
     currentIndex = -1;
+    // The score screen pays the run; coins still pending when the flow is over are paid now.
+    if (script_perkManager* perks = script_perkManager::instance(); perks && perks->PendingTokens() != 0) {
+        engine::Log::warning("[ResultsManager] the results ended with " +
+                             std::to_string(perks->PendingTokens()) + " coins unpaid; paying them");
+        perks->AwardTokens();
+    }
     return false;
 }
 

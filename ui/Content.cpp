@@ -12,6 +12,7 @@
 #include "engine/Rendering.h"
 #include "engine/ui/UIButton.h"
 #include "progression/DailyChallengeContent.h"
+#include "progression/ResultsPopups.h"
 #include "store/script_storeMenu.h"
 #include "ui/PopupBuilders.h"
 #include "ui/ProfileConflictPopup.h"
@@ -220,6 +221,7 @@ void buildPopupManager(GameObject& root) {
                 break;
             default:
                 popup = hf::progression::buildDailyChallengePopup(root, kind);
+                if (!popup) popup = hf::progression::buildResultsPopup(root, kind);
                 if (!popup) popup = &buildMinimal(root, kind);
                 break;
         }
