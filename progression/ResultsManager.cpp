@@ -3,6 +3,7 @@
 #include "core/Hollowfield.h"
 #include "core/profile/PlayerProfile.h"
 #include "engagement/BrandIntegrationManager.h"
+#include "engagement/CTAAnalyticGenerator.h"
 #include "engagement/FacebookPlugin.h"
 #include "engagement/FunnelEventManager.h"
 #include "engagement/InterstitialManager.h"
@@ -10,8 +11,11 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/StaticRegistry.h"
+#include "engine/ui/SpriteText.h"
+#include "engine/ui/UIButton.h"
 #include "progression/DailyChallengeManager.h"
 #include "progression/DailyChallengePopups.h"
+#include "progression/NumberCounterAnimator.h"
 #include "progression/PostGameScoreAnim.h"
 #include "progression/ResultsPopups.h"
 #include "progression/SocialManager.h"
@@ -44,6 +48,34 @@ const SlotList kTVSlots{
 const SlotList kTVDCSlots{
     {K::DC_REWARD, K::DC_PROGRESS}, {K::SCORE}, {K::LEADERBOARDS}, {K::MISSIONS}, {K::FIRST_WEAPON_UNLOCK}};
 
+engine::SpriteText& text(engine::GameObject& parent, std::string name) {
+    return engine::createChild(parent, std::move(name)).addComponent<engine::SpriteText>();
+}
+
+void buildScorePanel(engine::GameObject& root) {
+    auto& panel = engine::createChild(root, "scoreAnim");
+    auto& screen = panel.addComponent<PostGameScoreAnim>();
+    screen.scoreTextNodes.push_back(&text(panel, "value_score"));
+    engine::SpriteText& coins = text(panel, "value_coins");
+    auto& counter = coins.gameObject().addComponent<NumberCounterAnimator>();
+    counter.text = &coins;
+    counter.textFormat = NumberCounterAnimator::Format::CURRENCY;
+    screen.currencyTextNodes.push_back(&coins);
+    screen.totalTokenNodes.push_back(&text(panel, "value_totalCoins"));
+    auto& multiply = engine::createChild(panel, "ButtonMultiply").addComponent<engine::UIButton>();
+    multiply.scriptWithMethodToInvoke = &screen;
+    multiply.methodToInvoke = "OnMultiplyClick";
+    screen.multiplier = &text(multiply.gameObject(), "txt_multiplier");
+    auto& cta = multiply.gameObject().addComponent<CTAEventButton>();
+    cta.eventName = "Results Multiplier";
+    cta.recordImpressions = false;  // the screen reports the offer itself
+    screen.eventButton = &cta;
+    auto& tap = engine::createChild(panel, "ButtonContinue").addComponent<engine::UIButton>();
+    tap.scriptWithMethodToInvoke = &screen;
+    tap.methodToInvoke = "OnContinueClick";
+    panel.setActive(false);
+}
+
 void buildFlow(engine::GameObject& root, const SlotList& slots) {
     auto& flow = root.addComponent<ResultsManager>();
     int n = 0;
@@ -53,9 +85,7 @@ void buildFlow(engine::GameObject& root, const SlotList& slots) {
         slot.priotySystem = kinds;
         flow.resultsSlots.emplace_back(&slot);
     }
-    auto& panel = engine::createChild(root, "scoreAnim");
-    panel.addComponent<PostGameScoreAnim>();
-    panel.setActive(false);
+    buildScorePanel(root);
 }
 
 void registerTemplates(engine::Engine& e) {

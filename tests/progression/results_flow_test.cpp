@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "core/Hollowfield.h"
+#include "core/localisation/StringExtensions.h"
 #include "core/profile/PlayerProfile.h"
 #include "engagement/InterstitialManager.h"
+#include "engine/ui/SpriteText.h"
 #include "engine/ui/SpriteToggle.h"
 #include "progression/DailyChallengeManager.h"
 #include "progression/DailyChallengePopups.h"
@@ -249,7 +251,9 @@ TEST_F(ScoreScreenTest, PaysTheRunCoinsOnceDoubledByTheDoubler) {
         PostGameScoreAnim& screen = showScore();
         const int expected = doubler ? 240 : 120;
         EXPECT_EQ(screen.coinsShown, expected);
-        EXPECT_EQ(screen.currencyText, "+" + std::to_string(expected));
+        ASSERT_EQ(screen.currencyTextNodes.size(), 1u);
+        EXPECT_EQ(screen.currencyTextNodes[0]->text(), "+" + std::to_string(expected));
+        EXPECT_EQ(screen.totalTokenNodes[0]->text(), std::to_string(before));
         runFrames(5);
         EXPECT_EQ(Money::GetAmount(), before);  // nothing before the player continues
         screen.OnContinueClick();
@@ -283,13 +287,16 @@ TEST_F(ScoreScreenTest, TheMultiplierVideoRaisesThePendingCoinsOnlyWhenWatched) 
         perks->AddTokensEarned(120, Money::Origin::Single_Run_Award);
         PostGameScoreAnim& screen = showScore();
         ASSERT_TRUE(screen.videosAvailable);
-        EXPECT_EQ(screen.multiplierText, "x 2");
+        EXPECT_EQ(screen.multiplier->text(), "x 2");
         screen.OnMultiplyClick();
         ASSERT_TRUE(InterstitialManager::IsRewardedVideoOpen());
         runFrames(3);
         EXPECT_EQ(Money::GetAmount(), before);  // the video holds the screen
         InterstitialManager::FinishRewardedVideo(c.watched);
-        EXPECT_EQ(screen.counterMin, c.shownBefore);
+        const auto* counter = screen.currencyTextNodes[0]->gameObject().getComponent<NumberCounterAnimator>();
+        ASSERT_NE(counter, nullptr);
+        EXPECT_EQ(counter->minValue, c.shownBefore);
+        EXPECT_EQ(counter->maxValue, c.shownAfter);
         EXPECT_EQ(screen.coinsShown, c.shownAfter);
         EXPECT_FALSE(screen.videosAvailable);
         screen.OnContinueClick();
@@ -333,9 +340,9 @@ TEST_F(ScoreScreenTest, TheScoreShowsKillsInMassacreAndDistanceElsewhere) {
     stats->currentDistance = 1234;
     stats->currentKills = 17;
     root.SetMode(Hollowfield::GAME_MODE::MASSACRE);
-    EXPECT_EQ(showScore().scoreText, "17");
+    EXPECT_EQ(showScore().scoreTextNodes[0]->text(), "17");
     root.SetMode(Hollowfield::GAME_MODE::HARDCORE);
-    EXPECT_EQ(showScore().scoreText, "1234m");
+    EXPECT_EQ(showScore().scoreTextNodes[0]->text(), StringExtensions::FormatInterger(1234) + "m");
 }
 
 TEST_F(ScoreScreenTest, CoinsLeftPendingWhenTheGameStopsArePaidOnceAtTheNextStart) {
