@@ -15,6 +15,7 @@
 #include "engine/ui/UIButton.h"
 #include "progression/DailyChallengeManager.h"
 #include "progression/DailyChallengePopups.h"
+#include "progression/MissionSetMenu.h"
 #include "progression/NumberCounterAnimator.h"
 #include "progression/PostGameScoreAnim.h"
 #include "progression/ResultsPopups.h"
@@ -272,12 +273,11 @@ bool ResultsSlot::RateGame() {
     return true;
 }
 
-// The mission screen plugs in here: bring in the "MissionSets" panel and call its
-// MissionSetMenu::Init(true).
 bool ResultsSlot::Missions() {
     const Hollowfield* root = Hollowfield::Instance();
     if (root && root->GetPlaythroughs() <= 1)
         FunnelEventManager::SendFunnelEvent(FunnelEventManager::EventType::nuf, 12);
+    MissionSetMenu::Open(true);
     log(K::MISSIONS);
     return true;
 }
