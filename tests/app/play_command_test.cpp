@@ -103,3 +103,41 @@ TEST(PlayCommand, RunsPickWeaponsFromCratesAndReportShotsAndKillsByWeapon) {
 }
 
 }  // namespace
+
+namespace {
+// Each death goes through the results before the next run: the score screen shows and pays the
+// run reward, the first run's results unlock the first weapon and offer the game-services sign-in,
+// which a later run does not repeat.
+TEST(PlayCommand, EachDeathGoesThroughTheResultsAndTheScoreScreenPaysTheRunReward) {
+    hftest::TempDir dir;
+    const Result r = run("play --runs 2 --seed 3", dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> runs;
+    for (std::size_t at = r.out.find("run 1:"); at != std::string::npos;) {
+        const std::size_t next = r.out.find("\nrun ", at + 1);
+        runs.push_back(r.out.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        at = next == std::string::npos ? next : next + 1;
+    }
+    ASSERT_EQ(runs.size(), 2u) << r.out;
+    const std::regex score(R"(  results: SCORE, coins shown (\d+), coins paid (\d+))");
+    const std::regex wallet(
+        R"(  wallet: (\d+) coins before, perks charged none, run reward (\d+), (\d+) coins after)");
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(runs[i]);
+        std::smatch s, w;
+        ASSERT_TRUE(std::regex_search(runs[i], s, score));
+        ASSERT_TRUE(std::regex_search(runs[i], w, wallet));
+        EXPECT_EQ(s[1], s[2]);
+        EXPECT_EQ(s[2], w[2]);
+        EXPECT_GT(std::stoi(w[2]), 0);
+        const int bonus = i == 0 ? 500 : 0;
+        EXPECT_EQ(std::stoi(w[3]), std::stoi(w[1]) + std::stoi(w[2]) + bonus);
+        EXPECT_EQ(runs[i].find(", starting bonus 500") != std::string::npos, i == 0);
+        EXPECT_EQ(runs[i].find("results: FIRST_WEAPON_UNLOCK, weapon 1 unlocked") != std::string::npos,
+                  i == 0);
+        EXPECT_EQ(runs[i].find("results: GOOGLE_PLAY_SERVICE") != std::string::npos, i == 0);
+        // The score comes first, the mission screen after it.
+        EXPECT_LT(runs[i].find("results: SCORE"), runs[i].find("results: MISSIONS"));
+    }
+}
+}  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,11 @@ TEST_F(RunSequenceTest, TwoRunsInARowReinitialiseEveryRegistrantInTheSameOrder) 
     EXPECT_FALSE(root->HasCompleteFirstGameRun());  // until the results unlock weapon 1
     finishResults();
     EXPECT_TRUE(root->HasCompleteFirstGameRun());
+    const auto unlockStep = std::find_if(ResultsLog::steps.begin(), ResultsLog::steps.end(), [](const auto& s) {
+        return s.kind == ResultsKind::FIRST_WEAPON_UNLOCK;
+    });
+    ASSERT_NE(unlockStep, ResultsLog::steps.end());
+    EXPECT_EQ(unlockStep->detail, "weapon 1 unlocked");
     const int started = stats->timesStarted;
 
     // Leftovers of the first run, all of which the second start must clear.
