@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/Enum.h"
+#include "engine/Event.h"
+
 class InterstitialManager {
   public:
     static void Cache(const std::string& slot);
@@ -20,4 +23,24 @@ class InterstitialManager {
     // Until the ad layer exists the calls are counted.
     static void Init();
     static int InitCalls();
+
+    // ---- rewarded videos, through the ad network's facade (platform/Advertising.h)
+    HF_NESTED_ENUM(IVIOrigin, int, COINSTORE, PERKS, RESULTS, NOCOINSPOPUP, Perks_Screen)
+    HF_NESTED_ENUM(Reward, int, PERKBOOST, CASH, PERKS, MULTIPLIER)
+    // The coins a "CASH" or "PERKS" video pays (the ad settings' amount).
+    static inline int watchVideoReward = 20;
+    // Shows a rewarded video placed under the origin's member name; false when none is available.
+    static bool ShowVideo(IVIOrigin origin, Reward reward);
+    // The reward name the ad network reports for a reward ("PERKS_BOOST" for PERKBOOST).
+    static std::string RewardName(Reward reward);
+    // The stand-in has no interstitial of its own: "ready" while a rewarded video is open, and
+    // never "shown" once it has closed.
+    static bool IsAdReady();
+    static bool HasShownAd();
+    // A video stopped showing / a reward was handled.
+    static engine::Event<>& OnVideoWatched();
+    static engine::Event<>& OnVideoRewarded();
+    // The facade's reward: "CASH" and "PERKS" pay watchVideoReward coins, "PERKS" also makes the
+    // next run's perks free.
+    static void OnRewardedVideoRewarded(const std::string& placementId, const std::string& reward, int quantity);
 };
