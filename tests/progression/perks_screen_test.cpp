@@ -102,6 +102,19 @@ TEST_F(PerksScreenTest, AReturningPlayerMeetsTheScreenAndItsPriceFollowsTheSwitc
     EXPECT_EQ(engine::ui::currentPanelName(eng()), "HUD");
 }
 
+TEST_F(PerksScreenTest, TheVeryFirstLaunchStartsTheFirstRunOnceTheSceneWasDrawn) {
+    ASSERT_NO_FATAL_FAILURE(loadRunScene());  // a new player: no run completed yet
+    auto* menu = engine::ui::find(eng(), "GUICamera/UIRoot/PerksMenu")->getComponent<script_perksMenu>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(move->currentState, State::INACTIVE);
+    ASSERT_TRUE(runUntil([&] { return move->currentState != State::INACTIVE; }, 10));
+    EXPECT_EQ(move->currentState, State::INTRO) << "the first run opens with the intro";
+    EXPECT_EQ(menu->runs, 1);
+    EXPECT_EQ(PerksCanvasManager::Find()->CurrentUIMode(), UIMode::Original);
+    runFrames(5);
+    EXPECT_EQ(menu->runs, 1) << "started once";
+}
+
 TEST_F(PerksScreenTest, APlayerWhoCannotAffordIsToldAndComesBackToTheSamePerks) {
     ASSERT_NO_FATAL_FAILURE(enter(250));
     for (PERK p : {PERK::SKIP_AHEAD, PERK::AMMO_BOOST, PERK::MORE_DROPS}) ASSERT_TRUE(switchOn(p));
