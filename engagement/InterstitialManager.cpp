@@ -23,6 +23,8 @@ HF_STATIC_RESET(interstitialSlots) {
     shown().clear();
     s_showing = false;
     s_initCalls = 0;
+    InterstitialManager::runVideoRewardMultiplier = 2;
+    InterstitialManager::IVIMultiplierStartLevel = 0;
 }
 
 void InterstitialManager::Cache(const std::string& slot) {
@@ -62,11 +64,20 @@ using Ads = Tavlin::Advertising::Advertising;
 struct VideoState {
     engine::Event<> watched, rewarded;
     bool subscribed = false;
-    bool shownAd = false;
+    bool rewardedThisVideo = false;
+    std::function<void(bool)> done;
 };
 VideoState& video() {
     static VideoState v;
     return v;
+}
+
+void onVideoClosed() {
+    VideoState& v = video();
+    auto done = std::move(v.done);
+    v.done = nullptr;
+    if (done) done(v.rewardedThisVideo);
+    v.watched.invoke();
 }
 }  // namespace
 
@@ -87,17 +98,39 @@ std::string InterstitialManager::RewardName(Reward reward) {
     return reward == Reward::PERKBOOST ? "PERKS_BOOST" : engine::name(reward);
 }
 
-bool InterstitialManager::ShowVideo(IVIOrigin origin, Reward reward) {
+void InterstitialManager::SetRewardedVideoAvailable(bool available) {
+    Ads::SetVideoAvailable(available);
+}
+
+bool InterstitialManager::IsRewardedVideoAvailable(const std::string& origin) {
+    return Ads::IsVideoAvailable(origin);
+}
+
+bool InterstitialManager::ShowRewardedVideo(const std::string& origin, const std::string& reward,
+                                            std::function<void(bool)> done) {
     VideoState& v = video();
     if (!v.subscribed) {
         v.subscribed = true;
         Ads::RewardedVideoRewarded().add(&InterstitialManager::OnRewardedVideoRewarded);
-        Ads::VideoClosed().add([] { video().watched.invoke(); });
+        Ads::VideoClosed().add(&onVideoClosed);
     }
-    const int quantity = reward == Reward::CASH || reward == Reward::PERKS ? watchVideoReward : 0;
-    if (!Ads::ShowRewardedVideo(engine::name(origin), RewardName(reward), quantity)) return false;
-    v.shownAd = true;
+    const int quantity = reward == "CASH" || reward == "PERKS" ? watchVideoReward : 0;
+    if (!Ads::ShowRewardedVideo(origin, reward, quantity)) return false;
+    v.rewardedThisVideo = false;
+    v.done = std::move(done);
     return true;
+}
+
+bool InterstitialManager::ShowVideo(IVIOrigin origin, Reward reward) {
+    return ShowRewardedVideo(engine::name(origin), RewardName(reward), {});
+}
+
+bool InterstitialManager::IsRewardedVideoOpen() {
+    return Ads::IsShowingVideo();
+}
+
+void InterstitialManager::FinishRewardedVideo(bool watched) {
+    Ads::FinishVideo(watched);
 }
 
 bool InterstitialManager::IsAdReady() {
@@ -111,14 +144,18 @@ bool InterstitialManager::HasShownAd() {
 void InterstitialManager::OnRewardedVideoRewarded(const std::string& placementId, const std::string& reward,
                                                   int quantity) {
     (void)placementId;
-    if (reward == "CASH" || reward == "PERKS") {
-        if (script_perkManager* perks = script_perkManager::instance()) {
-            if (quantity > 0) {
-                perks->AddTokensEarned(quantity, Money::Origin::Incentivised_Ad);
-                perks->AwardTokens();
-            }
-            if (reward == "PERKS") perks->perksFree = true;
+    video().rewardedThisVideo = true;
+    script_perkManager* perks = script_perkManager::instance();
+    if (perks && (reward == "CASH" || reward == "PERKS")) {
+        if (quantity > 0) {
+            perks->AddTokensEarned(quantity, Money::Origin::Incentivised_Ad);
+            perks->AwardTokens();
         }
+        if (reward == "PERKS") perks->perksFree = true;
+    } else if (perks && reward == "MULTIPLIER") {
+        const int share = perks->GetPerkTokensEarned(false) * (runVideoRewardMultiplier - 1);
+        // The whole pending amount counts as the ad's from now on.
+        perks->AddTokensEarned(share > 0 ? share : 0, Money::Origin::Incentivised_Ad);
     }
     video().rewarded.invoke();
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Interstitial slots. Until the ad layer exists, caching only records the slot.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,15 +25,27 @@ class InterstitialManager {
     static void Init();
     static int InitCalls();
 
-    // ---- rewarded videos, through the ad network's facade (platform/Advertising.h)
+    // ---- rewarded videos, through the ad network's facade (platform/Advertising.h), whose
+    // stand-in has a video when told so and keeps one shown open until it is finished.
     HF_NESTED_ENUM(IVIOrigin, int, COINSTORE, PERKS, RESULTS, NOCOINSPOPUP, Perks_Screen)
     HF_NESTED_ENUM(Reward, int, PERKBOOST, CASH, PERKS, MULTIPLIER)
+    static inline int runVideoRewardMultiplier = 2;  // ad settings: coins times this after a video
+    static inline int IVIMultiplierStartLevel = 0;   // mission level from which the offer comes
     // The coins a "CASH" or "PERKS" video pays (the ad settings' amount).
     static inline int watchVideoReward = 20;
-    // Shows a rewarded video placed under the origin's member name; false when none is available.
+    static void SetRewardedVideoAvailable(bool available);
+    static bool IsRewardedVideoAvailable(const std::string& origin);
+    // Starts a video placed under the origin; `done` hears whether it was watched. False when
+    // none is available or one is already open.
+    static bool ShowRewardedVideo(const std::string& origin, const std::string& reward,
+                                  std::function<void(bool watched)> done);
+    // The same for an origin and reward of the enumerations.
     static bool ShowVideo(IVIOrigin origin, Reward reward);
     // The reward name the ad network reports for a reward ("PERKS_BOOST" for PERKBOOST).
     static std::string RewardName(Reward reward);
+    static bool IsRewardedVideoOpen();
+    // Ends the open video (the stand-in's control): a watched one is rewarded first.
+    static void FinishRewardedVideo(bool watched);
     // The stand-in has no interstitial of its own: "ready" while a rewarded video is open, and
     // never "shown" once it has closed.
     static bool IsAdReady();
@@ -41,6 +54,7 @@ class InterstitialManager {
     static engine::Event<>& OnVideoWatched();
     static engine::Event<>& OnVideoRewarded();
     // The facade's reward: "CASH" and "PERKS" pay watchVideoReward coins, "PERKS" also makes the
-    // next run's perks free.
+    // next run's perks free; "MULTIPLIER" adds the pending run coins (without the doubler) times
+    // (runVideoRewardMultiplier - 1) to the pending amount.
     static void OnRewardedVideoRewarded(const std::string& placementId, const std::string& reward, int quantity);
 };

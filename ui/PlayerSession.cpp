@@ -9,6 +9,8 @@
 #include "platform/Advertising.h"
 #include "progression/PerksCanvasManager.h"
 #include "progression/PerksContent.h"
+#include "progression/ResultsManager.h"
+#include "progression/ResultsPlayback.h"
 #include "progression/script_microgoalManager.h"
 #include "run/HeadlessRun.h"
 #include "run/script_moveAction.h"
@@ -224,6 +226,9 @@ class Session {
     }
 
     bool resultsAndMissions() {
+        // The results flow plays its screens, each continued as a player would.
+        if (ResultsSelector::IsResultsActive() && !hf::progression::playResults(eng_, out_))
+            return failed("the results flow did not finish");
         script_perkManager* perks = script_perkManager::instance();
         out_ << "results: run reward " << (perks ? perks->GetPreviousTokensEarned() : 0) << ", wallet "
              << Money::GetAmount() << " coins\n";
