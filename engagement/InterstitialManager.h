@@ -56,5 +56,6 @@ class InterstitialManager {
     // The facade's reward: "CASH" and "PERKS" pay watchVideoReward coins, "PERKS" also makes the
     // next run's perks free; "MULTIPLIER" adds the pending run coins (without the doubler) times
     // (runVideoRewardMultiplier - 1) to the pending amount.
-    static void OnRewardedVideoRewarded(const std::string& placementId, const std::string& reward, int quantity);
+    static void OnRewardedVideoRewarded(const std::string& placementId, const std::string& reward,
+                                        int quantity);
 };

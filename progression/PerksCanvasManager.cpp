@@ -17,6 +17,7 @@
 #include "engine/ui/SpriteUIManager.h"
 #include "engine/ui/canvas/EventSystem.h"
 #include "platform/Advertising.h"
+#include "progression/MissionSetMenu.h"
 #include "progression/PerkBoostManager.h"
 #include "progression/script_perksMenu.h"
 #include "run/RunStarter.h"
@@ -30,7 +31,6 @@ namespace {
 using POPUPS = script_popupManager::POPUPS;
 using Ads = Tavlin::Advertising::Advertising;
 
-constexpr const char* kMissionsPanel = "MissionSets";
 constexpr const char* kPerksPanel = "PerksMenu";
 
 script_perkManager* perkManager() {
@@ -121,10 +121,7 @@ void PerksCanvasManager::NavToMissionsAction() {
 }
 
 void PerksCanvasManager::OpenMissions() {
-    if (!panelMan || !panelMan->BringIn(kMissionsPanel)) return;
-    // The mission screen on the panel now current initialises itself without its animation.
-    if (engine::SpritePanel* panel = panelMan->currentPanel())
-        panel->gameObject().sendMessage("Init", 0, false);
+    MissionSetMenu::Open(false);
 }
 
 void PerksCanvasManager::NavToPlayingGameAttempt() {

@@ -12,6 +12,7 @@
 #include "engine/ui/SpriteText.h"
 #include "engine/ui/SpriteToggle.h"
 #include "engine/ui/UIButton.h"
+#include "progression/MissionSetMenu.h"
 #include "progression/PerksCanvasManager.h"
 #include "progression/script_perksMenu.h"
 #include "ui/script_HUDMenu.h"
@@ -67,7 +68,7 @@ std::vector<Mode> modesOf(PERK perk) {
     return modes;
 }
 
-void buildSpriteMenu(GameObject& uiRoot, script_HUDMenu* hud) {
+script_perksMenu& buildSpriteMenu(GameObject& uiRoot, script_HUDMenu* hud) {
     GameObject& go = engine::createChild(uiRoot, "PerksMenu");
     go.addComponent<engine::SpritePanel>();
     go.addComponent<engine::Renderer>();  // drawn like the panel, for the first launch's pre-cache
@@ -105,6 +106,7 @@ void buildSpriteMenu(GameObject& uiRoot, script_HUDMenu* hud) {
     auto& overlay = engine::createChild(go, "BlackOverlay").addComponent<engine::UIButton>();
     overlay.gameObject().addComponent<engine::Renderer>();
     menu.blackOverlay = &overlay;
+    return menu;
 }
 
 void buildCanvasScreen(engine::SpritePanelManager* panels, script_HUDMenu* hud) {
@@ -188,7 +190,10 @@ std::vector<PERK> PerksOfMode(Mode mode) {
 }
 
 void buildPerksScreens(GameObject& uiRoot, script_HUDMenu* hud) {
-    buildSpriteMenu(uiRoot, hud);
+    script_perksMenu& menu = buildSpriteMenu(uiRoot, hud);
+    // The mission screen's Next leads here.
+    if (engine::Transform* missions = uiRoot.transform().find(MissionSetMenu::kPanel))
+        if (auto* screen = missions->gameObject().getComponent<MissionSetMenu>()) screen->nextMenu = &menu;
     buildCanvasScreen(uiRoot.getComponent<engine::SpritePanelManager>(), hud);
 }
 

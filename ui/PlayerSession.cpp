@@ -6,12 +6,16 @@
 #include "core/localisation/StringExtensions.h"
 #include "engine/Engine.h"
 #include "engine/ui/SpritePanel.h"
+#include "engine/ui/SpriteUIManager.h"
+#include "engine/ui/UIButton.h"
 #include "platform/Advertising.h"
+#include "progression/MissionSetMenu.h"
 #include "progression/PerksCanvasManager.h"
 #include "progression/PerksContent.h"
 #include "progression/ResultsManager.h"
 #include "progression/ResultsPlayback.h"
 #include "progression/script_microgoalManager.h"
+#include "progression/script_microgoals.h"
 #include "run/HeadlessRun.h"
 #include "run/script_moveAction.h"
 #include "run/script_trackables.h"
@@ -232,17 +236,65 @@ class Session {
         script_perkManager* perks = script_perkManager::instance();
         out_ << "results: run reward " << (perks ? perks->GetPreviousTokensEarned() : 0) << ", wallet "
              << Money::GetAmount() << " coins\n";
+        return missionScreen();
+    }
+
+    static std::string missionState() {
         script_microgoalManager* missions = script_microgoalManager::instance();
-        if (!missions) return failed("no mission manager");
-        missions->SaveActiveGoals();
-        const bool completed = missions->CompleteMission();
-        out_ << "mission screen: " << (completed ? "mission completed, " : "") << "mission level "
-             << missions->microgoalLevel << ", wallet " << Money::GetAmount() << " coins\n";
+        if (!missions) return "no missions";
+        int done = 0, slots = 0;
+        for (int i = 0; i < script_microgoalManager::NUM_ACTIVE_GOALS; ++i)
+            if (const script_microgoals* goal = missions->GetActiveGoal(i)) {
+                ++slots;
+                if (goal->GetAchieved()) ++done;
+            }
+        return "mission level " + std::to_string(missions->microgoalLevel) + ", goals done " +
+               std::to_string(done) + " of " + std::to_string(slots) + ", wallet " +
+               std::to_string(Money::GetAmount()) + " coins";
+    }
+
+    // The mission screen after the results: its completion road plays out (a popup it opens is
+    // read and closed), then its Next button leads to the perks screen.
+    bool missionScreen() {
+        MissionSetMenu* screen = engine::Engine::current().findObjectOfType<MissionSetMenu>(true);
+        if (!screen) return failed("the run scene has no mission screen");
+        if (!screen->gameObject().activeInHierarchy()) MissionSetMenu::Open(true);
+        const std::string next =
+            "GUICamera/UIRoot/" + std::string(MissionSetMenu::kPanel) + "/buttons/ButtonNext";
+        const int levelBefore =
+            script_microgoalManager::instance() ? script_microgoalManager::instance()->microgoalLevel : 0;
+        bool pressed = false;
+        bool printed = false;
+        const bool ok = stepUntil([&] {
+            script_popupManager* popups = script_popupManager::Find();
+            script_popup* top = popups ? popups->GetActivePopup() : nullptr;
+            if (top) {
+                if (top->Ready() && !top->isBeingDismissed) {
+                    out_ << "  popup " << engine::name(popups->KindOf(top)) << " closed\n";
+                    top->Dismiss();
+                }
+                return false;
+            }
+            engine::GameObject* button = ::ui::find(eng_, next);
+            auto* b = button ? button->getComponent<engine::UIButton>() : nullptr;
+            if (!b || !engine::SpriteUIManager::IsReachable(*b)) return false;
+            if (!printed) {
+                const int level = script_microgoalManager::instance()
+                                      ? script_microgoalManager::instance()->microgoalLevel
+                                      : 0;
+                out_ << "mission screen: " << (level != levelBefore ? "mission completed, " : "")
+                     << missionState() << "\n";
+                printed = true;
+            }
+            pressed = ::ui::tap(eng_, next);
+            return pressed;
+        });
+        if (!ok || !pressed) return failed("the mission screen's Next button could not be pressed");
+        out_ << "  pressed Next on the mission screen\n";
         return true;
     }
 
     bool showPerksScreen() {
-        if (!PerksCanvasManager::OpenFromMissions()) return failed("the run scene has no perks screen");
         if (!waitForScreen()) return failed("the perks screen did not show");
         out_ << "perks screen: " << DescribePerksScreen() << "\n";
         return true;

@@ -38,9 +38,12 @@ TEST_F(SessionCommandTest, ThreeRunsGoThroughThePerksResultsAndMissionScreensAnd
     const std::string cycle =
         "pressed Play on the perks screen\nrun (\\d): distance \\d+, kills \\d+, duration [0-9.]+ s, coins "
         "(\\d+) "
-        "before\nresults: run reward (\\d+), wallet (\\d+) coins\nmission screen: (mission completed, "
-        ")?mission "
-        "level (\\d+), wallet (\\d+) coins\nperks screen: coins ([0-9,]+), price 0, ";
+        "before\n(?:  results: [^\n]*\n)*results: run reward (\\d+), wallet (\\d+) coins\n(?:  popup "
+        "[^\n]*\n)*"
+        "mission screen: (?:mission completed, )?mission level (\\d+), goals done \\d of 3, wallet \\d+ "
+        "coins\n"
+        "(?:  popup [^\n]*\n)*  pressed Next on the mission screen\n(?:  popup [^\n]*\n)*"
+        "perks screen: coins ([0-9,]+), price 0, ";
     const std::regex re(cycle);
     int runs = 0, coins = -1, level = -1;
     for (auto it = std::sregex_iterator(s.out.begin(), s.out.end(), re); it != std::sregex_iterator(); ++it) {
@@ -51,11 +54,11 @@ TEST_F(SessionCommandTest, ThreeRunsGoThroughThePerksResultsAndMissionScreensAnd
             EXPECT_EQ(std::stoi(m[2]), coins) << "the wallet the last screen showed is the run's";
         }
         EXPECT_EQ(std::stoi(m[4]), std::stoi(m[2]) + std::stoi(m[3])) << "the results pay the run reward";
-        coins = std::stoi(m[7]);
-        level = std::stoi(m[6]);
-        std::string shown = m[8];
+        level = std::stoi(m[5]);
+        std::string shown = m[6];
         std::erase(shown, ',');
-        EXPECT_EQ(std::stoi(shown), coins) << "the perks screen shows the wallet";
+        coins = std::stoi(shown);
+        EXPECT_GE(coins, std::stoi(m[4])) << "the mission screen only adds";
     }
     ASSERT_EQ(runs, 3) << s.out;
     EXPECT_NE(s.out.find("session: 3 of 3 runs played, coins " + std::to_string(coins) + ", mission level " +

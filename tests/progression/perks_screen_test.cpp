@@ -16,6 +16,7 @@
 #include "engine/ui/SpriteToggle.h"
 #include "engine/ui/SpriteUIManager.h"
 #include "platform/Advertising.h"
+#include "progression/MissionSetMenu.h"
 #include "progression/PerkBoostManager.h"
 #include "progression/PerksCanvasManager.h"
 #include "progression/PerksContent.h"
@@ -256,17 +257,24 @@ TEST_F(PerksScreenTest, BackGoesToTheMissionsOnceAfterAMoment) {
     ASSERT_NO_FATAL_FAILURE(enter(500));
     auto* menu = engine::ui::find(eng(), "GUICamera/UIRoot/PerksMenu")->getComponent<script_perksMenu>();
     ASSERT_NE(menu, nullptr);
-    int missionsOpened = 0;
     menu->Back();
+    EXPECT_TRUE(menu->leavingScreen) << "a second press is ignored";
     menu->Back();
     EXPECT_TRUE(shown()) << "the way back waits 0.1 s";
-    const auto before = engine::Log::entries().size();
     runSeconds(0.2);
-    for (std::size_t i = before; i < engine::Log::entries().size(); ++i)
-        if (engine::Log::entries()[i].message.find("MissionSets") != std::string::npos) ++missionsOpened;
     EXPECT_FALSE(shown());
-    EXPECT_EQ(missionsOpened, 1) << "the panel is asked for once (this scene has no mission screen)";
     EXPECT_EQ(screen->CurrentUIMode(), UIMode::Original);
+    EXPECT_EQ(engine::ui::currentPanelName(eng()), "MissionSets");
+    auto* missions = engine::Engine::current().findObjectOfType<MissionSetMenu>();
+    ASSERT_NE(missions, nullptr);
+
+    // The mission screen's Next comes back here, initialising the sprite menu again.
+    runSeconds(2.0);
+    ASSERT_TRUE(tap("GUICamera/UIRoot/MissionSets/buttons/ButtonNext"));
+    runFrames(2);
+    EXPECT_TRUE(shown());
+    EXPECT_FALSE(menu->leavingScreen);
+    EXPECT_EQ(engine::ui::currentPanelName(eng()), "PerksMenu");
 }
 
 // ---- the sprite menu
