@@ -46,12 +46,12 @@ TEST_F(RunSequenceTest, TwoRunsInARowReinitialiseEveryRegistrantInTheSameOrder) 
     loadRunScene();
     const auto registered = entries();
     // The run core, the zombie pool, the dog manager, the weapons' blood splats (each with its flip-book),
-    // the pickups (the crates and three graves), the barrels and prop placers, and the screen effects, music
-    // (player and fader) and fences.
+    // the pickups (the crates and three graves), the barrels and prop placers, the screen effects, music
+    // (player and fader) and fences, and the perks screen (hidden at every run start).
     ASSERT_EQ(registered.size(), 8u + std::size_t(hf::run::zombiePoolSize()) +
                                      2u * std::size_t(hf::run::kBloodShotSplats) +
                                      std::size_t(hf::run::kWeaponCrateCount) + 3u +
-                                     std::size_t(hf::run::kPropsRegistrants) + 5u);
+                                     std::size_t(hf::run::kPropsRegistrants) + 5u + 1u);
     EXPECT_EQ(registered.front(), move);
 
     ASSERT_TRUE(RunStarter::StartRun());
