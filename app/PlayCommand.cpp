@@ -17,8 +17,10 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "progression/MissionScreenDriver.h"
 #include "progression/PerkBoostManager.h"
 #include "progression/ResultsPlayback.h"
+#include "progression/script_hardcoreMenu.h"
 #include "progression/script_microgoalManager.h"
 #include "progression/script_perkManager.h"
 #include "progression/script_unlockManager.h"
@@ -30,8 +32,8 @@
 #include "run/script_trackables.h"
 #include "store/Money.h"
 #include "ui/HUDContent.h"
-#include "weapons/WeaponRunSummary.h"
 #include "weapons/CompanionManager.h"
+#include "weapons/WeaponRunSummary.h"
 
 namespace hf::app {
 namespace {
@@ -154,6 +156,9 @@ int play(const Options& opts) {
     const std::optional<std::vector<PERK>> chosenPerks = parsePerks(opts.value("--perks"), perksError);
     if (!chosenPerks) return fail(perksError);
     const bool dog = opts.flag("--dog");
+    const std::string loadout = opts.value("--loadout");
+    if (!loadout.empty() && mode != Hollowfield::GAME_MODE::HARDCORE)
+        return fail("--loadout is for --mode hardcore");
     if (dog && !chosenPerks->empty()) return fail("--dog gives the dog perk free; to buy it, add DOG to --perks");
 
     engine::Log::setVerbose(opts.flag("--verbose"));
@@ -179,6 +184,15 @@ int play(const Options& opts) {
         }
     }
     root.SetMode(*mode);
+    if (*mode == Hollowfield::GAME_MODE::HARDCORE) {
+        // As the loadout screen's play: the crates hold only these (the stored ones without --loadout).
+        std::vector<std::string> chosen;
+        if (const std::string error = hf::progression::ChooseHardcoreLoadout(loadout, chosen); !error.empty())
+            return fail(error);
+        std::string list;
+        for (const std::string& id : chosen) list += (list.empty() ? "" : ",") + id;
+        std::cout << "loadout: " << (list.empty() ? "none" : list) << "\n";
+    }
     root.SetNextScene("fenmarch_dynamic");
     // The scripted input plays with its own steering scheme; the player's stored one comes back after.
     using LocalId = PlayerProfile::LocalId;
@@ -186,17 +200,24 @@ int play(const Options& opts) {
     const int storedScheme = PlayerProfile::GetLocalInt(LocalId::CONTROL_METHOD);
     const std::optional<int> scheme = input ? ScriptedInputPlayer::SchemeFor(*input) : std::nullopt;
     if (scheme) PlayerProfile::SetLocalInt(LocalId::CONTROL_METHOD, *scheme);
-    eng.loadSceneNow("fenmarch_dynamic");
-    eng.step();  // first activations: the run components join the restart registry
-    script_moveAction* move = script_moveAction::Instance();
-    if (!move) return fail("the run scene has no run controller");
+    script_moveAction* move = nullptr;
     ScriptedInputPlayer* player = nullptr;
-    if (input) {
-        player = &engine::GameObject::create("ScriptedInput").addComponent<ScriptedInputPlayer>();
-        player->kind = *input;
-    } else {
-        move->AIControlled = true;
-    }
+    // Into the run scene (again after the mission screen left for the front end), with the input.
+    const auto enterRunScene = [&] {
+        root.SetNextScene("fenmarch_dynamic");
+        eng.loadSceneNow("fenmarch_dynamic");
+        eng.step();  // first activations: the run components join the restart registry
+        move = script_moveAction::Instance();
+        if (!move) return false;
+        if (input) {
+            player = &engine::GameObject::create("ScriptedInput").addComponent<ScriptedInputPlayer>();
+            player->kind = *input;
+        } else {
+            move->AIControlled = true;
+        }
+        return true;
+    };
+    if (!enterRunScene()) return fail("the run scene has no run controller");
 
     int failures = 0, played = 0, bestDistance = 0, bestKills = 0;
     std::string saveError;
@@ -260,11 +281,13 @@ int play(const Options& opts) {
             std::string done;
             for (const std::string& name : openGoals)
                 if (!missions->IsGoalOpen(name)) done += (done.empty() ? "" : ",") + name;
-            missions->SaveActiveGoals();
-            const bool completed = missions->CompleteMission();
+            const hf::progression::MissionScreenVisit visit = hf::progression::VisitMissionScreen(eng);
             std::cout << "  missions: goals completed " << (done.empty() ? "none" : done)
-                      << (completed ? ", mission completed" : "") << ", mission level " << missions->microgoalLevel
-                      << "\n";
+                      << (visit.missionCompleted ? ", mission completed" : "") << ", mission level "
+                      << missions->microgoalLevel << "\n";
+            std::cout << "  mission screen: " << hf::progression::DescribeVisit(visit) << "\n";
+            if (!visit.ok) ++failures;
+            if (visit.leftForFrontEnd && !enterRunScene()) return fail("the run scene has no run controller");
         }
         if (player) {
             TouchControls2* controls = TouchControls2::GetInstance();
@@ -335,6 +358,7 @@ const CommandRegistration reg({"play",
                                 {"--perks", "PERK,PERK"},
                                 {"--pause-at", "S"},
                                 {"--dog", ""},
+                                {"--loadout", "WEAPON,WEAPON,WEAPON"},
                                 {"--verbose", ""}},
                                {},
                                play});
