@@ -18,6 +18,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "progression/PerkBoostManager.h"
+#include "progression/ResultsPlayback.h"
 #include "progression/script_microgoalManager.h"
 #include "progression/script_perkManager.h"
 #include "progression/script_unlockManager.h"
@@ -242,9 +243,11 @@ int play(const Options& opts) {
             if (g_pauseAt.result.rfind("not paused", 0) == 0 && g_pauseAt.done) ++failures;
         }
         std::cout << "  weapons: " << hf::weapons::summariseRunWeapons().text << "\n";
-        // The results screen (not shown here) unlocks the first weapon after the first run ended.
-        if (script_unlockManager* unlocks = script_unlockManager::instance(); unlocks && r.died)
-            unlocks->CheckFirstWeaponUnlock();
+        // The results flow pays the run, unlocks the first weapon and shows the screens.
+        if (r.handedOff && !hf::progression::playResults(eng, std::cout)) {
+            std::cout << "  results: the results flow did not finish\n";
+            ++failures;
+        }
         if (perks) {
             const bool paid = perks->tokensAwarded != awardsBefore;
             std::cout << "  wallet: " << walletBefore << " coins before, perks charged "

@@ -21,6 +21,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/ui/SpritePanel.h"
+#include "progression/ResultsPlayback.h"
 #include "run/HeadlessRun.h"
 #include "run/script_moveAction.h"
 #include "ui/Driver.h"
@@ -103,8 +104,8 @@ bool tapAwayOrStop() {
     return interrupted();
 }
 
-// Plays the run of the loaded run scene with the auto-play and goes back to the front end; the
-// results screen stands in, so its way back is taken at once.
+// Plays the run of the loaded run scene with the auto-play, then its results (each screen
+// continued), and goes back to the front end.
 bool playTheRun(engine::Engine& eng) {
     eng.step();
     script_moveAction* move = script_moveAction::Instance();
@@ -117,6 +118,10 @@ bool playTheRun(engine::Engine& eng) {
     std::cout << "  run: distance " << r.distance << ", kills " << r.kills << ", duration "
               << seconds(r.duration) << " s, cause: " << r.cause << "\n";
     if (!r.died) return false;
+    if (r.handedOff && !hf::progression::playResults(eng, std::cout)) {
+        std::cerr << "hollowfield: the results flow did not finish\n";
+        return false;
+    }
     eng.loadScene("UI");
     if (!stepUntil(eng, [&] { return eng.activeSceneName() == "UI"; })) return false;
     std::cout << "  after the death: scene \"UI\"\n";

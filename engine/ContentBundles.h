@@ -56,6 +56,8 @@ class ContentBundleCache : public Service {
     bool ready = true;
 
     bool isVersionCached(std::string_view url, int version) const;
+    // Forgets every cached bundle; the next request for one fetches it again.
+    void clearCache() { cached_.clear(); }
     // The cached bundle of that version (done the next frame), else a fetch from the address
     // that caches what it gets under the version.
     std::shared_ptr<BundleRequest> loadFromCacheOrDownload(std::string_view url, int version);

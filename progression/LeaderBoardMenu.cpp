@@ -12,6 +12,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Physics.h"
+#include "engine/StaticRegistry.h"
 #include "progression/LeaderboardManager.h"
 #include "progression/ResultsManager.h"
 #include "progression/script_perkManager.h"
@@ -51,6 +52,10 @@ bool screenRecordingAvailable() {
     return false;
 }
 }  // namespace
+
+HF_STATIC_RESET(leaderboardListState) {
+    LeaderBoardPopulator::state = State::NOT_SIGNED_IN;
+}
 
 // ---- one row
 
@@ -150,6 +155,7 @@ LeaderBoardEntryPopulator* LeaderBoardPopulator::AddRow() {
 }
 
 void LeaderBoardPopulator::PopulateScrollList() {
+    listComplete = false;
     if (scrollList) scrollList->ClearList(true);
     const engine::AppInfo& device = engine::AppInfo::current();
     FacebookPlugin* social = socialNetwork();
@@ -162,7 +168,19 @@ void LeaderBoardPopulator::PopulateScrollList() {
     } else {
         PopulateNotSignedIn();
     }
+    if (state != State::LOGGED_IN) listComplete = true;
     if (scrollList) scrollList->RepositionItems();
+}
+
+int LeaderBoardPopulator::PlayerPlacement() const {
+    if (!scrollList) return 0;
+    for (int i = 0; i < scrollList->Count(); ++i) {
+        auto* row = scrollList->GetItem(i)->gameObject().getComponent<LeaderBoardEntryPopulator>();
+        if (!row || !row->bar || row->bar->StateName() != "ACTIVE") continue;
+        if (!row->placementValue || row->placementValue->IsHidden()) return 0;
+        return std::atoi(row->placementValue->text().c_str());
+    }
+    return 0;
 }
 
 void LeaderBoardPopulator::PopulateTV() {
@@ -231,6 +249,7 @@ engine::Routine LeaderBoardPopulator::WaitForLeaderboardToFillAndPopulate() {
         scrollList->ScrollToItem(playerLine, 0.0f);
         scrollList->RepositionItems();
     }
+    listComplete = true;
 }
 
 // ---- the screen
@@ -273,6 +292,7 @@ void LeaderBoardMenu::Init() {
 
 void LeaderBoardMenu::OnNextClicked() {
     gameObject().setActive(false);
+    if (ResultsSelector::IsResultsActive()) ResultsSelector::Results()->TaskFinished();
     if (firstRunPending()) FunnelEventManager::SendFunnelEvent(FunnelEventManager::EventType::nuf, 9);
 }
 

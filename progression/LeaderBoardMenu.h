@@ -71,6 +71,10 @@ class LeaderBoardPopulator : public engine::Behaviour {
 
     // The player's own line of the last friends list (0 when absent).
     int playerLine = 0;
+    // Every row of the last build is in the list (the friends rows once the reply was shown).
+    bool listComplete = false;
+    // The placement of the highlighted row (the player's own); 0 when none is highlighted.
+    int PlayerPlacement() const;
 
   private:
     LeaderBoardEntryPopulator* AddRow();

@@ -1,6 +1,7 @@
 #include "progression/script_achievements.h"
 
 #include "core/Hollowfield.h"
+#include "platform/GameServices.h"
 #include "progression/SocialManager.h"
 #include "progression/script_microgoalManager.h"
 #include "progression/script_perkManager.h"
@@ -19,7 +20,6 @@ void script_achievements::onDestroy() {
 void script_achievements::start() {
     bridge();
     startRoutine(LoadAchievements(), "LoadAchievements");
-    checking = false;
 }
 
 SocialAchievements* script_achievements::bridge() {
@@ -79,7 +79,7 @@ void script_achievements::EatenByFirstZombie() {
 
 void script_achievements::Complete(ACHIEVEMENTS& ach) {
     ach.achieved = true;
-    unlocked.push_back(ach.googleGamesID);
+    unlocked.push_back(Unlocked{ach.googleGamesID, hf::platform::GameServices::current().IsAuthenticated()});
     Report(ach, 100.0);
 }
 
@@ -87,8 +87,8 @@ void script_achievements::Report(const ACHIEVEMENTS& ach, double progress) {
     if (SocialAchievements* social = bridge()) social->ReportProgress(ach.googleGamesID, progress);
 }
 
-std::vector<std::string> script_achievements::TakeUnlocked() {
-    std::vector<std::string> out = std::move(unlocked);
+std::vector<script_achievements::Unlocked> script_achievements::TakeUnlocked() {
+    std::vector<Unlocked> out = std::move(unlocked);
     unlocked.clear();
     return out;
 }

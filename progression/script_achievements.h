@@ -66,9 +66,15 @@ class script_achievements : public engine::Behaviour {
     engine::Ref<script_trackables> trackables;
     bool checking = false;
 
-    // Rows completed since the last TakeUnlocked, in completion order (the results report).
-    std::vector<std::string> TakeUnlocked();
-    std::vector<std::string> unlocked;
+    // Rows completed since the last TakeUnlocked, in completion order (the results report);
+    // `sent` is false when the completion could not reach the game services (signed out).
+    struct Unlocked {
+        std::string id;
+        bool sent = false;
+        friend bool operator==(const Unlocked&, const Unlocked&) = default;
+    };
+    std::vector<Unlocked> TakeUnlocked();
+    std::vector<Unlocked> unlocked;
 
   private:
     SocialAchievements* bridge();

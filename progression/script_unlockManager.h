@@ -137,6 +137,8 @@ class script_unlockManager : public engine::Behaviour {
     // Stores every mode whose threshold the mission level has reached (never clears one) and
     // saves the profile.
     void UpdateMissionUnlockStates();
+    // Stores every mode as unlocked whatever the mission level (the developer menu) and saves.
+    void UnlockAllModes();
     // The lowest mode whose threshold is the mission level exactly; -1 when none.
     int GetRecentModeUnlocked() const;
     // The lowest mode whose threshold is above the mission level; -1 when none.
@@ -187,6 +189,8 @@ class script_unlockManager : public engine::Behaviour {
     void MarkRecentlyUnlocked(int weapon);
     void SendUnlockWeaponApsalarEvent(int weaponID, WeaponUnlockSource source);
     void LoadModeUnlocks();
+    // The mode states to the run statistics (in the run scene) or straight to the profile.
+    void SaveModeUnlockStates();
     int CurrentMissionLevel() const;
 
     std::uint64_t reloader_ = 0;

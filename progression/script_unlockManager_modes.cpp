@@ -81,6 +81,20 @@ void script_unlockManager::UpdateMissionUnlockStates() {
         modeUnlockStates[k] = 1;
         if (stats) stats->modeUnlockStates[k] = 1;
     }
+    SaveModeUnlockStates();
+}
+
+void script_unlockManager::UnlockAllModes() {
+    script_trackables* stats = script_trackables::GetInstance();
+    for (std::size_t k = 0; k < modeUnlockStates.size(); ++k) {
+        modeUnlockStates[k] = 1;
+        if (stats) stats->modeUnlockStates[k] = 1;
+    }
+    SaveModeUnlockStates();
+}
+
+void script_unlockManager::SaveModeUnlockStates() {
+    script_trackables* stats = script_trackables::GetInstance();
     if (stats) {
         stats->SaveModeUnlocks();
         return;

@@ -23,6 +23,9 @@
 #include "run/PlayerDeath.h"
 #include "run/PlayerInGameAttributes.h"
 #include "run/RunCounters.h"
+#ifdef HF_DEVELOPER_MENU
+#include "run/debug/DebugGame.h"
+#endif
 #include "run/effects/BloodPoolSpawner.h"
 #include "run/effects/CameraHelpers.h"
 #include "run/effects/script_audioFader.h"
@@ -246,6 +249,10 @@ void buildRunScene() {
         &buildPickups({player, rig, hudObject, move, stats, bonus, weapons, world}));
     // The set pieces too; the barrels join the zombie pool.
     world.camSyncables.emplace_back(&buildProps({player, rig, trackablesObject, pool, world, bonus}));
+
+#ifdef HF_DEVELOPER_MENU
+    buildDeveloperOverlay(uiRoot, move, weapons);
+#endif
 
     GameObject& lastTerrainRow = GameObject::create("lastTerrainRow");
 

@@ -295,6 +295,7 @@ void script_moveAction::gameStep() {
         }
     }
     if (introScript) introScript->ProcessIntroSound();
+    if (engine::AppInfo::current().isDebugBuild()) DeveloperKeys();
 
     PlayerInGameAttributes* single = PlayerInGameAttributes::Instance();
     if (startAudioAnims && single) {

@@ -63,6 +63,11 @@ class script_moveAction : public script_restartable {
     void ExplosionCameraShake();
     void OnControlSelect();
     void DebugGameOver() {}
+    // Developer: death on or off for head-on hits (keyToggle 0: on, 1: off), shown on the death
+    // counter label.
+    void FlipDeathSwitch();
+    // Developer keys of a game step; the caller checks for a debug build.
+    void DeveloperKeys();
     bool HasStartingWeapon() const;
 
     // The hit side of a contact with a collider at z: 0 head-on, near +-1 abeam, positive when

@@ -19,6 +19,7 @@ void RewardsEntry::Init() {
     if (!node.attribute(name.c_str())) dataError("band " + name + " has no " + name + " attribute");
     GetValue(name, criteria);
     for (GAME_MODE mode : engine::members<GAME_MODE>()) {
+        if (mode == GAME_MODE::NUM_MODES) continue;  // a count, not a mode
         const std::string modeName = engine::name(mode);
         if (!node.attribute(modeName.c_str())) dataError("band " + name + " has no rate for " + modeName);
         GetValue(modeName, rewards[mode]);

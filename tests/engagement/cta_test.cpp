@@ -62,7 +62,7 @@ TEST_F(CTATest, FlowPlacementFollowsTheRunAndTheResults) {
     startPlaying();
     EXPECT_EQ(G::GetFlowPlacement(), G::FlowPlacement::InGame);
     move->currentState = script_moveAction::GameState::DEAD;
-    ResultsSelector::Results()->slotShowing = true;
+    ResultsSelector::Results()->currentIndex = 0;  // a slot plays
     EXPECT_EQ(G::GetFlowPlacement(), G::FlowPlacement::PostGame);
 }
 

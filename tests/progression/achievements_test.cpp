@@ -200,7 +200,8 @@ TEST_F(AchievementsTest, TheFirstZombieCompletesOnlyTheFirstRowOnceAndSignedOutR
     EXPECT_TRUE(checker->achievements[0].achieved);
     EXPECT_FALSE(checker->achievements[1].achieved);
     EXPECT_EQ(reportsOf("zombie1"), (std::vector<Report>{{"zombie1", 100.0, true}}));
-    EXPECT_EQ(checker->TakeUnlocked(), std::vector<std::string>{"zombie1"});
+    using Unlocked = script_achievements::Unlocked;
+    EXPECT_EQ(checker->TakeUnlocked(), (std::vector<Unlocked>{{"zombie1", true}}));
     EXPECT_TRUE(checker->TakeUnlocked().empty());
 
     // Signed out: the row completes here but nothing reaches the platform.
@@ -212,6 +213,7 @@ TEST_F(AchievementsTest, TheFirstZombieCompletesOnlyTheFirstRowOnceAndSignedOutR
     checker->CheckAchievement(checker->achievements[0]);
     EXPECT_TRUE(checker->achievements[0].achieved);
     EXPECT_TRUE(reportsOf("glance").empty());
+    EXPECT_EQ(checker->TakeUnlocked(), (std::vector<Unlocked>{{"glance", false}}));
 }
 
 TEST_F(AchievementsTest, AchievedFlagsAreLoadedFromThePlatformOnceSignedIn) {

@@ -8,6 +8,7 @@
 #include "core/Hollowfield.h"
 #include "core/localisation/StringExtensions.h"
 #include "core/profile/PlayerProfile.h"
+#include "engagement/Analytics.h"
 #include "engagement/FacebookPhotos.h"
 #include "engagement/FacebookPlugin.h"
 #include "engine/AppInfo.h"
@@ -15,6 +16,10 @@
 #include "engine/Physics.h"
 #include "progression/LeaderBoardMenu.h"
 #include "progression/LeaderboardManager.h"
+#include "progression/PostGameScoreAnim.h"
+#include "progression/ResultsManager.h"
+#include "progression/ResultsReport.h"
+#include "progression/script_unlockManager.h"
 #include "run/HeadlessRun.h"
 #include "support/EngineFixture.h"
 
@@ -253,6 +258,52 @@ TEST_F(LeaderBoardMenuTest, TheBoardsOfTheScoreToBeatAndTheScreenShareOneObject)
     };
     for (Beat b : {Beat{499, false}, Beat{500, false}, Beat{501, true}})
         EXPECT_EQ(boards.BeatTargetScore(b.score), b.beats);
+}
+
+// The normal results template: the leaderboard slot shows the screen, and its Next (once the
+// screen's buttons are on) ends the kind. A first run sends funnel steps 8 and 9; later ones none.
+TEST_F(LeaderBoardMenuTest, InTheResultsFlowNextEndsTheLeaderboardKindAndAFirstRunTellsItsFunnel) {
+    using Tavlin::Analytics::Analytics;
+    const auto funnelSteps = [] {
+        std::vector<std::string> out;
+        for (const auto& e : Analytics::Sent())
+            if (e.Name == "funnel.nuf") out.push_back(e.Text("Progression"));
+        return out;
+    };
+    for (bool firstRun : {true, false}) {
+        SCOPED_TRACE(firstRun ? "first run" : "later run");
+        SetUp();
+        if (!firstRun) {
+            root->PlaythroughFinished();
+            root->unlockManager->CheckFirstWeaponUnlock();
+        }
+        ASSERT_EQ(root->HasCompleteFirstGameRun(), !firstRun);
+        ResultsManager* flow = ResultsSelector::Results();
+        LeaderBoardMenu* screen = flow->transform().getComponentInChildren<LeaderBoardMenu>(true);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(flow->StartResultsFlow());
+        // Past the score screen: it waits for its continue.
+        ASSERT_TRUE(runUntil(
+            [&] {
+                ResultsSlot* slot = flow->CurrentSlot();
+                if (slot && slot->currentTask == ResultsKind::SCORE)
+                    if (auto* score = flow->transform().getComponentInChildren<PostGameScoreAnim>(true))
+                        if (score->stage == PostGameScoreAnim::Stage::Waiting) score->OnContinueClick();
+                return slot && slot->currentTask == ResultsKind::LEADERBOARDS;
+            },
+            600));
+        EXPECT_TRUE(screen->gameObject().activeSelf());
+        EXPECT_EQ(funnelSteps(), firstRun ? std::vector<std::string>{"8"} : std::vector<std::string>{});
+        runSeconds(2.0);
+        EXPECT_EQ(flow->CurrentSlot()->currentTask, ResultsKind::LEADERBOARDS) << "waits for Next";
+        ASSERT_TRUE(hf::progression::advanceLeaderboardScreen(*flow));
+        EXPECT_FALSE(screen->gameObject().activeSelf());
+        EXPECT_EQ(hf::progression::describeLeaderboardStep(), ", leaderboard NOT_SIGNED_IN rank 1");
+        runFrames(2);
+        EXPECT_NE(flow->CurrentSlot()->currentTask, ResultsKind::LEADERBOARDS);
+        EXPECT_EQ(funnelSteps(),
+                  firstRun ? (std::vector<std::string>{"8", "9"}) : std::vector<std::string>{});
+    }
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "core/Hollowfield.h"
+#include "core/profile/PlayerProfile.h"
 #include "engine/AppInfo.h"
 #include "platform/GameServices.h"
+#include "progression/ResultsManager.h"
 #include "progression/SocialManager.h"
 #include "run/HeadlessRun.h"
 #include "support/EngineFixture.h"
@@ -115,6 +117,25 @@ TEST_F(SocialManagerTest, AchievementFlagsComeFromTheLoadedList) {
     // Completing one on the platform marks it there.
     social->achievements.ReportProgress("b", 100.0);
     EXPECT_TRUE(services().playerAchievements[1].completed);
+}
+
+TEST_F(SocialManagerTest, TheResultsOfferTheSignInOncePerDeviceWhateverItsOutcome) {
+    start(false);
+    auto& slot = engine::GameObject::create("slot").addComponent<ResultsSlot>();
+    services().scriptedSignIns = {false};
+    EXPECT_TRUE(slot.GooglePlayService());
+    runFrames(1);
+    EXPECT_EQ(services().interactiveSignIns, 1);
+    EXPECT_FALSE(social->Authenticated());
+    EXPECT_FALSE(slot.GooglePlayService()) << "asked once, though it failed";
+    EXPECT_EQ(services().interactiveSignIns, 1);
+
+    // A signed-in player is never asked.
+    start(true);
+    PlayerProfile::SetLocalInt(PlayerProfile::LocalId::GOOGLE_PLAY_NUF, 0);
+    auto& again = engine::GameObject::create("slot").addComponent<ResultsSlot>();
+    EXPECT_FALSE(again.GooglePlayService());
+    EXPECT_EQ(services().interactiveSignIns, 0);
 }
 
 }  // namespace

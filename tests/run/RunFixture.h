@@ -3,10 +3,14 @@
 // activated, plus shortcuts to its parts.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "core/Hollowfield.h"
 #include "core/profile/PlayerProfile.h"
 #include "engagement/Analytics.h"
 #include "engine/Engine.h"
+#include "progression/ResultsManager.h"
+#include "progression/ResultsPlayback.h"
 #include "progression/script_perkManager.h"
 #include "progression/script_unlockManager.h"
 #include "run/Content.h"
@@ -57,6 +61,13 @@ class RunFixture : public EngineFixture {
         world->zombiePool.reset();  // nothing in the way unless a test puts it there
         ASSERT_TRUE(RunStarter::StartRun());
         ASSERT_EQ(move->currentState, script_moveAction::GameState::GAME);
+    }
+
+    // Plays the results flow of the run that ended as the player would, continuing each screen.
+    void finishResults() {
+        std::ostringstream steps;
+        ASSERT_TRUE(ResultsSelector::IsResultsActive());
+        ASSERT_TRUE(hf::progression::playResults(eng(), steps)) << steps.str();
     }
 
     script_perkManager& perks() { return *root->perkManager; }

@@ -8,6 +8,7 @@
 #include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/Rendering.h"
+#include "progression/PostGameScoreAnim.h"
 #include "progression/ResultsManager.h"
 #include "progression/script_achievements.h"
 #include "run/PlayerDeath.h"
@@ -72,6 +73,14 @@ TEST_F(DeathTest, ARunIsSettledOnceAndHandedToTheResultsAfterTheFade) {
 
     ASSERT_TRUE(runUntil([&] { return move->currentState == State::INACTIVE; }, 400));
     EXPECT_NEAR(eng().time().time - diedAt, 5.4, 0.021);
+    // The score screen of the results pays once the player continues.
+    ASSERT_TRUE(ResultsSelector::IsResultsActive());
+    auto* score = ResultsSelector::Results()->transform().getComponentInChildren<PostGameScoreAnim>(true);
+    ASSERT_NE(score, nullptr);
+    EXPECT_EQ(score->coinsShown, coins);
+    EXPECT_EQ(Money::GetAmount(), coinsBefore);
+    score->OnContinueClick();
+    runFrames(2);
     EXPECT_EQ(Money::GetAmount(), coinsBefore + coins);
     EXPECT_EQ(perks().PendingTokens(), 0);
     EXPECT_EQ(ResultsSelector::Results()->flowsStarted, 1);

@@ -341,6 +341,7 @@ class StatisticsAcceptanceTest : public RunFixture {
         ASSERT_EQ(move->currentState, State::DEAD);
         controls().steering = 0.0f;
         ASSERT_TRUE(runUntil([&] { return move->currentState == State::INACTIVE; }, 600));
+        finishResults();
     }
 };
 

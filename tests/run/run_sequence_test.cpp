@@ -56,7 +56,9 @@ TEST_F(RunSequenceTest, TwoRunsInARowReinitialiseEveryRegistrantInTheSameOrder) 
     ASSERT_TRUE(RunStarter::StartRun());
     EXPECT_EQ(move->currentState, State::INTRO);  // a new player's first run
     playUntilHandOff();
-    EXPECT_TRUE(root->HasCompleteFirstGameRun());  // the results unlocked weapon 1
+    EXPECT_FALSE(root->HasCompleteFirstGameRun());  // until the results unlock weapon 1
+    finishResults();
+    EXPECT_TRUE(root->HasCompleteFirstGameRun());
     const int started = stats->timesStarted;
 
     // Leftovers of the first run, all of which the second start must clear.

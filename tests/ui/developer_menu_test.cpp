@@ -2,12 +2,24 @@
 // debug build, and through the calls the game itself makes.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+#include <vector>
+
 #include "core/Hollowfield.h"
 #include "core/profile/PlayerProfile.h"
+#include "engagement/Analytics.h"
 #include "engine/AppInfo.h"
+#include "engine/ContentBundles.h"
+#include "progression/DailyChallengeManager.h"
+#include "progression/SocialAchievements.h"
+#include "progression/script_microgoalManager.h"
+#include "progression/script_unlockManager.h"
+#include "store/Money.h"
 #include "store/SpecialsData.h"
 #include "ui/FrontEndFixture.h"
 #include "ui/script_menuTransition.h"
+#include "weapons/CompanionData.h"
 #include "weapons/script_weaponAction.h"
 #ifdef HF_DEVELOPER_MENU
 #include "ui/frontend/script_debugMenu.h"
@@ -33,6 +45,22 @@ class DeveloperMenuTest : public hftest::FrontEndFixture {
         ASSERT_TRUE(runUntil([&] { return panel() == "MainMenu" && !transitioning(); }, 400));
     }
     std::string text(const std::string& path) { return ui::text(eng(), "GUICamera/Menus/" + path); }
+#ifdef HF_DEVELOPER_MENU
+    script_debugMenu& menu() {
+        auto* m = ui::find(eng(), "GUICamera/Menus/DebugMenu")->getComponent<script_debugMenu>();
+        EXPECT_NE(m, nullptr);
+        return *m;
+    }
+#endif
+    static script_microgoalManager& ladder() {
+        return *Hollowfield::Instance()->microgoalManager;
+    }
+    static script_unlockManager& unlocks() {
+        return *Hollowfield::Instance()->unlockManager;
+    }
+    static DailyChallengeManager& challenges() {
+        return *Hollowfield::Instance()->dailyChallengeManager;
+    }
 };
 
 #ifdef HF_DEVELOPER_MENU
@@ -101,6 +129,192 @@ TEST_F(DeveloperMenuTest, ResetProgressStartsTheProfileOver) {
     EXPECT_FALSE(Hollowfield::Instance()->HasCompleteFirstGameRun());
 }
 
+TEST_F(DeveloperMenuTest, ResetProgressAlsoEmptiesTheWalletAndTheLadderAndReloadsOnLeaving) {
+    struct Case {
+        const char* name;
+        engine::RuntimePlatform platform;
+        bool keyboardStored;  // off the phones the keyboard scheme is stored
+    };
+    for (const Case& c : {Case{"phone", engine::RuntimePlatform::Android, false},
+                          Case{"desktop", engine::RuntimePlatform::LinuxPlayer, true}}) {
+        SCOPED_TRACE(c.name);
+        engine::EngineConfig cfg = defaultConfig();
+        cfg.debugBuild = true;
+        cfg.platform = c.platform;
+        restart(cfg);
+        PP::SetInt(PP::CloudId::PLAYTHROUGHS, 1);
+        PP::SetInt(PP::CloudId::NUM_WEAPONS_UNLOCKED, 1);
+        PP::SaveToDevice();
+        engine::Prefs::save();
+        restart(cfg);
+        ASSERT_TRUE(bootTo("UI"));
+        ASSERT_TRUE(runUntil([&] { return panel() == "MainMenu" && !transitioning(); }, 400));
+        ASSERT_TRUE(press("MainMenu/DebugButton"));
+        ASSERT_TRUE(press("DebugMenu/AddCoinsButton"));
+        ASSERT_TRUE(menu().SetMicroGoalLevel(2));
+        ASSERT_GT(Money::GetAmount(), 0);
+        ASSERT_TRUE(press("DebugMenu/ResetProgressButton"));
+        EXPECT_EQ(Money::GetAmount(), 0);
+        EXPECT_EQ(ladder().microgoalLevel, 0);
+        EXPECT_EQ(text("DebugMenu/MicroGoalLevelButton/value_label"), "MicroGoal Level: 0");
+        EXPECT_EQ(PP::HasLocalKey(PP::LocalId::CONTROL_METHOD), c.keyboardStored);
+        if (c.keyboardStored) {
+            EXPECT_EQ(PP::GetLocalInt(PP::LocalId::CONTROL_METHOD), 4);
+        }
+        EXPECT_TRUE(menu().resetMenu);
+        // Leaving reloads the front end rather than returning to the main menu.
+        const engine::GameObject* menus = ui::find(eng(), "GUICamera/Menus");
+        ASSERT_TRUE(ui::tap(eng(), "GUICamera/Menus/DebugMenu/BackButton"));
+        EXPECT_TRUE(runUntil([&] { return ui::find(eng(), "GUICamera/Menus") != menus; }, 20));
+    }
+}
+
+TEST_F(DeveloperMenuTest, ResetAchievementsAsksTheGameServices) {
+    bootDebug(true);
+    ASSERT_TRUE(press("MainMenu/DebugButton"));
+    ASSERT_TRUE(press("DebugMenu/ResetAchievementsButton"));
+    EXPECT_EQ(SocialAchievements::ResetRequests(), 1);
+}
+
+TEST_F(DeveloperMenuTest, AddCoinsPaysIntoTheWalletAsACheat) {
+    bootDebug(true);
+    const int before = Money::GetAmount();
+    ASSERT_TRUE(press("MainMenu/DebugButton"));
+    Tavlin::Analytics::Analytics::ClearSent();
+    ASSERT_TRUE(press("DebugMenu/AddCoinsButton"));
+    EXPECT_EQ(Money::GetAmount(), before + script_debugMenu::kDebugCoins);
+    EXPECT_EQ(PP::GetInt(PP::CloudId::PERK_TOKENS), before + script_debugMenu::kDebugCoins);
+    ASSERT_FALSE(Tavlin::Analytics::Analytics::Sent().empty());
+    const auto& gained = Tavlin::Analytics::Analytics::Sent().back();
+    EXPECT_EQ(gained.Name, "Currency Gained");
+    EXPECT_EQ(gained.Text("ExchangedFor"), "Debug Cheat");
+}
+
+TEST_F(DeveloperMenuTest, TheMissionLevelStepsForwardThroughTheLadderWithItsUnlocks) {
+    bootDebug(true);
+    ASSERT_TRUE(press("MainMenu/DebugButton"));
+    ASSERT_EQ(ladder().microgoalLevel, 0);
+    const int coins = Money::GetAmount();
+    ASSERT_TRUE(press("DebugMenu/MicroGoalLevelButton"));
+    EXPECT_EQ(ladder().microgoalLevel, 1);
+    EXPECT_EQ(text("DebugMenu/MicroGoalLevelButton/value_label"), "MicroGoal Level: 1");
+    EXPECT_EQ(PP::GetInt(PP::CloudId::MICROGOAL_LEVEL), 1);
+    // The slots hold the next mission's goals, and the finished mission counts as done.
+    EXPECT_EQ(ladder().GetActiveGoal(0), ladder().GetGoalByMission(0, 1));
+    EXPECT_EQ(ladder().GetNumGoalsAchieved(), script_microgoalManager::NUM_ACTIVE_GOALS);
+    EXPECT_EQ(Money::GetAmount(), coins) << "a developer level-up pays no reward";
+
+    // Far ahead: every mode threshold on the way is passed, one ladder weapon per level.
+    const int weaponsBefore = unlocks().GetNumWeaponsUnlocked();
+    ASSERT_TRUE(menu().SetMicroGoalLevel(8));
+    EXPECT_EQ(ladder().microgoalLevel, 8);
+    EXPECT_EQ(PP::GetInt(PP::CloudId::MICROGOAL_LEVEL), 8);
+    // Stored states by mode unlock index: classic, massacre (5), hardcore (8), pitch black (12).
+    EXPECT_EQ(unlocks().modeUnlockStates, (std::array<int, 4>{1, 1, 1, 0}));
+    EXPECT_EQ(PP::GetInt(PP::CloudId::MODE_UNLOCKED_MASSACRE), 1);
+    EXPECT_EQ(PP::GetInt(PP::CloudId::MODE_UNLOCKED_HARDCORE), 1);
+    EXPECT_EQ(PP::GetInt(PP::CloudId::MODE_UNLOCKED_FLASHLIGHT), 0);
+    EXPECT_GT(unlocks().GetNumWeaponsUnlocked(), weaponsBefore);
+    EXPECT_LE(unlocks().GetNumWeaponsUnlocked(), weaponsBefore + 7);
+    EXPECT_EQ(text("DebugMenu/MicroGoalLevelButton/value_label"), "MicroGoal Level: 8");
+
+    // Back is refused and changes nothing.
+    EXPECT_FALSE(menu().SetMicroGoalLevel(2));
+    EXPECT_EQ(ladder().microgoalLevel, 8);
+    EXPECT_EQ(PP::GetInt(PP::CloudId::MICROGOAL_LEVEL), 8);
+}
+
+TEST_F(DeveloperMenuTest, UnlockAllOwnsEveryWeaponDogAndModeAndSurvivesARestart) {
+    bootDebug(true);
+    ASSERT_EQ(unlocks().modeUnlockStates, (std::array<int, 4>{1, 0, 0, 0}));
+    ASSERT_TRUE(press("MainMenu/DebugButton"));
+    ASSERT_TRUE(press("DebugMenu/UnlockAllButton"));
+    ASSERT_GT(unlocks().GetNumWeapons(), 2);
+    for (int w = 0; w < unlocks().GetNumWeapons(); ++w) EXPECT_TRUE(unlocks().IsWeaponUnlocked(w)) << w;
+    ASSERT_FALSE(CompanionData::Instance().Info().empty());
+    for (const auto& dog : CompanionData::Instance().Info())
+        EXPECT_TRUE(unlocks().IsDogUnlocked(dog->cloudID)) << dog->ID;
+    EXPECT_EQ(unlocks().modeUnlockStates, (std::array<int, 4>{1, 1, 1, 1}));
+    EXPECT_EQ(ladder().microgoalLevel, 0) << "unlocking leaves the missions where they were";
+
+    engine::EngineConfig cfg = defaultConfig();
+    cfg.debugBuild = true;
+    restart(cfg);
+    ASSERT_TRUE(bootTo("UI"));
+    for (int w = 0; w < unlocks().GetNumWeapons(); ++w) EXPECT_TRUE(unlocks().IsWeaponUnlocked(w)) << w;
+    EXPECT_EQ(unlocks().modeUnlockStates, (std::array<int, 4>{1, 1, 1, 1}));
+}
+
+TEST_F(DeveloperMenuTest, TheDailyChallengeToolsStepTheChallengeAndClearItsProgress) {
+    bootDebug(true);
+    ASSERT_TRUE(press("MainMenu/DebugButton"));
+    ASSERT_TRUE(menu().SetMicroGoalLevel(challenges().appearAfterMissionSet));
+    ASSERT_NE(challenges().GetCurrentDailyChallenge(), nullptr);
+    const int rows = int(challenges().data.size());
+    ASSERT_GT(rows, 1);
+
+    const int first = challenges().CurrentDailyChallenge();
+    PP::SetInt(PP::CloudId::DC_CURRENT_PROGRESS, 7);
+    PP::SetInt(PP::CloudId::DC_REWARD_STATS, 1);
+    ASSERT_TRUE(press("DebugMenu/ToggleDCButton"));
+    EXPECT_EQ(challenges().CurrentDailyChallenge(), (first + 1) % rows);
+    EXPECT_EQ(PP::GetInt(PP::CloudId::DC_CURRENT_PROGRESS), 0);
+    EXPECT_EQ(PP::GetInt(PP::CloudId::DC_REWARD_STATS), 0);
+    EXPECT_EQ(text("DebugMenu/ToggleDCButton/value_label"),
+              "Toggle DC " + std::to_string((first + 1) % rows));
+    EXPECT_EQ(text("DebugMenu/ResetDCButton/value_label"),
+              "Progress DC \n0/" + std::to_string(challenges().GetCurrentDailyChallenge()->criteria_amount));
+    // The last row steps round to the first.
+    challenges().SetCurrentDailyChallenge(rows - 1);
+    ASSERT_TRUE(press("DebugMenu/ToggleDCButton"));
+    EXPECT_EQ(challenges().CurrentDailyChallenge(), 0);
+
+    // The reset goes to the developer index when one is set, and the introduction shows again.
+    challenges().HasSeenIntro(true);
+    challenges().DebugCurrentDailyChallenge = 1;
+    PP::SetInt(PP::CloudId::DC_CURRENT_PROGRESS, 3);
+    ASSERT_TRUE(press("DebugMenu/ResetDCButton"));
+    EXPECT_EQ(challenges().CurrentDailyChallenge(), 1);
+    EXPECT_EQ(PP::GetInt(PP::CloudId::DC_CURRENT_PROGRESS), 0);
+    EXPECT_FALSE(challenges().HasSeenIntro());
+}
+
+TEST_F(DeveloperMenuTest, ClearingTheCompletedChallengesTakesBackTheirDogs) {
+    bootDebug(true);
+    std::vector<std::string> challengeDogs, otherDogs;
+    for (const auto& dog : CompanionData::Instance().Info()) {
+        PP::SetIntUnsafe(dog->cloudID, 1);
+        (dog->UnlockData.IsUnlockedbyDC() ? challengeDogs : otherDogs).push_back(dog->cloudID);
+    }
+    ASSERT_FALSE(challengeDogs.empty());
+    PP::SetInt(PP::CloudId::DC_NUM_CHALLENGES_COMPLETE, 5);
+    ASSERT_TRUE(press("MainMenu/DebugButton"));
+    ASSERT_TRUE(press("DebugMenu/ClearDCButton"));
+    EXPECT_EQ(PP::GetInt(PP::CloudId::DC_NUM_CHALLENGES_COMPLETE), 0);
+    EXPECT_EQ(text("DebugMenu/ClearDCButton/value_label"), "NumOfDCCompletedClear: 0");
+    for (const std::string& id : challengeDogs) EXPECT_EQ(PP::GetIntUnsafe(id), 0) << id;
+    for (const std::string& id : otherDogs) EXPECT_EQ(PP::GetIntUnsafe(id), 1) << id;
+}
+
+TEST_F(DeveloperMenuTest, CleaningTheCacheForgetsTheDownloadedBundles) {
+    bootDebug(true);
+    auto& cache = engine::ContentBundleCache::current();
+    cache.serve("https://content.test/pack", engine::ContentBundle{});
+    auto request = cache.loadFromCacheOrDownload("https://content.test/pack", 2);
+    ASSERT_TRUE(runUntil([&] { return request->isDone(); }, 10));
+    ASSERT_TRUE(cache.isVersionCached("https://content.test/pack", 2));
+    ASSERT_TRUE(press("MainMenu/DebugButton"));
+    ASSERT_TRUE(press("DebugMenu/CleanCacheButton"));
+    EXPECT_FALSE(cache.isVersionCached("https://content.test/pack", 2));
+
+    // A progress reset cleans it too.
+    request = cache.loadFromCacheOrDownload("https://content.test/pack", 2);
+    ASSERT_TRUE(runUntil([&] { return request->isDone(); }, 10));
+    ASSERT_TRUE(cache.isVersionCached("https://content.test/pack", 2));
+    ASSERT_TRUE(press("DebugMenu/ResetProgressButton"));
+    EXPECT_FALSE(cache.isVersionCached("https://content.test/pack", 2));
+}
+
 TEST_F(DeveloperMenuTest, OutsideADebugBuildItsDebugHandlersLeaveTheProfileAlone) {
     bootDebug(false);
     EXPECT_FALSE(ui::isShown(eng(), "GUICamera/Menus/MainMenu/DebugButton"));
@@ -108,16 +322,35 @@ TEST_F(DeveloperMenuTest, OutsideADebugBuildItsDebugHandlersLeaveTheProfileAlone
     ASSERT_NE(menu, nullptr);
     PP::SetInt(PP::CloudId::totalDistance, 900);
     PP::SetInt(PP::CloudId::DC_NUM_CHALLENGES_COMPLETE, 3);
+    PP::SetInt(PP::CloudId::DC_CURRENT_PROGRESS, 4);
+    const int coins = Money::GetAmount();
+    auto& cache = engine::ContentBundleCache::current();
+    cache.serve("https://content.test/pack", engine::ContentBundle{});
+    auto request = cache.loadFromCacheOrDownload("https://content.test/pack", 1);
+    ASSERT_TRUE(runUntil([&] { return request->isDone(); }, 10));
     menu->ToggleHUD();
     menu->Invincible();
     menu->ClearNumOfDCAchieved();
+    menu->ToggleCurrentDC();
+    menu->ResetDCProgress();
     menu->ResetProgress();
     menu->ResetAchievements();
+    menu->CleanCache();
+    menu->AddCoins();
+    menu->NextMicroGoalLevel();
+    EXPECT_FALSE(menu->SetMicroGoalLevel(5));
+    menu->UnlockAll();
     EXPECT_EQ(PP::GetLocalInt(PP::LocalId::HUD_OFF), 0);
     EXPECT_EQ(PP::GetLocalInt(PP::LocalId::INVINCIBLE), 0);
     EXPECT_EQ(PP::GetInt(PP::CloudId::DC_NUM_CHALLENGES_COMPLETE), 3);
+    EXPECT_EQ(PP::GetInt(PP::CloudId::DC_CURRENT_PROGRESS), 4);
     EXPECT_EQ(PP::GetInt(PP::CloudId::totalDistance), 900);
-    EXPECT_EQ(menu->achievementResets, 0);
+    EXPECT_EQ(SocialAchievements::ResetRequests(), 0);
+    EXPECT_TRUE(cache.isVersionCached("https://content.test/pack", 1));
+    EXPECT_EQ(Money::GetAmount(), coins);
+    EXPECT_EQ(ladder().microgoalLevel, 0);
+    EXPECT_EQ(unlocks().modeUnlockStates, (std::array<int, 4>{1, 0, 0, 0}));
+    EXPECT_FALSE(unlocks().AllCoinWeaponsUnlocked());
 }
 
 #else

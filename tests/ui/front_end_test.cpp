@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "backend/OmbrelLeaderboard.h"
 #include "backend/Zentro.h"
 #include "core/Hollowfield.h"
 #include "core/localisation/StringTable.h"
@@ -18,11 +19,12 @@
 #include "engine/Audio.h"
 #include "engine/ContentBundles.h"
 #include "engine/Input.h"
-#include "backend/OmbrelLeaderboard.h"
-#include "backend/Zentro.h"
+#include "engine/ui/SpriteText.h"
 #include "progression/LeaderboardManager.h"
 #include "run/HeadlessRun.h"
+#include "run/input/ControllerInputManager.h"
 #include "run/script_moveAction.h"
+#include "store/SpecialsData.h"
 #include "ui/FrontEndFixture.h"
 #include "ui/HUDContent.h"
 #include "ui/frontend/script_mainMenu.h"
@@ -154,6 +156,44 @@ TEST_F(FrontEndTest, TheSplashMovesToTheMainMenuAfterItsDelay) {
     EXPECT_FALSE(shown("SplashPanel"));
     EXPECT_EQ(text("MainMenu/TXT_PLAY"), "");  // the caption sits under the button
     EXPECT_EQ(text("MainMenu/PlayButton/TXT_PLAY"), "Play");
+}
+
+TEST_F(FrontEndTest, AContentDownloadDuringTheSplashReplacesItsPicture) {
+    completeFirstRun();
+    ASSERT_TRUE(bootTo("UI"));
+    runFrames(1);
+    ASSERT_EQ(panel(), "SplashPanel");
+    auto* splash = ui::find(eng(), "GUICamera/Menus/SplashPanel")->getComponent<script_splashMenu>();
+    ASSERT_NE(splash, nullptr);
+    engine::GameObject* builtIn = splash->defaultLoadingScreen.get();
+    ASSERT_EQ(splash->splashRoot.get(), builtIn);
+    EXPECT_EQ(text("SplashPanel/DefaultSplash/TXT_SPLASH_TITLE"), "HOLLOWFIELD");
+
+    // The pack brings the rare set's splash, a picture with its own texts.
+    eng().registerTemplate("DLC/splash_night", [](engine::GameObject& root) {
+        engine::createChild(root, "TXT_SPLASH_SUBTITLE").addComponent<engine::SpriteText>();
+        engine::createChild(root, "picture");
+    });
+    SpecialsData::Instance().SplashScreenOverride = "splash_night";
+    WeaponDLCManager& dlc = *Hollowfield::Instance()->weaponDLCManager;
+    engine::ContentBundleCache::current().serve(
+        dlc.GetBundleURL(), engine::ContentBundle{{{"splash_night", "DLC/splash_night"}}}, 3);
+    dlc.DownloadWeaponPack();
+    ASSERT_TRUE(runUntil([&] { return dlc.IsDone(); }, 20));
+    runFrames(1);
+
+    engine::GameObject* shown = splash->splashRoot.get();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown, builtIn);
+    EXPECT_FALSE(builtIn->activeSelf());
+    EXPECT_TRUE(shown->activeInHierarchy());
+    EXPECT_EQ(shown->transform().parent(), &splash->transform());
+    EXPECT_EQ(shown->transform().localPosition(), engine::Vec3(0.0f));
+    auto* subtitle = shown->transform().find("TXT_SPLASH_SUBTITLE");
+    ASSERT_NE(subtitle, nullptr);
+    EXPECT_EQ(subtitle->gameObject().getComponent<engine::SpriteText>()->text(), "RUN. SHOOT. SURVIVE.");
+    // The timed move to the main menu still comes.
+    EXPECT_TRUE(runUntil([&] { return panel() == "MainMenu"; }, 400));
 }
 
 TEST_F(FrontEndTest, AStoredPanelOpensWithoutTransitionAndIsInitialisedOnTheNextFrame) {
@@ -564,6 +604,67 @@ TEST_F(SettingsDeviceTest, TheGraphicsButtonIsLeftOutOnIOSAndTheContactButtonOnT
         EXPECT_EQ(shown("SettingsMenu/ContactUsButton"), c.contact);
         EXPECT_EQ(inGrid("ContactUsButton"), c.contact);
     }
+}
+
+TEST_F(SettingsDeviceTest, AGameControllerShowsItsOwnLayoutInsteadOfTheTouchSchemes) {
+    bootToMainMenu();
+    ASSERT_TRUE(press("MainMenu/SettingsButton"));
+    runFrames(2);
+    auto& settings = *ui::find(eng(), "GUICamera/Menus/SettingsMenu")->getComponent<script_settingsMenu>();
+    struct Case {
+        CONTROLLER_TYPE type;
+        const char* layout;  // the panel group shown, "" for none
+        std::vector<std::pair<std::string, std::string>> texts;
+    };
+    const Case cases[] = {
+        {CONTROLLER_TYPE::MOGA_PRO,
+         "MogaPro",
+         {{"txt_moga_pro", "MOGA PRO Controls"},
+          {"txt_fire_weapon", "Fire"},
+          {"txt_menu_back", "Back"},
+          {"txt_menu_player", "Move"},
+          {"txt_menu_select", "Select"}}},
+        {CONTROLLER_TYPE::MOGA_POCKET, "MogaPocket", {{"txt_moga_pocket", "MOGA POCKET Controls"}}},
+        {CONTROLLER_TYPE::BLUE_GOJI,
+         "Goji",
+         {{"txt_goji", "GOJI Controls"},
+          {"txt_menu_left", "Left"},
+          {"txt_menu_right", "Right"},
+          {"txt_menu_select", "Select / Fire"},
+          {"txt_menu_dismiss", "Back / Fire"},
+          {"txt_menu_pause", "Pause : X + A"}}},
+        {CONTROLLER_TYPE::SHIELD, "Odie", {}},
+        {CONTROLLER_TYPE::GENERIC_GAMEPAD, "Odie", {}},
+    };
+    const char* layouts[] = {"MogaPro", "MogaPocket", "Goji", "Odie", "Keyboard"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(engine::name(c.type));
+        settings.SwapToControllerScheme(true, c.type);
+        for (const char* l : layouts) {
+            const std::string shownPath =
+                std::string("SettingsMenu/") + l + (std::string(l) == "Odie" ? "" : "/panel_grp");
+            EXPECT_EQ(shown(shownPath), std::string(l) == c.layout) << l;
+        }
+        for (const auto& [name, value] : c.texts)
+            EXPECT_EQ(text(std::string("SettingsMenu/") + c.layout + "/panel_grp/" + name), value) << name;
+        EXPECT_FALSE(shown("SettingsMenu/Schemes/TouchButtonSelected"));
+        EXPECT_FALSE(shown("SettingsMenu/Schemes/TiltButton"));
+        EXPECT_FALSE(shown("SettingsMenu/TXT_CHOOSE_A_SCHEME"));
+        EXPECT_FALSE(shown("SettingsMenu/TXT_WEAPON_ONLY"));
+    }
+    // The Goji's fire and weapon hints stay hidden; no fader shows over a layout.
+    settings.SwapToControllerScheme(true, CONTROLLER_TYPE::BLUE_GOJI);
+    EXPECT_FALSE(shown("SettingsMenu/Goji/panel_grp/txt_fire_weapon"));
+    EXPECT_FALSE(shown("SettingsMenu/Goji/panel_grp/txt_howToUseWeapons"));
+    for (const char* l : {"MogaPro", "MogaPocket", "Goji"})
+        EXPECT_FALSE(shown(std::string("SettingsMenu/") + l + "/bkg_fader")) << l;
+
+    // The controller goes: the touch schemes come back with the stored one selected.
+    settings.SwapToControllerScheme(false);
+    for (const char* l : layouts) EXPECT_FALSE(shown(std::string("SettingsMenu/") + l)) << l;
+    EXPECT_TRUE(shown("SettingsMenu/Schemes/TouchButtonSelected"));
+    EXPECT_TRUE(shown("SettingsMenu/Schemes/TiltButton"));
+    EXPECT_TRUE(shown("SettingsMenu/TXT_CHOOSE_A_SCHEME"));
 }
 
 TEST_F(SettingsDeviceTest, TheKeyboardSchemeShowsTheKeyboardLayoutInsteadOfTheTouchSchemes) {

@@ -6,12 +6,19 @@
 #include "core/profile/PlayerProfile.h"
 #include "engagement/BrandIntegrationManager.h"
 #include "engine/AppInfo.h"
+#include "engine/ContentBundles.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/ui/SpritePanel.h"
+#include "progression/DailyChallengeManager.h"
+#include "progression/SocialAchievements.h"
 #include "progression/script_microgoalManager.h"
+#include "progression/script_unlockManager.h"
 #include "run/input/ControllerInputManager.h"
+#include "store/Money.h"
 #include "store/SpecialsData.h"
 #include "ui/script_menuTransition.h"
+#include "weapons/CompanionData.h"
 #include "weapons/script_weaponAction.h"
 
 using PP = PlayerProfile;
@@ -25,6 +32,20 @@ void flip(PP::LocalId id) {
 }
 void show(engine::Ref<engine::SpriteText>& label, const std::string& text) {
     if (label) label->setText(text);
+}
+script_microgoalManager* missions() {
+    Hollowfield* root = Hollowfield::Instance();
+    return root && root->microgoalManager ? root->microgoalManager.get()
+                                          : script_microgoalManager::instance();
+}
+script_unlockManager* unlocks() {
+    Hollowfield* root = Hollowfield::Instance();
+    return root && root->unlockManager ? root->unlockManager.get() : script_unlockManager::instance();
+}
+DailyChallengeManager* challenges() {
+    Hollowfield* root = Hollowfield::Instance();
+    return root && root->dailyChallengeManager ? root->dailyChallengeManager.get()
+                                               : DailyChallengeManager::instance();
 }
 }  // namespace
 
@@ -44,8 +65,13 @@ void script_debugMenu::RefreshLabels() {
         const auto& d = root->strings->CurrentLangaugeDefinition();
         show(languageText, engine::name(d.systemLangauge) + " " + d.cultureID);
     }
-    const int level =
-        script_microgoalManager::instance() ? script_microgoalManager::instance()->microgoalLevel : 0;
+    if (DailyChallengeManager* dc = challenges())
+        if (const DailyChallengeManager::Challenge* c = dc->GetCurrentDailyChallenge()) {
+            show(progressText, "Progress DC \n" + std::to_string(dc->GetCurrentProgress()) + "/" +
+                                   std::to_string(c->criteria_amount));
+            show(DCIndexText, "Toggle DC " + std::to_string(dc->CurrentDailyChallenge()));
+        }
+    const int level = missions() ? missions()->microgoalLevel : 0;
     show(microGoalLevelText, "MicroGoal Level: " + std::to_string(level));
     show(rareSetText, "RareSet Override: " + (root ? root->weaponSpecialOverride : std::string()));
     if (BIText)
@@ -104,33 +130,113 @@ void script_debugMenu::ToggleRareSet() {
     RefreshLabels();
 }
 
+void script_debugMenu::SetCurrentChallenge(int challengeIndex) {
+    PP::SetInt(PP::CloudId::DC_CURRENT_PROGRESS, 0);
+    PP::SetInt(PP::CloudId::DC_REWARD_STATS, 0);
+    if (DailyChallengeManager* dc = challenges()) dc->SetCurrentDailyChallenge(challengeIndex);
+}
+
+void script_debugMenu::ToggleCurrentDC() {
+    if (!debugBuild()) return;
+    DailyChallengeManager* dc = challenges();
+    if (!dc || dc->data.empty()) return;
+    SetCurrentChallenge((dc->CurrentDailyChallenge() + 1) % int(dc->data.size()));
+    RefreshLabels();
+}
+
+void script_debugMenu::ResetDCProgress() {
+    if (!debugBuild()) return;
+    DailyChallengeManager* dc = challenges();
+    if (!dc) return;
+    SetCurrentChallenge(dc->DebugCurrentDailyChallenge != -1 ? dc->DebugCurrentDailyChallenge
+                                                             : dc->CurrentDailyChallenge());
+    dc->HasSeenIntro(false);
+    RefreshLabels();
+}
+
 void script_debugMenu::ClearNumOfDCAchieved() {
     if (!debugBuild()) return;
     PP::SetInt(PP::CloudId::DC_NUM_CHALLENGES_COMPLETE, 0);
+    for (const auto& dog : CompanionData::Instance().Info())
+        if (dog->UnlockData.IsUnlockedbyDC() && !dog->cloudID.empty()) PP::SetIntUnsafe(dog->cloudID, 0);
     RefreshLabels();
 }
 
 void script_debugMenu::ResetProgress() {
     if (!debugBuild()) return;
     PP::DeleteAll();
-    ++cacheCleans;
+    engine::ContentBundleCache::current().clearCache();
     if (Hollowfield* root = Hollowfield::Instance()) root->Reset();
+    Money::LoadMoney();
     const engine::RuntimePlatform p = engine::AppInfo::current().platform();
     if (p != engine::RuntimePlatform::IPhonePlayer && p != engine::RuntimePlatform::Android)
         PP::SetLocalInt(PP::LocalId::CONTROL_METHOD, 4);
+    // The cloud-reset follow-up reads the stored tables back: what was set above is saved first.
+    PP::SaveToDevice();
     PP::PostResetiCloudData();
     resetMenu = true;
+    ResetDCProgress();
     RefreshLabels();
 }
 
 void script_debugMenu::ResetAchievements() {
     if (!debugBuild()) return;
-    ++achievementResets;
+    SocialAchievements::ResetAchievements();
 }
 
 void script_debugMenu::CleanCache() {
     if (!debugBuild()) return;
-    ++cacheCleans;
+    engine::ContentBundleCache::current().clearCache();
+}
+
+void script_debugMenu::AddCoins() {
+    if (!debugBuild()) return;
+    Money::Add(kDebugCoins, Money::Origin::Debug_Cheat, {}, "");
+    RefreshLabels();
+}
+
+bool script_debugMenu::SetMicroGoalLevel(int level) {
+    if (!debugBuild()) return false;
+    script_microgoalManager* ladder = missions();
+    if (!ladder) return false;
+    if (level < ladder->microgoalLevel) {
+        engine::Log::warning("script_debugMenu: the mission level " + std::to_string(ladder->microgoalLevel) +
+                             " cannot go back to " + std::to_string(level));
+        return false;
+    }
+    script_unlockManager* unlock = unlocks();
+    while (ladder->microgoalLevel < level) {
+        // The current mission counts as done, so the ladder's totals stay whole.
+        for (int slot = 0; slot < script_microgoalManager::NUM_ACTIVE_GOALS; ++slot)
+            if (script_microgoals* goal = ladder->GetActiveGoal(slot)) goal->SetAchieved();
+        ladder->IncrementMicrogoalLevel();
+        ladder->ProcessAll();
+        if (unlock) unlock->CheckWeaponUnlocks();
+    }
+    ladder->SaveActiveGoals();
+    if (unlock) {
+        unlock->GenerateUpsellWeapon();
+        unlock->UpdateMissionUnlockStates();
+    }
+    RefreshLabels();
+    return true;
+}
+
+void script_debugMenu::NextMicroGoalLevel() {
+    if (script_microgoalManager* ladder = missions()) SetMicroGoalLevel(ladder->microgoalLevel + 1);
+}
+
+void script_debugMenu::UnlockAll() {
+    if (!debugBuild()) return;
+    script_unlockManager* unlock = unlocks();
+    if (!unlock) return;
+    using Source = script_unlockManager::WeaponUnlockSource;
+    for (int w = 1; w < unlock->GetNumWeapons(); ++w)
+        if (!unlock->IsWeaponUnlocked(w)) unlock->WeaponBought(w, Source::Debug_Unlock);
+    for (const auto& dog : CompanionData::Instance().Info()) unlock->UnlockDog(dog.get());
+    unlock->UnlockAllModes();
+    PP::Save();
+    RefreshLabels();
 }
 
 void script_debugMenu::ExitOnCLick() {
@@ -166,10 +272,15 @@ void buildDebugMenu(engine::GameObject& menus, script_menuTransition& switcher) 
         {{labelled("InfiniteAmmoButton", "InfiniteAmmo", &m.InfiniteAmmoText),
           labelled("BrandButton", "ToggleBrandIntegrationFeature", &m.BIText),
           labelled("ClearDCButton", "ClearNumOfDCAchieved", &m.NumOfDCCompleted)}},
-        {{labelled("ResetProgressButton", "ResetProgress", &m.microGoalLevelText),
+        {{labelled("ToggleDCButton", "ToggleCurrentDC", &m.DCIndexText),
+          labelled("ResetDCButton", "ResetDCProgress", &m.progressText)}},
+        {{labelled("ResetProgressButton", "ResetProgress", nullptr),
           labelled("ResetAchievementsButton", "ResetAchievements", nullptr),
           labelled("CleanCacheButton", "CleanCache", nullptr)}},
-        {{labelled("RareSetButton", "ToggleRareSet", &m.rareSetText)}},
+        {{labelled("RareSetButton", "ToggleRareSet", &m.rareSetText),
+          labelled("AddCoinsButton", "AddCoins", nullptr),
+          labelled("MicroGoalLevelButton", "NextMicroGoalLevel", &m.microGoalLevelText),
+          labelled("UnlockAllButton", "UnlockAll", nullptr)}},
     };
     m.backButton = labelled("BackButton", "ExitOnCLick", nullptr);
 }

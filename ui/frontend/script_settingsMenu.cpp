@@ -111,10 +111,13 @@ void script_settingsMenu::Init() {
 }
 
 void script_settingsMenu::SwapToControllerScheme(bool showControllerInfo) {
+    SwapToControllerScheme(showControllerInfo, ControllerInputManager::GetConnectedControllerType());
+}
+
+void script_settingsMenu::SwapToControllerScheme(bool showControllerInfo, CONTROLLER_TYPE t) {
     if (showControllerInfo) {
-        const CONTROLLER_TYPE t = ControllerInputManager::GetConnectedControllerType();
         ShowKeyboardController(t == CONTROLLER_TYPE::KEYBOARD);
-        ShowMogaControllerInfo(t == CONTROLLER_TYPE::MOGA_POCKET || t == CONTROLLER_TYPE::MOGA_PRO);
+        ShowMogaControllerInfo(t == CONTROLLER_TYPE::MOGA_POCKET || t == CONTROLLER_TYPE::MOGA_PRO, t);
         ShowGojiController(t == CONTROLLER_TYPE::BLUE_GOJI);
         ShowOdieController(t == CONTROLLER_TYPE::APPLEGAMECONTROLLER || t == CONTROLLER_TYPE::SHIELD ||
                            t == CONTROLLER_TYPE::THUNDER || t == CONTROLLER_TYPE::ODIE_CONTROLLER ||
@@ -160,6 +163,10 @@ void script_settingsMenu::ShowKeyboardController(bool show) {
 }
 
 void script_settingsMenu::ShowMogaControllerInfo(bool show) {
+    ShowMogaControllerInfo(show, ControllerInputManager::GetConnectedControllerType());
+}
+
+void script_settingsMenu::ShowMogaControllerInfo(bool show, CONTROLLER_TYPE t) {
     engine::GameObject* p = childObject(mogaPro.get(), "panel_grp");
     engine::GameObject* q = childObject(mogaPocket.get(), "panel_grp");
     setActive(childObject(mogaPro.get(), "bkg_fader"), false);
@@ -169,7 +176,6 @@ void script_settingsMenu::ShowMogaControllerInfo(bool show) {
         setActive(q, false);
         return;
     }
-    const CONTROLLER_TYPE t = ControllerInputManager::GetConnectedControllerType();
     engine::GameObject* target = nullptr;
     engine::GameObject* layout = nullptr;
     std::string title, titleName;

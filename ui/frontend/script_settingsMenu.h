@@ -9,6 +9,7 @@
 #include "engine/Audio.h"
 #include "engine/ui/SpriteText.h"
 #include "engine/ui/SpriteToggle.h"
+#include "run/input/ControllerInputManager.h"
 #include "ui/BaseMenu.h"
 
 class ForceTouchToggle;
@@ -54,9 +55,13 @@ class script_settingsMenu : public BaseMenu {
     void DeleteData();
     // The credits button: the panel switcher shows the credits.
     void OpenCredits();
+    // The connected controller's layout, or the touch schemes (or the keyboard) without one.
     void SwapToControllerScheme(bool showControllerInfo);
+    // The same for a controller of the given type.
+    void SwapToControllerScheme(bool showControllerInfo, CONTROLLER_TYPE type);
     void ShowKeyboardController(bool show);
     void ShowMogaControllerInfo(bool show);
+    void ShowMogaControllerInfo(bool show, CONTROLLER_TYPE type);
     void ShowGojiController(bool show);
     void ShowOdieController(bool show);
     void ShowTouchControllerInfo(bool show);
