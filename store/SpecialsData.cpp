@@ -29,3 +29,14 @@ const RareSetData* SpecialsData::GetRareSetData() const {
         if (const RareSetData* active = GetByID(activeSetId)) return active;
     return rows.empty() ? nullptr : &rows.front();
 }
+
+bool SpecialsData::IsItemOnSale(const std::string& category) const {
+    if (activeSetId.empty()) return false;
+    const RareSetData* active = GetByID(activeSetId);
+    return active && active->ID == category && active->onPromotion;
+}
+
+void SpecialsData::SetActiveSet(const std::string& id) {
+    activeSetId = id;
+    OnActiveSetChanged.invoke(GetRareSetData());
+}

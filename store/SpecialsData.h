@@ -1,19 +1,22 @@
 #pragma once
-// This first form of the rare weapon set table holds only what the splash screen and the daily
-// challenge ask: rows set in code, the active set by id and its end, and the splash override. The
-// table file and sales come with the rare-set screens.
+// This first form of the rare weapon set table holds only what the splash screen, the daily
+// challenge and the mission screen ask: rows set in code, the active set by id and its end, the
+// splash override, the sale flag of a set and the change of the active set. The table file comes
+// with the rare-set screens.
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/util/DateTime.h"
+#include "engine/Event.h"
 
 class RareSetData {
   public:
     std::string ID;
     std::string iconPrefabArmoryname;
     std::string loadingScreenImage;  // the splash template's asset name
+    bool onPromotion = false;        // the set's weapons are sold at their discount price
 };
 
 class SpecialsData {
@@ -24,6 +27,11 @@ class SpecialsData {
     // The row of the active set, else the first row; null when the table is empty.
     const RareSetData* GetRareSetData() const;
     const RareSetData* GetByID(const std::string& id) const;
+    // A set is active, its ID is the category and it is on promotion.
+    bool IsItemOnSale(const std::string& category) const;
+    // Makes the set active (empty: none) and raises OnActiveSetChanged with the new row.
+    void SetActiveSet(const std::string& id);
+    engine::Event<const RareSetData*> OnActiveSetChanged;
 
     std::vector<RareSetData> rows;
     std::string activeSetId;           // empty: no set is active

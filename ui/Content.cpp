@@ -12,6 +12,7 @@
 #include "engine/Rendering.h"
 #include "engine/ui/UIButton.h"
 #include "progression/DailyChallengeContent.h"
+#include "progression/MissionContent.h"
 #include "store/script_storeMenu.h"
 #include "ui/PopupBuilders.h"
 #include "ui/ProfileConflictPopup.h"
@@ -219,7 +220,8 @@ void buildPopupManager(GameObject& root) {
                 popup = &buildShooting(root);
                 break;
             default:
-                popup = hf::progression::buildDailyChallengePopup(root, kind);
+                popup = hf::progression::buildMissionPopup(root, kind);
+                if (!popup) popup = hf::progression::buildDailyChallengePopup(root, kind);
                 if (!popup) popup = &buildMinimal(root, kind);
                 break;
         }

@@ -16,6 +16,9 @@
 #include "engine/ui/SpriteText.h"
 #include "engine/ui/SpriteToggle.h"
 #include "engine/ui/UIButton.h"
+#include "progression/MissionContent.h"
+#include "progression/MissionDisplay.h"
+#include "progression/script_microgoalManager.h"
 #include "run/GravePopup.h"
 #include "run/effects/script_musicPlayer.h"
 #include "run/input/ForceTouchManager.h"
@@ -235,6 +238,9 @@ void buildPauseMenu(GameObject& uiRoot, script_HUDMenu& hud, script_musicLoader*
     menu.missionCounter = &label(missions, "value_missionNumber");
     menu.rewardValue = &label(missions, "value_reward");
     menu.microgoalGroup = &missions;
+    GameObject& bars = child(missions, "bars");
+    for (int i = 0; i < script_microgoalManager::NUM_ACTIVE_GOALS; ++i)
+        menu.bars.emplace_back(&hf::progression::buildGoalBar(bars, i));
 
     GameObject& schemes = child(menuObject, "controlGroup", false);
     for (const char* method : {"SetTilt", "SetTouch", "SetVirtualRight", "SetVirtualLeft"}) {
@@ -290,6 +296,7 @@ void buildHudPanels(const HudScene& s) {
     buildArmour(s.hud, hud);
     buildScores(s.hud, hud);
     buildPauseMenu(s.uiRoot, hud, s.music);
+    hf::progression::buildMissionScreen(s.uiRoot);
 }
 
 std::string DescribeHud() {

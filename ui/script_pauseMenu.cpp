@@ -14,6 +14,7 @@
 #include "engine/ui/SpritePanelManager.h"
 #include "engine/ui/SpriteText.h"
 #include "engine/ui/SpriteToggle.h"
+#include "progression/MissionDisplay.h"
 #include "progression/script_achievements.h"
 #include "progression/script_microgoalManager.h"
 #include "run/effects/script_musicPlayer.h"
@@ -171,7 +172,15 @@ void script_pauseMenu::SetMicrogoals() {
 }
 
 void script_pauseMenu::PopulateMicrogoals() {
-    // The goal bars belong to the mission display; the number and the reward are shown here.
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        script_microgoals* goal = microgoals ? microgoals->GetActiveGoal(int(i)) : nullptr;
+        if (!bars[i]) continue;
+        bars[i]->gameObject().setActive(goal != nullptr);
+        if (!goal) continue;
+        bars[i]->Populate(goal);
+        bars[i]->SetAnimationProgress(1.0f);
+        bars[i]->SetCompleteState(goal->GetAchieved());
+    }
     const int level = microgoals ? microgoals->microgoalLevel : 0;
     if (missionCounter) missionCounter->setText(std::to_string(level + 1));
     if (rewardValue && microgoals)

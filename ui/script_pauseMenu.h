@@ -15,6 +15,7 @@ class SpriteToggle;
 }  // namespace engine
 
 class ForceTouchToggle;
+class MicroGoalBar;
 class script_HUDMenu;
 class script_microgoalManager;
 class script_musicLoader;
@@ -94,6 +95,7 @@ class script_pauseMenu : public BaseMenu {
     engine::Ref<engine::GameObject> exitButton;
     engine::Ref<script_musicLoader> musicLoader;
     engine::Ref<script_microgoalManager> microgoals;
+    std::vector<engine::Ref<MicroGoalBar>> bars;  // one per goal slot
     engine::Ref<engine::SpriteText> missionCounter;  // the mission number
     engine::Ref<engine::SpriteText> rewardValue;
     engine::Ref<engine::UIButton> playButton;
