@@ -156,6 +156,8 @@ LeaderBoardEntryPopulator* LeaderBoardPopulator::AddRow() {
 
 void LeaderBoardPopulator::PopulateScrollList() {
     listComplete = false;
+    if (friendsRoutine_) stopRoutine(friendsRoutine_);
+    friendsRoutine_ = 0;
     if (scrollList) scrollList->ClearList(true);
     const engine::AppInfo& device = engine::AppInfo::current();
     FacebookPlugin* social = socialNetwork();
@@ -203,7 +205,8 @@ void LeaderBoardPopulator::PopulateOffline() {
 
 void LeaderBoardPopulator::PopulateloggedIn() {
     state = State::LOGGED_IN;
-    startRoutine(WaitForLeaderboardToFillAndPopulate(), "WaitForLeaderboardToFillAndPopulate");
+    friendsRoutine_ =
+        startRoutine(WaitForLeaderboardToFillAndPopulate(), "WaitForLeaderboardToFillAndPopulate");
 }
 
 void LeaderBoardPopulator::PopulateNotSignedIn() {

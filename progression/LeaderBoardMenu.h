@@ -78,6 +78,8 @@ class LeaderBoardPopulator : public engine::Behaviour {
 
   private:
     LeaderBoardEntryPopulator* AddRow();
+    // The friends routine of the last build; a new build stops it so rows are never added twice.
+    engine::RoutineId friendsRoutine_ = 0;
 };
 
 class LeaderBoardMenu : public BaseMenu {

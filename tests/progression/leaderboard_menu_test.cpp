@@ -175,6 +175,12 @@ TEST_F(LeaderBoardMenuTest, TheFriendsListWaitsForTheReplyScrollsToThePlayerAndL
                   ->img->sprite,
               "profile:fb7");
 
+    // A rebuild while the reply is awaited (a social login) shows the list once.
+    show();
+    menu->OnFacebookLoggedIn();
+    runSeconds(0.6);
+    EXPECT_EQ(rows().size(), 6u);
+
     // The player not in the reply: nothing highlighted, the list at its top.
     facebook().accessTokenUserId = "someone-else";
     z->backend.replyFrames = 1;
