@@ -17,6 +17,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "progression/MissionScreenDriver.h"
 #include "progression/PerkBoostManager.h"
 #include "progression/ResultsPlayback.h"
 #include "progression/script_microgoalManager.h"
@@ -186,17 +187,24 @@ int play(const Options& opts) {
     const int storedScheme = PlayerProfile::GetLocalInt(LocalId::CONTROL_METHOD);
     const std::optional<int> scheme = input ? ScriptedInputPlayer::SchemeFor(*input) : std::nullopt;
     if (scheme) PlayerProfile::SetLocalInt(LocalId::CONTROL_METHOD, *scheme);
-    eng.loadSceneNow("fenmarch_dynamic");
-    eng.step();  // first activations: the run components join the restart registry
-    script_moveAction* move = script_moveAction::Instance();
-    if (!move) return fail("the run scene has no run controller");
+    script_moveAction* move = nullptr;
     ScriptedInputPlayer* player = nullptr;
-    if (input) {
-        player = &engine::GameObject::create("ScriptedInput").addComponent<ScriptedInputPlayer>();
-        player->kind = *input;
-    } else {
-        move->AIControlled = true;
-    }
+    // Into the run scene (again after the mission screen left for the front end), with the input.
+    const auto enterRunScene = [&] {
+        root.SetNextScene("fenmarch_dynamic");
+        eng.loadSceneNow("fenmarch_dynamic");
+        eng.step();  // first activations: the run components join the restart registry
+        move = script_moveAction::Instance();
+        if (!move) return false;
+        if (input) {
+            player = &engine::GameObject::create("ScriptedInput").addComponent<ScriptedInputPlayer>();
+            player->kind = *input;
+        } else {
+            move->AIControlled = true;
+        }
+        return true;
+    };
+    if (!enterRunScene()) return fail("the run scene has no run controller");
 
     int failures = 0, played = 0, bestDistance = 0, bestKills = 0;
     std::string saveError;
@@ -260,11 +268,13 @@ int play(const Options& opts) {
             std::string done;
             for (const std::string& name : openGoals)
                 if (!missions->IsGoalOpen(name)) done += (done.empty() ? "" : ",") + name;
-            missions->SaveActiveGoals();
-            const bool completed = missions->CompleteMission();
+            const hf::progression::MissionScreenVisit visit = hf::progression::VisitMissionScreen(eng);
             std::cout << "  missions: goals completed " << (done.empty() ? "none" : done)
-                      << (completed ? ", mission completed" : "") << ", mission level " << missions->microgoalLevel
-                      << "\n";
+                      << (visit.missionCompleted ? ", mission completed" : "") << ", mission level "
+                      << missions->microgoalLevel << "\n";
+            std::cout << "  mission screen: " << hf::progression::DescribeVisit(visit) << "\n";
+            if (!visit.ok) ++failures;
+            if (visit.leftForFrontEnd && !enterRunScene()) return fail("the run scene has no run controller");
         }
         if (player) {
             TouchControls2* controls = TouchControls2::GetInstance();

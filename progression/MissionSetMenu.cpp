@@ -158,8 +158,12 @@ void MissionSetMenu::Init(bool animate) {
 void MissionSetMenu::RefreshUI() {
     UpdateMissionInfo();
     script_microgoalManager* m = missions();
-    for (std::size_t i = 0; i < bars.size(); ++i)
-        if (bars[i]) bars[i]->Populate(m ? m->GetActiveGoal(int(i)) : nullptr);
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        if (!bars[i]) continue;
+        script_microgoals* goal = m ? m->GetActiveGoal(int(i)) : nullptr;
+        bars[i]->gameObject().setActive(goal != nullptr);  // a slot left empty past the last mission
+        bars[i]->Populate(goal);
+    }
 }
 
 void MissionSetMenu::UpdateMissionInfo() {
@@ -349,6 +353,7 @@ engine::Routine MissionCompletePopupManager::DelayReturnToMenu(engine::Ref<scrip
 void MissionCompletePopup::Init() {
     GenericPopup::Init();
     coinsPaid = 0;
+    closing_ = false;
     if (const script_microgoalManager* m = missions()) missionCounter.SetCount(m->GetMicrogoalLevel());
     SetUpCurrencyNodes();
     for (const auto& part : components)
@@ -371,6 +376,9 @@ void MissionCompletePopup::SetUpCurrencyNodes() {
 }
 
 void MissionCompletePopup::Cancel() {
+    // Pressed again while closing, the outro would start over and the popup never close.
+    if (closing_) return;
+    closing_ = true;
     if (auto* clipsOn = getComponent<engine::Animation>()) clipsOn->play(outroAnimName);
     startRoutine(DelayExit(), "DelayExit");
 }

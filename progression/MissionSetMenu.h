@@ -169,6 +169,7 @@ class MissionCompletePopup : public GenericPopup {
 
   private:
     engine::Routine DelayExit();
+    bool closing_ = false;
 };
 
 class ProgresssionMissionComponent : public MissionCompletePopup::MissionComponent {

@@ -2,11 +2,13 @@
 
 #include "core/Hollowfield.h"
 #include "core/profile/PlayerProfile.h"
+#include "engagement/FunnelEventManager.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/StaticRegistry.h"
 #include "progression/DailyChallengeManager.h"
 #include "progression/LeaderBoardMenu.h"
+#include "progression/MissionSetMenu.h"
 #include "progression/PostGameScoreAnim.h"
 #include "progression/SocialManager.h"
 #include "progression/script_perkManager.h"
@@ -177,6 +179,9 @@ bool ResultsSlot::RateGame() {
 }
 
 bool ResultsSlot::Missions() {
+    const Hollowfield* root = Hollowfield::Instance();
+    if (root && root->playthroughs <= 1) FunnelEventManager::SendFunnelEvent(FunnelEventManager::EventType::nuf, 12);
+    MissionSetMenu::Open(true);
     ResultsLog::steps.push_back({K::MISSIONS, 0, 0});
     return true;
 }

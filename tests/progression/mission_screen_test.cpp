@@ -10,6 +10,7 @@
 #include "progression/DailyChallengeFixture.h"
 #include "progression/MicroGoalData.h"
 #include "progression/MissionDisplay.h"
+#include "progression/MissionScreenDriver.h"
 #include "progression/MissionSetMenu.h"
 #include "progression/UnlockInfoPanels.h"
 #include "store/Money.h"
@@ -214,8 +215,13 @@ TEST_F(MissionScreenTest, APopupClosedBeforeItsIntroEndsStillPaysOnce) {
     MissionCompletePopup* p = shownPopup();
     ASSERT_NE(p, nullptr);
     p->DisableInputDelay();
-    p->Cancel();
-    ASSERT_TRUE(runUntil([&] { return popups->GetActivePopup() == nullptr; }, 200));
+    // Tapped again and again while it closes: it still closes, once.
+    ASSERT_TRUE(runUntil(
+        [&] {
+            if (popups->GetActivePopup() == p && !p->isBeingDismissed) p->Cancel();
+            return popups->GetActivePopup() == nullptr;
+        },
+        200));
     runFrames(60);
     EXPECT_EQ(Money::GetAmount(), 1000 + reward);
 }
@@ -352,6 +358,33 @@ TEST_F(MissionScreenTest, ThePauseMenuShowsTheGoalsFilledWithTheirCompleteState)
     EXPECT_TRUE(bars[2]->completeTick->activeSelf()) << "done in this run";
     EXPECT_FALSE(bars[2]->skipButton->activeSelf());
     EXPECT_EQ(bars[0]->decriptionText->text(), missions().GetActiveGoal(0)->GetDisplayName());
+}
+
+TEST_F(MissionScreenTest, APlayerSettlesTheScreenByClosingThePopupThroughItsButton) {
+    level(1);
+    allDoneBefore();
+    const int reward = missions().GetTokenValue();
+    MissionSetMenu::Open(true);
+    const hf::progression::MissionScreenVisit v = hf::progression::SettleMissionScreen(eng());
+    ASSERT_TRUE(v.ok) << v.error << " / " << v.shown;
+    EXPECT_TRUE(v.missionCompleted);
+    EXPECT_EQ(v.popup, "MISSION_COMPLETED");
+    EXPECT_EQ(v.coinsPaid, reward);
+    EXPECT_EQ(v.shown.rfind(
+                  "mission 3, reward +" + StringExtensions::FormatCurrency(missions().GetTokenValue()), 0),
+              0u)
+        << v.shown;
+
+    // Nothing more to complete: it settles at once, paying nothing.
+    const hf::progression::MissionScreenVisit again = hf::progression::SettleMissionScreen(eng());
+    ASSERT_TRUE(again.ok) << again.error;
+    EXPECT_FALSE(again.missionCompleted);
+    EXPECT_EQ(again.coinsPaid, 0);
+    EXPECT_TRUE(again.popup.empty());
+
+    ASSERT_TRUE(ui::tap(eng(), "GUICamera/UIRoot/MissionSets/buttons/ButtonNext"));
+    EXPECT_EQ(hf::progression::DescribeMissionScreen(), "mission screen not shown");
+    EXPECT_FALSE(hf::progression::SettleMissionScreen(eng()).ok);
 }
 
 // ---- the older goal line

@@ -1,0 +1,36 @@
+#pragma once
+// The mission screen the player's way, for the headless app and tests: its state as one line,
+// and a wait through the bars' fill and the after-mission popup (closed with its close button)
+// until the screen idles, ready for Next.
+#include <string>
+
+namespace engine {
+class Engine;
+}
+
+namespace hf::progression {
+
+// "mission 3, reward +150; goals: <name> 5 to go | <name> done | ...; next unlock <panel>", or
+// "mission screen not shown".
+std::string DescribeMissionScreen();
+
+struct MissionScreenVisit {
+    bool ok = false;
+    std::string error;  // why it did not settle
+    bool missionCompleted = false;
+    bool leftForFrontEnd = false;  // the daily challenge's intro took the game to the front end
+    std::string popup;             // the after-mission popup's kind, empty when none
+    int coinsPaid = 0;             // what the wallet gained meanwhile
+    std::string shown;             // DescribeMissionScreen() once it settled
+};
+
+// Runs frames until the bars have filled and any after-mission popup has been closed through
+// its button (or, when the popup left for the front end, until the scene "UI" is there), at most
+// maxSeconds of game time.
+MissionScreenVisit SettleMissionScreen(engine::Engine& eng, double maxSeconds = 30.0);
+// The same, opening the screen first (as the results flow does) when it is not shown.
+MissionScreenVisit VisitMissionScreen(engine::Engine& eng, double maxSeconds = 30.0);
+// "after-mission popup MISSION_COMPLETED, 150 coins paid; <the screen>", or why it failed.
+std::string DescribeVisit(const MissionScreenVisit& visit);
+
+}  // namespace hf::progression
