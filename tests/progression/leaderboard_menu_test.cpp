@@ -273,7 +273,9 @@ TEST_F(LeaderBoardMenuTest, InTheResultsFlowNextEndsTheLeaderboardKindAndAFirstR
     const auto funnelSteps = [] {
         std::vector<std::string> out;
         for (const auto& e : Analytics::Sent())
-            if (e.Name == "funnel.nuf") out.push_back(e.Text("Progression"));
+            // This screen's steps; the later screens send their own.
+            if (e.Name == "funnel.nuf" && (e.Text("Progression") == "8" || e.Text("Progression") == "9"))
+                out.push_back(e.Text("Progression"));
         return out;
     };
     for (bool firstRun : {true, false}) {
