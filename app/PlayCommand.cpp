@@ -20,6 +20,7 @@
 #include "progression/MissionScreenDriver.h"
 #include "progression/PerkBoostManager.h"
 #include "progression/ResultsPlayback.h"
+#include "progression/script_hardcoreMenu.h"
 #include "progression/script_microgoalManager.h"
 #include "progression/script_perkManager.h"
 #include "progression/script_unlockManager.h"
@@ -31,8 +32,8 @@
 #include "run/script_trackables.h"
 #include "store/Money.h"
 #include "ui/HUDContent.h"
-#include "weapons/WeaponRunSummary.h"
 #include "weapons/CompanionManager.h"
+#include "weapons/WeaponRunSummary.h"
 
 namespace hf::app {
 namespace {
@@ -155,6 +156,9 @@ int play(const Options& opts) {
     const std::optional<std::vector<PERK>> chosenPerks = parsePerks(opts.value("--perks"), perksError);
     if (!chosenPerks) return fail(perksError);
     const bool dog = opts.flag("--dog");
+    const std::string loadout = opts.value("--loadout");
+    if (!loadout.empty() && mode != Hollowfield::GAME_MODE::HARDCORE)
+        return fail("--loadout is for --mode hardcore");
     if (dog && !chosenPerks->empty()) return fail("--dog gives the dog perk free; to buy it, add DOG to --perks");
 
     engine::Log::setVerbose(opts.flag("--verbose"));
@@ -180,6 +184,15 @@ int play(const Options& opts) {
         }
     }
     root.SetMode(*mode);
+    if (*mode == Hollowfield::GAME_MODE::HARDCORE) {
+        // As the loadout screen's play: the crates hold only these (the stored ones without --loadout).
+        std::vector<std::string> chosen;
+        if (const std::string error = hf::progression::ChooseHardcoreLoadout(loadout, chosen); !error.empty())
+            return fail(error);
+        std::string list;
+        for (const std::string& id : chosen) list += (list.empty() ? "" : ",") + id;
+        std::cout << "loadout: " << (list.empty() ? "none" : list) << "\n";
+    }
     root.SetNextScene("fenmarch_dynamic");
     // The scripted input plays with its own steering scheme; the player's stored one comes back after.
     using LocalId = PlayerProfile::LocalId;
@@ -345,6 +358,7 @@ const CommandRegistration reg({"play",
                                 {"--perks", "PERK,PERK"},
                                 {"--pause-at", "S"},
                                 {"--dog", ""},
+                                {"--loadout", "WEAPON,WEAPON,WEAPON"},
                                 {"--verbose", ""}},
                                {},
                                play});

@@ -7,6 +7,7 @@
 #include "engine/ui/UIButton.h"
 #include "progression/DailyChallengePopups.h"
 #include "progression/DayChallengePanels.h"
+#include "progression/ModeSelectContent.h"
 #include "ui/PopupBuilders.h"
 #include "ui/script_ImageLoader.h"
 
@@ -112,6 +113,8 @@ script_popup* buildDailyChallengePopup(GameObject& root, POPUPS kind) {
             return &buildInfo(root);
         case POPUPS::DAY_CHALLENGE_COMPLETE:
             return &buildDogWon(root);
+        case POPUPS::MODE_INFO_POPUP:
+            return &buildModeInfoPopup(root);
         default:
             return nullptr;
     }

@@ -6,13 +6,14 @@
 #include "engine/AppInfo.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
+#include "engine/Rendering.h"
 #include "engine/ui/SpritePanel.h"
 #include "engine/ui/SpriteText.h"
 #include "engine/ui/SpriteToggle.h"
-#include "engine/Rendering.h"
 #include "engine/ui/UIButton.h"
 #include "progression/DailyChallengeContent.h"
 #include "progression/MissionContent.h"
+#include "progression/ModeSelectContent.h"
 #include "store/script_storeMenu.h"
 #include "ui/PopupBuilders.h"
 #include "ui/ProfileConflictPopup.h"
@@ -284,6 +285,7 @@ void registerContent(engine::Engine& e) {
     e.registerTemplate("UIAudioManager", buildUIAudioManager);
     e.registerTemplate(std::string(script_popupManager::kTemplate), buildPopupManager);
     registerFrontEndContent(e);
+    hf::progression::registerModeSelectContent(e);
     // Error popups go through the popup manager from here on.
     QXAssertError::SetPopupHook([](const std::string& error) { ShowErrorPopup(error); });
 }

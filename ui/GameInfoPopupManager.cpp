@@ -3,6 +3,7 @@
 #include "core/Hollowfield.h"
 #include "core/profile/PlayerProfile.h"
 #include "engagement/FunnelEventManager.h"
+#include "progression/script_modesMenu.h"
 #include "run/input/ForceTouchManager.h"
 #include "run/script_trackables.h"
 #include "ui/TutorialPopups.h"
@@ -128,6 +129,5 @@ engine::Routine GameInfoPopupManager::LaunchForceTouch() {
 
 engine::Routine GameInfoPopupManager::LaunchModeInfoPopup() {
     co_await engine::seconds(popupDelay);
-    // The mode-info popup has no title and description of its own yet: it shows its layout.
-    launch(POPUPS::MODE_INFO_POPUP);
+    ModeInfoPopup::Launch(int(Hollowfield::CurrentMode()));
 }

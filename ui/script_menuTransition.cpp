@@ -10,7 +10,9 @@
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
+#include "progression/DailyChallengeModeSelectMenu.h"
 #include "progression/LeaderboardManager.h"
+#include "progression/script_hardcoreMenu.h"
 #include "run/input/ControllerInputManager.h"
 #include "ui/PopupConfigManager.h"
 #include "ui/frontend/script_creditsMenu.h"
@@ -153,12 +155,16 @@ void script_menuTransition::Init(Panel* panel) {
         if (auto* s = panel->getComponent<script_creditsMenu>()) s->Init();
         if (auto* s = panel->getComponent<script_textList>()) s->Init();
         setUpCreditsBack();
+    } else if (panel == modes.get()) {
+        if (auto* s = panel->getComponent<DailyChallengeModeSelectMenu>()) s->Init();
+    } else if (panel == hardcore.get()) {
+        if (auto* s = panel->getComponent<script_hardcoreMenu>()) s->Init();
     } else if (panel == debugPanel.get()) {
 #ifdef HF_DEVELOPER_MENU
         if (auto* s = panel->getComponent<script_debugMenu>()) s->Init();
 #endif
     }
-    // The perks, leaderboards, mode-select and hardcore screens initialise themselves once built.
+    // The perks and leaderboards screens initialise themselves once built.
 }
 
 void script_menuTransition::setUpCreditsBack() {

@@ -218,6 +218,9 @@ bool PlayerProfile::HasKey(std::string_view key) {
 bool PlayerProfile::HasLocalKey(LocalId id) {
     return state().local->contains(GetLocalKey(id));
 }
+bool PlayerProfile::HasLocalKey(LocalId id, int index) {
+    return state().local->contains(indexedKey(GetLocalKey(id), index));
+}
 void PlayerProfile::DeleteKey(CloudId id) {
     state().cloud->erase(GetCloudKey(id));
 }

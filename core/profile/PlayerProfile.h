@@ -81,6 +81,7 @@ class PlayerProfile {
     static bool HasKey(CloudId id);
     static bool HasKey(std::string_view key);
     static bool HasLocalKey(LocalId id);
+    static bool HasLocalKey(LocalId id, int index);
     static void DeleteKey(CloudId id);
     static void DeleteLocalKey(LocalId id);
     static void DeleteTableKey(CloudId id, ProfileTable* table);

@@ -10,6 +10,7 @@
 #include "engine/ui/SpriteText.h"
 #include "engine/ui/SpriteToggle.h"
 #include "engine/ui/UIButton.h"
+#include "progression/ModeSelectContent.h"
 #include "run/input/ForceTouchManager.h"
 #include "ui/frontend/script_mainMenu.h"
 #include "ui/frontend/script_settingsMenu.h"
@@ -213,6 +214,8 @@ void buildFrontEnd(GameObject& gui) {
     buildSettings(menus, switcher);
     buildCredits(menus, switcher);
     buildPlaceholder(menus, switcher, "LeaderboardsMenu");
+    hf::progression::buildModeSelectScreen(panel(menus, "DailyChallengeMenu").gameObject(), switcher);
+    hf::progression::buildHardcoreScreen(panel(menus, "HardcoreMenu").gameObject(), switcher);
 #ifdef HF_DEVELOPER_MENU
     buildDebugMenu(menus, switcher);
 #endif
