@@ -175,6 +175,9 @@ int play(const Options& opts) {
     eng.loadSceneNow("boot");
     eng.step();
     Hollowfield& root = hf::run::ensureAppRoot();
+    if (const script_perkManager* perks = script_perkManager::instance(); perks && perks->tokensLeftPendingPaid > 0)
+        std::cout << "coins left pending when the game last stopped: " << perks->tokensLeftPendingPaid
+                  << " paid\n";
     if (daily) {
         std::string why;
         mode = dailyChallengeMode(root, why);

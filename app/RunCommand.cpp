@@ -1,10 +1,8 @@
-// The default command: boot the game from the scene "boot" on a stand-in device and play the
-// player's road (splash, main menu, Play through the UI driver, "Loading", a run with the
-// auto-play, and back to the front end after the death), then tell what the start-up did. With
-// --frames it only steps that many frames at a fixed delta.
+// The default command: boot the game from the scene "boot" on a stand-in device and play a
+// session the player's way (ui/PlayerSession.h: the front end, the perks screen, runs with the
+// auto-play, the results and the mission screen, for --runs N runs), then tell what the start-up
+// did. With --frames it only steps that many frames at a fixed delta.
 #include <charconv>
-#include <cstdio>
-#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -20,13 +18,7 @@
 #include "engine/AppInfo.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "engine/ui/SpritePanel.h"
-#include "progression/ResultsPlayback.h"
-#include "run/HeadlessRun.h"
-#include "run/script_moveAction.h"
-#include "ui/Driver.h"
-#include "ui/HUDContent.h"
-#include "ui/frontend/FrontEnd.h"
+#include "ui/PlayerSession.h"
 
 namespace hf::app {
 namespace {
@@ -80,97 +72,11 @@ engine::SystemLanguage languageFor(const std::string& text, std::string& code) {
     return SystemLanguage::Unknown;
 }
 
-constexpr int kStageFrames = 60 * 60;  // a minute of frames for each step of the road
-constexpr double kRunSeconds = 600.0;
-
-bool stepUntil(engine::Engine& eng, const std::function<bool()>& done) {
-    for (int i = 0; i < kStageFrames; ++i) {
-        if (done()) return true;
-        if (interrupted() || eng.quitRequested()) return false;
-        eng.step();
-    }
-    return done();
-}
-
-std::string seconds(double s) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.2f", s);
-    return buf;
-}
-
-// The auto-play taps away what pops up in a run (the tutorials pause it).
-bool tapAwayOrStop() {
-    hf::ui::TapAwayPopup();
-    return interrupted();
-}
-
-// Plays the run of the loaded run scene with the auto-play, then its results (each screen
-// continued), and goes back to the front end.
-bool playTheRun(engine::Engine& eng) {
-    eng.step();
-    script_moveAction* move = script_moveAction::Instance();
-    if (!move) {
-        std::cerr << "hollowfield: the run scene has no run controller\n";
-        return false;
-    }
-    move->AIControlled = true;
-    const hf::run::RunReport r = hf::run::playRun(eng, kRunSeconds, tapAwayOrStop);
-    std::cout << "  run: distance " << r.distance << ", kills " << r.kills << ", duration "
-              << seconds(r.duration) << " s, cause: " << r.cause << "\n";
-    if (!r.died) return false;
-    if (r.handedOff && !hf::progression::playResults(eng, std::cout)) {
-        std::cerr << "hollowfield: the results flow did not finish\n";
-        return false;
-    }
-    eng.loadScene("UI");
-    if (!stepUntil(eng, [&] { return eng.activeSceneName() == "UI"; })) return false;
-    std::cout << "  after the death: scene \"UI\"\n";
-    return true;
-}
-
-// The player's road from the boot scene; false (with a line on stderr) when a step was not reached.
-bool playRoad(engine::Engine& eng) {
-    const double bootStart = eng.time().time;
-    if (!stepUntil(eng, [&] { return eng.activeSceneName() != "boot"; })) return false;
-    if (eng.activeSceneName() == "fenmarch_dynamic") {
-        std::cout << "  boot: a new player goes straight into the run \"fenmarch_dynamic\"\n";
-        return playTheRun(eng);
-    }
-    if (eng.activeSceneName() != "UI") {
-        std::cerr << "hollowfield: the boot went to \"" << eng.activeSceneName() << "\"\n";
-        return false;
-    }
-    std::cout << "  boot: \"UI\" after " << seconds(eng.time().time - bootStart) << " s, panel "
-              << ::ui::currentPanelName(eng) << "\n";
-    const double opened = eng.time().time;
-    auto mainShown = [&] {
-        engine::SpritePanel* p = ::ui::currentPanel(eng);
-        return p && p->gameObject().name() == "MainMenu" && !p->isTransitioning();
-    };
-    if (!stepUntil(eng, mainShown)) {
-        std::cerr << "hollowfield: the splash did not move on to the main menu\n";
-        return false;
-    }
-    std::cout << "  splash: main menu after " << seconds(eng.time().time - opened) << " s\n";
-    for (int i = 0; i < 30; ++i) eng.step();  // a player's look at the menu
-    if (!::ui::tap(eng, std::string(hf::ui::kMenusPath) + "/MainMenu/PlayButton")) {
-        std::cerr << "hollowfield: the play button could not be pressed\n";
-        return false;
-    }
-    bool sawLoading = false;
-    if (!stepUntil(eng, [&] {
-            sawLoading = sawLoading || eng.activeSceneName() == "Loading";
-            return eng.activeSceneName() == "fenmarch_dynamic";
-        })) {
-        std::cerr << "hollowfield: Play did not reach the run\n";
-        return false;
-    }
-    std::cout << "  pressed Play: " << (sawLoading ? "\"Loading\" -> " : "") << "\"fenmarch_dynamic\"\n";
-    return playTheRun(eng);
-}
-
 int runGame(const Options& opts) {
     const bool road = !opts.flag("--frames");
+    const auto runs = wholeNumber(opts.value("--runs", "1"));
+    if (!runs || *runs < 1 || *runs > 1000) return fail("--runs needs a whole number from 1 to 1000");
+    if (!road && opts.flag("--runs")) return fail("--runs plays a session; --frames only steps frames");
     const auto frames = wholeNumber(opts.value("--frames", "600"));
     if (!frames || *frames < 0 || *frames > kMaxFrames)
         return fail("--frames needs a whole number from 0 to " + std::to_string(kMaxFrames));
@@ -216,7 +122,17 @@ int runGame(const Options& opts) {
     bool roadDone = true;
     if (road) {
         std::cout << "hollowfield: the player's road\n";
-        roadDone = playRoad(eng);
+        hf::ui::SessionOptions session;
+        session.runs = *runs;
+        session.stop = [] { return interrupted(); };
+        const hf::ui::SessionResult r = hf::ui::playSession(eng, session, std::cout);
+        std::cout << "session: " << r.runsPlayed << " of " << *runs << " runs played, coins " << r.coins
+                  << ", mission level " << r.missionLevel << "\n";
+        if (!r.ok && !r.interrupted) std::cerr << "hollowfield: " << r.error << "\n";
+        roadDone = r.ok;
+        // What a quit saves.
+        eng.pauseApp();
+        eng.step();
     } else {
         for (int i = 0; i < *frames && !interrupted() && !eng.quitRequested(); ++i) eng.step();
     }
@@ -247,9 +163,11 @@ int runGame(const Options& opts) {
 }
 
 const CommandRegistration reg({"run",
-                               "boot the game and play the road through the menus into a run and back "
-                               "(the command when none is given); --frames N only steps N frames",
+                               "boot the game and play a session: front end, perks screen, run, results, mission "
+                               "screen, perks screen, next run (the command when none is given); --runs N "
+                               "runs; --frames N only steps N frames",
                                {{"--frames", "N"},
+                                {"--runs", "N"},
                                 {"--device-memory", "MB"},
                                 {"--cpus", "N"},
                                 {"--os", "\"...\""},

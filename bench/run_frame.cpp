@@ -16,12 +16,15 @@
 // ahead. Goals: mean <= 167 us and no allocation in any steady frame (targets, kill counts and
 // blood come from pools and reused buffers).
 #include <benchmark/benchmark.h>
+#include <execinfo.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <new>
 #include <vector>
@@ -77,6 +80,59 @@ double referenceKernelMicros() {
         best = std::min(best, std::chrono::duration<double, std::micro>(t1 - t0).count());
     }
     return best;
+}
+
+// HF_ALLOC_TRACE=1 in the environment: every distinct call stack that allocates in a steady frame
+// is printed once at the end of the case, with its count (resolve the offsets with addr2line).
+struct AllocationSite {
+    void* frames[24];
+    int depth;
+    std::size_t count;
+};
+AllocationSite g_sites[64];
+int g_siteCount = 0;
+std::size_t g_sitesLost = 0;
+bool g_inHook = false;
+void recordAllocation(std::size_t) {
+    if (g_inHook) return;
+    g_inHook = true;
+    AllocationSite probe{};
+    probe.depth = backtrace(probe.frames, 24);
+    bool found = false;
+    for (int i = 0; i < g_siteCount && !found; ++i)
+        if (g_sites[i].depth == probe.depth &&
+            std::memcmp(g_sites[i].frames, probe.frames, sizeof(void*) * std::size_t(probe.depth)) == 0) {
+            ++g_sites[i].count;
+            found = true;
+        }
+    if (!found) {
+        if (g_siteCount < 64) {
+            probe.count = 1;
+            g_sites[g_siteCount++] = probe;
+        } else {
+            ++g_sitesLost;
+        }
+    }
+    g_inHook = false;
+}
+bool allocationTrace() {
+    static const bool on = [] {
+        const char* v = std::getenv("HF_ALLOC_TRACE");
+        if (!v || !*v || std::strcmp(v, "0") == 0) return false;
+        void* warm[4];
+        backtrace(warm, 4);  // the first call loads the unwinder (and allocates)
+        return true;
+    }();
+    return on;
+}
+void printAllocationSites() {
+    for (int i = 0; i < g_siteCount; ++i) {
+        std::fprintf(stderr, "-- steady-frame allocation site %d: %zu allocations\n", i, g_sites[i].count);
+        backtrace_symbols_fd(g_sites[i].frames, g_sites[i].depth, 2);
+    }
+    if (g_sitesLost) std::fprintf(stderr, "-- %zu allocations at further sites\n", g_sitesLost);
+    g_siteCount = 0;
+    g_sitesLost = 0;
 }
 
 constexpr int kFramesPerSecond = 60;
@@ -135,9 +191,11 @@ void runFrames(benchmark::State& state, bool firing) {
         std::vector<double> micros(static_cast<std::size_t>(frames));
         std::size_t steadyAllocations = 0;
         int allocatingSteadyFrames = 0;
+        const bool trace = allocationTrace();
         const auto begin = Clock::now();
         const double cpuBegin = threadCpuSeconds();
         for (int f = 0; f < frames; ++f) {
+            if (trace && f == warmFrames) hftest::g_allocationHook = recordAllocation;
             if (firing) {
                 // Held down: the auto-play's own release is skipped.
                 controls->SetShoot(true);
@@ -155,6 +213,8 @@ void runFrames(benchmark::State& state, bool firing) {
             micros[std::size_t(f)] = std::chrono::duration<double, std::micro>(t1 - t0).count();
         }
         const double wall = std::chrono::duration<double>(Clock::now() - begin).count();
+        hftest::g_allocationHook = nullptr;
+        if (trace) printAllocationSites();
         const double cpuMean = (threadCpuSeconds() - cpuBegin) * 1e6 / frames;
         state.SetIterationTime(wall);
 

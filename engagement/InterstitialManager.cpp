@@ -1,7 +1,9 @@
 #include "engagement/InterstitialManager.h"
 
 #include "engine/StaticRegistry.h"
+#include "platform/Advertising.h"
 #include "progression/script_perkManager.h"
+#include "store/Money.h"
 
 namespace {
 std::vector<std::string>& cached() {
@@ -14,10 +16,6 @@ std::vector<std::string>& shown() {
 }
 bool s_showing = false;
 int s_initCalls = 0;
-bool s_videoAvailable = false;
-bool s_videoOpen = false;
-std::string s_videoReward;
-std::function<void(bool)> s_videoDone;
 }  // namespace
 
 HF_STATIC_RESET(interstitialSlots) {
@@ -25,10 +23,6 @@ HF_STATIC_RESET(interstitialSlots) {
     shown().clear();
     s_showing = false;
     s_initCalls = 0;
-    s_videoAvailable = false;
-    s_videoOpen = false;
-    s_videoReward.clear();
-    s_videoDone = nullptr;
     InterstitialManager::runVideoRewardMultiplier = 2;
     InterstitialManager::IVIMultiplierStartLevel = 0;
 }
@@ -57,46 +51,111 @@ int InterstitialManager::InitCalls() {
     return s_initCalls;
 }
 
-void InterstitialManager::SetRewardedVideoAvailable(bool available) {
-    s_videoAvailable = available;
-}
-
-bool InterstitialManager::IsRewardedVideoAvailable(const std::string& origin) {
-    return s_videoAvailable && !s_videoOpen && !origin.empty();
-}
-
-bool InterstitialManager::ShowRewardedVideo(const std::string& origin, const std::string& reward,
-                                            std::function<void(bool)> done) {
-    if (!IsRewardedVideoAvailable(origin)) return false;
-    s_videoOpen = true;
-    s_videoReward = reward;
-    s_videoDone = std::move(done);
-    return true;
-}
-
-bool InterstitialManager::IsRewardedVideoOpen() {
-    return s_videoOpen;
-}
-
-void InterstitialManager::FinishRewardedVideo(bool watched) {
-    if (!s_videoOpen) return;
-    s_videoOpen = false;
-    if (watched && s_videoReward == "MULTIPLIER") {
-        if (script_perkManager* perks = script_perkManager::instance()) {
-            const int share = perks->GetPerkTokensEarned(false) * (runVideoRewardMultiplier - 1);
-            // The whole pending amount counts as the ad's from now on.
-            perks->AddTokensEarned(share > 0 ? share : 0, Money::Origin::Incentivised_Ad);
-        }
-    }
-    auto done = std::move(s_videoDone);
-    s_videoDone = nullptr;
-    if (done) done(watched);
-}
-
 void InterstitialManager::Show(const std::string& placement) {
     shown().push_back(placement);
 }
 
 const std::vector<std::string>& InterstitialManager::ShownPlacements() {
     return shown();
+}
+
+namespace {
+using Ads = Tavlin::Advertising::Advertising;
+struct VideoState {
+    engine::Event<> watched, rewarded;
+    bool subscribed = false;
+    bool rewardedThisVideo = false;
+    std::function<void(bool)> done;
+};
+VideoState& video() {
+    static VideoState v;
+    return v;
+}
+
+void onVideoClosed() {
+    VideoState& v = video();
+    auto done = std::move(v.done);
+    v.done = nullptr;
+    if (done) done(v.rewardedThisVideo);
+    v.watched.invoke();
+}
+}  // namespace
+
+HF_STATIC_RESET(interstitialVideos) {
+    video() = VideoState{};
+    InterstitialManager::watchVideoReward = 20;
+}
+
+engine::Event<>& InterstitialManager::OnVideoWatched() {
+    return video().watched;
+}
+
+engine::Event<>& InterstitialManager::OnVideoRewarded() {
+    return video().rewarded;
+}
+
+std::string InterstitialManager::RewardName(Reward reward) {
+    return reward == Reward::PERKBOOST ? "PERKS_BOOST" : engine::name(reward);
+}
+
+void InterstitialManager::SetRewardedVideoAvailable(bool available) {
+    Ads::SetVideoAvailable(available);
+}
+
+bool InterstitialManager::IsRewardedVideoAvailable(const std::string& origin) {
+    return Ads::IsVideoAvailable(origin);
+}
+
+bool InterstitialManager::ShowRewardedVideo(const std::string& origin, const std::string& reward,
+                                            std::function<void(bool)> done) {
+    VideoState& v = video();
+    if (!v.subscribed) {
+        v.subscribed = true;
+        Ads::RewardedVideoRewarded().add(&InterstitialManager::OnRewardedVideoRewarded);
+        Ads::VideoClosed().add(&onVideoClosed);
+    }
+    const int quantity = reward == "CASH" || reward == "PERKS" ? watchVideoReward : 0;
+    if (!Ads::ShowRewardedVideo(origin, reward, quantity)) return false;
+    v.rewardedThisVideo = false;
+    v.done = std::move(done);
+    return true;
+}
+
+bool InterstitialManager::ShowVideo(IVIOrigin origin, Reward reward) {
+    return ShowRewardedVideo(engine::name(origin), RewardName(reward), {});
+}
+
+bool InterstitialManager::IsRewardedVideoOpen() {
+    return Ads::IsShowingVideo();
+}
+
+void InterstitialManager::FinishRewardedVideo(bool watched) {
+    Ads::FinishVideo(watched);
+}
+
+bool InterstitialManager::IsAdReady() {
+    return Ads::IsShowingVideo();
+}
+
+bool InterstitialManager::HasShownAd() {
+    return false;
+}
+
+void InterstitialManager::OnRewardedVideoRewarded(const std::string& placementId, const std::string& reward,
+                                                  int quantity) {
+    (void)placementId;
+    video().rewardedThisVideo = true;
+    script_perkManager* perks = script_perkManager::instance();
+    if (perks && (reward == "CASH" || reward == "PERKS")) {
+        if (quantity > 0) {
+            perks->AddTokensEarned(quantity, Money::Origin::Incentivised_Ad);
+            perks->AwardTokens();
+        }
+        if (reward == "PERKS") perks->perksFree = true;
+    } else if (perks && reward == "MULTIPLIER") {
+        const int share = perks->GetPerkTokensEarned(false) * (runVideoRewardMultiplier - 1);
+        // The whole pending amount counts as the ad's from now on.
+        perks->AddTokensEarned(share > 0 ? share : 0, Money::Origin::Incentivised_Ad);
+    }
+    video().rewarded.invoke();
 }

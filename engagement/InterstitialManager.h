@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/Enum.h"
+#include "engine/Event.h"
+
 class InterstitialManager {
   public:
     static void Cache(const std::string& slot);
@@ -22,18 +25,37 @@ class InterstitialManager {
     static void Init();
     static int InitCalls();
 
-    // Rewarded videos. The ad layer is a stand-in: a video is available when told so, and one
-    // shown stays open until FinishRewardedVideo says whether it was watched to the end.
+    // ---- rewarded videos, through the ad network's facade (platform/Advertising.h), whose
+    // stand-in has a video when told so and keeps one shown open until it is finished.
+    HF_NESTED_ENUM(IVIOrigin, int, COINSTORE, PERKS, RESULTS, NOCOINSPOPUP, Perks_Screen)
+    HF_NESTED_ENUM(Reward, int, PERKBOOST, CASH, PERKS, MULTIPLIER)
     static inline int runVideoRewardMultiplier = 2;  // ad settings: coins times this after a video
     static inline int IVIMultiplierStartLevel = 0;   // mission level from which the offer comes
+    // The coins a "CASH" or "PERKS" video pays (the ad settings' amount).
+    static inline int watchVideoReward = 20;
     static void SetRewardedVideoAvailable(bool available);
     static bool IsRewardedVideoAvailable(const std::string& origin);
-    // Starts a video; `done` hears whether it was watched. False when none is available or one
-    // is already open.
+    // Starts a video placed under the origin; `done` hears whether it was watched. False when
+    // none is available or one is already open.
     static bool ShowRewardedVideo(const std::string& origin, const std::string& reward,
                                   std::function<void(bool watched)> done);
+    // The same for an origin and reward of the enumerations.
+    static bool ShowVideo(IVIOrigin origin, Reward reward);
+    // The reward name the ad network reports for a reward ("PERKS_BOOST" for PERKBOOST).
+    static std::string RewardName(Reward reward);
     static bool IsRewardedVideoOpen();
-    // Ends the open video. A watched "MULTIPLIER" video adds the pending run coins (without the
-    // doubler) times (runVideoRewardMultiplier - 1) to the pending amount before `done` runs.
+    // Ends the open video (the stand-in's control): a watched one is rewarded first.
     static void FinishRewardedVideo(bool watched);
+    // The stand-in has no interstitial of its own: "ready" while a rewarded video is open, and
+    // never "shown" once it has closed.
+    static bool IsAdReady();
+    static bool HasShownAd();
+    // A video stopped showing / a reward was handled.
+    static engine::Event<>& OnVideoWatched();
+    static engine::Event<>& OnVideoRewarded();
+    // The facade's reward: "CASH" and "PERKS" pay watchVideoReward coins, "PERKS" also makes the
+    // next run's perks free; "MULTIPLIER" adds the pending run coins (without the doubler) times
+    // (runVideoRewardMultiplier - 1) to the pending amount.
+    static void OnRewardedVideoRewarded(const std::string& placementId, const std::string& reward,
+                                        int quantity);
 };

@@ -3,6 +3,7 @@
 // the social page. No cross-promotion service exists here: the calls are counted and the pages
 // open through the link seam.
 #include <string>
+#include <vector>
 
 #include "engine/Object.h"
 
@@ -17,9 +18,12 @@ class script_orvekExtras : public engine::Behaviour {
     void LaunchMoreGames();
     // Opens the game's page on the social network.
     void LikeUsOnFacebook();
+    // Posts a score to the social network; with no network the posts are recorded.
+    void PostScoreToFacebook(int score) { postedScores.push_back(score); }
 
     std::string facebookPageUrl = "https://social.example.com/hollowfield";
     int prepCalls = 0;
     int readyChecks = 0;
     int moreGamesCalls = 0;
+    std::vector<int> postedScores;
 };

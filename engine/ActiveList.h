@@ -59,6 +59,9 @@ public:
         std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) { return a.key < b.key; });
     }
     bool walking() const { return walking_; }
+    // Room for n members, so joining never allocates while there are at most n.
+    void reserve(std::size_t n) { items_.reserve(n); }
+    std::size_t capacity() const { return items_.capacity(); }
     std::size_t size() const { return items_.size() - holes_; }
     const std::vector<Item>& items() const { return items_; }
 

@@ -304,22 +304,27 @@ void Engine::mergeNewBehaviours() {
 
 void Engine::updatePhase(void (Behaviour::*hook)(), const char* name) {
     mergeNewBehaviours();
-    if (runningRekey_ && !running_.walking()) {
-        running_.rekey([](Behaviour& b) {
-            b.runningKey_ = {b.priority_, b.gameObject().creationSeq(), b.componentSeq()};
-            return b.runningKey_;
-        });
+    if (runningRekey_ &&
+        std::none_of(std::begin(running_), std::end(running_), [](const auto& l) { return l.walking(); })) {
+        for (auto& list : running_)
+            list.rekey([](Behaviour& b) {
+                b.runningKey_ = {b.priority_, b.gameObject().creationSeq(), b.componentSeq()};
+                return b.runningKey_;
+            });
         runningRekey_ = false;
     }
-    const std::uint8_t lacks = hook == &Behaviour::update        ? Behaviour::kLacksUpdate
-                               : hook == &Behaviour::lateUpdate  ? Behaviour::kLacksLateUpdate
-                               : hook == &Behaviour::fixedUpdate ? Behaviour::kLacksFixedUpdate
-                                                                 : 0;
+    const int index = hook == &Behaviour::update ? 0 : hook == &Behaviour::lateUpdate ? 1 : 2;
+    const std::uint8_t lacks = std::uint8_t(1u << index);  // the kLacks... bit of this hook
+    auto& list = running_[index];
     // Only started behaviours whose onEnable ran are in the list; one that comes back during
     // the walk runs in it when it sorts after the one running.
-    running_.walk([&](Behaviour& b) {
-        if (!b.started_ || !b.enableCalled_ || b.destroyPending_ || (b.lacks_ & lacks)) return;
+    list.walk([&](Behaviour& b) {
+        if (!b.started_ || !b.enableCalled_ || b.destroyPending_) return;
         callHook(b, hook, name);
+        if ((b.lacks_ & lacks) && (b.runningHooks_ & lacks)) {  // the base hook ran: nothing to call
+            list.erase(b.runningKey_, &b);
+            b.runningHooks_ = std::uint8_t(b.runningHooks_ & ~lacks);
+        }
     });
 }
 
@@ -327,13 +332,20 @@ void Engine::joinRunning(Behaviour& b) {
     if (b.inRunning_ || !b.started_ || !b.enableCalled_) return;
     b.inRunning_ = true;
     b.runningKey_ = {b.priority_, b.gameObject().creationSeq(), b.componentSeq()};
-    running_.insert(b.runningKey_, &b);
+    for (int i = 0; i < kRunningHooks; ++i) {
+        const auto bit = std::uint8_t(1u << i);
+        if (b.lacks_ & bit) continue;
+        running_[i].insert(b.runningKey_, &b);
+        b.runningHooks_ |= bit;
+    }
 }
 
 void Engine::leaveRunning(Behaviour& b) {
     if (!b.inRunning_) return;
     b.inRunning_ = false;
-    running_.erase(b.runningKey_, &b);
+    for (int i = 0; i < kRunningHooks; ++i)
+        if (b.runningHooks_ & (1u << i)) running_[i].erase(b.runningKey_, &b);
+    b.runningHooks_ = 0;
 }
 
 void Engine::setEnableCalled(Behaviour& b, bool on) {

@@ -299,8 +299,11 @@ private:
     std::uint64_t nextStartSeq_ = 1;
     bool inStartPhase_ = false;
     ComponentList activeLists_[kActiveListCount];
-    // Started behaviours whose onEnable ran, in execution order: what the frame hooks walk.
-    ActiveList<ExecKey, Behaviour> running_;
+    // Started behaviours whose onEnable ran, in execution order: what the frame hooks walk. One
+    // list per hook (update, lateUpdate, fixedUpdate); a behaviour found to lack a hook leaves
+    // that hook's list, so a walk touches only behaviours that do something in it.
+    static constexpr int kRunningHooks = 3;
+    ActiveList<ExecKey, Behaviour> running_[kRunningHooks];
     bool runningRekey_ = false;
     std::map<std::string, int, std::less<>> executionOrder_;
 

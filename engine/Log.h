@@ -1,6 +1,8 @@
 #pragma once
 // The one log of the program. Every entry is kept for the tests and crash reporting and goes to the
 // listeners; warnings, errors and exceptions also go to stderr, info lines only when verbose.
+// The kept entries share one fixed store made at the first line, so logging allocates nothing
+// afterwards; when the entries or their bytes run out, the oldest give way.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -24,8 +26,13 @@ class Log {
     static void exception(std::string_view message, std::string_view stackTrace = {});
     static void write(LogType type, std::string_view message, std::string_view stackTrace = {});
 
-    // Every entry since the last clear (kept in memory so tests and crash reporting can read it).
+    // The newest entries since the last clear, oldest first (kept in memory so tests and crash
+    // reporting can read it); a copy brought up to date by each call after a change.
     static const std::vector<LogEntry>& entries();
+    static constexpr std::size_t kKeptEntries = 16384;
+    static constexpr std::size_t kKeptBytes = std::size_t(2) << 20;
+    // An entry keeps at most this much text: the message first, then the stack trace.
+    static constexpr std::size_t kMaxEntryBytes = kKeptBytes / 8;
     static void clear();
     static bool contains(std::string_view fragment);
     static std::size_t count(std::string_view fragment);

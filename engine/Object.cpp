@@ -130,8 +130,11 @@ std::vector<Behaviour*> GameObject::behaviours() const { return getComponents<Be
 
 bool GameObject::sendMessage(std::string_view method, const MethodArg& arg, bool requireReceiver) {
     bool any = false;
-    for (Behaviour* b : behaviours()) {
-        if (!b->findMethod(method)) continue;
+    // By index over the components there were at the call (a receiver may add components).
+    const std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n && i < components_.size(); ++i) {
+        Behaviour* b = componentAs<Behaviour>(components_[i].get());
+        if (!b || !b->findMethod(method)) continue;
         any = true;
         b->callMethod(method, arg);
     }

@@ -247,6 +247,7 @@ private:
     bool startDeferred_ = false; // queued during the start phase: joins that list after it
     bool enableCalled_ = false;  // onEnable ran and onDisable has not
     bool inRunning_ = false;     // in the engine's list of started, enabled behaviours
+    std::uint8_t runningHooks_ = 0;  // which of the engine's per-hook lists hold it
     enum : std::uint8_t { kLacksUpdate = 1, kLacksLateUpdate = 2, kLacksFixedUpdate = 4 };
     std::uint8_t lacks_ = 0;
     int priority_ = 0;

@@ -294,6 +294,13 @@ void LeaderBoardMenu::Init() {
 }
 
 void LeaderBoardMenu::OnNextClicked() {
+    // The results report: the player's place on the list as it was left, and how it was built.
+    if (!ResultsLog::steps.empty() && ResultsLog::steps.back().kind == ResultsKind::LEADERBOARDS &&
+        populator) {
+        const int placement = populator->PlayerPlacement();
+        ResultsLog::steps.back().rank = placement > 0 ? placement : -1;
+        ResultsLog::steps.back().detail = "friends list " + engine::name(LeaderBoardPopulator::state);
+    }
     gameObject().setActive(false);
     if (ResultsSelector::IsResultsActive()) ResultsSelector::Results()->TaskFinished();
     if (firstRunPending()) FunnelEventManager::SendFunnelEvent(FunnelEventManager::EventType::nuf, 9);

@@ -1,17 +1,40 @@
 #include "progression/PostGameScoreAnim.h"
 
 #include "core/Hollowfield.h"
+#include "core/localisation/StringExtensions.h"
+#include "engagement/CTAAnalyticGenerator.h"
 #include "engagement/InterstitialManager.h"
+#include "engine/Animation.h"
 #include "engine/Input.h"
+#include "engine/ui/SpriteText.h"
+#include "progression/NumberCounterAnimator.h"
 #include "progression/ResultsManager.h"
 #include "progression/script_microgoalManager.h"
 #include "progression/script_perkManager.h"
 #include "run/script_trackables.h"
 #include "store/Money.h"
+#include "ui/UIHelpers.h"
 
 namespace {
 const std::string kResultsOrigin = "RESULTS";
+constexpr std::string_view kUIRoot = "UIRoot";  // the UI kit's root object
+
+void write(const std::vector<engine::Ref<engine::SpriteText>>& nodes, const std::string& text) {
+    for (const auto& node : nodes)
+        if (node) node->setText(text);
 }
+
+// The counters of the currency texts: from `from` up to `to`.
+void count(const std::vector<engine::Ref<engine::SpriteText>>& nodes, int from, int to, bool restart) {
+    for (const auto& node : nodes) {
+        auto* counter = node ? node->gameObject().getComponent<NumberCounterAnimator>() : nullptr;
+        if (!counter) continue;
+        counter->minValue = from;
+        counter->maxValue = to;
+        if (restart) counter->percent = 0.0f;
+    }
+}
+}  // namespace
 
 void PostGameScoreAnim::Init() {
     continueB = false;
@@ -22,24 +45,31 @@ void PostGameScoreAnim::Init() {
     const int distance = stats ? stats->currentDistance : 0;
     const int kills = stats ? stats->currentKills : 0;
     scoreText = Hollowfield::CurrentMode() == Hollowfield::GAME_MODE::MASSACRE
-                    ? std::to_string(kills)
-                    : std::to_string(distance) + "m";
+                    ? StringExtensions::FormatInterger(kills)
+                    : StringExtensions::FormatInterger(distance) + "m";
+    write(scoreTextNodes, scoreText);
     UpdateCurrency();
     const script_perkManager* perks = script_perkManager::instance();
     coinsShown = counterMin = perks ? perks->GetPerkTokensEarned(true) : 0;
-    totalTokensText = std::to_string(Money::GetAmount());
+    count(currencyTextNodes, coinsShown, coinsShown, true);
+    totalTokensText = StringExtensions::FormatCurrency(Money::GetAmount());
+    write(totalTokenNodes, totalTokensText);
     const script_microgoalManager* goals = script_microgoalManager::instance();
     const int level = goals ? goals->microgoalLevel : 0;
     videosAvailable = !ResultsSelector::tvDevice &&
                       InterstitialManager::IsRewardedVideoAvailable(kResultsOrigin) &&
                       InterstitialManager::IVIMultiplierStartLevel < level;
+    if (videosAvailable && eventButton)
+        eventButton->LaunchAnalyticEvent(CTAAnalyticGenerator::CountType::Impression);
     multiplierText = "x " + std::to_string(InterstitialManager::runVideoRewardMultiplier);
+    if (multiplier) multiplier->setText(multiplierText);
     stage = Stage::Waiting;
 }
 
 void PostGameScoreAnim::UpdateCurrency() {
     const script_perkManager* perks = script_perkManager::instance();
-    currencyText = "+" + std::to_string(perks ? perks->GetPerkTokensEarned(true) : 0);
+    currencyText = "+" + StringExtensions::FormatCurrency(perks ? perks->GetPerkTokensEarned(true) : 0);
+    write(currencyTextNodes, currencyText);
 }
 
 void PostGameScoreAnim::OnContinueClick() {
@@ -73,6 +103,7 @@ void PostGameScoreAnim::CurrencyMultiplierAnim() {
     const script_perkManager* perks = script_perkManager::instance();
     counterMin = coinsShown;
     coinsShown = perks ? perks->GetPerkTokensEarned(true) : coinsShown;
+    count(currencyTextNodes, counterMin, coinsShown, false);
     UpdateCurrency();
 }
 
@@ -83,9 +114,18 @@ void PostGameScoreAnim::AddTokens() {
     if (!perks) return;
     perks->AwardTokens();
     coinsPaid = perks->previousPerkTokensEarned;
-    totalTokensText = std::to_string(Money::GetAmount());
+    UIHelpers::UpdateTokenCounter();
+    totalTokensText = StringExtensions::FormatCurrency(Money::GetAmount());
+    write(totalTokenNodes, totalTokensText);
     if (!ResultsLog::steps.empty() && ResultsLog::steps.back().kind == ResultsKind::SCORE)
         ResultsLog::steps.back().coinsPaid = coinsPaid;
+}
+
+void PostGameScoreAnim::CameraShake() {
+    engine::Transform* at = transform().parent();
+    while (at && at->parent() && at->gameObject().name() != kUIRoot) at = at->parent();
+    if (!at) return;
+    if (auto* anim = at->gameObject().getComponent<engine::Animation>()) anim->play();
 }
 
 void PostGameScoreAnim::OnAnimComplete() {
@@ -99,6 +139,7 @@ void PostGameScoreAnim::update() {
         OnContinueClick();
     if (stage == Stage::Paying) {
         AddTokens();
+        CameraShake();
         OnAnimComplete();
     }
 }

@@ -2,18 +2,32 @@
 
 #include "core/Hollowfield.h"
 #include "core/profile/PlayerProfile.h"
+#include "engagement/BrandIntegrationManager.h"
+#include "engagement/CTAAnalyticGenerator.h"
+#include "engagement/FacebookPlugin.h"
 #include "engagement/FunnelEventManager.h"
+#include "engagement/InterstitialManager.h"
+#include "engine/AppInfo.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/StaticRegistry.h"
+#include "engine/ui/SpriteText.h"
+#include "engine/ui/UIButton.h"
 #include "progression/DailyChallengeManager.h"
+#include "progression/DailyChallengePopups.h"
 #include "progression/LeaderBoardMenu.h"
 #include "progression/MissionSetMenu.h"
+#include "progression/NumberCounterAnimator.h"
 #include "progression/PostGameScoreAnim.h"
+#include "progression/ResultsPopups.h"
+#include "progression/ResultsReport.h"
 #include "progression/SocialManager.h"
 #include "progression/script_perkManager.h"
 #include "progression/script_unlockManager.h"
 #include "run/input/ControllerInputManager.h"
+#include "run/script_trackables.h"
+#include "store/Money.h"
+#include "ui/PopupConfigManager.h"
 #include "ui/script_popupManager.h"
 
 namespace {
@@ -37,6 +51,34 @@ const SlotList kTVSlots{
 const SlotList kTVDCSlots{
     {K::DC_REWARD, K::DC_PROGRESS}, {K::SCORE}, {K::LEADERBOARDS}, {K::MISSIONS}, {K::FIRST_WEAPON_UNLOCK}};
 
+engine::SpriteText& text(engine::GameObject& parent, std::string name) {
+    return engine::createChild(parent, std::move(name)).addComponent<engine::SpriteText>();
+}
+
+void buildScorePanel(engine::GameObject& root) {
+    auto& panel = engine::createChild(root, "scoreAnim");
+    auto& screen = panel.addComponent<PostGameScoreAnim>();
+    screen.scoreTextNodes.push_back(&text(panel, "value_score"));
+    engine::SpriteText& coins = text(panel, "value_coins");
+    auto& counter = coins.gameObject().addComponent<NumberCounterAnimator>();
+    counter.text = &coins;
+    counter.textFormat = NumberCounterAnimator::Format::CURRENCY;
+    screen.currencyTextNodes.push_back(&coins);
+    screen.totalTokenNodes.push_back(&text(panel, "value_totalCoins"));
+    auto& multiply = engine::createChild(panel, "ButtonMultiply").addComponent<engine::UIButton>();
+    multiply.scriptWithMethodToInvoke = &screen;
+    multiply.methodToInvoke = "OnMultiplyClick";
+    screen.multiplier = &text(multiply.gameObject(), "txt_multiplier");
+    auto& cta = multiply.gameObject().addComponent<CTAEventButton>();
+    cta.eventName = "Results Multiplier";
+    cta.recordImpressions = false;  // the screen reports the offer itself
+    screen.eventButton = &cta;
+    auto& tap = engine::createChild(panel, "ButtonContinue").addComponent<engine::UIButton>();
+    tap.scriptWithMethodToInvoke = &screen;
+    tap.methodToInvoke = "OnContinueClick";
+    panel.setActive(false);
+}
+
 void buildFlow(engine::GameObject& root, const SlotList& slots) {
     auto& flow = root.addComponent<ResultsManager>();
     int n = 0;
@@ -46,9 +88,7 @@ void buildFlow(engine::GameObject& root, const SlotList& slots) {
         slot.priotySystem = kinds;
         flow.resultsSlots.emplace_back(&slot);
     }
-    auto& panel = engine::createChild(root, "scoreAnim");
-    panel.addComponent<PostGameScoreAnim>();
-    panel.setActive(false);
+    buildScorePanel(root);
     hf::progression::buildLeaderboardPanel(root);
 }
 
@@ -69,6 +109,8 @@ bool popupsIdle() {
     return !script_popupManager::Find() || !script_popupManager::PopupsActive();
 }
 
+using POPUPS = script_popupManager::POPUPS;
+
 ResultsManager* liveFlow() {
     return s_results ? s_results.get() : nullptr;
 }
@@ -81,6 +123,13 @@ HF_STATIC_RESET(resultsFlow) {
 }
 
 // ---- slot
+
+ResultsLog::Step& ResultsSlot::log(ResultsKind kind) {
+    ResultsLog::steps.push_back({});
+    ResultsLog::steps.back().kind = kind;
+    ResultsLog::steps.back().achievements = hf::progression::unlockedAchievements();
+    return ResultsLog::steps.back();
+}
 
 ResultsSlot::ResultsSlot() {
     const std::pair<K, bool (ResultsSlot::*)()> launch[] = {
@@ -134,16 +183,49 @@ int ResultsSlot::DCRewardStatus() {
     return PlayerProfile::GetInt(PlayerProfile::CloudId::DC_REWARD_STATS);
 }
 
-// The daily-challenge popups, the brand, social, ad, invite and rate prompts have no screens in
-// this build: their kinds never launch and their slots fall through to the next kind.
+// Launches a results popup, initialised; null when the popup manager has none of that kind.
+script_popup* ResultsSlot::LaunchPopup(script_popupManager::POPUPS kind) {
+    script_popupManager* popups = script_popupManager::Instance();
+    return popups ? popups->LaunchPopup(kind, true) : nullptr;
+}
+
+namespace {
+bool popupRuleAllows(std::string_view rule) {
+    const PopupConfigManager* config = PopupConfigManager::ForAppRoot();
+    return config && config->ShouldShowPopup(rule);
+}
+}  // namespace
+
 bool ResultsSlot::DCReward() {
-    return false;
+    using S = DailyChallengeManager::DCRewardStatus;
+    if (DCRewardStatus() != int(S::ACHIEVED)) return false;
+    auto* popup = dynamic_cast<DailyChallengeCollectPopup*>(LaunchPopup(POPUPS::DC_COIN_REWARD_POPUP));
+    if (!popup) return false;
+    popup->launchedFromResults = true;
+    log(K::DC_REWARD);
+    return true;
 }
+
 bool ResultsSlot::DCProgress() {
-    return false;
+    if (!IsDCCurrent() || DailyChallengeManager::instance()->IsChallengeCompleted()) return false;
+    auto* popup = dynamic_cast<DailyChallengeProgressPopup*>(LaunchPopup(POPUPS::DC_PROGRESS_POPUP));
+    if (!popup) return false;
+    popup->SetupString();
+    log(K::DC_PROGRESS);
+    return true;
 }
+
+// The brand, social-offer, interstitial and invite prompts have no campaign, offer, ad or invite
+// service behind them here: their conditions never hold and their slots fall through.
 bool ResultsSlot::BrandUpsell() {
-    return false;
+    const script_trackables* stats = script_trackables::GetInstance();
+    const BrandIntegrationManager* brand = BrandIntegrationManager::Instance();
+    if (!stats || !stats->CollectedBrandUpsellArmor || !brand || !brand->IsAvailable() ||
+        !popupRuleAllows("BRAND_UPSELL"))
+        return false;
+    if (!LaunchPopup(POPUPS::BRAND_RESULTS_POPUP)) return false;
+    log(K::BRAND_UPSELL);
+    return true;
 }
 bool ResultsSlot::SocialUpsell() {
     return false;
@@ -152,17 +234,37 @@ bool ResultsSlot::Interstitial() {
     return false;
 }
 bool ResultsSlot::IsInterstitalFinished() {
-    return true;
-}
-bool ResultsSlot::ConnectToFacebook() {
-    return false;
+    return !InterstitialManager::IsShowingAd();
 }
 bool ResultsSlot::FriendsSelector() {
     return false;
 }
-bool ResultsSlot::NewHighScore() {
-    return false;
+
+bool ResultsSlot::ConnectToFacebook() {
+    if (engine::AppInfo::current().internetReachability == engine::NetworkReachability::NotReachable)
+        return false;
+    const Hollowfield* root = Hollowfield::Instance();
+    const FacebookPlugin* social = root ? root->facebookPlugin.get() : nullptr;
+    if ((social && social->IsLoggedIn()) || !popupRuleAllows("FACEBOOK_CONNECT")) return false;
+    script_popupManager* popups = script_popupManager::Instance();
+    if (!popups) return false;
+    popups->LaunchFacebookConnectPopup();
+    log(K::CONNECT_TO_FACEBOOK);
+    return true;
 }
+
+bool ResultsSlot::NewHighScore() {
+    const script_trackables* stats = script_trackables::GetInstance();
+    if (!stats || !stats->BeatOwnHighScore || stats->timesPlayed < 3) return false;
+    auto* popup = dynamic_cast<NewHighScorePopup*>(LaunchPopup(POPUPS::NEW_HIGH_SCORE));
+    if (!popup) return false;
+    popup->Populate();
+    log(K::NEW_HIGH_SCORE);
+    return true;
+}
+
+// The results leaderboard screen plugs in here: bring in the "Leaderboard" panel, call its
+// LeaderBoardMenu::Init, and fill the step's rank; the screen ends the wait with TaskFinished.
 bool ResultsSlot::Leaderboards() {
     LeaderBoardMenu* screen = transform().root().getComponentInChildren<LeaderBoardMenu>(true);
     if (!screen) {
@@ -170,27 +272,35 @@ bool ResultsSlot::Leaderboards() {
         return false;
     }
     screen->gameObject().setActive(true);
+    // Logged first: the screen fills in the rank when it is left.
+    log(K::LEADERBOARDS);
     screen->Init();
-    ResultsLog::steps.push_back({K::LEADERBOARDS, 0, 0});
     return true;
 }
+
 bool ResultsSlot::RateGame() {
-    return false;
+    if (PlayerProfile::GetLocalInt(PlayerProfile::LocalId::RATED_GAME) != 0 || !popupRuleAllows("RATE_GAME"))
+        return false;
+    if (!LaunchPopup(POPUPS::RATE_GAME)) return false;
+    log(K::RATE_GAME);
+    return true;
 }
 
 bool ResultsSlot::Missions() {
     const Hollowfield* root = Hollowfield::Instance();
-    if (root && root->playthroughs <= 1) FunnelEventManager::SendFunnelEvent(FunnelEventManager::EventType::nuf, 12);
+    if (root && root->GetPlaythroughs() <= 1)
+        FunnelEventManager::SendFunnelEvent(FunnelEventManager::EventType::nuf, 12);
     MissionSetMenu::Open(true);
-    ResultsLog::steps.push_back({K::MISSIONS, 0, 0});
+    log(K::MISSIONS);
     return true;
 }
 
 bool ResultsSlot::FirstUnlock() {
     script_unlockManager* unlocks = script_unlockManager::instance();
-    if (!unlocks) return false;
-    unlocks->CheckFirstWeaponUnlock();
-    ResultsLog::steps.push_back({K::FIRST_WEAPON_UNLOCK, 0, 0});
+    if (!unlocks || !unlocks->CheckFirstWeaponUnlock()) return false;
+    const bool unlocked = unlocks->GetRecentUnlockedWeapon() == 1;
+    if (unlocked) LaunchPopup(POPUPS::FIRST_WEAPON_UNLOCK);
+    log(K::FIRST_WEAPON_UNLOCK).detail = unlocked ? "weapon 1 unlocked" : "no weapon unlocked yet";
     return true;
 }
 
@@ -201,8 +311,12 @@ bool ResultsSlot::ScoreAnim() {
         return false;
     }
     screen->gameObject().setActive(true);
+    const int walletBefore = Money::GetAmount();
     screen->Init();
-    ResultsLog::steps.push_back({K::SCORE, screen->coinsShown, 0});
+    ResultsLog::Step& step = log(K::SCORE);
+    step.coinsShown = screen->coinsShown;
+    if (const int bonus = Money::GetAmount() - walletBefore; bonus > 0)
+        step.detail = "starting bonus " + std::to_string(bonus);
     return true;
 }
 
@@ -215,7 +329,7 @@ bool ResultsSlot::GooglePlayService() {
     // Set first: the prompt comes once per device, whatever the sign-in does.
     PlayerProfile::SetLocalInt(L::GOOGLE_PLAY_NUF, 1);
     if (social) social->Login();
-    ResultsLog::steps.push_back({K::GOOGLE_PLAY_SERVICE, 0, 0});
+    log(K::GOOGLE_PLAY_SERVICE);
     return true;
 }
 
@@ -241,6 +355,12 @@ bool ResultsManager::PlayNextSlot() {
         if (PlayCurrentSlot()) return true;
     }
     currentIndex = -1;
+    // The score screen pays the run; coins still pending when the flow is over are paid now.
+    if (script_perkManager* perks = script_perkManager::instance(); perks && perks->PendingTokens() != 0) {
+        engine::Log::warning("[ResultsManager] the results ended with " +
+                             std::to_string(perks->PendingTokens()) + " coins unpaid; paying them");
+        perks->AwardTokens();
+    }
     return false;
 }
 

@@ -7,10 +7,24 @@
 #include "core/util/TaskPriorityQueue.h"
 #include "engine/Enum.h"
 #include "engine/Object.h"
+#include "ui/script_popupManager.h"
 
 HF_ENUM(ResultsKind, int, DC_REWARD, DC_PROGRESS, BRAND_UPSELL, SOCIAL_UPSELL, INTERSTITAL,
         CONNECT_TO_FACEBOOK, FRIENDS_SELECTOR, NEW_HIGH_SCORE, LEADERBOARDS, MISSIONS, RATE_GAME,
         FIRST_WEAPON_UNLOCK, SCORE, KIIP, GOOGLE_PLAY_SERVICE)
+
+// What the flow did, for the play command's report; one step per launched kind, in order.
+struct ResultsLog {
+    struct Step {
+        ResultsKind kind = ResultsKind::SCORE;
+        int coinsShown = 0;  // SCORE: the run coins the screen showed
+        int coinsPaid = 0;   // SCORE: the coins it paid
+        int rank = -1;       // LEADERBOARDS: the player's rank on the board shown; -1 when none
+        std::vector<std::string> achievements;  // unlocked by the run, reported with its step
+        std::string detail;                     // what else the step did, in words
+    };
+    static inline std::vector<Step> steps;
+};
 
 class ResultsSlot : public engine::Behaviour, public TaskPriorityQueue<ResultsKind> {
     HF_BEHAVIOUR(ResultsSlot, engine::Behaviour)
@@ -46,6 +60,11 @@ class ResultsSlot : public engine::Behaviour, public TaskPriorityQueue<ResultsKi
     bool IsKiipFinished() { return true; }
 
     bool NextFlow = false;
+
+  private:
+    using POPUPS = script_popupManager::POPUPS;
+    static script_popup* LaunchPopup(POPUPS kind);
+    static ResultsLog::Step& log(ResultsKind kind);
 };
 
 class ResultsManager : public engine::Behaviour {
@@ -83,14 +102,4 @@ class ResultsSelector {
     static std::string GetDCResults();
     // Test and start-up seam: whether the device is a TV device.
     static inline bool tvDevice = false;
-};
-
-// What the flow did, for the play command's report; filled as slots launch.
-struct ResultsLog {
-    struct Step {
-        ResultsKind kind = ResultsKind::SCORE;
-        int coinsShown = 0;
-        int coinsPaid = 0;
-    };
-    static inline std::vector<Step> steps;
 };

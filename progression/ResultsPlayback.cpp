@@ -4,44 +4,59 @@
 #include "progression/PostGameScoreAnim.h"
 #include "progression/ResultsManager.h"
 #include "progression/ResultsReport.h"
+#include "ui/script_popupManager.h"
 
 namespace hf::progression {
 
+namespace {
+void printStep(std::ostream& out, const ResultsLog::Step& s) {
+    out << "  results: " << engine::name(s.kind);
+    if (s.kind == ResultsKind::SCORE)
+        out << ", coins shown " << s.coinsShown << ", coins paid " << s.coinsPaid;
+    if (s.rank >= 0) out << ", rank " << s.rank;
+    if (!s.achievements.empty()) {
+        out << ", achievements unlocked";
+        for (std::size_t i = 0; i < s.achievements.size(); ++i) out << (i ? ", " : " ") << s.achievements[i];
+    }
+    if (!s.detail.empty()) out << ", " << s.detail;
+    out << "\n";
+}
+
+// The player answers the top popup as the back key does, once it takes input.
+void answerPopup() {
+    script_popupManager* popups = script_popupManager::Find();
+    script_popup* top = popups ? popups->GetActivePopup() : nullptr;
+    if (top && top->Ready() && !top->isBeingDismissed) top->Cancel();
+}
+
+// The last step is still open while its kind plays: its figures are not final yet.
+bool lastStepOpen() {
+    if (ResultsLog::steps.empty() || !ResultsSelector::IsResultsActive()) return false;
+    const ResultsSlot* slot = ResultsSelector::Results()->CurrentSlot();
+    return slot && slot->currentTask == ResultsLog::steps.back().kind;
+}
+}  // namespace
+
 bool playResults(engine::Engine& e, std::ostream& out, int maxFrames) {
     std::size_t printed = 0;
-    const auto print = [&] {
-        for (; printed < ResultsLog::steps.size(); ++printed) {
-            const ResultsLog::Step& s = ResultsLog::steps[printed];
-            out << "  results: " << engine::name(s.kind);
-            if (s.kind == ResultsKind::SCORE)
-                out << ", coins shown " << s.coinsShown << ", coins paid " << s.coinsPaid;
-            if (s.kind == ResultsKind::LEADERBOARDS) out << describeLeaderboardStep();
-            out << describeUnlockedAchievements() << "\n";
-        }
+    const auto print = [&](bool all) {
+        const std::size_t ready = ResultsLog::steps.size() - (!all && lastStepOpen() ? 1 : 0);
+        for (; printed < ready; ++printed) printStep(out, ResultsLog::steps[printed]);
     };
     int frames = 0;
     while (ResultsSelector::IsResultsActive() && frames < maxFrames) {
         ResultsManager* flow = ResultsSelector::Results();
-        if (ResultsSlot* slot = flow->CurrentSlot())
-            if (slot->currentTask == ResultsKind::SCORE)
-                if (auto* screen = flow->transform().getComponentInChildren<PostGameScoreAnim>(true))
-                    if (screen->stage == PostGameScoreAnim::Stage::Waiting) screen->OnContinueClick();
+        // The player taps on: the score screen once it waits, and each popup once it takes input.
+        if (ResultsSlot* slot = flow->CurrentSlot(); slot && slot->currentTask == ResultsKind::SCORE)
+            if (auto* screen = flow->transform().getComponentInChildren<PostGameScoreAnim>(true))
+                if (screen->stage == PostGameScoreAnim::Stage::Waiting) screen->OnContinueClick();
+        answerPopup();
         advanceLeaderboardScreen(*flow);
         e.step();
         ++frames;
-        // A step's coins are known once the score screen paid; print what is complete.
-        if (!ResultsLog::steps.empty() && ResultsLog::steps.back().kind == ResultsKind::SCORE &&
-            ResultsLog::steps.back().coinsPaid == 0 && ResultsSelector::IsResultsActive() &&
-            flow->CurrentSlot() && flow->CurrentSlot()->currentTask == ResultsKind::SCORE)
-            continue;
-        // The leaderboard step's rank is known once its screen was left.
-        if (!ResultsLog::steps.empty() && ResultsLog::steps.back().kind == ResultsKind::LEADERBOARDS &&
-            ResultsSelector::IsResultsActive() && flow->CurrentSlot() &&
-            flow->CurrentSlot()->currentTask == ResultsKind::LEADERBOARDS)
-            continue;
-        print();
+        print(false);
     }
-    print();
+    print(true);
     return !ResultsSelector::IsResultsActive();
 }
 

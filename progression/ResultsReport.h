@@ -1,20 +1,18 @@
 #pragma once
-// What the play command adds to each results step: the leaderboard screen's list case and the
-// player's placement on it, and the achievements unlocked since the last step. The leaderboard
-// screen is driven as a player would: Next once its list is complete and its buttons are on.
+// What the results steps report beyond their screens: the achievements unlocked since the last
+// step, and the play command's hand on the leaderboard screen (Next once its list is complete and
+// its buttons are on, as a player would).
 #include <string>
+#include <vector>
 
 class ResultsManager;
 
 namespace hf::progression {
 
+// The ids unlocked since the last call, each marked when it could not reach the game services.
+std::vector<std::string> unlockedAchievements();
 // Presses Next on the flow's leaderboard screen when it is the current task and ready; true
 // when it did.
 bool advanceLeaderboardScreen(ResultsManager& flow);
-// ", leaderboard NOT_SIGNED_IN rank 1" for the leaderboard step (rank "-" when the player has no
-// row of their own) and ", achievements unlocked: a, b" when any were unlocked since the last call
-// (each marked when it could not be sent to the game services).
-std::string describeLeaderboardStep();
-std::string describeUnlockedAchievements();
 
 }  // namespace hf::progression

@@ -39,6 +39,10 @@ std::string lower(std::string s) {
 void logError(const std::string& what) {
     engine::Log::error("[script_perkManager] " + what);
 }
+
+// The pending amount and its origin, kept on the device until they are paid.
+constexpr std::string_view kPendingKey = "PENDING_TOKENS";
+constexpr std::string_view kPendingOriginKey = "PENDING_TOKENS_ORIGIN";
 }  // namespace
 
 void script_perkManager::awake() {
@@ -46,6 +50,7 @@ void script_perkManager::awake() {
     LoadCoinDataFromXML();
     engine::Log::info("PerkManager about to load Profile data");
     LoadProfileData();
+    if (s_instance.get() == this) PayTokensLeftPending();
     reloader_ = int(PlayerProfile::AddReloader([this] { LoadProfileData(); }));
     engine::Log::info(std::string("Perk doubler owned: ") + (doubler ? "True" : "False"));
     perksActive.fill(false);
@@ -252,6 +257,27 @@ void script_perkManager::AddTokensEarned(int newTokens, Money::Origin origin) {
     currentPerkTokensEarned =
         newTokens > INT_MAX - currentPerkTokensEarned ? INT_MAX : currentPerkTokensEarned + newTokens;
     currentPerkTokensEarnedOrigin = origin;
+    StorePendingTokens();
+    PlayerProfile::SaveToDevice();
+}
+
+void script_perkManager::StorePendingTokens() const {
+    PlayerProfile::SetLocalIntUnsafe(kPendingKey, currentPerkTokensEarned);
+    PlayerProfile::SetLocalIntUnsafe(kPendingOriginKey, int(currentPerkTokensEarnedOrigin));
+}
+
+void script_perkManager::PayTokensLeftPending() {
+    const int left = PlayerProfile::GetLocalIntUnsafe(kPendingKey);
+    if (left <= 0 || currentPerkTokensEarned != 0) return;
+    const int origin = PlayerProfile::GetLocalIntUnsafe(kPendingOriginKey);
+    currentPerkTokensEarned = left;
+    currentPerkTokensEarnedOrigin = Money::Origin::Unknown;
+    for (Money::Origin o : engine::members<Money::Origin>())
+        if (int(o) == origin) currentPerkTokensEarnedOrigin = o;
+    engine::Log::info("[script_perkManager] paying " + std::to_string(left) +
+                      " coins left pending when the game last stopped");
+    AwardTokens();
+    tokensLeftPendingPaid = previousPerkTokensEarned;
 }
 
 int script_perkManager::GetPerkTokensEarned(bool includeDoubler) const {
@@ -265,6 +291,7 @@ int script_perkManager::AwardTokens() {
     // Cleared first: whatever the wallet does, these coins are never paid a second time.
     currentPerkTokensEarned = 0;
     currentPerkTokensEarnedOrigin = Money::Origin::Unknown;
+    StorePendingTokens();  // saved with the wallet
     Money::Add(paid, origin, {}, "");
     previousPerkTokensEarned = paid;
     ++tokensAwarded;

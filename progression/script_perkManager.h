@@ -74,8 +74,9 @@ class script_perkManager : public engine::Behaviour {
     // Pending coins; an error is logged when coins were already pending, and both are kept.
     void AddTokensEarned(int newTokens, Money::Origin origin);
     // Pays the pending coins into the wallet (doubled with the doubler) and returns the balance.
-    // The results flow calls it; pausing the application pays what is still pending, so coins
-    // of a finished run are paid once whether the results are reached or not.
+    // The results flow calls it; pausing the application pays what is still pending, and coins
+    // still pending when the game stopped are paid at its next start, so coins of a finished run
+    // are paid once whether the results are reached or not.
     int AwardTokens();
     int GetPerkTokensEarned(bool includeDoubler) const;
     int PendingTokens() const { return currentPerkTokensEarned; }
@@ -124,8 +125,15 @@ class script_perkManager : public engine::Behaviour {
     // The perks the last run start paid for, and the times pending coins were paid.
     std::vector<PERK> perksCharged;
     int tokensAwarded = 0;
+    // Coins that were still pending when the game last stopped (the results cut off), paid at
+    // this start; 0 when none were.
+    int tokensLeftPendingPaid = 0;
 
   private:
+    // The pending amount is kept on the device until it is paid, so coins of a run whose
+    // results never paid them are paid once at the next start.
+    void StorePendingTokens() const;
+    void PayTokensLeftPending();
     bool Pay(int cost, Money::SpendingReason reason, const AnalyticExtensions::AttributeMap& attributes,
              bool save, bool refreshCounters, bool sound);
     static void PlayPurchaseSound();

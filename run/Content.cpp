@@ -15,6 +15,7 @@
 #include "engine/Rendering.h"
 #include "engine/ui/canvas/Text.h"
 #include "progression/PerkBoostManager.h"
+#include "progression/PerksContent.h"
 #include "run/FlashlightModeGamePlay.h"
 #include "run/GameIntro.h"
 #include "run/IntroSequence.h"
@@ -356,6 +357,8 @@ void buildRunScene() {
 
     // ---- the HUD's displays and the pause menu beside it (the counters came with the pickups)
     hf::ui::buildHudPanels({uiRoot, hudObject, stats, &musicLoader});
+    // ---- the perks screens between the runs
+    hf::progression::buildPerksScreens(uiRoot, hudObject.getComponent<script_HUDMenu>());
 }
 
 // The run intro's set, made by the content cache when the intro is to be shown: off until a

@@ -68,75 +68,26 @@ float PlayerAutoPlay::SteerToCrate(const script_weaponAction& holder, const engi
     return dx > 0.0f ? 1.0f : -1.0f;
 }
 
-namespace {
-// The actor and world position of each pool node. The actors are kept while the pool has the same
-// nodes and no component came or went anywhere; a position is read again only when its node
-// moved (the pool's record of its children's moves), so a frame touches the nodes that moved.
-struct PoolActors {
-    const engine::GameObject* pool = nullptr;
-    std::uint64_t componentVersion = 0;
-    engine::ChildMoves::Cursor moves;
-    std::vector<script_enemyAction*> actors;
-    std::vector<engine::Vec3> positions;
-    std::vector<std::pair<const engine::Transform*, std::uint32_t>> slots;  // by node, for moves
-};
-PoolActors s_poolActors;
-
-const PoolActors& actorsOf(const engine::GameObject& pool) {
-    PoolActors& c = s_poolActors;
-    engine::Transform& root = const_cast<engine::GameObject&>(pool).transform();
-    const auto& children = root.children();
-    const bool samePool = c.pool == &pool;
-    c.pool = &pool;
-    // A cursor only ever matches the record it read, so the moves come from this pool's nodes.
-    const bool partial = root.childMoves().since(c.moves, [&](engine::Transform& node) {
-        const auto it = std::lower_bound(c.slots.begin(), c.slots.end(), &node,
-                                         [](const auto& s, const engine::Transform* t) { return s.first < t; });
-        if (it != c.slots.end() && it->first == &node) c.positions[it->second] = node.position();
-    }) && samePool;
-    if (!partial) {
-        c.positions.resize(children.size());
-        c.slots.resize(children.size());
-        for (std::size_t i = 0; i < children.size(); ++i) {
-            c.positions[i] = children[i]->position();
-            c.slots[i] = {children[i], std::uint32_t(i)};
-        }
-        std::sort(c.slots.begin(), c.slots.end());
-        c.componentVersion = ~engine::Component::componentVersion();
-    }
-    if (c.componentVersion != engine::Component::componentVersion()) {
-        c.componentVersion = engine::Component::componentVersion();
-        c.actors.resize(children.size());
-        for (std::size_t i = 0; i < children.size(); ++i)
-            c.actors[i] = children[i]->gameObject().getComponent<script_enemyAction>();
-    }
-    return c;
-}
-}  // namespace
-
-HF_STATIC_RESET(autoPlayPoolActors) {
-    s_poolActors = {};
-}
-
 script_enemyAction* PlayerAutoPlay::FindTarget(const engine::GameObject& pool, const engine::Vec3& player,
                                                const script_enemyAction* previous, float changeThreshold,
                                                engine::Vec3& offset) {
     script_enemyAction* target = nullptr;
     float bestScore = 30.0f;  // only targets scoring below this count
-    const PoolActors& pa = actorsOf(pool);
-    for (std::size_t i = 0; i < pa.actors.size(); ++i) {
-        // The position filter first: it reads only the kept positions.
-        const engine::Vec3 d = pa.positions[i] - player;
-        if (d.z < 0.0f || d.x * d.x > 25.0f) continue;
-        script_enemyAction* enemy = pa.actors[i];
-        if (!enemy || !enemy->is_alive) continue;
+    // The actors in play, in the pool's order; a node out of play is never a target.
+    const engine::Transform* poolNode = &pool.transform();
+    script_enemyAction::InPlay().walk([&](script_enemyAction& enemy) {
+        const engine::Transform& node = enemy.transform();
+        if (node.parent() != poolNode) return;
+        const engine::Vec3 d = node.position() - player;
+        if (d.z < 0.0f || d.x * d.x > 25.0f) return;
+        if (!enemy.is_alive) return;
         float score = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-        if (enemy == previous) score -= changeThreshold;
+        if (&enemy == previous) score -= changeThreshold;
         if (score < bestScore) {
             bestScore = score;
-            target = enemy;
+            target = &enemy;
             offset = d;
         }
-    }
+    });
     return target;
 }

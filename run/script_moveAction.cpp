@@ -67,6 +67,7 @@ void setAudioVolume(engine::AudioSource* s, float v) {
 
 void script_moveAction::awake() {
     s_instance = this;
+    stumbleWeapons_.reserve(32);  // the weapons found at a stumble, without growing mid-run
     currentState = GameState::INACTIVE;
     introScript = getComponent<GameIntro>();
     deathScript = getComponent<PlayerDeath>();

@@ -14,6 +14,7 @@
 #include "progression/DailyChallengeContent.h"
 #include "progression/MissionContent.h"
 #include "progression/ModeSelectContent.h"
+#include "progression/ResultsPopups.h"
 #include "store/script_storeMenu.h"
 #include "ui/PopupBuilders.h"
 #include "ui/ProfileConflictPopup.h"
@@ -223,6 +224,7 @@ void buildPopupManager(GameObject& root) {
             default:
                 popup = hf::progression::buildMissionPopup(root, kind);
                 if (!popup) popup = hf::progression::buildDailyChallengePopup(root, kind);
+                if (!popup) popup = hf::progression::buildResultsPopup(root, kind);
                 if (!popup) popup = &buildMinimal(root, kind);
                 break;
         }

@@ -37,6 +37,11 @@ void showDigits(const std::vector<engine::Ref<engine::Renderer>>& digits, float 
     }
 }
 
+void ownDigitMaterials(const std::vector<engine::Ref<engine::Renderer>>& digits) {
+    for (const auto& r : digits)
+        if (r) r->material();
+}
+
 void hideDigits(const std::vector<engine::Ref<engine::Renderer>>& digits) {
     for (const auto& r : digits)
         if (r) r->setEnabled(false);

@@ -16,6 +16,8 @@ namespace hf::ui {
 // floor(x / p) mod 10 while p < 10 or x / p reaches 1; with a decimal place the tens digit shows
 // a leading 0 for values below 1; every digit after the first unshown one is off.
 void showDigits(const std::vector<engine::Ref<engine::Renderer>>& digits, float x, bool hasDecimal);
+// Gives each digit its own material now (at set-up) rather than at its first showing mid-run.
+void ownDigitMaterials(const std::vector<engine::Ref<engine::Renderer>>& digits);
 // Every digit renderer off.
 void hideDigits(const std::vector<engine::Ref<engine::Renderer>>& digits);
 }  // namespace hf::ui
@@ -24,6 +26,7 @@ class script_ammoMeter : public engine::Behaviour {
     HF_BEHAVIOUR(script_ammoMeter, engine::Behaviour)
 
     void awake() override { isFloat = false; }
+    void start() override { hf::ui::ownDigitMaterials(digits); }
 
     // Shows the count (one decimal place in fractional mode); nothing changes when the value is
     // the one on display unless forceRefresh.
@@ -41,6 +44,8 @@ class script_ammoMeter : public engine::Behaviour {
 
 class script_armorCounter : public engine::Behaviour {
     HF_BEHAVIOUR(script_armorCounter, engine::Behaviour)
+
+    void start() override { hf::ui::ownDigitMaterials(digits); }
 
     // Shows the remaining seconds with one decimal place; at 5 s or less it starts the flash.
     void SetArmor(float count, bool forceRefresh);

@@ -32,8 +32,12 @@ BloodPoolSpawner* BloodShotManager::GetPool(std::string_view bloodType) const {
 void BloodShotManager::SpawnBlood(engine::Transform& target, engine::Transform& from,
                                   const std::string& poolId, bool halfShot, bool thrownBack) {
     if (!Hollowfield::deviceFast) return;
-    if (requests.size() >= kRequestsKept) requests.erase(requests.begin());
-    requests.push_back({&target, &from, poolId, halfShot, thrownBack});
+    Request& r = requests.push();  // a reused slot: its pool id text keeps its storage
+    r.target = &target;
+    r.source = &from;
+    r.poolId.assign(poolId);
+    r.halfShot = halfShot;
+    r.thrownBack = thrownBack;
     BloodPoolSpawner* pool = halfShot ? GetPool(HALF_SHOT) : GetPool(poolId);
     if (!pool) return;
     engine::GameObject* effect = pool->GetNextNode();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Object.h"
+#include "engine/Ring.h"
 #include "run/script_restartable.h"
 
 class BloodPoolSpawner;
@@ -45,7 +46,7 @@ class BloodShotManager : public engine::Behaviour {
     };
     // The latest requests of a fast device, oldest first (at most kRequestsKept).
     static constexpr std::size_t kRequestsKept = 32;
-    std::vector<Request> requests;
+    engine::Ring<Request, kRequestsKept> requests;
 
   private:
     static inline engine::Ref<BloodShotManager> s_instance;

@@ -65,6 +65,11 @@ void TargetFinder::GetClosestTargets(engine::GameObject** targetContainer, int n
                                      const engine::Vec3& shootPos, bool excludeBarrels, bool debugDisplay) {
     (void)debugDisplay;
     found_.clear();
+    // Room for every pool node at the first search, so later searches never grow the list.
+    if (script_weaponAction* holder = weaponAction.get())
+        if (engine::GameObject* pool = holder->zombiePool.get();
+            pool && found_.capacity() < pool->transform().children().size())
+            found_.reserve(pool->transform().children().size());
     FindTargets(found_, shootPos, excludeBarrels);
     SortTargets(found_);
     for (int i = 0; i < numTargets; ++i)

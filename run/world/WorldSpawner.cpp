@@ -3,7 +3,9 @@
 // of the camera, and the hazard colliders that ride on the nearest zombies and trees.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string_view>
 
 #include "core/util/Number.h"
 #include "engine/Engine.h"
@@ -187,16 +189,30 @@ std::vector<script_worldEverything::GameObjectRef> script_worldEverything::Gener
 
 // ---------------------------------------------------------------- queries
 
+namespace {
+// "cant spawn at <z>, <why>", built on the stack: the spawner asks this every frame or so.
+void logCantSpawn(float z, std::string_view why) {
+    char line[96];
+    constexpr std::string_view head = "cant spawn at ";
+    std::size_t n = head.size();
+    std::memcpy(line, head.data(), n);
+    n += hf::writeRoundTrip(line + n, z);
+    const std::size_t tail = std::min(why.size(), sizeof line - n);
+    std::memcpy(line + n, why.data(), tail);
+    engine::Log::info(std::string_view(line, n + tail));
+}
+}  // namespace
+
 bool script_worldEverything::CanSpawnHere(float z) const {
     for (const CornPatch& p : cornPatches) {
         const float d = z - p.distance;
         if (d > -25.0f && d < 125.0f) {
-            engine::Log::info("cant spawn at " + hf::formatRoundTrip(z) + ", corn field in the way");
+            logCantSpawn(z, ", corn field in the way");
             return false;
         }
     }
     if (buildings && !buildings->CanSpawnHereTotalDistance(z)) {
-        engine::Log::info("cant spawn at " + hf::formatRoundTrip(z) + ", prop in the way");
+        logCantSpawn(z, ", prop in the way");
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "run/world/script_enemyAction.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -39,6 +40,12 @@ const std::string* randomName(const std::vector<std::string>& names) {
 HF_STATIC_RESET(enemyActionMoans) {
     s_moanSceneGeneration = std::numeric_limits<std::uint64_t>::max();
     script_enemyAction::ResetSharedMoanState();
+    script_enemyAction::ForgetInPlay();
+}
+
+void script_enemyAction::ForgetInPlay() {
+    s_inPlay = {};
+    s_actorsMade = 0;
 }
 
 void script_enemyAction::ResetSharedMoanState() {
@@ -51,6 +58,7 @@ void script_enemyAction::ResetSharedMoanState() {
 }
 
 void script_enemyAction::awake() {
+    ++s_actorsMade;
     const std::uint64_t generation = engine::Engine::current().sceneGeneration();
     if (generation != s_moanSceneGeneration) {
         s_moanSceneGeneration = generation;
@@ -159,12 +167,20 @@ void script_enemyAction::update() {
     }
 }
 
+void script_enemyAction::onEnable() {
+    // Every actor made has a place kept, so a crowd larger than any before allocates nothing.
+    if (s_inPlay.capacity() < s_actorsMade) s_inPlay.reserve(std::max(s_actorsMade, 2 * s_inPlay.capacity()));
+    s_inPlay.insert(gameObject().creationSeq(), this);
+}
+
 void script_enemyAction::onDisable() {
+    s_inPlay.erase(gameObject().creationSeq(), this);
     // A deactivated source falls silent, which ends a moan that was still playing.
     moanEnded();
 }
 
 void script_enemyAction::onDestroy() {
+    s_inPlay.erase(gameObject().creationSeq(), this);
     moanEnded();
 }
 

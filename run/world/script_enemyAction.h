@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ActiveList.h"
 #include "engine/Audio.h"
 #include "engine/Pool.h"
 #include "run/script_restartable.h"
@@ -23,8 +24,15 @@ class script_enemyAction : public script_restartable, public engine::Pooled {
     void awake() override;
     void start() override { AddToRestartList(); }
     void update() override;
+    void onEnable() override;
     void onDisable() override;
     void onDestroy() override;
+
+    // The actors in play (enabled, on an active node) in the order their nodes were made, which
+    // is the order of the pool's children: per-frame searches walk these, not the whole pool.
+    using InPlayList = engine::ActiveList<std::uint64_t, script_enemyAction>;
+    static InPlayList& InPlay() { return s_inPlay; }
+    static void ForgetInPlay();
 
     void Init() override;
     // A new appearance at world position pos (the spawner's placement); handles to the last one
@@ -108,4 +116,6 @@ class script_enemyAction : public script_restartable, public engine::Pooled {
 
     bool moanCounted_ = false;          // this actor's moan is in totalZombiesMoaning
     std::uint64_t moanGeneration_ = 0;  // the shared state it was counted in
+    static inline InPlayList s_inPlay;
+    static inline std::size_t s_actorsMade = 0;  // room kept in s_inPlay for this many
 };

@@ -344,6 +344,12 @@ TEST_F(AppTest, MissionGoalsAreReportedPerRunAndKeptAcrossInvocations) {
         ASSERT_TRUE(std::regex_search(r.out, m, line)) << r.out;
         completed.push_back(m[1]);
         EXPECT_EQ(m[3], "0");
+        // The mission screen after the results, as the player leaves it: the first mission, open.
+        std::smatch screen;
+        ASSERT_TRUE(std::regex_search(r.out, screen, std::regex("  mission screen: (.*)"))) << r.out;
+        EXPECT_TRUE(has(screen[1], "no after-mission popup, 0 coins paid; mission 1, reward +100; goals: "))
+            << screen[1];
+        EXPECT_TRUE(has(screen[1], "RUN 4,000M IN TOTAL done")) << screen[1];
     }
     // The first run reaches the 4000 m of the first mission's distance goal; the next
     // invocation finds it achieved and does not count it again.

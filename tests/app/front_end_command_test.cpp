@@ -29,15 +29,18 @@ TEST_F(FrontEndCommandTest, ANewPlayerRunsFirstAndAReturningOneGoesThroughTheMen
     const AppResult first = app({});
     ASSERT_EQ(first.status, 0) << first.out << first.err;
     EXPECT_TRUE(has(first.out, "a new player goes straight into the run")) << first.out;
-    EXPECT_TRUE(has(first.out, "after the death: scene \"UI\"")) << first.out;
-    EXPECT_TRUE(has(first.out, "scene \"UI\"")) << first.out;
+    EXPECT_TRUE(has(first.out, "the first run starts without the perks screen")) << first.out;
+    EXPECT_TRUE(has(first.out, "\nresults: run reward ")) << first.out;
+    EXPECT_TRUE(has(first.out, "\nperks screen: coins ")) << first.out;
+    EXPECT_TRUE(has(first.out, "session: 1 of 1 runs played")) << first.out;
 
     const AppResult second = app({});
     ASSERT_EQ(second.status, 0) << second.out << second.err;
     EXPECT_TRUE(has(second.out, "boot: \"UI\"")) << second.out;
     EXPECT_TRUE(has(second.out, "splash: main menu after 3.")) << second.out;
-    EXPECT_TRUE(has(second.out, "pressed Play: \"Loading\" -> \"fenmarch_dynamic\"")) << second.out;
-    EXPECT_TRUE(has(second.out, "after the death: scene \"UI\"")) << second.out;
+    EXPECT_TRUE(has(second.out, "pressed Play: \"Loading\" -> \"fenmarch_dynamic\"\nperks screen: coins "))
+        << second.out;
+    EXPECT_TRUE(has(second.out, "pressed Play on the perks screen\nrun 1: ")) << second.out;
     EXPECT_TRUE(has(second.out, "play-throughs: 2")) << second.out;
 }
 

@@ -1,6 +1,7 @@
 // The play command as a user runs it: every run's line tells the fences jumped, and a clean run
 // writes nothing to the error stream.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
@@ -10,7 +11,6 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "AppRunner.h"
@@ -44,8 +44,10 @@ TEST(PlayCommand, PausingThroughTheHudStopsTheRunAndTheHudIsToldAtDeath) {
     hftest::TempDir dir;
     const Result r = run("play --runs 2 --seed 3 --pause-at 2", dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
-    const std::regex pause(R"(  pause: paused at 2 s for 1 s of menu, distance (\d+) then (\d+), run clock \+0\.00 s)");
-    const std::regex hud(R"(  hud at death: distance (\d+), best [\d,]+m, armour (off|[\d.]+ s), weapon [A-Z_]+\n)");
+    const std::regex pause(
+        R"(  pause: paused at 2 s for 1 s of menu, distance (\d+) then (\d+), run clock \+0\.00 s)");
+    const std::regex hud(
+        R"(  hud at death: distance (\d+), best [\d,]+m, armour (off|[\d.]+ s), weapon [A-Z_]+\n)");
     int pauses = 0, huds = 0;
     for (std::sregex_iterator it(r.out.begin(), r.out.end(), pause), end; it != end; ++it) {
         ++pauses;
@@ -59,7 +61,8 @@ TEST(PlayCommand, PausingThroughTheHudStopsTheRunAndTheHudIsToldAtDeath) {
     for (const char* bad : {"--pause-at -3", "--pause-at soon"}) {
         const Result b = run(std::string("play ") + bad, dir.path());
         EXPECT_EQ(b.status, 2) << bad;
-        EXPECT_NE(b.err.find("--pause-at needs a whole number of seconds from 0"), std::string::npos) << b.err;
+        EXPECT_NE(b.err.find("--pause-at needs a whole number of seconds from 0"), std::string::npos)
+            << b.err;
     }
 }
 
@@ -119,12 +122,14 @@ TEST(PlayCommand, EachResultsStepTellsTheLeaderboardRankAndTheAchievementsUnlock
     for (std::size_t i = 0; i < runs.size(); ++i) {
         SCOPED_TRACE("run " + std::to_string(i + 1));
         // Not logged in to the social network: the player's own row comes first.
-        EXPECT_NE(runs[i].find("  results: LEADERBOARDS, leaderboard NOT_SIGNED_IN rank 1\n"), std::string::npos)
+        EXPECT_NE(runs[i].find("  results: LEADERBOARDS, rank 1, friends list NOT_SIGNED_IN\n"),
+                  std::string::npos)
             << r.out;
         std::vector<std::string> seen;
         bool unsent = false;
         for (std::sregex_iterator it(runs[i].begin(), runs[i].end(), achievement), end; it != end; ++it) {
-            EXPECT_EQ(std::count(seen.begin(), seen.end(), (*it)[1].str()), 0) << "told once per run\n" << r.out;
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), (*it)[1].str()), 0) << "told once per run\n"
+                                                                               << r.out;
             seen.push_back((*it)[1]);
             unsent = unsent || (*it)[2].matched;
         }
@@ -135,4 +140,42 @@ TEST(PlayCommand, EachResultsStepTellsTheLeaderboardRankAndTheAchievementsUnlock
     }
 }
 
+}  // namespace
+
+namespace {
+// Each death goes through the results before the next run: the score screen shows and pays the
+// run reward, the first run's results unlock the first weapon and offer the game-services sign-in,
+// which a later run does not repeat.
+TEST(PlayCommand, EachDeathGoesThroughTheResultsAndTheScoreScreenPaysTheRunReward) {
+    hftest::TempDir dir;
+    const Result r = run("play --runs 2 --seed 3", dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> runs;
+    for (std::size_t at = r.out.find("run 1:"); at != std::string::npos;) {
+        const std::size_t next = r.out.find("\nrun ", at + 1);
+        runs.push_back(r.out.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        at = next == std::string::npos ? next : next + 1;
+    }
+    ASSERT_EQ(runs.size(), 2u) << r.out;
+    const std::regex score(R"(  results: SCORE, coins shown (\d+), coins paid (\d+))");
+    const std::regex wallet(
+        R"(  wallet: (\d+) coins before, perks charged none, run reward (\d+), (\d+) coins after)");
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(runs[i]);
+        std::smatch s, w;
+        ASSERT_TRUE(std::regex_search(runs[i], s, score));
+        ASSERT_TRUE(std::regex_search(runs[i], w, wallet));
+        EXPECT_EQ(s[1], s[2]);
+        EXPECT_EQ(s[2], w[2]);
+        EXPECT_GT(std::stoi(w[2]), 0);
+        const int bonus = i == 0 ? 500 : 0;
+        EXPECT_EQ(std::stoi(w[3]), std::stoi(w[1]) + std::stoi(w[2]) + bonus);
+        EXPECT_EQ(runs[i].find(", starting bonus 500") != std::string::npos, i == 0);
+        EXPECT_EQ(runs[i].find("results: FIRST_WEAPON_UNLOCK, weapon 1 unlocked") != std::string::npos,
+                  i == 0);
+        EXPECT_EQ(runs[i].find("results: GOOGLE_PLAY_SERVICE") != std::string::npos, i == 0);
+        // The score comes first, the mission screen after it.
+        EXPECT_LT(runs[i].find("results: SCORE"), runs[i].find("results: MISSIONS"));
+    }
+}
 }  // namespace

@@ -306,7 +306,10 @@ TEST_F(LeaderBoardMenuTest, InTheResultsFlowNextEndsTheLeaderboardKindAndAFirstR
         EXPECT_EQ(flow->CurrentSlot()->currentTask, ResultsKind::LEADERBOARDS) << "waits for Next";
         ASSERT_TRUE(hf::progression::advanceLeaderboardScreen(*flow));
         EXPECT_FALSE(screen->gameObject().activeSelf());
-        EXPECT_EQ(hf::progression::describeLeaderboardStep(), ", leaderboard NOT_SIGNED_IN rank 1");
+        ASSERT_FALSE(ResultsLog::steps.empty());
+        EXPECT_EQ(ResultsLog::steps.back().kind, ResultsKind::LEADERBOARDS);
+        EXPECT_EQ(ResultsLog::steps.back().rank, 1);
+        EXPECT_EQ(ResultsLog::steps.back().detail, "friends list NOT_SIGNED_IN");
         runFrames(2);
         EXPECT_NE(flow->CurrentSlot()->currentTask, ResultsKind::LEADERBOARDS);
         EXPECT_EQ(funnelSteps(),

@@ -1,17 +1,26 @@
 #include <gtest/gtest.h>
 
 #include "core/Hollowfield.h"
+#include "core/localisation/StringExtensions.h"
 #include "core/profile/PlayerProfile.h"
 #include "engagement/InterstitialManager.h"
+#include "engine/ui/SpriteText.h"
+#include "engine/ui/SpriteToggle.h"
 #include "progression/DailyChallengeManager.h"
+#include "progression/DailyChallengePopups.h"
+#include "progression/NumberCounterAnimator.h"
 #include "progression/PostGameScoreAnim.h"
 #include "progression/ResultsManager.h"
+#include "progression/ResultsPopups.h"
 #include "progression/script_microgoalManager.h"
 #include "progression/script_perkManager.h"
+#include "progression/script_unlockManager.h"
 #include "run/script_trackables.h"
 #include "store/Money.h"
 #include "support/DailyChallengeToday.h"
 #include "support/EngineFixture.h"
+#include "ui/Content.h"
+#include "ui/script_popupManager.h"
 
 namespace hftest {
 namespace {
@@ -135,6 +144,80 @@ TEST_F(ResultsFlowTest, TheTemplateFollowsTheChallengeItsRewardAndTheDevice) {
     }
 }
 
+// The real launch conditions of the kinds, played through a slot of the kind alone.
+class ResultsKindTest : public EngineFixture {
+  protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        hf::ui::registerContent(eng());
+        stats = &engine::GameObject::create("stats").addComponent<script_trackables>();
+    }
+    bool launches(K kind) {
+        auto& slot = engine::GameObject::create("slot").addComponent<ResultsSlot>();
+        slot.priotySystem = {kind};
+        return slot.DoTask();
+    }
+    static bool popupUp(script_popupManager::POPUPS kind) {
+        const script_popupManager* popups = script_popupManager::Find();
+        return popups && popups->IsPopupActive(kind);
+    }
+    script_trackables* stats = nullptr;
+};
+
+TEST_F(ResultsKindTest, TheNewBestPopupComesFromTheThirdRunOnWhenTheBestWasBeaten) {
+    struct Case {
+        bool beaten;
+        int timesPlayed;
+        bool shown;
+    };
+    const Case cases[] = {{true, 2, false}, {true, 3, true}, {false, 5, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.beaten) + " " + std::to_string(c.timesPlayed));
+        makeEngine();
+        hf::ui::registerContent(eng());
+        stats = &engine::GameObject::create("stats").addComponent<script_trackables>();
+        stats->BeatOwnHighScore = c.beaten;
+        stats->timesPlayed = c.timesPlayed;
+        stats->currentDistance = 2345;
+        EXPECT_EQ(launches(K::NEW_HIGH_SCORE), c.shown);
+        EXPECT_EQ(popupUp(script_popupManager::POPUPS::NEW_HIGH_SCORE), c.shown);
+        if (!c.shown) continue;
+        auto* popup = dynamic_cast<NewHighScorePopup*>(
+            script_popupManager::Find()->GetPopupOfType(script_popupManager::POPUPS::NEW_HIGH_SCORE));
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->distanceAnimator->maxValue, 2345);
+        EXPECT_EQ(popup->killsAnimator->maxValue, 0);
+        EXPECT_EQ(popup->modeImage->StateName(), "CLASSIC");
+    }
+}
+
+TEST_F(ResultsKindTest, GameServicesSignInIsOfferedOncePerDevice) {
+    EXPECT_TRUE(launches(K::GOOGLE_PLAY_SERVICE));
+    EXPECT_EQ(PlayerProfile::GetLocalInt(PlayerProfile::LocalId::GOOGLE_PLAY_NUF), 1);
+    EXPECT_FALSE(launches(K::GOOGLE_PLAY_SERVICE));
+}
+
+TEST_F(ResultsKindTest, TheFirstUnlockStepRunsOnlyUntilTheLadderTookAStep) {
+    auto& unlocks = engine::GameObject::create("unlocks").addComponent<script_unlockManager>();
+    unlocks.numWeaponsUnlocked = 0;
+    EXPECT_TRUE(launches(K::FIRST_WEAPON_UNLOCK));
+    unlocks.numWeaponsUnlocked = 1;
+    EXPECT_FALSE(launches(K::FIRST_WEAPON_UNLOCK));
+}
+
+TEST_F(ResultsKindTest, TheDailyChallengeRewardPopupComesOnlyForAnAchievedChallenge) {
+    using S = DailyChallengeManager::DCRewardStatus;
+    for (S status : {S::IN_PROGRESS, S::REWARDED, S::ACHIEVED}) {
+        SCOPED_TRACE(engine::name(status));
+        PlayerProfile::SetInt(Id::DC_REWARD_STATS, int(status));
+        EXPECT_EQ(launches(K::DC_REWARD), status == S::ACHIEVED);
+    }
+    auto* popup = dynamic_cast<DailyChallengeCollectPopup*>(
+        script_popupManager::Find()->GetPopupOfType(script_popupManager::POPUPS::DC_COIN_REWARD_POPUP));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->launchedFromResults);
+}
+
 class ScoreScreenTest : public EngineFixture {
   protected:
     void SetUp() override {
@@ -168,7 +251,9 @@ TEST_F(ScoreScreenTest, PaysTheRunCoinsOnceDoubledByTheDoubler) {
         PostGameScoreAnim& screen = showScore();
         const int expected = doubler ? 240 : 120;
         EXPECT_EQ(screen.coinsShown, expected);
-        EXPECT_EQ(screen.currencyText, "+" + std::to_string(expected));
+        ASSERT_EQ(screen.currencyTextNodes.size(), 1u);
+        EXPECT_EQ(screen.currencyTextNodes[0]->text(), "+" + std::to_string(expected));
+        EXPECT_EQ(screen.totalTokenNodes[0]->text(), std::to_string(before));
         runFrames(5);
         EXPECT_EQ(Money::GetAmount(), before);  // nothing before the player continues
         screen.OnContinueClick();
@@ -202,13 +287,16 @@ TEST_F(ScoreScreenTest, TheMultiplierVideoRaisesThePendingCoinsOnlyWhenWatched) 
         perks->AddTokensEarned(120, Money::Origin::Single_Run_Award);
         PostGameScoreAnim& screen = showScore();
         ASSERT_TRUE(screen.videosAvailable);
-        EXPECT_EQ(screen.multiplierText, "x 2");
+        EXPECT_EQ(screen.multiplier->text(), "x 2");
         screen.OnMultiplyClick();
         ASSERT_TRUE(InterstitialManager::IsRewardedVideoOpen());
         runFrames(3);
         EXPECT_EQ(Money::GetAmount(), before);  // the video holds the screen
         InterstitialManager::FinishRewardedVideo(c.watched);
-        EXPECT_EQ(screen.counterMin, c.shownBefore);
+        const auto* counter = screen.currencyTextNodes[0]->gameObject().getComponent<NumberCounterAnimator>();
+        ASSERT_NE(counter, nullptr);
+        EXPECT_EQ(counter->minValue, c.shownBefore);
+        EXPECT_EQ(counter->maxValue, c.shownAfter);
         EXPECT_EQ(screen.coinsShown, c.shownAfter);
         EXPECT_FALSE(screen.videosAvailable);
         screen.OnContinueClick();
@@ -252,9 +340,55 @@ TEST_F(ScoreScreenTest, TheScoreShowsKillsInMassacreAndDistanceElsewhere) {
     stats->currentDistance = 1234;
     stats->currentKills = 17;
     root.SetMode(Hollowfield::GAME_MODE::MASSACRE);
-    EXPECT_EQ(showScore().scoreText, "17");
+    EXPECT_EQ(showScore().scoreTextNodes[0]->text(), "17");
     root.SetMode(Hollowfield::GAME_MODE::HARDCORE);
-    EXPECT_EQ(showScore().scoreText, "1234m");
+    EXPECT_EQ(showScore().scoreTextNodes[0]->text(), StringExtensions::FormatInterger(1234) + "m");
+}
+
+TEST_F(ScoreScreenTest, CoinsLeftPendingWhenTheGameStopsArePaidOnceAtTheNextStart) {
+    struct Case {
+        const char* name;
+        bool continued;  // the player went on from the score screen before the game stopped
+        bool doubler;
+        int paidAtStart;
+    };
+    const Case cases[] = {{"quit on the score screen", false, false, 120},
+                          {"quit on the score screen with the doubler", false, true, 240},
+                          {"quit after the score screen paid", true, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerProfile::SetInt(Id::TOKEN_DOUBLER, c.doubler ? 1 : 0);
+        perks->doubler = c.doubler;
+        perks->AddTokensEarned(120, Money::Origin::Single_Run_Award);
+        PostGameScoreAnim& screen = showScore();
+        if (c.continued) {
+            screen.OnContinueClick();
+            runFrames(2);
+        }
+        const int before = Money::GetAmount();
+        // The game stops without a pause report and starts again on the same data, twice.
+        for (int start = 1; start <= 2; ++start) {
+            makeEngine();
+            perks = &engine::GameObject::create("perks").addComponent<script_perkManager>();
+            EXPECT_EQ(Money::GetAmount(), before + c.paidAtStart) << "start " << start;
+            EXPECT_EQ(perks->PendingTokens(), 0);
+            EXPECT_EQ(perks->tokensLeftPendingPaid, start == 1 ? c.paidAtStart : 0);
+        }
+        stats = &engine::GameObject::create("stats").addComponent<script_trackables>();
+        goals = &engine::GameObject::create("goals").addComponent<script_microgoalManager>();
+    }
+}
+
+TEST_F(ScoreScreenTest, AFlowThatEndsWithoutPayingPaysWhatIsPending) {
+    perks->AddTokensEarned(75, Money::Origin::Single_Run_Award);
+    const int before = Money::GetAmount();
+    auto& flow = engine::GameObject::create("flow").addComponent<ResultsManager>();
+    auto& slot = engine::GameObject::create("slot").addComponent<ResultsSlot>();
+    slot.priotySystem = {K::KIIP};
+    flow.resultsSlots.emplace_back(&slot);
+    EXPECT_FALSE(flow.StartResultsFlow());
+    EXPECT_EQ(Money::GetAmount(), before + 75);
+    EXPECT_EQ(perks->PendingTokens(), 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/AppInfo.h"
 #include "engine/Audio.h"
 #include "engine/Input.h"
+#include "progression/PerksCanvasManager.h"
 #include "run/PlayStateManager.h"
 #include "run/script_gameGUI.h"
 #include "run/script_restartable.h"
@@ -154,10 +155,16 @@ TEST_F(DeveloperKeysTest, ReloadKeyReloadsTheRunSceneUnpausedWithAFreshRegistry)
     const std::size_t entries = registry().Count();
     const auto generation = eng().sceneGeneration();
     script_gameGUI::gamePaused = false;
-    tap(engine::KeyCode::R);
+    engine::Input::state().press(engine::KeyCode::R);
     runFrames(1);
-    EXPECT_EQ(eng().sceneGeneration(), generation + 1);
     EXPECT_FALSE(script_gameGUI::gamePaused);
+    engine::Input::state().release(engine::KeyCode::R);
+    runFrames(2);
+    EXPECT_EQ(eng().sceneGeneration(), generation + 1);
+    // The reloaded scene opens on the perks screen, paused until its play button starts a run.
+    ASSERT_NE(PerksCanvasManager::Find(), nullptr);
+    EXPECT_EQ(PerksCanvasManager::Find()->CurrentUIMode(), PerksCanvasManager::UIMode::Canvas);
+    EXPECT_TRUE(script_gameGUI::gamePaused);
     EXPECT_EQ(AdManager::StopPreloadingCalls(), 1);
     EXPECT_EQ(AdManager::HideBannerCalls(), 1);
     EXPECT_EQ(registry().Count(), entries);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -45,12 +46,12 @@ TEST_F(RunSequenceTest, TwoRunsInARowReinitialiseEveryRegistrantInTheSameOrder) 
     loadRunScene();
     const auto registered = entries();
     // The run core, the zombie pool, the dog manager, the weapons' blood splats (each with its flip-book),
-    // the pickups (the crates and three graves), the barrels and prop placers, and the screen effects, music
-    // (player and fader) and fences.
+    // the pickups (the crates and three graves), the barrels and prop placers, the screen effects, music
+    // (player and fader) and fences, and the perks screen (hidden at every run start).
     ASSERT_EQ(registered.size(), 8u + std::size_t(hf::run::zombiePoolSize()) +
                                      2u * std::size_t(hf::run::kBloodShotSplats) +
                                      std::size_t(hf::run::kWeaponCrateCount) + 3u +
-                                     std::size_t(hf::run::kPropsRegistrants) + 5u);
+                                     std::size_t(hf::run::kPropsRegistrants) + 5u + 1u);
     EXPECT_EQ(registered.front(), move);
 
     ASSERT_TRUE(RunStarter::StartRun());
@@ -59,6 +60,11 @@ TEST_F(RunSequenceTest, TwoRunsInARowReinitialiseEveryRegistrantInTheSameOrder) 
     EXPECT_FALSE(root->HasCompleteFirstGameRun());  // until the results unlock weapon 1
     finishResults();
     EXPECT_TRUE(root->HasCompleteFirstGameRun());
+    const auto unlockStep = std::find_if(ResultsLog::steps.begin(), ResultsLog::steps.end(), [](const auto& s) {
+        return s.kind == ResultsKind::FIRST_WEAPON_UNLOCK;
+    });
+    ASSERT_NE(unlockStep, ResultsLog::steps.end());
+    EXPECT_EQ(unlockStep->detail, "weapon 1 unlocked");
     const int started = stats->timesStarted;
 
     // Leftovers of the first run, all of which the second start must clear.

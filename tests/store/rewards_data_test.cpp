@@ -38,6 +38,7 @@ TEST_F(RewardsDataTest, BandsPayTheirRateAndOnlyTheGivenHeadStartGoesUnpaid) {
         if (c.perk) perks.SetPerkActive(*c.perk, true);
         EXPECT_EQ(RewardsData::GetTokenRewardForRun(c.distance, c.kills, c.mode), c.coins);
     }
+    EXPECT_FALSE(logContains("has no rate for")) << "the shipped bands have a rate for every mode";
 }
 
 class RewardsTableTest : public TableFixture {

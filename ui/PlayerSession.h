@@ -1,0 +1,44 @@
+#pragma once
+// A session played the player's way, pressing buttons through the UI driver: from the boot
+// scene to the front end, Play, the run scene's perks screen, the run with the auto-play, the
+// results, the mission screen, the perks screen again and the next run. Each screen's state is
+// printed as it is shown.
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "progression/script_perkManager.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace hf::ui {
+
+struct SessionOptions {
+    int runs = 1;
+    double maxRunSeconds = 600.0;  // simulated seconds a run may last
+    // Perks switched on at each perks screen, through their switches.
+    std::vector<script_perkManager::PERK> perks;
+    // Asked after every frame; true ends the session ("interrupted").
+    std::function<bool()> stop;
+};
+
+struct SessionResult {
+    bool ok = false;
+    std::string error;  // the step not reached
+    int runsPlayed = 0;
+    int coins = 0;         // the wallet at the end
+    int missionLevel = 0;  // the mission level at the end
+    bool interrupted = false;
+};
+
+// Plays from the boot scene just loaded; prints the road on out.
+SessionResult playSession(engine::Engine& eng, const SessionOptions& options, std::ostream& out);
+
+// One line of what the perks screen shows: coins, price, each offered perk's switch, the
+// free-perks button.
+std::string DescribePerksScreen();
+
+}  // namespace hf::ui
