@@ -59,6 +59,11 @@ void CrashReportInitializer::RegisterExceptionHandlers() {
                                                 engine::LogType type) { HandleLog(message, stack, type); });
 }
 
+CrashReportInitializer::~CrashReportInitializer() {
+    if (logToken_) engine::Log::removeListener(logToken_);
+    if (s_live == this) s_live = nullptr;
+}
+
 void CrashReportInitializer::onDestroy() {
     if (logToken_) engine::Log::removeListener(logToken_);
     logToken_ = 0;

@@ -13,6 +13,8 @@ class CrashReportInitializer : public engine::Behaviour {
 
     static CrashReportInitializer* Instance() { return _instance.get(); }
 
+    // An engine torn down destroys components without onDestroy: the log listener must go too.
+    ~CrashReportInitializer() override;
     void awake() override;
     void onDestroy() override;
 

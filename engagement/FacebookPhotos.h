@@ -1,10 +1,11 @@
 #pragma once
 // The cache of social-network profile pictures on the app root object. No pictures are fetched
-// here yet.
+// here yet: requests are recorded (and a sprite renderer shows the picture's name).
 #include <string>
 #include <vector>
 
 #include "engine/Object.h"
+#include "engine/SpriteRenderer.h"
 
 namespace engine {
 class Renderer;
@@ -18,6 +19,11 @@ class FacebookPhotos : public engine::Behaviour {
     void LoadPicture(const std::string& userId, engine::Renderer& target) {
         (void)target;
         requests.push_back(userId);
+    }
+    // Puts the profile picture of that social id on the renderer (null: recorded only).
+    void GetPhotoIntoRenderer(const std::string& socialId, engine::SpriteRenderer* renderer) {
+        requests.push_back(socialId);
+        if (renderer) renderer->sprite = "profile:" + socialId;
     }
     std::vector<std::string> requests;
 };

@@ -20,9 +20,11 @@ void addManagers(Hollowfield& root) {
     engine::GameObject& go = root.gameObject();
     root.perkManager = &go.addComponent<script_perkManager>();
     root.achievements = &go.addComponent<script_achievements>();
+    root.achievements->achievements = defaultAchievementRows();
     root.unlockManager = &go.addComponent<script_unlockManager>();
     root.microgoalManager = &go.addComponent<script_microgoalManager>();
     root.socialManager = &go.addComponent<SocialManager>();
+    root.socialManager->leaderboards.leaderBoardEntries = defaultLeaderboardRows();
     root.dailyChallengeManager = &go.addComponent<DailyChallengeManager>();
 }
 

@@ -15,10 +15,12 @@
 #include "engine/ui/UIButton.h"
 #include "progression/DailyChallengeManager.h"
 #include "progression/DailyChallengePopups.h"
+#include "progression/LeaderBoardMenu.h"
 #include "progression/MissionSetMenu.h"
 #include "progression/NumberCounterAnimator.h"
 #include "progression/PostGameScoreAnim.h"
 #include "progression/ResultsPopups.h"
+#include "progression/ResultsReport.h"
 #include "progression/SocialManager.h"
 #include "progression/script_perkManager.h"
 #include "progression/script_unlockManager.h"
@@ -87,6 +89,7 @@ void buildFlow(engine::GameObject& root, const SlotList& slots) {
         flow.resultsSlots.emplace_back(&slot);
     }
     buildScorePanel(root);
+    hf::progression::buildLeaderboardPanel(root);
 }
 
 void registerTemplates(engine::Engine& e) {
@@ -124,6 +127,7 @@ HF_STATIC_RESET(resultsFlow) {
 ResultsLog::Step& ResultsSlot::log(ResultsKind kind) {
     ResultsLog::steps.push_back({});
     ResultsLog::steps.back().kind = kind;
+    ResultsLog::steps.back().achievements = hf::progression::unlockedAchievements();
     return ResultsLog::steps.back();
 }
 
@@ -262,7 +266,16 @@ bool ResultsSlot::NewHighScore() {
 // The results leaderboard screen plugs in here: bring in the "Leaderboard" panel, call its
 // LeaderBoardMenu::Init, and fill the step's rank; the screen ends the wait with TaskFinished.
 bool ResultsSlot::Leaderboards() {
-    return false;
+    LeaderBoardMenu* screen = transform().root().getComponentInChildren<LeaderBoardMenu>(true);
+    if (!screen) {
+        engine::Log::error("[ResultsSlot] the results have no leaderboard screen");
+        return false;
+    }
+    screen->gameObject().setActive(true);
+    // Logged first: the screen fills in the rank when it is left.
+    log(K::LEADERBOARDS);
+    screen->Init();
+    return true;
 }
 
 bool ResultsSlot::RateGame() {
@@ -312,10 +325,10 @@ bool ResultsSlot::GooglePlayService() {
     if (PlayerProfile::GetLocalInt(L::GOOGLE_PLAY_NUF) == 1) return false;
     Hollowfield* root = Hollowfield::Instance();
     SocialManager* social = root ? root->socialManager.get() : nullptr;
-    if (social && social->leaderBoards.signedIn) return false;
+    if (social && social->Authenticated()) return false;
     // Set first: the prompt comes once per device, whatever the sign-in does.
     PlayerProfile::SetLocalInt(L::GOOGLE_PLAY_NUF, 1);
-    if (social) social->leaderBoards.signedIn = true;
+    if (social) social->Login();
     log(K::GOOGLE_PLAY_SERVICE);
     return true;
 }

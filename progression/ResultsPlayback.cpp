@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "progression/PostGameScoreAnim.h"
 #include "progression/ResultsManager.h"
+#include "progression/ResultsReport.h"
 #include "ui/script_popupManager.h"
 
 namespace hf::progression {
@@ -50,6 +51,7 @@ bool playResults(engine::Engine& e, std::ostream& out, int maxFrames) {
             if (auto* screen = flow->transform().getComponentInChildren<PostGameScoreAnim>(true))
                 if (screen->stage == PostGameScoreAnim::Stage::Waiting) screen->OnContinueClick();
         answerPopup();
+        advanceLeaderboardScreen(*flow);
         e.step();
         ++frames;
         print(false);

@@ -394,7 +394,7 @@ void script_hardcoreMenu::Play() {
     SendAnalyticsReport();
     if (online() && root)
         if (LeaderboardManager* boards = root->GetLeaderboards())
-            boards->FindTargetScore(int(root->GetMode()));
+            boards->FindTargetScore();
     engine::Engine::current().loadScene("Loading");
 }
 

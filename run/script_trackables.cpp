@@ -522,7 +522,7 @@ void script_trackables::ReportScores() {
     const GAME_MODE mode = Hollowfield::CurrentMode();
     Hollowfield* root = Hollowfield::Instance();
     if (SocialManager* social = root ? root->socialManager.get() : nullptr) {
-        SocialLeaderBoards& boards = social->leaderBoards;
+        SocialLeaderBoards& boards = social->leaderboards;
         switch (mode) {
             case GAME_MODE::MASSACRE:
                 boards.ReportScore(Board::MASSACRE, currentKills);

@@ -184,7 +184,7 @@ void script_menuTransition::Play() {
     if (root) root->SetNextScene("fenmarch_dynamic");
     if (online() && root)
         if (LeaderboardManager* boards = root->GetLeaderboards())
-            boards->FindTargetScore(int(root->GetMode()));
+            boards->FindTargetScore();
     engine::Engine::current().loadScene("Loading");
 }
 

@@ -1,7 +1,9 @@
 // The play command as a user runs it: every run's line tells the fences jumped, and a clean run
 // writes nothing to the error stream.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -9,7 +11,6 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "AppRunner.h"
@@ -43,8 +44,10 @@ TEST(PlayCommand, PausingThroughTheHudStopsTheRunAndTheHudIsToldAtDeath) {
     hftest::TempDir dir;
     const Result r = run("play --runs 2 --seed 3 --pause-at 2", dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
-    const std::regex pause(R"(  pause: paused at 2 s for 1 s of menu, distance (\d+) then (\d+), run clock \+0\.00 s)");
-    const std::regex hud(R"(  hud at death: distance (\d+), best [\d,]+m, armour (off|[\d.]+ s), weapon [A-Z_]+\n)");
+    const std::regex pause(
+        R"(  pause: paused at 2 s for 1 s of menu, distance (\d+) then (\d+), run clock \+0\.00 s)");
+    const std::regex hud(
+        R"(  hud at death: distance (\d+), best [\d,]+m, armour (off|[\d.]+ s), weapon [A-Z_]+\n)");
     int pauses = 0, huds = 0;
     for (std::sregex_iterator it(r.out.begin(), r.out.end(), pause), end; it != end; ++it) {
         ++pauses;
@@ -58,7 +61,8 @@ TEST(PlayCommand, PausingThroughTheHudStopsTheRunAndTheHudIsToldAtDeath) {
     for (const char* bad : {"--pause-at -3", "--pause-at soon"}) {
         const Result b = run(std::string("play ") + bad, dir.path());
         EXPECT_EQ(b.status, 2) << bad;
-        EXPECT_NE(b.err.find("--pause-at needs a whole number of seconds from 0"), std::string::npos) << b.err;
+        EXPECT_NE(b.err.find("--pause-at needs a whole number of seconds from 0"), std::string::npos)
+            << b.err;
     }
 }
 
@@ -100,6 +104,40 @@ TEST(PlayCommand, RunsPickWeaponsFromCratesAndReportShotsAndKillsByWeapon) {
     }
     EXPECT_EQ(runs, 3) << r.out;
     EXPECT_GE(armedRuns, 1) << "a weapon from a crate killed something\n" << r.out;
+}
+
+TEST(PlayCommand, EachResultsStepTellsTheLeaderboardRankAndTheAchievementsUnlocked) {
+    hftest::TempDir dir;
+    const Result r = run("play --runs 2 --seed 4", dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    // The runs' results, split at each run line.
+    std::vector<std::string> runs;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("run ", 0) == 0) runs.emplace_back();
+        if (!runs.empty() && line.rfind("  results: ", 0) == 0) runs.back() += line + "\n";
+    }
+    ASSERT_EQ(runs.size(), 2u) << r.out;
+    const std::regex achievement(R"((achievement_[a-z_]+)( \(not sent: signed out\))?)");
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE("run " + std::to_string(i + 1));
+        // Not logged in to the social network: the player's own row comes first.
+        EXPECT_NE(runs[i].find("  results: LEADERBOARDS, rank 1, friends list NOT_SIGNED_IN\n"),
+                  std::string::npos)
+            << r.out;
+        std::vector<std::string> seen;
+        bool unsent = false;
+        for (std::sregex_iterator it(runs[i].begin(), runs[i].end(), achievement), end; it != end; ++it) {
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), (*it)[1].str()), 0) << "told once per run\n"
+                                                                               << r.out;
+            seen.push_back((*it)[1]);
+            unsent = unsent || (*it)[2].matched;
+        }
+        EXPECT_FALSE(seen.empty()) << "a run past 2000 m enters the corn\n" << r.out;
+        // Signed out at first; the first results offer the game-services sign-in, once.
+        EXPECT_EQ(unsent, i == 0) << r.out;
+        EXPECT_EQ(runs[i].find("results: GOOGLE_PLAY_SERVICE") != std::string::npos, i == 0) << r.out;
+    }
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST_F(DeathTest, ARunIsSettledOnceAndHandedToTheResultsAfterTheFade) {
     EXPECT_TRUE(script_gameGUI::gamePaused);
     EXPECT_EQ(death().playerKillerActual.get(), victim->zombie.get());
     EXPECT_TRUE(victim->IsMaulingPlayer());
-    EXPECT_TRUE(root->achievements->eatenByFirstZombie);
+    EXPECT_TRUE(root->achievements->achievements.front().achieved);  // the first zombie's row
     EXPECT_EQ(stats->timesFinished, finishedBefore + 1);
     EXPECT_EQ(root->playthroughs, 2);
     const int coins =

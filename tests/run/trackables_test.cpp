@@ -310,8 +310,10 @@ TEST_F(TrackablesTest, ScoresPostedOfflineAreResubmittedOnTheNextOnlineRun) {
     auto& backend = root->gameObject().addComponent<Zentro>();
     root->zentro = &backend;
     auto& social = root->gameObject().addComponent<SocialManager>();
-    social.leaderBoards.signedIn = true;
+    social.leaderboards.leaderBoardEntries = hf::progression::defaultLeaderboardRows();
     root->socialManager = &social;
+    auto& services = hf::platform::GameServices::current();
+    services.authenticated = true;  // the player is signed in to the game services
     auto& net = engine::AppInfo::current();
 
     net.internetReachability = engine::NetworkReachability::NotReachable;
@@ -322,10 +324,9 @@ TEST_F(TrackablesTest, ScoresPostedOfflineAreResubmittedOnTheNextOnlineRun) {
     stats->ReportScores();
     EXPECT_TRUE(backend.scorePosts.empty());
     EXPECT_EQ(PlayerProfile::GetLocalInt(Local::SCORES_SET_OFFLINE), 1);
-    using Board = SocialLeaderBoards::LEADBOARD_TYPE;
-    EXPECT_EQ(social.leaderBoards.reports,
-              (std::vector<SocialLeaderBoards::Report>{
-                  {Board::CLASSIC, 420}, {Board::TOTALDISTANCE, 420}, {Board::TOTALKILLS, 7}}));
+    using Report = hf::platform::GameServices::ScoreReport;
+    EXPECT_EQ(services.scoreReports,
+              (std::vector<Report>{{"distance", 420, true}, {"totaldistance", 420, true}, {"totalkills", 7, true}}));
 
     net.internetReachability = engine::NetworkReachability::ViaLocalArea;
     root->SetMode(Mode::MASSACRE);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "backend/OmbrelLeaderboard.h"
 #include "backend/Zentro.h"
 #include "core/Hollowfield.h"
 #include "core/localisation/StringTable.h"
@@ -263,7 +264,12 @@ TEST_F(FrontEndTest, PlayGoesThroughLoadingIntoTheRun) {
     EXPECT_EQ(root->GetNextScene(), "fenmarch_dynamic");
     EXPECT_EQ(AdManager::StopPreloadingCalls(), stops + 1);
     EXPECT_TRUE(engine::Input::multiTouchEnabled());
-    EXPECT_EQ(root->GetLeaderboards()->targetScoreRequests, 1);
+    // The score to beat: the classic board, two lines, asked of the backend.
+    const auto& board = root->GetLeaderboards()->GetOmbrelLeaderboard();
+    EXPECT_EQ(board->id, "distance");
+    EXPECT_EQ(board->numEntries, 2);
+    EXPECT_FALSE(board->resultsFilled);
+    EXPECT_EQ(root->zentro->backend.received, std::vector<std::string>{"leaderboards/get"});
     bool sawLoading = false;
     ASSERT_TRUE(runUntil(
         [&] {
