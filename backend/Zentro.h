@@ -23,6 +23,10 @@ class Zentro : public engine::Behaviour {
     std::int64_t GetUserId() const { return userId; }
     std::int64_t userId = 0;
     bool IsLoggedIn() const { return userId != 0; }
+    bool ZentroLoggedIn() const { return IsLoggedIn(); }
+    // The logged-in account is bound to the player's social-network account.
+    bool FacebookBound() const { return IsLoggedIn() && facebookBound; }
+    bool facebookBound = false;
     // The user id as the support pages show it; empty while not logged in.
     std::string SupportGetZentroID() const { return IsLoggedIn() ? std::to_string(userId) : std::string(); }
 

@@ -6,12 +6,14 @@ namespace {
 int s_stopCalls = 0;
 int s_hideCalls = 0;
 int s_bannerRequests = 0;
+int s_showCalls = 0;
 }  // namespace
 
 HF_STATIC_RESET(adManagerCalls) {
     s_stopCalls = 0;
     s_hideCalls = 0;
     s_bannerRequests = 0;
+    s_showCalls = 0;
 }
 
 void AdManager::StopPreloadingAds() {
@@ -31,4 +33,10 @@ void AdManager::RequestAndPreloadBanners() {
 }
 int AdManager::BannerRequests() {
     return s_bannerRequests;
+}
+void AdManager::ShowBannerAds() {
+    ++s_showCalls;
+}
+int AdManager::ShowBannerCalls() {
+    return s_showCalls;
 }

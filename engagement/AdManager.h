@@ -5,6 +5,8 @@ class AdManager {
     static void StopPreloadingAds();
     static void HideBannerAds();
     static void RequestAndPreloadBanners();
+    static void ShowBannerAds();
+    static int ShowBannerCalls();
     static int BannerRequests();
     static int StopPreloadingCalls();
     static int HideBannerCalls();

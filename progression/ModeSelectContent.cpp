@@ -11,6 +11,7 @@
 #include "progression/DailyChallengeModeSelectMenu.h"
 #include "progression/DayChallengePanels.h"
 #include "progression/script_hardcoreMenu.h"
+#include "progression/script_leaderboardsMenu.h"
 #include "progression/script_modesMenu.h"
 #include "store/ArmouryButton.h"
 #include "ui/PopupBuilders.h"
@@ -172,6 +173,34 @@ void buildHardcoreScreen(GameObject& panel, script_menuTransition& switcher) {
     menu.armoryNode = &armory;
 }
 
+void buildLeaderboardRow(GameObject& root) {
+    text(root, "value_name");
+    text(root, "value_score");
+    text(root, "value_rank");
+}
+
+void buildLeaderboardsScreen(GameObject& panel, script_menuTransition& switcher) {
+    auto& menu = panel.addComponent<script_leaderboardsMenu>();
+    menu.leaderboardEntryPrefab = kLeaderboardsRowTemplate;
+    menu.leaderboardsRoot = &child(panel, "rows");
+    GameObject& backgrounds = child(panel, "backgrounds");
+    for (int i = 0; i < menu.numEntries; ++i) toggle(backgrounds, "background" + std::to_string(i), {"NORMAL", "PLAYER"});
+    menu.leaderboardsBackgrounds = &backgrounds;
+    menu.leaderboardToggle = &toggle(panel, "BoardToggle", {"MASSACRE", "CLASSIC", "HARDCORE", "PITCHBLACK",
+                                                           "TOTALDISTANCE", "TOTALKILLS"});
+    menu.leaderboardToggle->scriptWithMethodToInvoke = &menu;
+    menu.leaderboardToggle->methodToInvoke = "ToggleLeaderboard";
+    menu.leaderboardHeader = &text(panel, "value_title");
+    menu.outOfCounter = &text(panel, "value_status");
+    menu.facebookButton = &button(panel, "FacebookButton", &menu, "FacebookInvite").gameObject();
+    menu.socialBtn.GPGSBtn = &button(panel, "GameServicesButton", &menu, "LaunchLeaderboards");
+    menu.backButton = &button(panel, "BackButton", &menu, "LeaveLeaderboards", "TXT_BACK");
+    menu.leftButton = &button(panel, "LeftButton", &menu, "PreviousLeaderboard");
+    menu.rightButton = &button(panel, "RightButton", &menu, "NextLeaderboard");
+    menu.inviteFriendsButton = &button(panel, "InviteButton", &menu, "FacebookInvite");
+    (void)switcher;  // left through the screen's parent
+}
+
 script_popup& buildModeInfoPopup(GameObject& root) {
     auto& p = hf::ui::popupObject<ModeInfoPopup>(root, "ModeInfo");
     p.titleNode = &hf::ui::label(p.gameObject(), "value_title");
@@ -181,6 +210,7 @@ script_popup& buildModeInfoPopup(GameObject& root) {
 }
 
 void registerModeSelectContent(engine::Engine& e) {
+    e.registerTemplate(kLeaderboardsRowTemplate, buildLeaderboardRow);
     e.registerTemplate(std::string(DailyChallengeModeItem::kTemplate), buildModeTile);
     e.registerTemplate(
         std::string(

@@ -14,6 +14,11 @@ namespace hf::progression {
 void buildModeSelectScreen(engine::GameObject& panel, script_menuTransition& switcher);
 // The carousel, three slots, play and back.
 void buildHardcoreScreen(engine::GameObject& panel, script_menuTransition& switcher);
+// The board rows (name, score, rank), their backgrounds, the board title, the status line and
+// the buttons.
+void buildLeaderboardsScreen(engine::GameObject& panel, script_menuTransition& switcher);
+// The template of one leaderboards row.
+inline constexpr const char* kLeaderboardsRowTemplate = "UI/LeaderboardsRow";
 script_popup& buildModeInfoPopup(engine::GameObject& root);
 void registerModeSelectContent(engine::Engine& e);
 }  // namespace hf::progression

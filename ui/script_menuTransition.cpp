@@ -13,6 +13,7 @@
 #include "progression/DailyChallengeModeSelectMenu.h"
 #include "progression/LeaderboardManager.h"
 #include "progression/script_hardcoreMenu.h"
+#include "progression/script_leaderboardsMenu.h"
 #include "run/input/ControllerInputManager.h"
 #include "ui/PopupConfigManager.h"
 #include "ui/frontend/script_creditsMenu.h"
@@ -159,12 +160,14 @@ void script_menuTransition::Init(Panel* panel) {
         if (auto* s = panel->getComponent<DailyChallengeModeSelectMenu>()) s->Init();
     } else if (panel == hardcore.get()) {
         if (auto* s = panel->getComponent<script_hardcoreMenu>()) s->Init();
+    } else if (panel == leaderboards.get()) {
+        if (auto* s = panel->getComponent<script_leaderboardsMenu>()) s->Init();
     } else if (panel == debugPanel.get()) {
 #ifdef HF_DEVELOPER_MENU
         if (auto* s = panel->getComponent<script_debugMenu>()) s->Init();
 #endif
     }
-    // The perks and leaderboards screens initialise themselves once built.
+    // The perks screen initialises itself once built.
 }
 
 void script_menuTransition::setUpCreditsBack() {

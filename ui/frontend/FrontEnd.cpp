@@ -197,12 +197,6 @@ void buildCredits(GameObject& menus, script_menuTransition& switcher) {
     button(go, "BackButton", switcher, "Settings", "TXT_BACK");
 }
 
-// Panels whose screens come with their own work: each can be reached and left.
-void buildPlaceholder(GameObject& menus, script_menuTransition& switcher, std::string name) {
-    SpritePanel& p = panel(menus, std::move(name));
-    button(p.gameObject(), "BackButton", switcher, "Main", "TXT_BACK");
-}
-
 }  // namespace
 
 void buildFrontEnd(GameObject& gui) {
@@ -213,7 +207,7 @@ void buildFrontEnd(GameObject& gui) {
     buildMain(menus, switcher, manager);
     buildSettings(menus, switcher);
     buildCredits(menus, switcher);
-    buildPlaceholder(menus, switcher, "LeaderboardsMenu");
+    hf::progression::buildLeaderboardsScreen(panel(menus, "LeaderboardsMenu").gameObject(), switcher);
     hf::progression::buildModeSelectScreen(panel(menus, "DailyChallengeMenu").gameObject(), switcher);
     hf::progression::buildHardcoreScreen(panel(menus, "HardcoreMenu").gameObject(), switcher);
 #ifdef HF_DEVELOPER_MENU
