@@ -1,7 +1,7 @@
 // One frame of the run simulation: the run scene with the auto-play steering and the player
 // unkillable, stepped at 1/60 s over a 10-minute run, for zombie pools of 16, 64, 256 and 1024
-// nodes at 5 spawns per second, each node with its zombie model. Each repetition first times a fixed-work reference kernel and
-// reports every figure both in microseconds and as a ratio to that kernel, so runs on
+// nodes at 5 spawns per second, each node with its zombie model. Each repetition first times a fixed-work
+// reference kernel and reports every figure both in microseconds and as a ratio to that kernel, so runs on
 // different machines (or under load) compare by the ratios. Five repetitions; read the medians.
 //
 // Figures: mean and 99th-percentile wall time of a frame, and the mean processor time of the
@@ -10,6 +10,9 @@
 // frame); simulated seconds per wall second.
 // Goals: pool 1024 mean <= 60 us; pool 64 mean <= 20 us; pool 1024 <= 1.5x pool 64; no
 // allocation in any steady frame.
+//
+// BM_PoolScaling: pool 64 and pool 1024 run back to back in each repetition; the median of the
+// per-repetition ratio is the pool 1024 / pool 64 figure (goal <= 1.5).
 //
 // BM_RunFrameFiring: the same run at pool 64 and rate 5 with the rapid-fire minigun in hand and
 // fire held down the whole run (ammunition never runs out), so the weapon shoots into the crowd
@@ -147,107 +150,139 @@ void BM_ReferenceKernel(benchmark::State& state) {
 }
 BENCHMARK(BM_ReferenceKernel)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// The figures of one ten-minute run.
+struct RunFigures {
+    double mean = 0, p99 = 0, cpuMean = 0, wall = 0;
+    std::size_t steadyAllocations = 0;
+    int allocatingSteadyFrames = 0, steadyFrames = 0;
+    double distance = 0, shots = 0, kills = 0;
+    int activeNodes = 0;
+};
+
+RunFigures runOnce(int poolSize, float rate, bool firing) {
+    RunFigures out;
+    engine::EngineConfig cfg;
+    cfg.frameDelta = 1.0f / float(kFramesPerSecond);
+    cfg.fixedDelta = 0.02f;
+    cfg.seed = 7;
+    engine::Engine e(cfg);
+    // Every pool node gets a model: the pack makes as many running zombies as the pool has nodes.
+    for (const auto& pack : hf::run::world::ZombiePackTable::Instance().Info()) pack->poolCount = poolSize;
+    hf::run::registerContent(e);
+    hf::run::world::WorldModeRow& row =
+        hf::run::world::WorldModeTable::Instance().ForMode(Hollowfield::GAME_MODE::CLASSIC);
+    row.pools.zombies = poolSize;
+    row.rates = {{0.0f, rate}};
+    Hollowfield& root = hf::run::ensureAppRoot();
+    root.SetMode(Hollowfield::GAME_MODE::CLASSIC);
+    root.playthroughs = 1;  // a returning player: no intro
+    PlayerProfile::SetInt(PlayerProfile::CloudId::PLAYTHROUGHS, 1);
+    root.unlockManager->weaponUnlockData[1].weaponUnlocked = true;
+    root.introShown = true;
+    e.loadSceneNow("fenmarch_dynamic");
+    e.step();
+    script_moveAction* move = script_moveAction::Instance();
+    move->AIControlled = true;
+    RunStarter::StartRun();
+    move->attr->deathOn = false;  // the run lasts the whole ten minutes
+    e.step();
+    script_weaponAction* holder = move->attr->weaponObject->getComponent<script_weaponAction>();
+    TouchControls2* controls = TouchControls2::GetInstance();
+    if (firing) {
+        script_weaponAction::InfiniteAmmo = true;
+        holder->SwapWeapons(5, 100.0f);
+        holder->bonusPool->dropNow = 1e9f;  // no crate swaps the minigun out
+    }
+
+    const int frames = kRunSeconds * kFramesPerSecond;
+    const int warmFrames = kFramesPerSecond * 60;
+    std::vector<double> micros(static_cast<std::size_t>(frames));
+    const bool trace = allocationTrace();
+    const auto begin = Clock::now();
+    const double cpuBegin = threadCpuSeconds();
+    for (int f = 0; f < frames; ++f) {
+        if (trace && f == warmFrames) hftest::g_allocationHook = recordAllocation;
+        if (firing) {
+            // Held down: the auto-play's own release is skipped.
+            controls->SetShoot(true);
+            move->autoPlayer->AIShooting = false;
+        }
+        const std::size_t before = hftest::heapAllocations();
+        const auto t0 = Clock::now();
+        e.step();
+        const auto t1 = Clock::now();
+        const std::size_t made = hftest::heapAllocations() - before;
+        if (f >= warmFrames) {
+            out.steadyAllocations += made;
+            out.allocatingSteadyFrames += made > 0 ? 1 : 0;
+        }
+        micros[std::size_t(f)] = std::chrono::duration<double, std::micro>(t1 - t0).count();
+    }
+    out.wall = std::chrono::duration<double>(Clock::now() - begin).count();
+    out.cpuMean = (threadCpuSeconds() - cpuBegin) * 1e6 / frames;
+    hftest::g_allocationHook = nullptr;
+    if (trace) printAllocationSites();
+
+    double sum = 0;
+    for (double m : micros) sum += m;
+    const auto p99 = std::ptrdiff_t(frames * 99 / 100);
+    std::nth_element(micros.begin(), micros.begin() + p99, micros.end());
+    out.mean = sum / frames;
+    out.p99 = micros[std::size_t(p99)];
+    out.steadyFrames = frames - warmFrames;
+    out.distance = move->distanceCount;
+    if (engine::GameObject* pool = engine::GameObject::find("zombiePool"))
+        for (engine::Transform* node : pool->transform().children())
+            out.activeNodes += node->gameObject().activeSelf() ? 1 : 0;
+    if (firing) {
+        const Weapon* held = holder->HeldWeapon();
+        out.shots = double(held ? held->shotsFired : 0);
+        out.kills = script_trackables::GetInstance()->currentKills;
+    }
+    script_weaponAction::InfiniteAmmo = false;
+    engine::Log::clear();
+    return out;
+}
+
 void runFrames(benchmark::State& state, bool firing) {
     const int poolSize = int(state.range(0));
     const float rate = float(state.range(1));
     for (auto _ : state) {
         const double refUs = referenceKernelMicros();
-        engine::EngineConfig cfg;
-        cfg.frameDelta = 1.0f / float(kFramesPerSecond);
-        cfg.fixedDelta = 0.02f;
-        cfg.seed = 7;
-        engine::Engine e(cfg);
-        // Every pool node gets a model: the pack makes as many running zombies as the pool has nodes.
-        for (const auto& pack : hf::run::world::ZombiePackTable::Instance().Info()) pack->poolCount = poolSize;
-        hf::run::registerContent(e);
-        hf::run::world::WorldModeRow& row =
-            hf::run::world::WorldModeTable::Instance().ForMode(Hollowfield::GAME_MODE::CLASSIC);
-        row.pools.zombies = poolSize;
-        row.rates = {{0.0f, rate}};
-        Hollowfield& root = hf::run::ensureAppRoot();
-        root.SetMode(Hollowfield::GAME_MODE::CLASSIC);
-        root.playthroughs = 1;  // a returning player: no intro
-        PlayerProfile::SetInt(PlayerProfile::CloudId::PLAYTHROUGHS, 1);
-        root.unlockManager->weaponUnlockData[1].weaponUnlocked = true;
-        root.introShown = true;
-        e.loadSceneNow("fenmarch_dynamic");
-        e.step();
-        script_moveAction* move = script_moveAction::Instance();
-        move->AIControlled = true;
-        RunStarter::StartRun();
-        move->attr->deathOn = false;  // the run lasts the whole ten minutes
-        e.step();
-        script_weaponAction* holder = move->attr->weaponObject->getComponent<script_weaponAction>();
-        TouchControls2* controls = TouchControls2::GetInstance();
-        if (firing) {
-            script_weaponAction::InfiniteAmmo = true;
-            holder->SwapWeapons(5, 100.0f);
-            holder->bonusPool->dropNow = 1e9f;  // no crate swaps the minigun out
-        }
-        std::int64_t shotsBefore = 0;
-
-        const int frames = kRunSeconds * kFramesPerSecond;
-        const int warmFrames = kFramesPerSecond * 60;
-        std::vector<double> micros(static_cast<std::size_t>(frames));
-        std::size_t steadyAllocations = 0;
-        int allocatingSteadyFrames = 0;
-        const bool trace = allocationTrace();
-        const auto begin = Clock::now();
-        const double cpuBegin = threadCpuSeconds();
-        for (int f = 0; f < frames; ++f) {
-            if (trace && f == warmFrames) hftest::g_allocationHook = recordAllocation;
-            if (firing) {
-                // Held down: the auto-play's own release is skipped.
-                controls->SetShoot(true);
-                move->autoPlayer->AIShooting = false;
-            }
-            const std::size_t before = hftest::heapAllocations();
-            const auto t0 = Clock::now();
-            e.step();
-            const auto t1 = Clock::now();
-            const std::size_t made = hftest::heapAllocations() - before;
-            if (f >= warmFrames) {
-                steadyAllocations += made;
-                allocatingSteadyFrames += made > 0 ? 1 : 0;
-            }
-            micros[std::size_t(f)] = std::chrono::duration<double, std::micro>(t1 - t0).count();
-        }
-        const double wall = std::chrono::duration<double>(Clock::now() - begin).count();
-        hftest::g_allocationHook = nullptr;
-        if (trace) printAllocationSites();
-        const double cpuMean = (threadCpuSeconds() - cpuBegin) * 1e6 / frames;
-        state.SetIterationTime(wall);
-
-        double sum = 0;
-        for (double m : micros) sum += m;
-        std::vector<double> sorted = micros;
-        const auto p99 = std::ptrdiff_t(frames * 99 / 100);
-        std::nth_element(sorted.begin(), sorted.begin() + p99, sorted.end());
-        const double mean = sum / frames, p99us = sorted[std::size_t(p99)];
-        const int steadyFrames = frames - warmFrames;
+        const RunFigures r = runOnce(poolSize, rate, firing);
+        state.SetIterationTime(r.wall);
         state.counters["ref_us"] = refUs;
-        state.counters["mean_us"] = mean;
-        state.counters["p99_us"] = p99us;
-        state.counters["mean_per_ref"] = mean / refUs;
-        state.counters["cpu_mean_us"] = cpuMean;
-        state.counters["cpu_mean_per_ref"] = cpuMean / refUs;
-        state.counters["p99_per_ref"] = p99us / refUs;
-        state.counters["steady_allocs_per_frame"] = double(steadyAllocations) / steadyFrames;
-        state.counters["steady_frames_allocating"] = allocatingSteadyFrames;
-        state.counters["sim_s_per_wall_s"] = double(kRunSeconds) / wall;
-        state.counters["distance"] = move->distanceCount;
-        int activeNodes = 0;
-        if (engine::GameObject* pool = engine::GameObject::find("zombiePool"))
-            for (engine::Transform* node : pool->transform().children())
-                activeNodes += node->gameObject().activeSelf() ? 1 : 0;
-        state.counters["active_nodes_at_end"] = activeNodes;
+        state.counters["mean_us"] = r.mean;
+        state.counters["p99_us"] = r.p99;
+        state.counters["mean_per_ref"] = r.mean / refUs;
+        state.counters["cpu_mean_us"] = r.cpuMean;
+        state.counters["cpu_mean_per_ref"] = r.cpuMean / refUs;
+        state.counters["p99_per_ref"] = r.p99 / refUs;
+        state.counters["steady_allocs_per_frame"] = double(r.steadyAllocations) / r.steadyFrames;
+        state.counters["steady_frames_allocating"] = r.allocatingSteadyFrames;
+        state.counters["sim_s_per_wall_s"] = double(kRunSeconds) / r.wall;
+        state.counters["distance"] = r.distance;
+        state.counters["active_nodes_at_end"] = r.activeNodes;
         if (firing) {
-            const Weapon* held = holder->HeldWeapon();
-            state.counters["shots"] = double((held ? held->shotsFired : 0) - shotsBefore);
-            state.counters["kills"] = script_trackables::GetInstance()->currentKills;
+            state.counters["shots"] = r.shots;
+            state.counters["kills"] = r.kills;
         }
-        script_weaponAction::InfiniteAmmo = false;
-        engine::Log::clear();
+    }
+}
+
+// Pool 1024 against pool 64 at rate 5, the two runs back to back in each repetition so both see
+// the same machine load: the ratios of their mean wall and processor times per frame.
+void BM_PoolScaling(benchmark::State& state) {
+    for (auto _ : state) {
+        const double refUs = referenceKernelMicros();
+        const RunFigures small = runOnce(64, 5.0f, false);
+        const RunFigures large = runOnce(1024, 5.0f, false);
+        state.SetIterationTime(small.wall + large.wall);
+        state.counters["ref_us"] = refUs;
+        state.counters["pool64_mean_per_ref"] = small.mean / refUs;
+        state.counters["pool1024_mean_per_ref"] = large.mean / refUs;
+        state.counters["mean_1024_over_64"] = large.mean / small.mean;
+        state.counters["cpu_mean_1024_over_64"] = large.cpuMean / small.cpuMean;
     }
 }
 
@@ -260,6 +295,12 @@ void BM_RunFrameFiring(benchmark::State& state) {
 BENCHMARK(BM_RunFrameFiring)
     ->Args({64, 5})
     ->ArgNames({"pool", "rate"})
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_PoolScaling)
     ->Iterations(1)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)

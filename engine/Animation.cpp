@@ -46,6 +46,8 @@ AnimationState& Animation::addClip(AnimationClip clip, std::string newName) {
     states_.push_back(
         std::unique_ptr<AnimationState>(new AnimationState(std::move(newName), std::move(clip))));
     states_.back()->wrapMode = wrap;
+    states_.back()->index_ = std::uint32_t(states_.size() - 1);
+    playing_.push_back(0);
     return *states_.back();
 }
 
@@ -56,9 +58,11 @@ void Animation::removeClip(std::string_view name) {
     std::erase_if(queue_, [&](const Queued& q) { return q.name == name; });
     if (advancing_) {
         s->removed_ = true;  // erased once the advance is over
+        anyRemoved_ = true;
         return;
     }
     std::erase_if(states_, [&](const std::unique_ptr<AnimationState>& p) { return p.get() == s; });
+    reindex();
 }
 
 AnimationClip* Animation::getClip(std::string_view name) {
@@ -96,8 +100,21 @@ void Animation::setWrapMode(WrapMode m) {
     for (auto& s : states_) s->wrapMode = m;
 }
 
+void Animation::setPlaying(AnimationState& s, bool on) {
+    s.enabled = on;
+    playing_[s.index_] = on ? 1 : 0;
+}
+
+void Animation::reindex() {
+    playing_.resize(states_.size());
+    for (std::size_t i = 0; i < states_.size(); ++i) {
+        states_[i]->index_ = std::uint32_t(i);
+        playing_[i] = states_[i]->enabled ? 1 : 0;
+    }
+}
+
 void Animation::halt(AnimationState& s) {
-    s.enabled = false;
+    setPlaying(s, false);
     s.time_ = 0;
     s.weight = 0;
     s.inclusive_ = true;
@@ -112,7 +129,7 @@ void Animation::start(AnimationState& s, PlayMode mode, bool restart, float fade
         s.inclusive_ = true;
         ++s.epoch_;
     }
-    s.enabled = true;
+    setPlaying(s, true);
     s.weight = 1.0f;
     s.fadeLength = fadeLength;
 }
@@ -159,7 +176,7 @@ bool Animation::blend(std::string_view name, float targetWeight, float fadeLengt
         s->inclusive_ = true;
         ++s->epoch_;
     }
-    s->enabled = true;
+    setPlaying(*s, true);
     s->weight = targetWeight;
     s->fadeLength = fadeLength;
     return true;
@@ -184,8 +201,9 @@ void Animation::rewind(std::string_view name) {
 }
 
 bool Animation::isPlaying() const {
-    return std::any_of(states_.begin(), states_.end(),
-                       [](const auto& s) { return s->enabled && !s->removed_; });
+    for (std::size_t i = 0; i < states_.size(); ++i)
+        if (playing_[i] && !states_[i]->removed_) return true;
+    return false;
 }
 
 bool Animation::isPlaying(std::string_view name) const {
@@ -234,13 +252,18 @@ void Animation::engineAnimate(float scaledDt, float unscaledDt) {
     if (dt <= 0) return;
     advancing_ = true;
     for (std::size_t i = 0; i < states_.size(); ++i) {
+        if (!playing_[i]) continue;
         AnimationState& s = *states_[i];
-        if (!s.enabled || s.removed_) continue;
+        if (s.removed_) continue;
         advance(s, dt * double(s.speed));
         if (!alive()) break;
     }
     advancing_ = false;
-    std::erase_if(states_, [](const std::unique_ptr<AnimationState>& p) { return p->removed_; });
+    if (anyRemoved_) {
+        std::erase_if(states_, [](const std::unique_ptr<AnimationState>& p) { return p->removed_; });
+        anyRemoved_ = false;
+        reindex();
+    }
     if (alive()) runQueue();
 }
 

@@ -53,7 +53,7 @@ class AnimationState {
     const AnimationClip& clip() const { return clip_; }
     float length() const { return clip_.length; }
 
-    bool enabled = false;  // playing
+    bool enabled = false;  // playing; set through play, cross-fades, blends and stops
     float speed = 1.0f;
     int layer = 0;
     float weight = 0.0f;
@@ -77,6 +77,7 @@ class AnimationState {
     bool inclusive_ = true;    // events at exactly time_ have not fired yet
     std::uint64_t epoch_ = 0;  // changes whenever code restarts, stops or moves the state
     bool removed_ = false;
+    std::uint32_t index_ = 0;  // in its animation's list
 };
 
 class Animation : public Behaviour {
@@ -144,11 +145,17 @@ class Animation : public Behaviour {
     AnimationState* require(std::string_view name);
     void start(AnimationState& s, PlayMode mode, bool restart, float fadeLength);
     void halt(AnimationState& s);
+    void setPlaying(AnimationState& s, bool on);
+    void reindex();
     void advance(AnimationState& s, double dt);
     void runQueue();
     bool alive() const { return !destroyPending() && isActiveAndEnabled(); }
 
     std::vector<std::unique_ptr<AnimationState>> states_;
+    // states_[i]->enabled side by side, so a frame finds the playing states without visiting
+    // every state; and whether a state waits to be erased after an advance.
+    std::vector<unsigned char> playing_;
+    bool anyRemoved_ = false;
     std::vector<Queued> queue_;
     WrapMode wrapMode_ = WrapMode::Default;
     int sampleCount_ = 0;

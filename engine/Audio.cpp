@@ -38,8 +38,16 @@ std::size_t AudioListener::count(std::string_view clip) const {
         std::count_if(events_.begin(), events_.end(), [&](const AudioEvent& e) { return e.clip == clip; }));
 }
 
-AudioSource::AudioSource() : listener_(&AudioListener::current()) {
-    registerAnimated();
+AudioSource::AudioSource() : listener_(&AudioListener::current()) {}
+
+// Only a playing source is walked by the frame's animation pass.
+void AudioSource::setPlaying(bool on) {
+    playing_ = on;
+    if (!Engine::hasCurrent()) return;
+    if (on)
+        Engine::current().track(*this, Engine::kAnimatedList);
+    else
+        Engine::current().untrack(*this, Engine::kAnimatedList);
 }
 
 void AudioSource::setClip(AudioClipRef c) {
@@ -71,7 +79,7 @@ bool AudioSource::canPlay() const {
 
 void AudioSource::play() {
     if (!clip_ || !canPlay()) return;
-    playing_ = true;
+    setPlaying(true);
     pausedSelf_ = false;
     time_ = 0;
     ++playCount_;
@@ -79,21 +87,21 @@ void AudioSource::play() {
 }
 
 void AudioSource::stop() {
-    playing_ = false;
+    if (playing_) setPlaying(false);
     pausedSelf_ = false;
     time_ = 0;
 }
 
 void AudioSource::pause() {
     if (!playing_) return;
-    playing_ = false;
+    setPlaying(false);
     pausedSelf_ = true;
 }
 
 void AudioSource::unPause() {
     if (!pausedSelf_) return;
     pausedSelf_ = false;
-    playing_ = true;
+    setPlaying(true);
 }
 
 void AudioSource::playOneShot(AudioClipRef c, float volumeScale) {
@@ -124,7 +132,7 @@ void AudioSource::engineAnimate(float, float unscaledDt) {
         time_ = len > 0 ? std::fmod(time_, len) : 0.0;
         if (len - time_ <= kEndSlack) time_ = 0;
     } else {
-        playing_ = false;
+        setPlaying(false);
         time_ = 0;
     }
 }

@@ -109,6 +109,7 @@ class AudioSource : public Behaviour {
 
   private:
     bool canPlay() const;
+    void setPlaying(bool on);
 
     AudioListener* listener_;
     AudioClipRef clip_;

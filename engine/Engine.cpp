@@ -98,6 +98,7 @@ Engine::~Engine() {
     ownedObjects_.clear();
     services_.clear();
     serviceOrder_.clear();
+    serviceSlots_.clear();
     if (tempPersistent_) {
         std::error_code ec;
         std::filesystem::remove_all(config_.persistentDataPath, ec);
@@ -364,6 +365,17 @@ void Engine::track(Component& c, ActiveListId list) {
     }
 }
 
+void Engine::untrack(Component& c, ActiveListId list) {
+    const auto bit = std::uint8_t(1u << list);
+    if (!(c.tracked_ & bit)) return;
+    c.tracked_ = std::uint8_t(c.tracked_ & ~bit);
+    // Members are the tracked components of active objects.
+    if (c.go_ && c.go_->activeInHierarchy()) {
+        activeLists_[list].erase(c.instanceId(), &c);
+        listChanged(c, list);
+    }
+}
+
 void Engine::listChanged(Component& c, int list) {
     if (list != kRendererList) return;
     if (auto* rs = findService<RenderSystem>()) rs->noteChange(static_cast<Renderer&>(c));
@@ -573,7 +585,8 @@ void Engine::timedCallPhase() {
 void Engine::animationPhase() {
     for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->animationPhase(time_.deltaTime, time_.unscaledDeltaTime);
     activeLists_[kAnimatedList].walk([&](Component& c) {
-        if (c.destroyPending_ || !c.gameObject().activeInHierarchy()) return;
+        // Members are on active objects (they leave when theirs goes off).
+        if (c.destroyPending_) return;
         try {
             c.engineAnimate(time_.deltaTime, time_.unscaledDeltaTime);
         } catch (const std::exception& e) {

@@ -120,20 +120,23 @@ public:
     Rng& rng() { return rng_; }
 
     // ---- services
+    // Looked up by a slot number per service type (no type-name compare on the way).
     template <typename S>
     S& service() {
-        auto it = services_.find(std::type_index(typeid(S)));
-        if (it != services_.end()) return static_cast<S&>(*it->second);
+        const std::size_t slot = serviceSlot<S>();
+        if (slot < serviceSlots_.size() && serviceSlots_[slot]) return static_cast<S&>(*serviceSlots_[slot]);
         auto s = std::make_unique<S>();
         S& ref = *s;
         services_.emplace(std::type_index(typeid(S)), std::move(s));
         serviceOrder_.push_back(&ref);
+        if (serviceSlots_.size() <= slot) serviceSlots_.resize(slot + 1, nullptr);
+        serviceSlots_[slot] = &ref;
         return ref;
     }
     template <typename S>
     S* findService() {
-        auto it = services_.find(std::type_index(typeid(S)));
-        return it == services_.end() ? nullptr : static_cast<S*>(it->second.get());
+        const std::size_t slot = serviceSlot<S>();
+        return slot < serviceSlots_.size() ? static_cast<S*>(serviceSlots_[slot]) : nullptr;
     }
 
     // ---- scenes and templates
@@ -217,6 +220,8 @@ public:
     using ComponentList = ActiveList<std::uint64_t, Component>;
     // The component joins the list while its object is active in the hierarchy.
     void track(Component& c, ActiveListId list);
+    // Out of the list until tracked again (a source that stopped playing has nothing to animate).
+    void untrack(Component& c, ActiveListId list);
     ComponentList& activeList(ActiveListId list) { return activeLists_[list]; }
     void onObjectActiveChanged(GameObject& g);
     // A component joined or left one of the lists (the render system hears of its renderers).
@@ -283,6 +288,13 @@ private:
 
     std::map<std::type_index, std::unique_ptr<Service>> services_;
     std::vector<Service*> serviceOrder_;
+    std::vector<Service*> serviceSlots_;  // by serviceSlot<S>(); null: none made
+    static inline std::size_t nextServiceSlot_ = 0;
+    template <typename S>
+    static std::size_t serviceSlot() {
+        static const std::size_t slot = nextServiceSlot_++;
+        return slot;
+    }
 
     std::vector<std::unique_ptr<GameObject>> ownedObjects_;
     std::vector<GameObject*> objectOrder_;

@@ -6,8 +6,18 @@
 
 namespace engine {
 
-ParticleSystem::ParticleSystem() {
-    registerAnimated();
+ParticleSystem::ParticleSystem() = default;
+
+// Only a playing system is walked by the frame's animation pass.
+void ParticleSystem::setState(State s) {
+    const bool was = state_ == State::Playing;
+    state_ = s;
+    const bool now = s == State::Playing;
+    if (was == now || !Engine::hasCurrent()) return;
+    if (now)
+        Engine::current().track(*this, Engine::kAnimatedList);
+    else
+        Engine::current().untrack(*this, Engine::kAnimatedList);
 }
 
 template <typename F>
@@ -23,14 +33,14 @@ void ParticleSystem::play(bool withChildren) {
     each(withChildren, [](ParticleSystem& p) {
         if (p.state_ == State::Playing) return;
         if (p.state_ == State::Stopped) p.time_ = 0;
-        p.state_ = State::Playing;
+        p.setState(State::Playing);
         ++p.playCount_;
     });
 }
 
 void ParticleSystem::stop(bool withChildren, bool clearParticles) {
     each(withChildren, [clearParticles](ParticleSystem& p) {
-        p.state_ = State::Stopped;
+        p.setState(State::Stopped);
         p.time_ = 0;
         if (clearParticles) ++p.clearCount_;
     });
@@ -38,7 +48,7 @@ void ParticleSystem::stop(bool withChildren, bool clearParticles) {
 
 void ParticleSystem::pause(bool withChildren) {
     each(withChildren, [](ParticleSystem& p) {
-        if (p.state_ == State::Playing) p.state_ = State::Paused;
+        if (p.state_ == State::Playing) p.setState(State::Paused);
     });
 }
 
@@ -49,7 +59,7 @@ void ParticleSystem::clear(bool withChildren) {
 void ParticleSystem::simulate(float t, bool withChildren, bool restart) {
     each(withChildren, [t, restart](ParticleSystem& p) {
         if (restart) p.time_ = 0;
-        p.state_ = State::Paused;
+        p.setState(State::Paused);
         p.simulated_ += double(t);
         if (t > 0) p.run(double(t));
         // Running past the end of a non-looping system leaves it stopped.
@@ -66,7 +76,7 @@ void ParticleSystem::run(double dt) {
         return;
     }
     time_ = d;
-    state_ = State::Stopped;
+    setState(State::Stopped);
 }
 
 Renderer& ParticleSystem::renderer() {
@@ -76,7 +86,7 @@ Renderer& ParticleSystem::renderer() {
 
 void ParticleSystem::onEnable() {
     if (!playOnAwake) return;
-    state_ = State::Stopped;
+    setState(State::Stopped);
     play(false);
 }
 

@@ -48,6 +48,7 @@ class ParticleSystem : public Behaviour {
     void run(double dt);  // advances the emission time
 
     State state_ = State::Stopped;
+    void setState(State s);
     double time_ = 0;
     int playCount_ = 0;
     int clearCount_ = 0;
