@@ -11,19 +11,16 @@
 #include "engine/ui/SpriteText.h"
 #include "engine/ui/SpriteToggle.h"
 #include "engine/ui/UIButton.h"
+#include "progression/Managers.h"
 #include "progression/MissionSetMenu.h"
 #include "progression/script_microgoalManager.h"
 #include "progression/script_microgoals.h"
 #include "ui/UIAudioManager.h"
 #include "ui/UIHelpers.h"
 
-namespace {
-script_microgoalManager* missions() {
-    Hollowfield* root = Hollowfield::Instance();
-    if (root && root->microgoalManager) return root->microgoalManager.get();
-    return script_microgoalManager::instance();
-}
+using hf::progression::missions;
 
+namespace {
 void setActive(const engine::Ref<engine::GameObject>& g, bool on) {
     if (g) g->setActive(on);
 }

@@ -17,6 +17,7 @@
 #include "engine/ui/SpriteToggle.h"
 #include "engine/ui/UIButton.h"
 #include "progression/DailyChallengeManager.h"
+#include "progression/Managers.h"
 #include "progression/MicroGoalData.h"
 #include "progression/PerksCanvasManager.h"
 #include "progression/UnlockInfoPanels.h"
@@ -35,32 +36,13 @@
 #include "ui/script_menuTransition.h"
 #include "weapons/WeaponData.h"
 
+using hf::progression::challenges;
+using hf::progression::missions;
+using hf::progression::perks;
+using hf::progression::unlocks;
+
 namespace {
 using POPUPS = script_popupManager::POPUPS;
-
-script_microgoalManager* missions() {
-    Hollowfield* root = Hollowfield::Instance();
-    if (root && root->microgoalManager) return root->microgoalManager.get();
-    return script_microgoalManager::instance();
-}
-
-script_unlockManager* unlocks() {
-    Hollowfield* root = Hollowfield::Instance();
-    if (root && root->unlockManager) return root->unlockManager.get();
-    return script_unlockManager::instance();
-}
-
-script_perkManager* perks() {
-    Hollowfield* root = Hollowfield::Instance();
-    if (root && root->perkManager) return root->perkManager.get();
-    return script_perkManager::instance();
-}
-
-DailyChallengeManager* challenges() {
-    Hollowfield* root = Hollowfield::Instance();
-    if (root && root->dailyChallengeManager) return root->dailyChallengeManager.get();
-    return DailyChallengeManager::instance();
-}
 
 engine::SpritePanelManager* uiPanels() {
     if (engine::GameObject* gui = engine::GameObject::find("GUICamera"))

@@ -11,6 +11,7 @@
 #include "engine/ui/SpriteToggle.h"
 #include "engine/ui/UIButton.h"
 #include "progression/DailyChallengeManager.h"
+#include "progression/Managers.h"
 #include "progression/MissionSetMenu.h"
 #include "progression/script_microgoalManager.h"
 #include "progression/script_perkManager.h"
@@ -25,26 +26,12 @@
 #include "ui/script_menuTransition.h"
 #include "weapons/WeaponData.h"
 
+using hf::progression::challenges;
+using hf::progression::perks;
+using hf::progression::unlocks;
+
 namespace {
 using POPUPS = script_popupManager::POPUPS;
-
-script_unlockManager* unlocks() {
-    Hollowfield* root = Hollowfield::Instance();
-    if (root && root->unlockManager) return root->unlockManager.get();
-    return script_unlockManager::instance();
-}
-
-script_perkManager* perks() {
-    Hollowfield* root = Hollowfield::Instance();
-    if (root && root->perkManager) return root->perkManager.get();
-    return script_perkManager::instance();
-}
-
-DailyChallengeManager* challenges() {
-    Hollowfield* root = Hollowfield::Instance();
-    if (root && root->dailyChallengeManager) return root->dailyChallengeManager.get();
-    return DailyChallengeManager::instance();
-}
 
 void showImage(script_ImageLoader* loader, const MenuData& menu) {
     if (!loader) return;
