@@ -24,34 +24,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/ReferenceKernel.h"
+
 extern char** environ;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-float g_sink = 0;
-// The same kernel as bench/run_frame: the best of 31 timings of a fixed dependent chain.
-double referenceKernelMicros() {
-    static float table[4096];
-    for (int i = 0; i < 4096; ++i) table[i] = float(i % 97) * 0.25f;
-    double best = 1e30;
-    for (int rep = 0; rep < 31; ++rep) {
-        const auto t0 = Clock::now();
-        std::uint32_t x = 2463534242u;
-        float acc = 0;
-        for (int i = 0; i < 20000; ++i) {
-            x ^= x << 13;
-            x ^= x >> 17;
-            x ^= x << 5;
-            acc = acc * 0.999f + table[x & 4095u];
-        }
-        g_sink += acc;
-        const auto t1 = Clock::now();
-        best = std::min(best, std::chrono::duration<double, std::micro>(t1 - t0).count());
-    }
-    return best;
-}
+using hf::bench::referenceKernelMicros;
 
 // Sum of the "duration N s" figures of the run lines.
 double simulatedSeconds(const std::string& output) {

@@ -32,6 +32,7 @@
 #include <new>
 #include <vector>
 
+#include "bench/ReferenceKernel.h"
 #include "core/Hollowfield.h"
 #include "core/profile/PlayerProfile.h"
 #include "engine/Engine.h"
@@ -61,29 +62,7 @@ double threadCpuSeconds() {
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-// Fixed work: a dependent chain of float and integer steps over a small table, about the size
-// of a light frame. The same work on every call, nothing the optimiser can fold away.
-float g_sink = 0;
-double referenceKernelMicros() {
-    static float table[4096];
-    for (int i = 0; i < 4096; ++i) table[i] = float(i % 97) * 0.25f;
-    double best = 1e30;
-    for (int rep = 0; rep < 31; ++rep) {
-        const auto t0 = Clock::now();
-        std::uint32_t x = 2463534242u;
-        float acc = 0;
-        for (int i = 0; i < 20000; ++i) {
-            x ^= x << 13;
-            x ^= x >> 17;
-            x ^= x << 5;
-            acc = acc * 0.999f + table[x & 4095u];
-        }
-        g_sink += acc;
-        const auto t1 = Clock::now();
-        best = std::min(best, std::chrono::duration<double, std::micro>(t1 - t0).count());
-    }
-    return best;
-}
+using hf::bench::referenceKernelMicros;
 
 // HF_ALLOC_TRACE=1 in the environment: every distinct call stack that allocates in a steady frame
 // is printed once at the end of the case, with its count (resolve the offsets with addr2line).
