@@ -20,9 +20,8 @@ namespace {
 
 using Result = hftest::AppResult;
 
-Result run(const std::string& args, const std::filesystem::path& dir) {
-    return hftest::runLine(args, dir);
-}
+// Runs the program with args on the data folder dir.
+constexpr auto run = hftest::runLine;
 
 TEST(PlayCommand, EveryRunTellsTheFencesJumpedAndAPlainRunLogsNoError) {
     hftest::TempDir dir;

@@ -10,17 +10,16 @@
 #include <sstream>
 #include <string>
 
-#include "engine/Files.h"
 #include "AppRunner.h"
+#include "engine/Files.h"
 #include "support/EngineFixture.h"
 
 namespace {
 
 using Result = hftest::AppResult;
 
-Result run(const std::string& args, const std::filesystem::path& dir) {
-    return hftest::runLine(args, dir);
-}
+// Runs the program with args on the data folder dir.
+constexpr auto run = hftest::runLine;
 
 TEST(PlayDog, EveryRunTellsTheDogsKillsAmongTheRunsKills) {
     hftest::TempDir dir;

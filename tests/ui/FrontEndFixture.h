@@ -27,14 +27,15 @@ class FrontEndFixture : public EngineFixture {
     }
     void restart() { restart(defaultConfig()); }
 
-    // A player who has finished a run: the boot goes to the front end.
-    void completeFirstRun() {
+    // A player who has finished a run: the boot goes to the front end. The engine restarts with cfg.
+    void completeFirstRun(engine::EngineConfig cfg) {
         PlayerProfile::SetInt(PlayerProfile::CloudId::PLAYTHROUGHS, 1);
         PlayerProfile::SetInt(PlayerProfile::CloudId::NUM_WEAPONS_UNLOCKED, 1);
         PlayerProfile::SaveToDevice();
         engine::Prefs::save();
-        restart();
+        restart(std::move(cfg));
     }
+    void completeFirstRun() { completeFirstRun(defaultConfig()); }
     // Boots until the scene is reached; false when it is not within the frames.
     bool bootTo(const std::string& scene, int frames = 60) {
         hf::core::installDevicePlugins();
@@ -42,11 +43,12 @@ class FrontEndFixture : public EngineFixture {
         return runUntil([&] { return eng().activeSceneName() == scene; }, frames);
     }
     // Boots a returning player to the main menu (the splash moves on by itself).
-    void bootToMainMenu() {
-        completeFirstRun();
+    void bootToMainMenu(engine::EngineConfig cfg) {
+        completeFirstRun(std::move(cfg));
         ASSERT_TRUE(bootTo("UI"));
         ASSERT_TRUE(runUntil([&] { return panel() == "MainMenu" && !transitioning(); }, 400));
     }
+    void bootToMainMenu() { bootToMainMenu(defaultConfig()); }
     std::string panel() { return ui::currentPanelName(eng()); }
     bool transitioning() {
         engine::SpritePanel* p = ui::currentPanel(eng());

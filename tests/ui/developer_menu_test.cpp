@@ -36,13 +36,7 @@ class DeveloperMenuTest : public hftest::FrontEndFixture {
         engine::EngineConfig cfg = defaultConfig();
         cfg.debugBuild = debugBuild;
         restart(cfg);
-        PP::SetInt(PP::CloudId::PLAYTHROUGHS, 1);
-        PP::SetInt(PP::CloudId::NUM_WEAPONS_UNLOCKED, 1);
-        PP::SaveToDevice();
-        engine::Prefs::save();
-        restart(cfg);
-        ASSERT_TRUE(bootTo("UI"));
-        ASSERT_TRUE(runUntil([&] { return panel() == "MainMenu" && !transitioning(); }, 400));
+        ASSERT_NO_FATAL_FAILURE(bootToMainMenu(cfg));
     }
     std::string text(const std::string& path) { return ui::text(eng(), "GUICamera/Menus/" + path); }
 #ifdef HF_DEVELOPER_MENU
@@ -142,13 +136,7 @@ TEST_F(DeveloperMenuTest, ResetProgressAlsoEmptiesTheWalletAndTheLadderAndReload
         cfg.debugBuild = true;
         cfg.platform = c.platform;
         restart(cfg);
-        PP::SetInt(PP::CloudId::PLAYTHROUGHS, 1);
-        PP::SetInt(PP::CloudId::NUM_WEAPONS_UNLOCKED, 1);
-        PP::SaveToDevice();
-        engine::Prefs::save();
-        restart(cfg);
-        ASSERT_TRUE(bootTo("UI"));
-        ASSERT_TRUE(runUntil([&] { return panel() == "MainMenu" && !transitioning(); }, 400));
+        ASSERT_NO_FATAL_FAILURE(bootToMainMenu(cfg));
         ASSERT_TRUE(press("MainMenu/DebugButton"));
         ASSERT_TRUE(press("DebugMenu/AddCoinsButton"));
         ASSERT_TRUE(menu().SetMicroGoalLevel(2));

@@ -322,11 +322,7 @@ TEST_F(FrontEndTest, TheConnectOfferComesTwoSecondsAfterTheFrontEndOpensWhenItsR
         restart();
         PP::SetInt(PP::CloudId::timesPlayed, c.timesPlayed);
         PP::SetLocalInt(PP::LocalId::FACEBOOK_POPUP_SHOWN, c.alreadyShown ? 1 : 0);
-        PP::SetInt(PP::CloudId::PLAYTHROUGHS, 1);
-        PP::SetInt(PP::CloudId::NUM_WEAPONS_UNLOCKED, 1);
-        PP::SaveToDevice();
-        engine::Prefs::save();
-        restart();
+        completeFirstRun();
         engine::AppInfo::current().internetReachability =
             c.online ? engine::NetworkReachability::ViaLocalArea : engine::NetworkReachability::NotReachable;
         ASSERT_TRUE(bootTo("UI"));
@@ -588,11 +584,7 @@ TEST_F(SettingsDeviceTest, TheGraphicsButtonIsLeftOutOnIOSAndTheContactButtonOnT
         engine::EngineConfig cfg = defaultConfig();
         cfg.platform = c.platform;
         restart(cfg);
-        PP::SetInt(PP::CloudId::PLAYTHROUGHS, 1);
-        PP::SetInt(PP::CloudId::NUM_WEAPONS_UNLOCKED, 1);
-        PP::SaveToDevice();
-        engine::Prefs::save();
-        restart(cfg);
+        completeFirstRun(cfg);
         engine::AppInfo::current().isTV = c.tv;
         ASSERT_TRUE(bootTo("UI"));
         ASSERT_TRUE(runUntil([&] { return panel() == "MainMenu" && !transitioning(); }, 400));
