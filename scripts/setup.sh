@@ -21,8 +21,7 @@ hf_install() {
 # hf_build DIR BUILD_TYPE [cmake args...]
 hf_build() {
   local dir=$1 type=$2; shift 2
-  if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@"
-  fi
+  # Configured every time, so a changed argument reaches an existing build folder too.
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
   cmake --build "$dir" --parallel "${HF_JOBS:-$(nproc)}"
 }
