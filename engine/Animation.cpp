@@ -25,9 +25,18 @@ void AnimationState::setTime(float t) {
 
 // ---------------------------------------------------------------- Animation
 
+// The frame's animation pass walks an animation only while it has a clip playing or queued; one
+// that has neither leaves the walk after its next visit (which would do nothing) and comes back
+// when a clip starts or is queued.
 Animation::Animation() {
-    registerAnimated();
     queue_.reserve(2);  // a queued cross-fade in a frame allocates nothing
+}
+
+void Animation::wantAnimate() {
+    if (!walked_) {
+        walked_ = true;
+        Engine::current().track(*this, Engine::kAnimatedList);
+    }
 }
 
 AnimationState& Animation::addClip(AnimationClip clip) {
@@ -102,14 +111,19 @@ void Animation::setWrapMode(WrapMode m) {
 
 void Animation::setPlaying(AnimationState& s, bool on) {
     s.enabled = on;
-    playing_[s.index_] = on ? 1 : 0;
+    unsigned char& p = playing_[s.index_];
+    if (bool(p) != on) playingCount_ += on ? 1 : -1;
+    p = on ? 1 : 0;
+    if (on) wantAnimate();
 }
 
 void Animation::reindex() {
     playing_.resize(states_.size());
+    playingCount_ = 0;
     for (std::size_t i = 0; i < states_.size(); ++i) {
         states_[i]->index_ = std::uint32_t(i);
         playing_[i] = states_[i]->enabled ? 1 : 0;
+        playingCount_ += playing_[i];
     }
 }
 
@@ -164,6 +178,7 @@ bool Animation::crossFadeQueued(std::string_view name, float fadeLength, QueueMo
         return true;
     }
     queue_.push_back({std::string(name), fadeLength, mode});
+    wantAnimate();
     runQueue();
     return true;
 }
@@ -201,6 +216,7 @@ void Animation::rewind(std::string_view name) {
 }
 
 bool Animation::isPlaying() const {
+    if (playingCount_ == 0) return false;
     for (std::size_t i = 0; i < states_.size(); ++i)
         if (playing_[i] && !states_[i]->removed_) return true;
     return false;
@@ -247,11 +263,16 @@ void Animation::advance(AnimationState& s, double dt) {
 }
 
 void Animation::engineAnimate(float scaledDt, float unscaledDt) {
+    if (playingCount_ == 0 && queue_.empty()) {  // nothing to do until a clip starts or is queued
+        walked_ = false;
+        Engine::current().untrack(*this, Engine::kAnimatedList);
+        return;
+    }
     if (!alive()) return;
     const double dt = useUnscaledTime ? unscaledDt : scaledDt;
     if (dt <= 0) return;
     advancing_ = true;
-    for (std::size_t i = 0; i < states_.size(); ++i) {
+    for (std::size_t i = 0; i < states_.size() && playingCount_ > 0; ++i) {
         if (!playing_[i]) continue;
         AnimationState& s = *states_[i];
         if (s.removed_) continue;

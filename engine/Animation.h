@@ -150,11 +150,14 @@ class Animation : public Behaviour {
     void advance(AnimationState& s, double dt);
     void runQueue();
     bool alive() const { return !destroyPending() && isActiveAndEnabled(); }
+    void wantAnimate();
 
     std::vector<std::unique_ptr<AnimationState>> states_;
     // states_[i]->enabled side by side, so a frame finds the playing states without visiting
     // every state; and whether a state waits to be erased after an advance.
     std::vector<unsigned char> playing_;
+    int playingCount_ = 0;  // how many of playing_ are set
+    bool walked_ = false;   // in the frame's animation pass
     bool anyRemoved_ = false;
     std::vector<Queued> queue_;
     WrapMode wrapMode_ = WrapMode::Default;

@@ -184,18 +184,28 @@ std::optional<std::string> ReadWholeFile(IFileSystem& fs, const std::string& pat
     }
 }
 
-IoResult ReplaceFile(IFileSystem& fs, const std::string& path, std::string_view bytes) {
-    const std::string tmp = TemporaryPathFor(path);
-    IoResult r;
-    auto file = fs.OpenWrite(tmp, WriteMode::Truncate, r);
-    if (!file) return r;
-    r = file->Write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    if (r) r = file->Sync();
+std::optional<std::string> WriteSyncedTemporary(IFileSystem& fs, const std::string& path,
+                                                std::string_view bytes, IoResult& result) {
+    std::string tmp = TemporaryPathFor(path);
+    auto file = fs.OpenWrite(tmp, WriteMode::Truncate, result);
+    if (!file) return std::nullopt;
+    result = file->Write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    if (result) result = file->Sync();
     IoResult closed = file->Close();
-    if (r) r = closed;
-    if (r) r = fs.Rename(tmp, path);
-    if (!r) {
+    if (result) result = closed;
+    if (!result) {
         fs.Remove(tmp);
+        return std::nullopt;
+    }
+    return tmp;
+}
+
+IoResult ReplaceFile(IFileSystem& fs, const std::string& path, std::string_view bytes) {
+    IoResult r;
+    const std::optional<std::string> tmp = WriteSyncedTemporary(fs, path, bytes, r);
+    if (!tmp) return r;
+    if (r = fs.Rename(*tmp, path); !r) {
+        fs.Remove(*tmp);
         return r;
     }
     return fs.SyncDirectory(ParentFolder(path));

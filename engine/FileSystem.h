@@ -66,6 +66,10 @@ std::string JoinPath(const std::string& folder, const std::string& name);
 std::string TemporaryPathFor(const std::string& path);
 // The whole file, or none with the reason in result.
 std::optional<std::string> ReadWholeFile(IFileSystem& fs, const std::string& path, IoResult& result);
+// Writes the bytes to a new temporary file beside `path` (see TemporaryPathFor) and syncs it; its
+// name, or none with the reason in result and no temporary left behind.
+std::optional<std::string> WriteSyncedTemporary(IFileSystem& fs, const std::string& path,
+                                                std::string_view bytes, IoResult& result);
 // Replaces the file with the bytes: written to a temporary file beside it, synced, renamed over
 // it, then the folder is synced. On failure the old file stays whole and the temporary is removed.
 IoResult ReplaceFile(IFileSystem& fs, const std::string& path, std::string_view bytes);

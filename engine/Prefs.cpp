@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "engine/FileSystem.h"
 #include "engine/Log.h"
@@ -161,22 +162,54 @@ bool PrefsStore::save() {
     json doc = {{"version", 1}, {"values", std::move(entries)}};
     // Keys are the game's own constants; one that is not UTF-8 gets replacement characters.
     std::string text = doc.dump(1, '\t', false, json::error_handler_t::replace);
-    IFileSystem& fs = eng.fileSystem();
-    // The copy beside the file is whole before the file is replaced, so a file damaged later
-    // always has a good text to fall back to.
-    if (!lastGood_.empty() && lastGood_ != lastGoodCopy_) {
-        if (IoResult r = ReplaceFile(fs, path + std::string(kLastGoodSuffix), lastGood_))
-            lastGoodCopy_ = lastGood_;
-        else
-            Log::warning("Prefs: cannot keep the last good copy: " + r.message);
+    // The file already holds this very text: nothing to write, and nothing to wait for.
+    if (fileHoldsLastGood_ && text == lastGood_) {
+        lastSaveError_.clear();
+        dirty_ = false;
+        return true;
     }
-    if (IoResult r = ReplaceFile(fs, path, text); !r) {
+    IFileSystem& fs = eng.fileSystem();
+    const std::string lastPath = path + std::string(kLastGoodSuffix);
+    // The copy beside the file is whole before the file is replaced, so a file damaged later
+    // always has a good text to fall back to. Both new texts are synced first and one folder sync
+    // then makes both renames durable.
+    std::optional<std::string> lastTmp;
+    if (!lastGood_.empty() && lastGood_ != lastGoodCopy_) {
+        IoResult r;
+        lastTmp = WriteSyncedTemporary(fs, lastPath, lastGood_, r);
+        if (!lastTmp) Log::warning("Prefs: cannot keep the last good copy: " + r.message);
+    }
+    IoResult r;
+    const std::optional<std::string> tmp = WriteSyncedTemporary(fs, path, text, r);
+    bool copyRenamed = false;
+    if (lastTmp) {
+        if (IoResult c = fs.Rename(*lastTmp, lastPath)) {
+            copyRenamed = true;
+        } else {
+            fs.Remove(*lastTmp);
+            Log::warning("Prefs: cannot keep the last good copy: " + c.message);
+        }
+    }
+    if (tmp) {
+        if (r = fs.Rename(*tmp, path); !r) fs.Remove(*tmp);
+    }
+    if (tmp || copyRenamed) {
+        IoResult synced = fs.SyncDirectory(ParentFolder(path));
+        if (r) r = synced;
+        if (copyRenamed && synced)
+            lastGoodCopy_ = lastGood_;
+        else if (copyRenamed)
+            Log::warning("Prefs: cannot keep the last good copy: " + synced.message);
+    }
+    if (!r) {
         lastSaveError_ = "cannot write " + path + ": " + r.message;
         ++failedSaves_;
+        fileHoldsLastGood_ = false;  // the file may hold either text now
         Log::error("Prefs: " + lastSaveError_);
         return false;
     }
     lastGood_ = std::move(text);
+    fileHoldsLastGood_ = true;
     lastSaveError_.clear();
     dirty_ = false;
     return true;
@@ -225,6 +258,7 @@ void PrefsStore::load() {
         values_ = std::move(main.values);
         if (main.skipped.empty()) {
             lastGood_ = *text;
+            fileHoldsLastGood_ = true;
             return;
         }
         for (const auto& why : main.skipped) {

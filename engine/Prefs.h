@@ -2,9 +2,11 @@
 // The preferences store: typed text, int and float values by key, kept as "prefs.json" in the
 // persistent data folder. It is read when first used in an engine and written on save() and at
 // engine shutdown through the engine's file system: a temporary file, synced and renamed over the
-// old one, then the folder synced. Before each replace the last good text is written beside it as
-// "prefs.json.last". A damaged file is kept as "prefs.json.corrupt"; a single bad entry is skipped,
-// a file that does not parse gives way to the last good copy, or else to an empty store.
+// old one, then the folder synced; a save of the text the file already holds writes nothing.
+// Before each replace the last good text is written beside it as "prefs.json.last" (synced with
+// the new text, one folder sync for both renames). A damaged file is kept as "prefs.json.corrupt"; a single
+// bad entry is skipped, a file that does not parse gives way to the last good copy, or else to an empty
+// store.
 #include <filesystem>
 #include <map>
 #include <string>
@@ -55,6 +57,7 @@ class PrefsStore : public Service {
     bool dirty_ = false;
     std::string lastGood_;      // the text on disk known to be whole, written beside it before a replace
     std::string lastGoodCopy_;  // what the copy beside it holds, when known
+    bool fileHoldsLastGood_ = false;  // the file is known to hold lastGood_ (read whole, or saved)
     std::string lastSaveError_;
     int failedSaves_ = 0;
     std::vector<std::string> damage_;

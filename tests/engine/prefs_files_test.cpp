@@ -126,6 +126,66 @@ TEST_F(PrefsOnMemoryFilesTest, SaveWritesTheFileAtomically) {
     EXPECT_TRUE(fs->Events()[0].starts_with("open-write " + path() + ".last.tmp.")) << fs->Events()[0];
 }
 
+TEST_F(PrefsOnMemoryFilesTest, ASaveOfTheTextOnDiskWritesNothing) {
+    Prefs::setInt("coins", 5);
+    ASSERT_TRUE(Prefs::save());
+    fs->ClearEvents();
+    EXPECT_TRUE(Prefs::save());
+    Prefs::setInt("coins", 5);  // set again to the same value
+    EXPECT_TRUE(Prefs::save());
+    EXPECT_TRUE(fs->Events().empty()) << fs->Events().front();
+
+    // A store read from a whole file knows the file holds its text.
+    restart();
+    fs->ClearEvents();
+    EXPECT_TRUE(Prefs::save());
+    EXPECT_TRUE(fs->Events().empty()) << fs->Events().front();
+
+    // Read from the copy beside a damaged file, the same text is written back over the damage.
+    Prefs::setInt("coins", 6);
+    ASSERT_TRUE(Prefs::save());
+    engine_.reset();
+    fs->SetContents(path(), {'{', '"'});
+    restart();
+    ASSERT_EQ(Prefs::getInt("coins"), 5) << "the copy beside the file holds the previous text";
+    ASSERT_TRUE(Prefs::save());
+    Log::clear();
+    restart();
+    EXPECT_EQ(Prefs::getInt("coins"), 5);
+    EXPECT_FALSE(logContains("corrupt")) << "the file was written again";
+}
+
+TEST_F(PrefsOnMemoryFilesTest, TheCopyBesideAndTheFileAreSyncedBeforeOneFolderSync) {
+    Prefs::setInt("coins", 5);
+    ASSERT_TRUE(Prefs::save());
+    const std::string first = contents(path());
+    fs->ClearEvents();
+    Prefs::setInt("coins", 9);
+    ASSERT_TRUE(Prefs::save());
+    std::vector<std::string> kinds;
+    for (const std::string& e : fs->Events()) kinds.push_back(e.substr(0, e.find(' ')));
+    const std::vector<std::string> expected = {"open-write", "sync",   "close",  "open-write", "sync",
+                                               "close",      "rename", "rename", "sync-dir"};
+    EXPECT_EQ(kinds, expected);
+    EXPECT_TRUE(fs->Events()[6].ends_with(" " + path() + ".last")) << "the copy is renamed first";
+    EXPECT_TRUE(fs->Events()[7].ends_with(" " + path()));
+    EXPECT_EQ(contents(path() + ".last"), first);
+    for (const std::string& p : {path(), path() + ".last"})
+        EXPECT_EQ(fs->SyncedContents(p), fs->Contents(p)) << p;
+    EXPECT_EQ(fs->Files().size(), 2u) << "no temporary file is left";
+
+    // The process dies before the new text replaces the file: the file and the copy stay whole.
+    Prefs::setInt("coins", 11);
+    fs->CrashBeforeRename(path());
+    EXPECT_FALSE(Prefs::save());
+    engine_.reset();
+    fs->Restart();
+    restart();
+    EXPECT_EQ(Prefs::getInt("coins"), 9);
+    EXPECT_NE(contents(path() + ".last").find("\"value\": 9"), std::string::npos)
+        << contents(path() + ".last");
+}
+
 TEST_F(PrefsOnMemoryFilesTest, ACrashOrAShortWriteDuringASaveKeepsTheSavedProfile) {
     Prefs::setInt("coins", 5);
     ASSERT_TRUE(Prefs::save());

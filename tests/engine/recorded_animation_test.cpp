@@ -205,6 +205,57 @@ TEST_F(AnimationTest, QueuedClipsPlayNowFromTheStartOrAfterTheOthersComplete) {
     EXPECT_FALSE(anim().isPlaying());
 }
 
+// Starts other objects' clips from an animation event.
+class ClipStarter : public Behaviour {
+    HF_BEHAVIOUR(ClipStarter, Behaviour)
+    HF_METHODS(HF_METHOD(Go))
+    std::vector<Animation*> others;
+    void Go() {
+        for (Animation* a : others) a->play("walk");
+    }
+};
+
+TEST_F(AnimationTest, OnlyAnimationsWithAClipPlayingOrQueuedAreWalked) {
+    auto& walked = eng().activeList(Engine::kAnimatedList);
+    const std::size_t base = walked.size();
+    anim().addClip({"run", 1.0f, WrapMode::Loop});
+    runFrames(1);
+    EXPECT_EQ(walked.size(), base) << "nothing playing";
+    anim().play("run");
+    EXPECT_EQ(walked.size(), base + 1);
+    eng().step(0.1f);
+    EXPECT_EQ(anim().state("run")->time(), 0.1f);
+    anim().stop();
+    runFrames(1);
+    EXPECT_EQ(walked.size(), base) << "stopped: out after its next visit";
+    anim().playQueued("run");
+    eng().step(0.1f);
+    EXPECT_EQ(anim().state("run")->time(), 0.1f) << "a clip queued while idle plays at once";
+
+    // Clips started during the pass by an event: an animation after the one playing advances in
+    // the same pass, one before it from the next frame, as when every animation is visited.
+    auto idle = [](const char* name) -> Animation& {
+        auto& a = GameObject::create(name).addComponent<Animation>();
+        a.addClip({"walk", 1.0f, WrapMode::Loop});
+        return a;
+    };
+    Animation& before = idle("before");
+    auto& starterObject = GameObject::create("starter");
+    auto& starter = starterObject.addComponent<ClipStarter>();
+    auto& clip = starterObject.addComponent<Animation>();
+    AnimationClip cue("cue", 1.0f, WrapMode::Once);
+    cue.addEvent({0.05f, "Go", {}});
+    clip.addClip(cue);
+    Animation& after = idle("after");
+    starter.others = {&before, &after};
+    clip.play("cue");
+    eng().step(0.1f);
+    EXPECT_EQ(before.state("walk")->time(), 0.0f);
+    EXPECT_EQ(after.state("walk")->time(), 0.1f);
+    eng().step(0.1f);
+    EXPECT_EQ(before.state("walk")->time(), 0.1f);
+}
+
 TEST_F(AnimationTest, RunsOnScaledTimeUnlessAskedForRealTime) {
     anim().addClip({"pop", 0.1f, WrapMode::Once});
     anim().play("pop");
