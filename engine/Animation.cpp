@@ -1,6 +1,7 @@
 #include "engine/Animation.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "engine/Log.h"
 
@@ -114,16 +115,22 @@ void Animation::setPlaying(AnimationState& s, bool on) {
     unsigned char& p = playing_[s.index_];
     if (bool(p) != on) playingCount_ += on ? 1 : -1;
     p = on ? 1 : 0;
+    if (s.index_ < 64) {
+        const std::uint64_t bit = std::uint64_t(1) << s.index_;
+        playingLow_ = on ? playingLow_ | bit : playingLow_ & ~bit;
+    }
     if (on) wantAnimate();
 }
 
 void Animation::reindex() {
     playing_.resize(states_.size());
     playingCount_ = 0;
+    playingLow_ = 0;
     for (std::size_t i = 0; i < states_.size(); ++i) {
         states_[i]->index_ = std::uint32_t(i);
         playing_[i] = states_[i]->enabled ? 1 : 0;
         playingCount_ += playing_[i];
+        if (i < 64 && playing_[i]) playingLow_ |= std::uint64_t(1) << i;
     }
 }
 
@@ -277,8 +284,18 @@ void Animation::engineAnimate(float scaledDt, float unscaledDt) {
     const double dt = useUnscaledTime ? unscaledDt : scaledDt;
     if (dt <= 0) return;
     advancing_ = true;
+    // In state order; a state started by an event is advanced in this pass when it comes later.
     for (std::size_t i = 0; i < states_.size() && playingCount_ > 0; ++i) {
-        if (!playing_[i]) continue;
+        if (i < 64) {
+            const std::uint64_t rest = playingLow_ >> i;
+            if (rest == 0) {
+                i = 63;  // on to the states past the first 64, if any
+                continue;
+            }
+            i += std::size_t(std::countr_zero(rest));
+        } else if (!playing_[i]) {
+            continue;
+        }
         AnimationState& s = *states_[i];
         if (s.removed_) continue;
         if (advance(s, dt * double(s.speed)) && !alive()) break;

@@ -157,7 +157,8 @@ class Animation : public Behaviour {
     // states_[i]->enabled side by side, so a frame finds the playing states without visiting
     // every state; and whether a state waits to be erased after an advance.
     std::vector<unsigned char> playing_;
-    int playingCount_ = 0;  // how many of playing_ are set
+    std::uint64_t playingLow_ = 0;  // playing_ of the first 64 states as bits, kept in the object
+    int playingCount_ = 0;          // how many of playing_ are set
     bool walked_ = false;   // in the frame's animation pass
     bool anyRemoved_ = false;
     std::vector<Queued> queue_;

@@ -763,6 +763,7 @@ void Engine::destroy(Object* o, float delay) {
         return;
     }
     o->destroyPending_ = true;
+    ++detail::g_destroyMarks;
     if (auto* c = dynamic_cast<Component*>(o); c && (c->tracked_ & (1u << kRendererList))) listChanged(*c, kRendererList);
     pendingDestroys_.push_back({o, 0});
 }
@@ -799,6 +800,7 @@ void Engine::applyDestroys() {
             }
             if (!found) continue;
             o->destroyPending_ = true;
+            ++detail::g_destroyMarks;
             if (auto* g = dynamic_cast<GameObject*>(o)) reallyDestroy(*g);
             else reallyDestroy(*static_cast<Component*>(o));
         }
@@ -854,6 +856,7 @@ void Engine::reallyDestroy(GameObject& root) {
         for (Transform* ch : g.transform_->children_) collect(ch->gameObject());
     };
     collect(root);
+    ++detail::g_destroyMarks;
     for (GameObject* g : tree) {
         g->destroyPending_ = true;
         for (auto& c : g->components_) {

@@ -100,6 +100,8 @@ std::uint32_t componentTypeId() {
 inline std::uint64_t g_hierarchyVersion = 1;
 // Bumped whenever a component is added or removed anywhere.
 inline std::uint64_t g_componentVersion = 1;
+// Bumped whenever an object or a component is marked for destruction.
+inline std::uint64_t g_destroyMarks = 1;
 }  // namespace detail
 
 class Component : public Object {

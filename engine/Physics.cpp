@@ -188,8 +188,13 @@ bool pairLess(std::uint64_t ka, std::uint64_t kb, std::uint64_t la, std::uint64_
 }  // namespace
 
 bool PhysicsWorld::eligible(const Collider* c) {
-    return c && !c->destroyPending() && c->enabled() && c->gameObject().activeInHierarchy() &&
-           !destroyPendingInChain(c->gameObject());
+    if (!c || c->destroyPending() || !c->enabled() || !c->gameObject().activeInHierarchy()) return false;
+    Collider::Cache& k = c->cache_;
+    if (k.cleanMarks == detail::g_destroyMarks && k.cleanVersion == detail::g_hierarchyVersion) return true;
+    if (destroyPendingInChain(c->gameObject())) return false;
+    k.cleanMarks = detail::g_destroyMarks;
+    k.cleanVersion = detail::g_hierarchyVersion;
+    return true;
 }
 
 void PhysicsWorld::refresh(Collider& c) {

@@ -58,12 +58,15 @@ class Collider : public Component {
         ShapeParams params;
         std::uint64_t stamp = 0;
         std::uint64_t bodyVersion = 0;
+        // When no object up the chain was found marked for destruction (nothing marked or
+        // reparented since then keeps it so).
+        std::uint64_t cleanMarks = 0, cleanVersion = 0;
         GameObject* body = nullptr;
         bool shapeValid = false;
         std::uint32_t sweepSlot = ~0u;  // place in the last step's sweep order
     };
     bool enabled_ = true;
-    Cache cache_;
+    mutable Cache cache_;
 };
 
 class BoxCollider : public Collider {

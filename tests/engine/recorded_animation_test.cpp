@@ -254,6 +254,19 @@ TEST_F(AnimationTest, OnlyAnimationsWithAClipPlayingOrQueuedAreWalked) {
     EXPECT_EQ(after.state("walk")->time(), 0.1f);
     eng().step(0.1f);
     EXPECT_EQ(before.state("walk")->time(), 0.1f);
+
+    // Playing states among many: each advances once, the others stand.
+    Animation& many = idle("many");
+    for (int i = 1; i < 70; ++i) many.addClip({"c" + std::to_string(i), 1.0f, WrapMode::Loop});
+    many.play("c2");
+    many.blend("c63");
+    many.blend("c64");
+    many.blend("c69");
+    eng().step(0.1f);
+    for (int i = 1; i < 70; ++i) {
+        const bool playing = i == 2 || i == 63 || i == 64 || i == 69;
+        EXPECT_EQ(many.state("c" + std::to_string(i))->time(), playing ? 0.1f : 0.0f) << i;
+    }
 }
 
 TEST_F(AnimationTest, RunsOnScaledTimeUnlessAskedForRealTime) {

@@ -158,6 +158,19 @@ TEST_F(TriggerTest, ALeavingColliderGoesSilentlyAndEntersAgainOnReturn) {
     }
 }
 
+TEST_F(TriggerTest, AColliderUnderAnObjectMarkedForDestructionMeetsNothing) {
+    auto& p = player(Vec3(0, 0, -5));
+    auto& root = GameObject::create("zoneRoot");
+    auto& zone = box("glance", Vec3(0.0f));
+    zone.transform().setParent(&root.transform());
+    runFrames(1);
+    ASSERT_EQ(take(), V{});
+    destroy(root);  // takes effect at the frame's end, after its fixed step
+    p.transform().setPosition(Vec3(0.0f));
+    runFrames(1);
+    EXPECT_EQ(take(), V{});
+}
+
 // Collects a pickup: the handler turns the other collider off and destroys its object.
 class Collector : public Behaviour {
     HF_BEHAVIOUR(Collector, Behaviour)
