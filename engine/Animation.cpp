@@ -239,7 +239,7 @@ void Animation::runQueue() {
     }
 }
 
-void Animation::advance(AnimationState& s, double dt) {
+bool Animation::advance(AnimationState& s, double dt) {
     WrapMode wrap = s.wrapMode != WrapMode::Default ? s.wrapMode : wrapMode_;
     if (wrap == WrapMode::Default) wrap = WrapMode::Once;
     const double len = s.clip_.length;
@@ -247,19 +247,22 @@ void Animation::advance(AnimationState& s, double dt) {
     s.time_ = to;
     if (dt < 0) {  // played backwards: no events; a once clip ends at its start
         if (wrap == WrapMode::Once && to <= detail::kTimeSlack) halt(s);
-        return;
+        return false;
     }
     const bool inclusive = s.inclusive_;
     s.inclusive_ = false;
     const std::uint64_t epoch = s.epoch_;
     const bool ends = wrap == WrapMode::Once && to + detail::kTimeSlack >= len;
+    bool fired = false;
     detail::passEvents(s.clip_.events(), len, wrap == WrapMode::Loop, from, to, inclusive,
                        [&](const AnimationEvent& e) {
+                           fired = true;
                            gameObject().sendMessage(e.functionName, e.arg);
                            // An event that moved this clip, or switched the object off, ends the pass.
                            return s.epoch_ == epoch && !s.removed_ && alive();
                        });
     if (ends && s.epoch_ == epoch && !s.removed_) halt(s);
+    return fired;
 }
 
 void Animation::engineAnimate(float scaledDt, float unscaledDt) {
@@ -268,7 +271,9 @@ void Animation::engineAnimate(float scaledDt, float unscaledDt) {
         Engine::current().untrack(*this, Engine::kAnimatedList);
         return;
     }
-    if (!alive()) return;
+    // The pass visits only components of active objects that are not being destroyed, and only
+    // an event can switch the object off or destroy something.
+    if (!enabled()) return;
     const double dt = useUnscaledTime ? unscaledDt : scaledDt;
     if (dt <= 0) return;
     advancing_ = true;
@@ -276,8 +281,7 @@ void Animation::engineAnimate(float scaledDt, float unscaledDt) {
         if (!playing_[i]) continue;
         AnimationState& s = *states_[i];
         if (s.removed_) continue;
-        advance(s, dt * double(s.speed));
-        if (!alive()) break;
+        if (advance(s, dt * double(s.speed)) && !alive()) break;
     }
     advancing_ = false;
     if (anyRemoved_) {
@@ -285,7 +289,7 @@ void Animation::engineAnimate(float scaledDt, float unscaledDt) {
         anyRemoved_ = false;
         reindex();
     }
-    if (alive()) runQueue();
+    if (!queue_.empty() && alive()) runQueue();
 }
 
 }  // namespace engine

@@ -147,7 +147,8 @@ class Animation : public Behaviour {
     void halt(AnimationState& s);
     void setPlaying(AnimationState& s, bool on);
     void reindex();
-    void advance(AnimationState& s, double dt);
+    // True when an event fired (its handler may have changed anything).
+    bool advance(AnimationState& s, double dt);
     void runQueue();
     bool alive() const { return !destroyPending() && isActiveAndEnabled(); }
     void wantAnimate();

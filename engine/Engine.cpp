@@ -147,11 +147,11 @@ void Engine::step(float dt) {
     for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->inputPhase();
     startPhase();
     fixedPhase();
-    updatePhase(&Behaviour::update, "update");
+    runningPhase<0>();
     routinePhase(RoutineWait::Kind::NextFrame);
     timedCallPhase();
     animationPhase();
-    updatePhase(&Behaviour::lateUpdate, "lateUpdate");
+    runningPhase<1>();
     renderPhase();
     endPhase();
 }
@@ -281,7 +281,7 @@ void Engine::fixedPhase() {
     // A small tolerance keeps float deltas that equal the step from slipping a frame.
     while (acc + 1e-7 >= time_.fixedDeltaTime && steps < config_.maxFixedStepsPerFrame) {
         time_.inFixedStep = true;
-        updatePhase(&Behaviour::fixedUpdate, "fixedUpdate");
+        runningPhase<2>();
         routinePhase(RoutineWait::Kind::FixedStep);
         for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->fixedStep();
         time_.inFixedStep = false;
@@ -308,7 +308,8 @@ void Engine::mergeNewBehaviours() {
     }
 }
 
-void Engine::updatePhase(void (Behaviour::*hook)(), const char* name) {
+template <int Hook>
+void Engine::runningPhase() {
     mergeNewBehaviours();
     if (runningRekey_ &&
         std::none_of(std::begin(running_), std::end(running_), [](const auto& l) { return l.walking(); })) {
@@ -319,14 +320,26 @@ void Engine::updatePhase(void (Behaviour::*hook)(), const char* name) {
             });
         runningRekey_ = false;
     }
-    const int index = hook == &Behaviour::update ? 0 : hook == &Behaviour::lateUpdate ? 1 : 2;
-    const std::uint8_t lacks = std::uint8_t(1u << index);  // the kLacks... bit of this hook
-    auto& list = running_[index];
-    // Only started behaviours whose onEnable ran are in the list; one that comes back during
-    // the walk runs in it when it sorts after the one running.
+    static constexpr const char* kNames[kRunningHooks] = {"update", "lateUpdate", "fixedUpdate"};
+    constexpr std::uint8_t lacks = std::uint8_t(1u << Hook);  // the kLacks... bit of this hook
+    auto& list = running_[Hook];
+    // Only started behaviours whose onEnable ran are in the list (they leave when onDisable runs);
+    // one that comes back during the walk runs in it when it sorts after the one running.
     list.walk([&](Behaviour& b) {
-        if (!b.started_ || !b.enableCalled_ || b.destroyPending_) return;
-        callHook(b, hook, name);
+        assert(b.started_ && b.enableCalled_);
+        if (b.destroyPending_) return;
+        try {
+            if constexpr (Hook == 0)
+                b.update();
+            else if constexpr (Hook == 1)
+                b.lateUpdate();
+            else
+                b.fixedUpdate();
+        } catch (const std::exception& e) {
+            Log::exception(std::string(b.typeName()) + "." + kNames[Hook] + ": " + e.what());
+        } catch (...) {
+            Log::exception(std::string(b.typeName()) + "." + kNames[Hook] + ": unknown exception");
+        }
         if ((b.lacks_ & lacks) && (b.runningHooks_ & lacks)) {  // the base hook ran: nothing to call
             list.erase(b.runningKey_, &b);
             b.runningHooks_ = std::uint8_t(b.runningHooks_ & ~lacks);

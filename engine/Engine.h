@@ -255,7 +255,9 @@ private:
     void platformPhase();
     void startPhase();
     void fixedPhase();
-    void updatePhase(void (Behaviour::*hook)(), const char* name);
+    // The update (0), lateUpdate (1) or fixedUpdate (2) walk.
+    template <int Hook>
+    void runningPhase();
     void routinePhase(RoutineWait::Kind kind);
     void timedCallPhase();
     void animationPhase();

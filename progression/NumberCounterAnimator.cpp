@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/Hollowfield.h"
 #include "core/localisation/StringExtensions.h"
+#include "core/localisation/StringTable.h"
 #include "engine/Engine.h"
 #include "engine/Random.h"
 #include "engine/ui/SpriteText.h"
@@ -30,7 +32,24 @@ std::string NumberCounterAnimator::FormatValue(int value, Format format) {
 }
 
 void NumberCounterAnimator::update() {
-    if (engine::SpriteText* label = text.get()) label->setText(FormatValue(CurrentValue(), textFormat));
+    if (engine::SpriteText* label = text.get()) {
+        // A count that stands still (or a screen left showing it) formats nothing new.
+        const int value = CurrentValue();
+        const Hollowfield* root = Hollowfield::Instance();
+        const StringTable* table = root ? root->strings.get() : nullptr;
+        const std::string_view culture =
+            table ? std::string_view(table->CurrentLangaugeDefinition().cultureID) : "";
+        if (!shownValid_ || value != shownValue_ || textFormat != shownFormat_ || table != shownTable_ ||
+            culture != shownCulture_) {
+            shownText_ = FormatValue(value, textFormat);
+            shownValue_ = value;
+            shownFormat_ = textFormat;
+            shownTable_ = table;
+            shownCulture_.assign(culture);
+            shownValid_ = true;
+        }
+        label->setText(shownText_);
+    }
     if (percent < 1.0f) percent += engine::Time::deltaTime();
 }
 

@@ -10,6 +10,7 @@
 namespace engine {
 class SpriteText;
 }
+class StringTable;
 
 // Writes the value at `percent` between minValue and maxValue every frame; left to itself the
 // percent advances by the scaled frame time, so the count takes one second of game time.
@@ -30,6 +31,15 @@ class NumberCounterAnimator : public engine::Behaviour {
     float percent = 0.0f;
     int minValue = 0;
     int maxValue = 0;
+
+  private:
+    // The last text written and what it was made from.
+    std::string shownText_;
+    std::string shownCulture_;
+    const StringTable* shownTable_ = nullptr;
+    int shownValue_ = 0;
+    Format shownFormat_ = Format::NONE;
+    bool shownValid_ = false;
 };
 
 // While active, shows a new random number of `digits` digits (1 to 9 each) every changeRate

@@ -99,6 +99,26 @@ TEST_F(NumberDisplayTest, ACounterReachesItsEndInOneSecondOfGameTimeAndStandsSti
     EXPECT_EQ(NumberCounterAnimator::FormatValue(25, NumberCounterAnimator::Format::DISTANCE).back(), 'm');
 }
 
+TEST_F(NumberDisplayTest, AStandingCounterRewritesItsTextAndFollowsAFormatChange) {
+    engine::GameObject& go = engine::GameObject::create("distance");
+    auto& label = go.addComponent<engine::SpriteText>();
+    auto& counter = go.addComponent<NumberCounterAnimator>();
+    counter.text = &label;
+    counter.textFormat = NumberCounterAnimator::Format::NONE;
+    counter.minValue = counter.maxValue = 1500;
+    runFrames(1);
+    EXPECT_EQ(label.text(), "1500");
+    label.setText("overwritten");
+    runFrames(1);
+    EXPECT_EQ(label.text(), "1500") << "the counter writes its text every frame";
+    counter.textFormat = NumberCounterAnimator::Format::DISTANCE;
+    runFrames(1);
+    EXPECT_EQ(label.text(), "1500m");
+    counter.minValue = counter.maxValue = 20;
+    runFrames(1);
+    EXPECT_EQ(label.text(), "20m");
+}
+
 TEST_F(NumberDisplayTest, ARollingNumberChangesOnRealTimeThenFallsBackToItsText) {
     engine::GameObject& go = engine::GameObject::create("roll");
     auto& label = go.addComponent<engine::SpriteText>();
