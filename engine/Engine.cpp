@@ -5,9 +5,14 @@
 #include <exception>
 #include <random>
 
+#include "engine/Animation.h"
+#include "engine/Animator.h"
+#include "engine/Audio.h"
 #include "engine/FileSystem.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/Particles.h"
+#include "engine/Physics.h"
 #include "engine/Rendering.h"
 #include "engine/StaticRegistry.h"
 
@@ -372,11 +377,6 @@ void Engine::track(Component& c, ActiveListId list) {
     const auto bit = std::uint8_t(1u << list);
     if (c.tracked_ & bit) return;
     c.tracked_ |= bit;
-    // Room for every tracked component, active or not: a pooled object that comes into play for
-    // the first time mid-run joins without growing the list.
-    ComponentList& members = activeLists_[list];
-    if (++trackedCount_[list] > members.capacity())
-        members.reserve(std::max(trackedCount_[list], 2 * members.capacity()));
     if (c.go_ && c.go_->activeInHierarchy()) {
         activeLists_[list].insert(c.instanceId(), &c);
         listChanged(c, list);
@@ -387,7 +387,6 @@ void Engine::untrack(Component& c, ActiveListId list) {
     const auto bit = std::uint8_t(1u << list);
     if (!(c.tracked_ & bit)) return;
     c.tracked_ = std::uint8_t(c.tracked_ & ~bit);
-    --trackedCount_[list];
     // Members are the tracked components of active objects.
     if (c.go_ && c.go_->activeInHierarchy()) {
         activeLists_[list].erase(c.instanceId(), &c);
@@ -663,8 +662,36 @@ Engine::BuildScope::~BuildScope() {
     }
 }
 
+// The lists a component of this kind may join while it lives.
+static std::uint8_t listsOfKind(const Component& c) {
+    if (dynamic_cast<const Renderer*>(&c)) return std::uint8_t(1u << Engine::kRendererList);
+    if (dynamic_cast<const Collider*>(&c)) return std::uint8_t(1u << Engine::kColliderList);
+    if (dynamic_cast<const Animation*>(&c) || dynamic_cast<const Animator*>(&c) ||
+        dynamic_cast<const AudioSource*>(&c) || dynamic_cast<const ParticleSystem*>(&c))
+        return std::uint8_t(1u << Engine::kAnimatedList);
+    return 0;
+}
+
+// Room in each list for every component that may join it, made as components are added (at
+// load time): a pooled object that starts playing for the first time mid-run joins without
+// growing the list.
+void Engine::makeListRoom(const Component& c, bool added) {
+    const std::uint8_t lists = listsOfKind(c);
+    for (int l = 0; l < kActiveListCount; ++l) {
+        if (!(lists & (1u << l))) continue;
+        if (!added) {
+            if (possibleMembers_[l]) --possibleMembers_[l];
+            continue;
+        }
+        ComponentList& members = activeLists_[l];
+        if (++possibleMembers_[l] > members.capacity())
+            members.reserve(std::max(possibleMembers_[l], 2 * members.capacity()));
+    }
+}
+
 void Engine::onComponentAdded(Component& c) {
     c.seq_ = nextComponentSeq_++;
+    makeListRoom(c, true);
     if (c.tracked_ && c.gameObject().activeInHierarchy())
         for (int l = 0; l < kActiveListCount; ++l)
             if (c.tracked_ & (1u << l)) {
@@ -673,6 +700,9 @@ void Engine::onComponentAdded(Component& c) {
             }
     auto* b = asBehaviour(&c);
     if (!b) return;
+    // Its class's table of methods called by name is made now, with its first component, rather
+    // than at the first call (an animation event mid-run).
+    (void)b->findMethod({});
     b->priority_ = executionOrder(b->typeName());
     newBehaviours_.push_back(b);
     if (buildDepth_ > 0) {
@@ -823,11 +853,9 @@ void Engine::forgetComponent(Component& c) {
         b->startQueued_ = false;
     }
     for (int l = 0; l < kActiveListCount; ++l)
-        if (c.tracked_ & (1u << l)) {
-            activeLists_[l].erase(c.instanceId(), &c);
-            --trackedCount_[l];
-        }
+        if (c.tracked_ & (1u << l)) activeLists_[l].erase(c.instanceId(), &c);
     c.tracked_ = 0;
+    makeListRoom(c, false);
 }
 
 void Engine::reallyDestroy(Component& c) {
