@@ -105,7 +105,7 @@ int TileHazards::FencesBetween(float a, float b, float* out, int max) const {
         const float lo = loop == 0 ? 0.0f : float(w->secondStart);
         const float hi = span > 0 ? float(w->distanceLoop) : INFINITY;
         for (std::size_t i = 0; i < n && count < max; ++i) {
-            const int kind = w->EnvIndex(w->envObjects[i].get());
+            const int kind = w->ZoneKind(i);
             if (kind < 0 || std::size_t(kind) >= rules.size()) continue;
             const FenceRule& r = rules[std::size_t(kind)];
             if (!r.on) continue;

@@ -231,7 +231,19 @@ int script_worldEverything::zoneCount() const {
 
 void script_worldEverything::refreshKinds() {
     envKinds_.resize(std::size_t(zoneCount()));
-    for (std::size_t i = 0; i < envKinds_.size(); ++i) envKinds_[i] = EnvIndex(envObjects[i].get());
+    envKindTiles_.resize(envKinds_.size());
+    envKindListSize_ = envList.size();
+    for (std::size_t i = 0; i < envKinds_.size(); ++i) {
+        envKindTiles_[i] = envObjects[i].get();
+        envKinds_[i] = EnvIndex(envKindTiles_[i]);
+    }
+}
+
+int script_worldEverything::ZoneKind(std::size_t i) const {
+    const GameObject* tile = i < envObjects.size() ? envObjects[i].get() : nullptr;
+    if (i < envKinds_.size() && envKindTiles_[i] == tile && envKindListSize_ == envList.size())
+        return envKinds_[i];
+    return EnvIndex(tile);
 }
 
 void script_worldEverything::GenerateNewMapPhase(int phaseNumber) {

@@ -111,6 +111,9 @@ class script_worldEverything : public script_restartable {
     void ReportLeaks();
     // The envList index of a tile template (the last match), or -1.
     int EnvIndex(const engine::GameObject* tile) const;
+    // EnvIndex of zone i of envObjects, from the kinds kept at the last refresh while the zone's
+    // tile and the kind list are the ones it was kept for.
+    int ZoneKind(std::size_t i) const;
     void OnZombiePackChanged(const std::string& zombiePackName);
 
     // ---- spawner
@@ -318,6 +321,8 @@ class script_worldEverything : public script_restartable {
 
     float distanceCount_ = 0;    // the zone distance of this frame
     std::vector<int> envKinds_;  // the kind index of every zone of envObjects
+    std::vector<const engine::GameObject*> envKindTiles_;  // the tiles envKinds_ was found for
+    std::size_t envKindListSize_ = 0;                      // and the size of envList then
     bool emptyLogged_[4] = {};   // zombie, stump, light-tree and tree sets
     bool loopWarned_ = false;
     std::uint64_t packToken_ = 0, grassToken_ = 0;

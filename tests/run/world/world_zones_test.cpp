@@ -227,6 +227,21 @@ TEST_F(WorldZonesTest, ALoopThatCannotLoopRunsOnAndIsLoggedOnce) {
 }
 
 // Reads a hardcore phase back from the map: the lengths and the block order it was made with.
+TEST_F(WorldZonesTest, ZoneKindsAreTheKindsOfTheZonesTilesEvenWhenATileIsSwapped) {
+    build();
+    root->SetMode(GAME_MODE::HARDCORE);
+    runFrames(1);
+    world->InitGameMode();
+    ASSERT_GT(world->envObjects.size(), 2u);
+    for (std::size_t i = 0; i < world->envObjects.size(); ++i)
+        EXPECT_EQ(world->ZoneKind(i), world->EnvIndex(world->envObjects[i].get())) << i;
+    // A zone given another tile (no refresh) reads as that tile's kind.
+    world->envObjects[1] = world->envList[std::size_t(C)];
+    EXPECT_EQ(world->ZoneKind(1), C);
+    world->envObjects[1] = nullptr;
+    EXPECT_EQ(world->ZoneKind(1), -1);
+}
+
 struct Phase {
     int d, h, e, f;
     bool spruceFirst;
