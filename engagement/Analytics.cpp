@@ -1,6 +1,7 @@
 #include "engagement/Analytics.h"
 
 #include <algorithm>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "core/app/Parameters.h"
@@ -11,27 +12,174 @@
 
 namespace Tavlin::Analytics {
 namespace {
-std::vector<AnalyticEvent>& sent() {
-    static std::vector<AnalyticEvent> events;
+SentEvents& sent() {
+    static SentEvents events;
     return events;
 }
-// The sink is for inspection; a long session keeps its most recent events.
-constexpr std::size_t kMaxSent = 4096;
+
+// Spare event storage, made once: kSpareEvents names and attribute lists with room for an
+// ordinary event each.
+constexpr std::size_t kSpareEvents = 16;
+constexpr std::size_t kSpareNameLength = 48;
+constexpr std::size_t kSpareAttributes = 16;
+
+class SpareStorage {
+  public:
+    SpareStorage() {
+        names_.resize(kSpareEvents);
+        lists_.resize(kSpareEvents);
+        for (std::string& n : names_) n.reserve(kSpareNameLength);
+        for (AttributeList& l : lists_) l.reserve(kSpareAttributes);
+    }
+    ~SpareStorage() { s_gone = true; }
+
+    static SpareStorage* current() {
+        thread_local SpareStorage store;
+        return s_gone ? nullptr : &store;
+    }
+    void take(std::string& name, AttributeList& attributes) {
+        if (names_.empty()) return;
+        name.swap(names_.back());
+        attributes.swap(lists_.back());
+        names_.pop_back();
+        lists_.pop_back();
+    }
+    // Keeps storage worth keeping while there is room for it.
+    void give(std::string& name, AttributeList& attributes) {
+        if (names_.size() == kSpareEvents || attributes.capacity() == 0) return;
+        name.clear();
+        attributes.clear();
+        names_.push_back(std::move(name));
+        lists_.push_back(std::move(attributes));
+    }
+
+  private:
+    // Both have room for kSpareEvents from the start: giving back never allocates.
+    std::vector<std::string> names_;
+    std::vector<AttributeList> lists_;
+    static thread_local bool s_gone;  // events that outlive the thread's store free their own
+};
+thread_local bool SpareStorage::s_gone = false;
 
 // Calls op on every provider; one that throws is skipped and the rest still run.
 template <typename Op>
 void eachProvider(Op op) {
     Analytics* a = Analytics::Existing();
     if (!a) return;
-    // A provider may change the list (or the object may go) while it runs: walk a copy.
-    const auto providers = a->Providers;
-    for (const auto& p : providers) {
-        if (!p) continue;
+    // A provider may change the list (or the object may go) while it runs: walk a copy, kept on
+    // the stack for the usual few providers.
+    constexpr std::size_t kLocal = 8;
+    std::shared_ptr<AnalyticsProvider> local[kLocal];
+    std::vector<std::shared_ptr<AnalyticsProvider>> many;
+    const std::size_t n = a->Providers.size();
+    if (n <= kLocal)
+        std::copy(a->Providers.begin(), a->Providers.end(), local);
+    else
+        many = a->Providers;
+    std::shared_ptr<AnalyticsProvider>* first = n <= kLocal ? local : many.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!first[i]) continue;
         try {
-            op(*p);
+            op(*first[i]);
         } catch (...) {
         }
     }
+}
+
+// ---- the sink's packed form: the name, the attribute count, then per attribute its name, the
+// value's kind (its index among the alternatives) and the value; texts as a length and bytes.
+
+void putBytes(std::vector<unsigned char>& out, const void* p, std::size_t n) {
+    const std::size_t at = out.size();
+    out.resize(at + n);
+    if (n) std::memcpy(out.data() + at, p, n);
+}
+void putSize(std::vector<unsigned char>& out, std::size_t n) {
+    putBytes(out, &n, sizeof n);
+}
+void putText(std::vector<unsigned char>& out, std::string_view t) {
+    putSize(out, t.size());
+    putBytes(out, t.data(), t.size());
+}
+std::size_t textBytes(std::string_view t) {
+    return sizeof(std::size_t) + t.size();
+}
+
+std::size_t packedBytes(const AnalyticEvent& e) {
+    std::size_t n = textBytes(e.Name) + sizeof(std::size_t);
+    for (const auto& [k, v] : e.Attributes) {
+        n += textBytes(k) + 1;
+        n += std::visit(
+            [](const auto& x) -> std::size_t {
+                using T = std::decay_t<decltype(x)>;
+                if constexpr (std::is_same_v<T, std::string>)
+                    return textBytes(x);
+                else
+                    return sizeof(T);
+            },
+            v);
+    }
+    return n;
+}
+
+void pack(std::vector<unsigned char>& out, const AnalyticEvent& e) {
+    putText(out, e.Name);
+    putSize(out, e.Attributes.size());
+    for (const auto& [k, v] : e.Attributes) {
+        putText(out, k);
+        out.push_back(static_cast<unsigned char>(v.index()));
+        std::visit(
+            [&](const auto& x) {
+                using T = std::decay_t<decltype(x)>;
+                if constexpr (std::is_same_v<T, std::string>)
+                    putText(out, x);
+                else
+                    putBytes(out, &x, sizeof x);
+            },
+            v);
+    }
+}
+
+std::size_t takeSize(const unsigned char*& p) {
+    std::size_t n = 0;
+    std::memcpy(&n, p, sizeof n);
+    p += sizeof n;
+    return n;
+}
+std::string_view takeText(const unsigned char*& p) {
+    const std::size_t n = takeSize(p);
+    const std::string_view t(reinterpret_cast<const char*>(p), n);
+    p += n;
+    return t;
+}
+
+template <std::size_t I = 0>
+AttributeValue takeValue(std::size_t kind, const unsigned char*& p) {
+    if constexpr (I < std::variant_size_v<AttributeValue>) {
+        if (kind != I) return takeValue<I + 1>(kind, p);
+        using T = std::variant_alternative_t<I, AttributeValue>;
+        if constexpr (std::is_same_v<T, std::string>) {
+            return AttributeValue(std::in_place_index<I>, takeText(p));
+        } else {
+            T x{};
+            std::memcpy(&x, p, sizeof x);
+            p += sizeof x;
+            return AttributeValue(std::in_place_index<I>, x);
+        }
+    } else {
+        return AttributeValue();
+    }
+}
+
+AnalyticEvent unpack(const unsigned char* p) {
+    AnalyticEvent e(takeText(p), AnalyticEvent::OwnStorage{});
+    const std::size_t n = takeSize(p);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::string key(takeText(p));
+        const std::size_t kind = *p++;
+        e.Attributes.emplace_back(std::move(key), takeValue(kind, p));
+    }
+    return e;
 }
 
 constexpr std::string_view kPrivateNames[] = {"Receipt",       "Signature",    "UDID",        "AdvertizingID",
@@ -40,11 +188,28 @@ constexpr std::string_view kPrivateNames[] = {"Receipt",       "Signature",    "
 
 }  // namespace
 
+// Start-up makes the sink's buffers and the spare storage, so no run frame does.
 HF_STATIC_RESET(analyticsSink) {
-    sent().clear();
+    sent().Clear();
+    SpareStorage::current();
 }
 
 // ---- AnalyticEvent
+
+AnalyticEvent::AnalyticEvent(std::string_view name) {
+    if (SpareStorage* store = SpareStorage::current()) store->take(Name, Attributes);
+    Name.assign(name);
+}
+
+AnalyticEvent::AnalyticEvent(const AnalyticEvent& other) {
+    if (SpareStorage* store = SpareStorage::current()) store->take(Name, Attributes);
+    Name.assign(other.Name);
+    Attributes.assign(other.Attributes.begin(), other.Attributes.end());
+}
+
+AnalyticEvent::~AnalyticEvent() {
+    if (SpareStorage* store = SpareStorage::current()) store->give(Name, Attributes);
+}
 
 void AnalyticEvent::Set(const std::string& name, AttributeValue value) {
     for (auto& [k, v] : Attributes)
@@ -134,9 +299,7 @@ void Analytics::Send(const AnalyticEvent& e) {
         cleaned = WithoutPrivateAttributes(e);
         event = &*cleaned;
     }
-    auto& s = sent();
-    if (s.size() >= kMaxSent) s.erase(s.begin(), s.begin() + kMaxSent / 2);
-    s.push_back(*event);
+    sent().Record(*event);
     eachProvider([&](AnalyticsProvider& p) { p.Send(*event); });
 }
 
@@ -210,7 +373,7 @@ void Analytics::onApplicationPause(bool paused) {
     if (paused) hf::platform::AnalyticsOutbox::current().flush();
 }
 
-const std::vector<AnalyticEvent>& Analytics::Sent() {
+const SentEvents& Analytics::Sent() {
     return sent();
 }
 
@@ -221,7 +384,45 @@ std::vector<std::string> Analytics::SentNames() {
 }
 
 void Analytics::ClearSent() {
-    sent().clear();
+    sent().Clear();
+}
+
+// ---- the recording sink
+
+void SentEvents::Record(const AnalyticEvent& e) {
+    if (starts_.size() >= kMaxKept) DropOldest(kMaxKept / 2);
+    if (starts_.capacity() < kMaxKept) starts_.reserve(kMaxKept);
+    const std::size_t need = packedBytes(e);
+    if (bytes_.capacity() - bytes_.size() < need)
+        bytes_.reserve(std::max({kStartBytes, 2 * bytes_.capacity(), bytes_.size() + need}));
+    starts_.push_back(bytes_.size());
+    pack(bytes_, e);
+}
+
+void SentEvents::Clear() {
+    if (bytes_.capacity() < kStartBytes) bytes_.reserve(kStartBytes);
+    if (starts_.capacity() < kMaxKept) starts_.reserve(kMaxKept);
+    bytes_.clear();
+    starts_.clear();
+    read_.clear();
+}
+
+void SentEvents::DropOldest(std::size_t n) {
+    n = std::min(n, starts_.size());
+    if (n == 0) return;
+    const std::size_t cut = n < starts_.size() ? starts_[n] : bytes_.size();
+    bytes_.erase(bytes_.begin(), bytes_.begin() + std::ptrdiff_t(cut));
+    starts_.erase(starts_.begin(), starts_.begin() + std::ptrdiff_t(n));
+    for (std::size_t& at : starts_) at -= cut;
+    if (read_.size() > n)
+        read_.erase(read_.begin(), read_.begin() + std::ptrdiff_t(n));
+    else
+        read_.clear();
+}
+
+const std::deque<AnalyticEvent>& SentEvents::read() const {
+    while (read_.size() < starts_.size()) read_.push_back(unpack(bytes_.data() + starts_[read_.size()]));
+    return read_;
 }
 
 // ---- the engine's analytics service

@@ -3,6 +3,7 @@
 // to each provider in its list. A recording sink also keeps every sent event in order, for the
 // tests and the developer tools.
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -27,9 +28,20 @@ using AttributeList = std::vector<std::pair<std::string, AttributeValue>>;
 // Extra purchase data handed to the providers with a real-money purchase.
 using TransactionData = std::map<std::string, AttributeValue, std::less<>>;
 
+// An event's name and attribute list come from a small store of spare storage and go back to it
+// when the event goes, so building and sending events in a run reuses storage instead of
+// allocating.
 class AnalyticEvent {
   public:
-    explicit AnalyticEvent(std::string name) : Name(std::move(name)) {}
+    explicit AnalyticEvent(std::string_view name);
+    // With storage of its own, leaving the spares to events being built: for events kept long.
+    struct OwnStorage {};
+    AnalyticEvent(std::string_view name, OwnStorage) : Name(name) {}
+    AnalyticEvent(const AnalyticEvent& other);
+    AnalyticEvent(AnalyticEvent&& other) noexcept = default;
+    AnalyticEvent& operator=(const AnalyticEvent& other) = default;
+    AnalyticEvent& operator=(AnalyticEvent&& other) noexcept = default;
+    ~AnalyticEvent();
 
     // An empty text is not stored (a warning goes to the library log).
     AnalyticEvent& AddString(const std::string& name, const std::string& value);
@@ -61,6 +73,41 @@ class AnalyticEvent {
     AttributeList Attributes;
 };
 
+// The recording sink: the events sent, oldest first. They are kept packed in one buffer made at
+// start-up, so recording an event copies bytes rather than allocating an event; they are
+// unpacked on the first look after they were sent. A long session keeps its most recent events.
+class SentEvents {
+  public:
+    using value_type = AnalyticEvent;
+    using const_iterator = std::deque<AnalyticEvent>::const_iterator;
+    using const_reverse_iterator = std::deque<AnalyticEvent>::const_reverse_iterator;
+
+    static constexpr std::size_t kMaxKept = 4096;
+    static constexpr std::size_t kStartBytes = 64 * 1024;
+
+    std::size_t size() const { return starts_.size(); }
+    bool empty() const { return starts_.empty(); }
+    const AnalyticEvent& operator[](std::size_t i) const { return read()[i]; }
+    const AnalyticEvent& front() const { return read().front(); }
+    const AnalyticEvent& back() const { return read().back(); }
+    const_iterator begin() const { return read().begin(); }
+    const_iterator end() const { return read().end(); }
+    const_reverse_iterator rbegin() const { return read().rbegin(); }
+    const_reverse_iterator rend() const { return read().rend(); }
+
+    void Record(const AnalyticEvent& e);
+    // Forgets the events; the buffers stay.
+    void Clear();
+
+  private:
+    const std::deque<AnalyticEvent>& read() const;
+    void DropOldest(std::size_t n);
+
+    std::vector<unsigned char> bytes_;
+    std::vector<std::size_t> starts_;         // where each kept event begins in bytes_
+    mutable std::deque<AnalyticEvent> read_;  // the first read_.size() kept events, unpacked
+};
+
 // One analytics back end, a shared configuration asset.
 class AnalyticsProvider : public Tavlin::Core::ConfigAsset {
   public:
@@ -87,7 +134,7 @@ class Analytics : public Tavlin::Core::Singleton<Analytics> {
     // reach the recording sink).
     static Analytics* Existing();
 
-    static AnalyticEvent Event(std::string name) { return AnalyticEvent(std::move(name)); }
+    static AnalyticEvent Event(std::string_view name) { return AnalyticEvent(name); }
     // Hands the event to every provider in turn; one that throws is skipped for this event.
     static void Send(const AnalyticEvent& e);
     static void ResumeSession();
@@ -111,7 +158,7 @@ class Analytics : public Tavlin::Core::Singleton<Analytics> {
     void onApplicationPause(bool paused) override;
 
     // The recording sink: every event sent since the engine started, in order.
-    static const std::vector<AnalyticEvent>& Sent();
+    static const SentEvents& Sent();
     static std::vector<std::string> SentNames();
     static void ClearSent();
 };

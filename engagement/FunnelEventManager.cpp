@@ -5,9 +5,10 @@
 #include "ui/script_popupManager.h"
 
 void FunnelEventManager::SendFunnelEvent(EventType type, int index) {
-    const std::string name = "funnel." + engine::name(type);
-    Tavlin::Core::Log::Debug("[FUNNEL] logging {0}.{1}", name, index);
-    auto e = Tavlin::Analytics::Analytics::Event(name);
+    // The name is put together in the event's own (reused) storage.
+    auto e = Tavlin::Analytics::Analytics::Event("funnel.");
+    e.Name += engine::name(type);
+    Tavlin::Core::Log::Debug("[FUNNEL] logging {0}.{1}", e.Name, index);
     e.AddString("OmbrelID", AnalyticExtensions::OmbrelID());
     e.AddInt("Version", 1);
     e.AddInt("Progression", index);

@@ -372,6 +372,11 @@ void Engine::track(Component& c, ActiveListId list) {
     const auto bit = std::uint8_t(1u << list);
     if (c.tracked_ & bit) return;
     c.tracked_ |= bit;
+    // Room for every tracked component, active or not: a pooled object that comes into play for
+    // the first time mid-run joins without growing the list.
+    ComponentList& members = activeLists_[list];
+    if (++trackedCount_[list] > members.capacity())
+        members.reserve(std::max(trackedCount_[list], 2 * members.capacity()));
     if (c.go_ && c.go_->activeInHierarchy()) {
         activeLists_[list].insert(c.instanceId(), &c);
         listChanged(c, list);
@@ -382,6 +387,7 @@ void Engine::untrack(Component& c, ActiveListId list) {
     const auto bit = std::uint8_t(1u << list);
     if (!(c.tracked_ & bit)) return;
     c.tracked_ = std::uint8_t(c.tracked_ & ~bit);
+    --trackedCount_[list];
     // Members are the tracked components of active objects.
     if (c.go_ && c.go_->activeInHierarchy()) {
         activeLists_[list].erase(c.instanceId(), &c);
@@ -817,7 +823,10 @@ void Engine::forgetComponent(Component& c) {
         b->startQueued_ = false;
     }
     for (int l = 0; l < kActiveListCount; ++l)
-        if (c.tracked_ & (1u << l)) activeLists_[l].erase(c.instanceId(), &c);
+        if (c.tracked_ & (1u << l)) {
+            activeLists_[l].erase(c.instanceId(), &c);
+            --trackedCount_[l];
+        }
     c.tracked_ = 0;
 }
 

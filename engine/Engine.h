@@ -313,6 +313,7 @@ private:
     std::uint64_t nextStartSeq_ = 1;
     bool inStartPhase_ = false;
     ComponentList activeLists_[kActiveListCount];
+    std::size_t trackedCount_[kActiveListCount] = {};  // tracked components, on active objects or not
     // Started behaviours whose onEnable ran, in execution order: what the frame hooks walk. One
     // list per hook (update, lateUpdate, fixedUpdate); a behaviour found to lack a hook leaves
     // that hook's list, so a walk touches only behaviours that do something in it.

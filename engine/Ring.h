@@ -74,6 +74,8 @@ public:
         return items_[slot];
     }
     void push_back(T v) { push() = std::move(v); }
+    // Makes the storage now (at set-up), so that not even the first item allocates.
+    void reserve() { items_.reserve(Capacity); }
     // Forgets the items; the storage stays for reuse.
     void clear() {
         size_ = 0;

@@ -1,5 +1,7 @@
 #include "progression/script_achievements.h"
 
+#include <algorithm>
+
 #include "core/Hollowfield.h"
 #include "platform/GameServices.h"
 #include "progression/SocialManager.h"
@@ -41,6 +43,7 @@ engine::Routine script_achievements::LoadAchievements() {
 
 void script_achievements::StartCheckingAchievements(script_trackables& track) {
     trackables = &track;
+    ReserveUnlocked();
     if (checkerRunning_) stopRoutine(checker_);
     checker_ = startRoutine(AchievementChecker(), "AchievementChecker");
     checkerRunning_ = true;
@@ -77,9 +80,24 @@ void script_achievements::EatenByFirstZombie() {
     }
 }
 
+// Room for every row to complete during the run: the list and the id texts are made before it.
+void script_achievements::ReserveUnlocked() {
+    std::size_t longest = 0;
+    for (const ACHIEVEMENTS& row : achievements) longest = std::max(longest, row.googleGamesID.size());
+    unlocked.reserve(unlocked.size() + achievements.size());
+    idStore_.resize(std::max(idStore_.size(), achievements.size()));
+    for (std::string& id : idStore_) id.reserve(longest);
+}
+
 void script_achievements::Complete(ACHIEVEMENTS& ach) {
     ach.achieved = true;
-    unlocked.push_back(Unlocked{ach.googleGamesID, hf::platform::GameServices::current().IsAuthenticated()});
+    std::string id;
+    if (!idStore_.empty()) {
+        id = std::move(idStore_.back());
+        idStore_.pop_back();
+    }
+    id.assign(ach.googleGamesID);
+    unlocked.push_back(Unlocked{std::move(id), hf::platform::GameServices::current().IsAuthenticated()});
     Report(ach, 100.0);
 }
 

@@ -78,8 +78,10 @@ class script_achievements : public engine::Behaviour {
 
   private:
     SocialAchievements* bridge();
+    void ReserveUnlocked();
     void Complete(ACHIEVEMENTS& ach);
     void Report(const ACHIEVEMENTS& ach, double progress);
+    std::vector<std::string> idStore_;  // texts with room for an id, taken by Complete
     engine::RoutineId checker_ = 0;
     bool checkerRunning_ = false;
     static inline engine::Ref<script_achievements> s_instance;

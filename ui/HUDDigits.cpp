@@ -38,8 +38,12 @@ void showDigits(const std::vector<engine::Ref<engine::Renderer>>& digits, float 
 }
 
 void ownDigitMaterials(const std::vector<engine::Ref<engine::Renderer>>& digits) {
-    for (const auto& r : digits)
-        if (r) r->material();
+    // The strip offset is stored now too, so the first showing adds no entry to the material.
+    for (const auto& d : digits)
+        if (engine::Renderer* r = d.get()) {
+            const engine::MaterialRef m = r->material();
+            m->setMainTextureOffset(m->mainTextureOffset());
+        }
 }
 
 void hideDigits(const std::vector<engine::Ref<engine::Renderer>>& digits) {

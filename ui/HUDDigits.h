@@ -16,7 +16,8 @@ namespace hf::ui {
 // floor(x / p) mod 10 while p < 10 or x / p reaches 1; with a decimal place the tens digit shows
 // a leading 0 for values below 1; every digit after the first unshown one is off.
 void showDigits(const std::vector<engine::Ref<engine::Renderer>>& digits, float x, bool hasDecimal);
-// Gives each digit its own material now (at set-up) rather than at its first showing mid-run.
+// Gives each digit its own material, strip offset included, now (at set-up) rather than at its
+// first showing mid-run.
 void ownDigitMaterials(const std::vector<engine::Ref<engine::Renderer>>& digits);
 // Every digit renderer off.
 void hideDigits(const std::vector<engine::Ref<engine::Renderer>>& digits);

@@ -14,6 +14,7 @@
 
 void BloodShotManager::awake() {
     s_instance = this;
+    requests.reserve();
     if (bloodPools.empty())
         for (BloodPoolSpawner* p : gameObject().getComponents<BloodPoolSpawner>()) bloodPools.emplace_back(p);
 }

@@ -17,6 +17,15 @@ script_weaponAction* TargetFinder::WeaponAction() const {
 }
 void TargetFinder::WeaponAction(script_weaponAction* holder) {
     weaponAction = holder;
+    ReserveForPool();
+}
+
+// Room for every pool node, so no search grows the list (the first one included).
+void TargetFinder::ReserveForPool() {
+    if (script_weaponAction* holder = weaponAction.get())
+        if (engine::GameObject* pool = holder->zombiePool.get();
+            pool && found_.capacity() < pool->transform().children().size())
+            found_.reserve(pool->transform().children().size());
 }
 
 void TargetFinder::LoadFromXML(const WeaponData::PrefabData& row) {
@@ -65,11 +74,7 @@ void TargetFinder::GetClosestTargets(engine::GameObject** targetContainer, int n
                                      const engine::Vec3& shootPos, bool excludeBarrels, bool debugDisplay) {
     (void)debugDisplay;
     found_.clear();
-    // Room for every pool node at the first search, so later searches never grow the list.
-    if (script_weaponAction* holder = weaponAction.get())
-        if (engine::GameObject* pool = holder->zombiePool.get();
-            pool && found_.capacity() < pool->transform().children().size())
-            found_.reserve(pool->transform().children().size());
+    ReserveForPool();  // the pool may have been set after the holder
     FindTargets(found_, shootPos, excludeBarrels);
     SortTargets(found_);
     for (int i = 0; i < numTargets; ++i)

@@ -58,5 +58,6 @@ class TargetFinder {
     float attackSpread = 0.0f;  // full width across x
 
   private:
+    void ReserveForPool();
     std::vector<TargetInfo> found_;  // reused between searches: no allocation per frame
 };

@@ -32,6 +32,68 @@ TEST_F(AnalyticsTest, AttributesKeepTheirOrderAndKindAndEmptyTextsNeverArrive) {
     EXPECT_FALSE(e.Has("Empty"));
 }
 
+TEST_F(AnalyticsTest, AnEventBuiltOnReusedStorageCarriesNothingOfTheEventsBeforeIt) {
+    Analytics::ClearSent();
+    // More events than there is spare storage, some alive at once, each gone before the next.
+    for (int i = 0; i < 40; ++i) {
+        AnalyticEvent outer("Outer " + std::to_string(i));
+        outer.AddString("Shared", std::string(40, char('a' + i % 26))).AddInt("Outer Only", i);
+        {
+            AnalyticEvent inner("In");
+            EXPECT_TRUE(inner.Attributes.empty()) << i;
+            inner.AddInt("Shared", -i);
+            inner.Send();
+        }
+        outer.Send();
+        AnalyticEvent bare("Bare");
+        EXPECT_EQ(bare.Name, "Bare");
+        EXPECT_TRUE(bare.Attributes.empty()) << i;
+        bare.Send();
+    }
+    const auto& sent = Analytics::Sent();
+    ASSERT_EQ(sent.size(), 120u);
+    EXPECT_EQ(sent[3].Name, "In");
+    ASSERT_EQ(sent[3].Attributes.size(), 1u);
+    EXPECT_EQ(std::get<int>(sent[3].Attributes[0].second), -1);
+    EXPECT_EQ(sent[4].Name, "Outer 1");
+    EXPECT_EQ(sent[4].Text("Shared"), std::string(40, 'b'));
+    EXPECT_EQ(sent[4].Text("Outer Only"), "1");
+    EXPECT_TRUE(sent[5].Attributes.empty());
+}
+
+TEST_F(AnalyticsTest, TheSinkGivesBackEveryKindOfValueAndKeepsTheLatestEventsOfALongSession) {
+    Analytics::ClearSent();
+    AnalyticEvent e("Kinds");
+    e.Add("text", std::string(300, 'x')).Add("with blanks", "v").Add("i32", std::int32_t(-5));
+    e.Add("f", 0.1f).Add("i16", std::int16_t(-300)).Add("i64", std::int64_t(-1) << 50);
+    e.Add("u16", std::uint16_t(65000)).Add("u32", std::uint32_t(4000000000u));
+    e.Add("u64", std::uint64_t(1) << 63).Add("d", 1e300).Add("b", true).Add("i8", std::int8_t(-7));
+    e.Add("c", 'q');
+    e.Send();
+    ASSERT_EQ(Analytics::Sent().size(), 1u);
+    EXPECT_EQ(Analytics::Sent()[0].Name, "Kinds");
+    EXPECT_EQ(Analytics::Sent()[0].Attributes, e.Attributes);  // same names, order, kinds, values
+
+    // A look at the sink, then more events: the next look sees them.
+    Analytics::Event("After").Send();
+    EXPECT_EQ(Analytics::Sent().back().Name, "After");
+    Analytics::ClearSent();
+    const std::size_t kept = SentEvents::kMaxKept;
+    for (std::size_t i = 0; i <= kept; ++i) {
+        Analytics::Event(std::to_string(i)).Send();
+        if (i == kept - 100) {
+            EXPECT_EQ(Analytics::Sent().back().Name, std::to_string(i));  // unpacked early
+        }
+    }
+    // At the limit the older half goes before the next event is kept.
+    const auto& sent = Analytics::Sent();
+    ASSERT_EQ(sent.size(), kept / 2 + 1);
+    EXPECT_EQ(sent.front().Name, std::to_string(kept / 2));
+    EXPECT_EQ(sent.back().Name, std::to_string(kept));
+    std::size_t expected = kept / 2;
+    for (const AnalyticEvent& k : sent) EXPECT_EQ(k.Name, std::to_string(expected++));
+}
+
 TEST_F(AnalyticsTest, EveryProviderGetsTheEventInOrderAndOneThatThrowsStopsNeitherTheOthersNorTheFrame) {
     auto a = std::make_shared<ScriptedProvider>("a", calls);
     auto b = std::make_shared<ScriptedProvider>("b", calls);
