@@ -22,6 +22,17 @@ class NumberDisplayTest : public EngineFixture {
         }
         return c;
     }
+    // A plain-number counter from `from` to `to` writing into a label on its own object.
+    static NumberCounterAnimator& makeAnimator(const char* name, int from, int to) {
+        engine::GameObject& go = engine::GameObject::create(name);
+        auto& label = go.addComponent<engine::SpriteText>();
+        auto& counter = go.addComponent<NumberCounterAnimator>();
+        counter.text = &label;
+        counter.textFormat = NumberCounterAnimator::Format::NONE;
+        counter.minValue = from;
+        counter.maxValue = to;
+        return counter;
+    }
     // The nodes from node 0 up: the digit shown, or "-" for a hidden node.
     static std::string shown(const SplitDigitCounter& c) {
         std::string s;
@@ -63,13 +74,8 @@ TEST_F(NumberDisplayTest, SplitDigitsFollowTheDigitTable) {
 }
 
 TEST_F(NumberDisplayTest, ACounterReachesItsEndInOneSecondOfGameTimeAndStandsStillWhenPaused) {
-    engine::GameObject& go = engine::GameObject::create("coins");
-    auto& label = go.addComponent<engine::SpriteText>();
-    auto& counter = go.addComponent<NumberCounterAnimator>();
-    counter.text = &label;
-    counter.textFormat = NumberCounterAnimator::Format::NONE;
-    counter.minValue = 120;
-    counter.maxValue = 240;
+    NumberCounterAnimator& counter = makeAnimator("coins", 120, 240);
+    engine::SpriteText& label = *counter.text;
     runFrames(1);
     EXPECT_EQ(label.text(), "120");
     engine::Time::setTimeScale(0.0f);
@@ -100,12 +106,8 @@ TEST_F(NumberDisplayTest, ACounterReachesItsEndInOneSecondOfGameTimeAndStandsSti
 }
 
 TEST_F(NumberDisplayTest, AStandingCounterRewritesItsTextAndFollowsAFormatChange) {
-    engine::GameObject& go = engine::GameObject::create("distance");
-    auto& label = go.addComponent<engine::SpriteText>();
-    auto& counter = go.addComponent<NumberCounterAnimator>();
-    counter.text = &label;
-    counter.textFormat = NumberCounterAnimator::Format::NONE;
-    counter.minValue = counter.maxValue = 1500;
+    NumberCounterAnimator& counter = makeAnimator("distance", 1500, 1500);
+    engine::SpriteText& label = *counter.text;
     runFrames(1);
     EXPECT_EQ(label.text(), "1500");
     label.setText("overwritten");
