@@ -18,11 +18,8 @@ using POPUPS = script_popupManager::POPUPS;
 
 using hf::ui::button;
 using hf::ui::label;
+using hf::ui::picture;
 using hf::ui::popupObject;
-
-script_ImageLoader& picture(GameObject& parent, std::string name) {
-    return engine::createChild(parent, std::move(name)).addComponent<script_ImageLoader>();
-}
 
 script_popup& buildCollect(GameObject& root) {
     auto& p = popupObject<DailyChallengeCollectPopup>(root, "DailyChallengeCollect");

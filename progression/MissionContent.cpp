@@ -24,19 +24,15 @@ namespace {
 using engine::GameObject;
 using POPUPS = script_popupManager::POPUPS;
 using hf::ui::button;
+using hf::ui::child;
 using hf::ui::label;
+using hf::ui::picture;
 using hf::ui::popupObject;
 
 constexpr float kPopupIntro = 0.6f;  // s; the reward is paid as the intro ends
 constexpr float kPopupOutro = 0.3f;
 constexpr float kSkipExit = 0.25f;
 constexpr float kPanelClose = 0.25f;
-
-GameObject& child(GameObject& parent, std::string name, bool active = true) {
-    GameObject& g = engine::createChild(parent, std::move(name));
-    g.setActive(active);
-    return g;
-}
 
 void digits(GameObject& parent, SplitDigitCounter& counter, int places) {
     for (int i = 0; i < places; ++i) {
@@ -57,10 +53,6 @@ engine::SpriteToggle& toggle(GameObject& parent, std::string name, std::vector<s
     auto& t = child(parent, std::move(name)).addComponent<engine::SpriteToggle>();
     t.states = std::move(states);
     return t;
-}
-
-script_ImageLoader& picture(GameObject& parent, std::string name) {
-    return child(parent, std::move(name)).addComponent<script_ImageLoader>();
 }
 
 // What the authored panel clips do: the panel state shows its own panel object and hides the

@@ -23,9 +23,8 @@ namespace {
 using engine::GameObject;
 using GAME_MODE = Hollowfield::GAME_MODE;
 
-GameObject& child(GameObject& parent, std::string name) {
-    return engine::createChild(parent, std::move(name));
-}
+using hf::ui::child;
+using hf::ui::picture;
 
 engine::SpriteText& text(GameObject& parent, std::string name) {
     return child(parent, std::move(name)).addComponent<engine::SpriteText>();
@@ -66,7 +65,7 @@ void buildModeTile(GameObject& root) {
     item.trialNode = &child(root, "trial_marker");
     GameObject& challenge = child(root, "challenge_grp");
     item.challenge.challengeGroup = &challenge;
-    item.challenge.imageLoader = &child(challenge, "picture").addComponent<script_ImageLoader>();
+    item.challenge.imageLoader = &picture(challenge, "picture");
     item.challenge.trailNode = &child(challenge, "not_owned");
     GameObject& completed = child(root, "completed_grp");
     item.challengeComplete.groupBase = &completed;
@@ -98,7 +97,7 @@ void buildHardcoreItem(GameObject& root) {
     auto& item = root.addComponent<script_hardcoreMenuItem>();
     button(root, "button", &item, "OnInput");  // the item's own first child carries its button
     item.display.nameTextNode = &text(root, "value_name");
-    item.display.imageLoader = &child(root, "picture").addComponent<script_ImageLoader>();
+    item.display.imageLoader = &picture(root, "picture");
     item.panelToggle = &toggle(root, "frame", {"UNSELECTED", "SELECTED", "UPGRADED", "UNLOCKED", "LOCKED"});
     item.lockedItemGroup = &child(root, "locked_grp");
     item.unlockedItemGroup = &child(root, "unlocked_grp");
@@ -134,7 +133,7 @@ void buildModeSelectScreen(GameObject& panel, script_menuTransition& switcher) {
     auto& trial = banner.TrialWeaponButton->addComponent<engine::UIButton>();
     trial.scriptWithMethodToInvoke = &menu;
     trial.methodToInvoke = "PurchaseDCItem";
-    banner.imageLoader = &child(bannerObject, "picture").addComponent<script_ImageLoader>();
+    banner.imageLoader = &picture(bannerObject, "picture");
     menu.banner = &banner;
     GameObject& day = child(panel, "day_challenge");
     auto& dayPanel = day.addComponent<DayChallengePanel>();
@@ -157,7 +156,7 @@ void buildHardcoreScreen(GameObject& panel, script_menuTransition& switcher) {
         auto& tap = go.addComponent<engine::UIButton>();
         tap.scriptWithMethodToInvoke = &slot;
         tap.methodToInvoke = "OnInput";
-        slot.weapon = &child(go, "picture").addComponent<script_ImageLoader>();
+        slot.weapon = &picture(go, "picture");
         slot.panel = &toggle(go, "frame", {"UNSELECTED", "SELECTED"});
         slot.number = &text(go, "value_number");
         slot.number->setText(std::to_string(i + 1));
@@ -184,10 +183,12 @@ void buildLeaderboardsScreen(GameObject& panel, script_menuTransition& switcher)
     menu.leaderboardEntryPrefab = kLeaderboardsRowTemplate;
     menu.leaderboardsRoot = &child(panel, "rows");
     GameObject& backgrounds = child(panel, "backgrounds");
-    for (int i = 0; i < menu.numEntries; ++i) toggle(backgrounds, "background" + std::to_string(i), {"NORMAL", "PLAYER"});
+    for (int i = 0; i < menu.numEntries; ++i)
+        toggle(backgrounds, "background" + std::to_string(i), {"NORMAL", "PLAYER"});
     menu.leaderboardsBackgrounds = &backgrounds;
-    menu.leaderboardToggle = &toggle(panel, "BoardToggle", {"MASSACRE", "CLASSIC", "HARDCORE", "PITCHBLACK",
-                                                           "TOTALDISTANCE", "TOTALKILLS"});
+    menu.leaderboardToggle =
+        &toggle(panel, "BoardToggle",
+                {"MASSACRE", "CLASSIC", "HARDCORE", "PITCHBLACK", "TOTALDISTANCE", "TOTALKILLS"});
     menu.leaderboardToggle->scriptWithMethodToInvoke = &menu;
     menu.leaderboardToggle->methodToInvoke = "ToggleLeaderboard";
     menu.leaderboardHeader = &text(panel, "value_title");

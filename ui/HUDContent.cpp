@@ -40,12 +40,6 @@ using PopupType = InGamePopupManager::InGamePopupType;
 
 constexpr float kNotificationLength = 3.0f;  // seconds a notification stays on screen
 
-GameObject& child(GameObject& parent, std::string name, bool active = true) {
-    GameObject& g = engine::createChild(parent, std::move(name));
-    g.setActive(active);
-    return g;
-}
-
 engine::Renderer& drawn(GameObject& g, const std::string& material) {
     auto& r = g.addComponent<engine::Renderer>();
     r.setSharedMaterial(engine::Material::create(material));

@@ -1,16 +1,28 @@
 #pragma once
-// Small builders the popup templates share: a text child, a button under the popup's "buttons"
-// child, and the popup object itself with the popups' input delay.
+// Small builders the screen and popup templates share: a child object, a picture child, a text
+// child, a button under the popup's "buttons" child, and the popup object itself with the popups'
+// input delay.
 #include <string>
 #include <utility>
 
 #include "engine/Object.h"
 #include "engine/ui/SpriteText.h"
 #include "engine/ui/UIButton.h"
+#include "ui/script_ImageLoader.h"
 
 namespace hf::ui {
 
 inline constexpr float kPopupInputDelay = 0.5f;
+
+inline engine::GameObject& child(engine::GameObject& parent, std::string name, bool active = true) {
+    engine::GameObject& g = engine::createChild(parent, std::move(name));
+    g.setActive(active);
+    return g;
+}
+
+inline script_ImageLoader& picture(engine::GameObject& parent, std::string name) {
+    return engine::createChild(parent, std::move(name)).addComponent<script_ImageLoader>();
+}
 
 inline engine::SpriteText& label(engine::GameObject& parent, std::string name) {
     return engine::createChild(parent, std::move(name)).addComponent<engine::SpriteText>();
