@@ -8,6 +8,7 @@
 #include "core/util/DateTime.h"
 #include "progression/DailyChallengeManager.h"
 #include "progression/script_microgoalManager.h"
+#include "engine/ui/SpriteText.h"
 #include "run/RunFixture.h"
 
 namespace hftest {
@@ -18,6 +19,10 @@ class DailyChallengeFixture : public RunFixture {
     using Id = PlayerProfile::CloudId;
     using Mode = Hollowfield::GAME_MODE;
     using Status = DC::DCRewardStatus;
+
+    // A screen's label text, or "<none>" when the screen has no such label.
+    static std::string text(const engine::Ref<engine::SpriteText>& t) { return t ? t->text() : "<none>"; }
+    static bool shown(const engine::Ref<engine::GameObject>& g) { return g && g->activeInHierarchy(); }
 
     static std::shared_ptr<DC::Challenge> row(std::string id, DC::CriteriaType criteria, int amount, Mode mode,
                                               DC::ContentType type, std::string content, int rewards = 250) {

@@ -46,7 +46,6 @@ class DailyChallengeScreensTest : public DailyChallengeFixture {
         popups->LaunchPopup(POPUPS::DC_COIN_REWARD_POPUP, true);
         return *p;
     }
-    static std::string text(const engine::Ref<engine::SpriteText>& t) { return t ? t->text() : "<none>"; }
     POPUPS topKind() const { return popups->KindOf(popups->GetActivePopup()); }
 
     static void setCoins(int coins) {

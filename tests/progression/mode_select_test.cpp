@@ -29,13 +29,6 @@ using Mode = Hollowfield::GAME_MODE;
 using Status = DC::DCRewardStatus;
 using POPUPS = script_popupManager::POPUPS;
 
-std::string text(const engine::Ref<engine::SpriteText>& t) {
-    return t ? t->text() : "<none>";
-}
-bool shown(const engine::Ref<engine::GameObject>& g) {
-    return g && g->activeInHierarchy();
-}
-
 class ModeSelectTest : public DailyChallengeFixture {
   protected:
     void SetUp() override {
