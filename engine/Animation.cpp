@@ -309,4 +309,6 @@ void Animation::engineAnimate(float scaledDt, float unscaledDt) {
     if (!queue_.empty() && alive()) runQueue();
 }
 
+std::uint8_t Animation::engineLists() const { return std::uint8_t(1u << Engine::kAnimatedList); }
+
 }  // namespace engine

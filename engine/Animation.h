@@ -133,6 +133,7 @@ class Animation : public Behaviour {
     std::size_t queuedCount() const { return queue_.size(); }
 
     void onEnable() override;
+    std::uint8_t engineLists() const override;
     void engineAnimate(float scaledDt, float unscaledDt) override;
 
   private:

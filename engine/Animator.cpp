@@ -393,4 +393,6 @@ void Animator::engineAnimate(float scaledDt, float unscaledDt) {
     if (dt > 0) update(dt);
 }
 
+std::uint8_t Animator::engineLists() const { return std::uint8_t(1u << Engine::kAnimatedList); }
+
 }  // namespace engine

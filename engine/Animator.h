@@ -238,6 +238,7 @@ class Animator : public Behaviour {
     }
 
     void onDisable() override;
+    std::uint8_t engineLists() const override;
     void engineAnimate(float scaledDt, float unscaledDt) override;
 
   private:

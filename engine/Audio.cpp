@@ -137,4 +137,6 @@ void AudioSource::engineAnimate(float, float unscaledDt) {
     }
 }
 
+std::uint8_t AudioSource::engineLists() const { return std::uint8_t(1u << Engine::kAnimatedList); }
+
 }  // namespace engine

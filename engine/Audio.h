@@ -105,6 +105,7 @@ class AudioSource : public Behaviour {
     void awake() override;
     void onEnable() override;
     void onDisable() override;
+    std::uint8_t engineLists() const override;
     void engineAnimate(float scaledDt, float unscaledDt) override;
 
   private:

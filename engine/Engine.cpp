@@ -5,14 +5,9 @@
 #include <exception>
 #include <random>
 
-#include "engine/Animation.h"
-#include "engine/Animator.h"
-#include "engine/Audio.h"
 #include "engine/FileSystem.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
-#include "engine/Particles.h"
-#include "engine/Physics.h"
 #include "engine/Rendering.h"
 #include "engine/StaticRegistry.h"
 
@@ -662,21 +657,11 @@ Engine::BuildScope::~BuildScope() {
     }
 }
 
-// The lists a component of this kind may join while it lives.
-static std::uint8_t listsOfKind(const Component& c) {
-    if (dynamic_cast<const Renderer*>(&c)) return std::uint8_t(1u << Engine::kRendererList);
-    if (dynamic_cast<const Collider*>(&c)) return std::uint8_t(1u << Engine::kColliderList);
-    if (dynamic_cast<const Animation*>(&c) || dynamic_cast<const Animator*>(&c) ||
-        dynamic_cast<const AudioSource*>(&c) || dynamic_cast<const ParticleSystem*>(&c))
-        return std::uint8_t(1u << Engine::kAnimatedList);
-    return 0;
-}
-
 // Room in each list for every component that may join it, made as components are added (at
 // load time): a pooled object that starts playing for the first time mid-run joins without
 // growing the list.
 void Engine::makeListRoom(const Component& c, bool added) {
-    const std::uint8_t lists = listsOfKind(c);
+    const std::uint8_t lists = c.engineLists();
     for (int l = 0; l < kActiveListCount; ++l) {
         if (!(lists & (1u << l))) continue;
         if (!added) {

@@ -130,6 +130,9 @@ public:
 
     std::uint64_t componentSeq() const { return seq_; }
 
+    // Engine-internal: the engine's per-frame lists (a bit per Engine::ActiveListId) that a
+    // component of this kind may join while it lives.
+    virtual std::uint8_t engineLists() const { return 0; }
     // Engine-internal: recorded components that advance in the animation phase.
     virtual void engineAnimate(float scaledDt, float unscaledDt) {
         (void)scaledDt;

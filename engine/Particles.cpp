@@ -96,4 +96,6 @@ void ParticleSystem::engineAnimate(float scaledDt, float unscaledDt) {
     if (dt > 0) run(dt);
 }
 
+std::uint8_t ParticleSystem::engineLists() const { return std::uint8_t(1u << Engine::kAnimatedList); }
+
 }  // namespace engine

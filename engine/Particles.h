@@ -39,6 +39,7 @@ class ParticleSystem : public Behaviour {
     Renderer& renderer();
 
     void onEnable() override;
+    std::uint8_t engineLists() const override;
     void engineAnimate(float scaledDt, float unscaledDt) override;
 
   private:

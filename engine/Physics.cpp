@@ -388,4 +388,6 @@ void PhysicsWorld::deliver(const Pair& p, bool enter) {
     side(p.b, p.a);
 }
 
+std::uint8_t Collider::engineLists() const { return std::uint8_t(1u << Engine::kColliderList); }
+
 }  // namespace engine

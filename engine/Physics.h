@@ -37,6 +37,7 @@ struct ShapeParams {
 class Collider : public Component {
     HF_COMPONENT(Collider, Component)
     Collider();
+    std::uint8_t engineLists() const override;
 
     bool isTrigger = false;
     bool enabled() const { return enabled_; }

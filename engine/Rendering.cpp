@@ -272,4 +272,6 @@ TextureRef RenderSystem::captureScreen(int x, int y, int width, int height) {
     return t;
 }
 
+std::uint8_t Renderer::engineLists() const { return std::uint8_t(1u << Engine::kRendererList); }
+
 }  // namespace engine

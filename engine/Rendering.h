@@ -55,6 +55,7 @@ class Renderer : public Component {
     HF_COMPONENT(Renderer, Component)
     Renderer();
     ~Renderer() override;
+    std::uint8_t engineLists() const override;
 
     bool enabled() const { return enabled_; }
     void setEnabled(bool on);
