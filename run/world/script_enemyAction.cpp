@@ -81,6 +81,14 @@ engine::GameObject* script_enemyAction::rig() const {
     return move ? &move->gameObject() : nullptr;
 }
 
+engine::AudioSource* script_enemyAction::moanSource() const {
+    // Sources are only ever appended, so the first one stays first until it is destroyed.
+    if (engine::AudioSource* s = moanSource_.get()) return s;
+    engine::AudioSource* s = getComponent<engine::AudioSource>();
+    moanSource_ = s;
+    return s;
+}
+
 engine::Animation* script_enemyAction::GetAnimation() const {
     return zombie ? zombie->getComponent<engine::Animation>() : nullptr;
 }
