@@ -17,7 +17,8 @@
 namespace hf::run {
 
 void renderOdometer(const std::vector<engine::Ref<engine::Renderer>>& digits, float v, bool alwaysShowUnits,
-                    engine::GameObject* comma) {
+                    engine::GameObject* comma, std::vector<float>* drawn) {
+    if (drawn && drawn->size() != digits.size()) drawn->assign(digits.size(), NAN);
     float place = 1.0f, carry = 0.0f;
     for (std::size_t i = 0; i < digits.size(); ++i) {
         engine::Renderer* r = digits[i].get();
@@ -30,9 +31,11 @@ void renderOdometer(const std::vector<engine::Ref<engine::Renderer>>& digits, fl
         }
         const float d = i == 0 ? f : carry + std::floor(f);
         carry = std::clamp(d - 9.0f, 0.0f, 1.0f);
-        if (r) {
-            r->material()->setMainTextureOffset({0.0f, digitOffset(d)});
+        const float offset = digitOffset(d);
+        if (r && !(drawn && (*drawn)[i] == offset && r->enabled())) {
+            r->material()->setMainTextureOffset({0.0f, offset});
             r->setEnabled(true);
+            if (drawn) (*drawn)[i] = offset;
         }
         place *= 10.0f;
     }
@@ -53,6 +56,7 @@ static void ownDigitMaterials(const std::vector<engine::Ref<engine::Renderer>>& 
 
 void script_distanceCounter::start() {
     drawn_ = NAN;
+    digitsDrawn_.assign(digits.size(), NAN);
     hf::run::ownDigitMaterials(digits);
     if (trackingObject) moveActionScript = trackingObject->getComponent<script_moveAction>();
     if (comma)
@@ -65,13 +69,14 @@ void script_distanceCounter::update() {
     if (!moveActionScript) return;
     const float v = moveActionScript->distanceCount / distanceDivision;
     if (v == drawn_) return;
-    hf::run::renderOdometer(digits, v, false, comma.get());
+    hf::run::renderOdometer(digits, v, false, comma.get(), &digitsDrawn_);
     drawn_ = v;
 }
 
 void script_killCounter::start() {
     lastCount = 0.0f;
     drawn_ = NAN;
+    digitsDrawn_.assign(digits.size(), NAN);
     hf::run::ownDigitMaterials(digits);
 }
 
@@ -80,7 +85,7 @@ void script_killCounter::update() {
     const float m = std::min(kills, lastCount + counterSpeed * engine::Time::deltaTime());
     lastCount = m;
     if (m == drawn_) return;
-    hf::run::renderOdometer(digits, m, true, comma.get());
+    hf::run::renderOdometer(digits, m, true, comma.get(), &digitsDrawn_);
     drawn_ = m;
 }
 
