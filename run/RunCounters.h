@@ -18,9 +18,9 @@ namespace hf::run {
 // Shows v on the digit meshes, units first: the units digit moves with the fraction of v, and
 // each higher digit rolls by the part of a step the digit below has passed 9. A digit with
 // nothing to show hides, and so do all after it; the units digit shows anyway when
-// alwaysShowUnits is set. The separator shows above 1000. With drawn (one entry per digit: the
-// offset last set on that digit's material, NaN when not known) a shown digit whose material
-// already holds its offset is left alone.
+// alwaysShowUnits is set. The separator shows above 1000. With drawn (one entry per digit: what
+// the digit was last given, NaN when not known; nothing else may change the digits) a digit that
+// already shows its offset, or is already hidden, is left alone.
 void renderOdometer(const std::vector<engine::Ref<engine::Renderer>>& digits, float v, bool alwaysShowUnits,
                     engine::GameObject* comma, std::vector<float>* drawn = nullptr);
 // The strip offset that shows digit value d.
