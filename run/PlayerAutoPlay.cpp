@@ -18,7 +18,7 @@
 float PlayerAutoPlay::GetAIDirection() {
     PlayerInGameAttributes* attr = owner_.attr.get();
     if (!attr || !attr->weaponObject) return 0.0f;
-    auto* holder = attr->weaponObject->getComponent<script_weaponAction>();
+    script_weaponAction* holder = holder_.get(attr->weaponObject.get());
     if (!holder || !holder->zombiePool) return 0.0f;
 
     const engine::Vec3 player = owner_.transform().position();

@@ -82,11 +82,7 @@ engine::GameObject* script_enemyAction::rig() const {
 }
 
 engine::AudioSource* script_enemyAction::moanSource() const {
-    if (moanSourceVersion_ != componentVersion()) {
-        moanSource_ = getComponent<engine::AudioSource>();
-        moanSourceVersion_ = componentVersion();
-    }
-    return moanSource_;
+    return moanSource_.get(&gameObject());
 }
 
 engine::Animation* script_enemyAction::GetAnimation() const {
