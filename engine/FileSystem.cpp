@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -121,6 +121,11 @@ class PosixFileSystem final : public IFileSystem {
     IoResult Rename(const std::string& from, const std::string& to) override {
         if (std::rename(from.c_str(), to.c_str()) != 0)
             return Errno("cannot rename", from + " to " + to, errno);
+        return IoResult::Ok();
+    }
+
+    IoResult Link(const std::string& from, const std::string& to) override {
+        if (::link(from.c_str(), to.c_str()) != 0) return Errno("cannot link", from + " to " + to, errno);
         return IoResult::Ok();
     }
 

@@ -48,6 +48,9 @@ class IFileSystem {
                                                   IoResult& result) = 0;
     // Replaces `to` when it exists.
     virtual IoResult Rename(const std::string& from, const std::string& to) = 0;
+    // A second name for an existing file's contents (a hard link); `to` must not exist. The new
+    // name is durable after a sync of its folder; the contents are as durable as the file's.
+    virtual IoResult Link(const std::string& from, const std::string& to) = 0;
     // Succeeds when the file is already absent.
     virtual IoResult Remove(const std::string& path) = 0;
     virtual IoResult CreateDirectories(const std::string& folder) = 0;

@@ -119,6 +119,17 @@ IoResult MemoryFileSystem::Rename(const std::string& from, const std::string& to
     return IoResult::Ok();
 }
 
+IoResult MemoryFileSystem::Link(const std::string& from, const std::string& to) {
+    if (m_crashed) return Gone();
+    if (m_failLinks) return IoResult::Failure("injected failure: cannot link " + from + " to " + to);
+    auto it = m_files.find(from);
+    if (it == m_files.end()) return IoResult::Failure("cannot link " + from + ": no such file");
+    if (m_files.count(to)) return IoResult::Failure("cannot link " + from + " to " + to + ": file exists");
+    m_files[to] = it->second;
+    m_events.push_back("link " + from + " " + to);
+    return IoResult::Ok();
+}
+
 IoResult MemoryFileSystem::Remove(const std::string& path) {
     if (m_crashed) return Gone();
     if (m_files.erase(path)) m_events.push_back("remove " + path);

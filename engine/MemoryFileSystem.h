@@ -23,6 +23,8 @@ class MemoryFileSystem final : public IFileSystem {
     std::unique_ptr<IReadFile> OpenRead(const std::string& path, IoResult& result) override;
     std::unique_ptr<IWriteFile> OpenWrite(const std::string& path, WriteMode mode, IoResult& result) override;
     IoResult Rename(const std::string& from, const std::string& to) override;
+    // Both names share one node, as a hard link shares the file.
+    IoResult Link(const std::string& from, const std::string& to) override;
     IoResult Remove(const std::string& path) override;
     IoResult CreateDirectories(const std::string& folder) override;
     IoResult SyncDirectory(const std::string& folder) override;
@@ -35,8 +37,8 @@ class MemoryFileSystem final : public IFileSystem {
     // Replaces a file's contents, as if written and synced.
     void SetContents(const std::string& path, std::vector<uint8_t> bytes);
     std::vector<std::string> Files() const;
-    // "open-write PATH", "sync PATH", "close PATH", "rename FROM TO", "remove PATH", "sync-dir FOLDER"
-    // (writes are not recorded).
+    // "open-write PATH", "sync PATH", "close PATH", "rename FROM TO", "link FROM TO", "remove PATH",
+    // "sync-dir FOLDER" (writes are not recorded).
     const std::vector<std::string>& Events() const { return m_events; }
     void ClearEvents() { m_events.clear(); }
 
@@ -47,6 +49,8 @@ class MemoryFileSystem final : public IFileSystem {
         m_shortWrite = accepted;
         m_shortWritePrefix = std::move(pathPrefix);
     }
+    // Links fail until cleared (a file system without hard links).
+    void FailLinks(bool on = true) { m_failLinks = on; }
     // Opening this path for writing fails until cleared.
     void FailOpenWrite(const std::string& path) { m_refusedWrites.insert(path); }
     void ClearFailOpenWrite() { m_refusedWrites.clear(); }
@@ -73,6 +77,7 @@ class MemoryFileSystem final : public IFileSystem {
     std::set<std::string> m_refusedWrites;
     bool m_crashBeforeRename = false;
     bool m_crashed = false;
+    bool m_failLinks = false;
 };
 
 }  // namespace engine

@@ -175,9 +175,17 @@ bool PrefsStore::save() {
     // then makes both renames durable.
     std::optional<std::string> lastTmp;
     if (!lastGood_.empty() && lastGood_ != lastGoodCopy_) {
-        IoResult r;
-        lastTmp = WriteSyncedTemporary(fs, lastPath, lastGood_, r);
-        if (!lastTmp) Log::warning("Prefs: cannot keep the last good copy: " + r.message);
+        // The file this store wrote and synced holds that text: a second name for it keeps the
+        // copy without writing and syncing the text again.
+        if (fileSavedHere_) {
+            std::string linked = TemporaryPathFor(lastPath);
+            if (fs.Link(path, linked)) lastTmp = std::move(linked);
+        }
+        if (!lastTmp) {
+            IoResult r;
+            lastTmp = WriteSyncedTemporary(fs, lastPath, lastGood_, r);
+            if (!lastTmp) Log::warning("Prefs: cannot keep the last good copy: " + r.message);
+        }
     }
     IoResult r;
     const std::optional<std::string> tmp = WriteSyncedTemporary(fs, path, text, r);
@@ -204,12 +212,12 @@ bool PrefsStore::save() {
     if (!r) {
         lastSaveError_ = "cannot write " + path + ": " + r.message;
         ++failedSaves_;
-        fileHoldsLastGood_ = false;  // the file may hold either text now
+        fileHoldsLastGood_ = fileSavedHere_ = false;  // the file may hold either text now
         Log::error("Prefs: " + lastSaveError_);
         return false;
     }
     lastGood_ = std::move(text);
-    fileHoldsLastGood_ = true;
+    fileHoldsLastGood_ = fileSavedHere_ = true;
     lastSaveError_.clear();
     dirty_ = false;
     return true;

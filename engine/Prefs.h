@@ -3,8 +3,9 @@
 // persistent data folder. It is read when first used in an engine and written on save() and at
 // engine shutdown through the engine's file system: a temporary file, synced and renamed over the
 // old one, then the folder synced; a save of the text the file already holds writes nothing.
-// Before each replace the last good text is written beside it as "prefs.json.last" (synced with
-// the new text, one folder sync for both renames). A damaged file is kept as "prefs.json.corrupt"; a single
+// Before each replace the last good text is kept beside it as "prefs.json.last" (synced with
+// the new text, one folder sync for both renames; a second name for the file when this store
+// wrote it, so the text is not written again). A damaged file is kept as "prefs.json.corrupt"; a single
 // bad entry is skipped, a file that does not parse gives way to the last good copy, or else to an empty
 // store.
 #include <filesystem>
@@ -58,6 +59,7 @@ class PrefsStore : public Service {
     std::string lastGood_;      // the text on disk known to be whole, written beside it before a replace
     std::string lastGoodCopy_;  // what the copy beside it holds, when known
     bool fileHoldsLastGood_ = false;  // the file is known to hold lastGood_ (read whole, or saved)
+    bool fileSavedHere_ = false;      // and this store wrote and synced it
     std::string lastSaveError_;
     int failedSaves_ = 0;
     std::vector<std::string> damage_;

@@ -52,6 +52,7 @@ static void ownDigitMaterials(const std::vector<engine::Ref<engine::Renderer>>& 
 }  // namespace hf::run
 
 void script_distanceCounter::start() {
+    drawn_ = NAN;
     hf::run::ownDigitMaterials(digits);
     if (trackingObject) moveActionScript = trackingObject->getComponent<script_moveAction>();
     if (comma)
@@ -62,19 +63,25 @@ void script_distanceCounter::start() {
 
 void script_distanceCounter::update() {
     if (!moveActionScript) return;
-    hf::run::renderOdometer(digits, moveActionScript->distanceCount / distanceDivision, false, comma.get());
+    const float v = moveActionScript->distanceCount / distanceDivision;
+    if (v == drawn_) return;
+    hf::run::renderOdometer(digits, v, false, comma.get());
+    drawn_ = v;
 }
 
 void script_killCounter::start() {
     lastCount = 0.0f;
+    drawn_ = NAN;
     hf::run::ownDigitMaterials(digits);
 }
 
 void script_killCounter::update() {
     const float kills = tracker ? float(tracker->currentKills) : 0.0f;
     const float m = std::min(kills, lastCount + counterSpeed * engine::Time::deltaTime());
-    hf::run::renderOdometer(digits, m, true, comma.get());
     lastCount = m;
+    if (m == drawn_) return;
+    hf::run::renderOdometer(digits, m, true, comma.get());
+    drawn_ = m;
 }
 
 namespace {

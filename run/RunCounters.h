@@ -3,6 +3,7 @@
 // per digit, each showing a vertical strip of the ten digits), and the run time as four text
 // digits. They only read the run controller and the statistics.
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "engine/Object.h"
@@ -37,6 +38,9 @@ class script_distanceCounter : public engine::Behaviour {
     float distanceDivision = 1.0f;  // units of distance per shown unit
     engine::Ref<engine::GameObject> comma;
     engine::Ref<script_moveAction> moveActionScript;
+
+  private:
+    float drawn_ = NAN;  // the value on the digits; only this counter changes them
 };
 
 class script_killCounter : public engine::Behaviour {
@@ -50,6 +54,9 @@ class script_killCounter : public engine::Behaviour {
     engine::Ref<engine::GameObject> comma;
     float counterSpeed = 10.0f;  // kills per second the display may climb
     float lastCount = 0.0f;      // the value shown
+
+  private:
+    float drawn_ = NAN;  // the value on the digits; only this counter changes them
 };
 
 class script_timeCount : public engine::Behaviour {

@@ -82,11 +82,11 @@ engine::GameObject* script_enemyAction::rig() const {
 }
 
 engine::AudioSource* script_enemyAction::moanSource() const {
-    // Sources are only ever appended, so the first one stays first until it is destroyed.
-    if (engine::AudioSource* s = moanSource_.get()) return s;
-    engine::AudioSource* s = getComponent<engine::AudioSource>();
-    moanSource_ = s;
-    return s;
+    if (moanSourceVersion_ != componentVersion()) {
+        moanSource_ = getComponent<engine::AudioSource>();
+        moanSourceVersion_ = componentVersion();
+    }
+    return moanSource_;
 }
 
 engine::Animation* script_enemyAction::GetAnimation() const {

@@ -114,8 +114,10 @@ class script_enemyAction : public script_restartable, public engine::Pooled {
     int drawMoanIndex();
     void moanEnded();
 
-    // The node's first source, once found.
-    mutable engine::Ref<engine::AudioSource> moanSource_;
+    // The node's first source as of a component version; any component added or removed
+    // anywhere makes it look again.
+    mutable engine::AudioSource* moanSource_ = nullptr;
+    mutable std::uint64_t moanSourceVersion_ = 0;
     bool moanCounted_ = false;          // this actor's moan is in totalZombiesMoaning
     std::uint64_t moanGeneration_ = 0;  // the shared state it was counted in
     static inline InPlayList s_inPlay;

@@ -117,13 +117,43 @@ TEST_F(PrefsOnMemoryFilesTest, SaveWritesTheFileAtomically) {
     EXPECT_EQ(fs->SyncedContents(path()), fs->Contents(path()));
     EXPECT_EQ(fs->Files().size(), 1u) << "no temporary file is left";
 
-    // The next save first keeps the text now on disk beside it.
+    // The next save first keeps the text now on disk beside it: the file it wrote and synced
+    // gets a second name, so the text is not written again.
     fs->ClearEvents();
     const std::string first = contents(path());
     Prefs::setString("k", "w");
     ASSERT_TRUE(Prefs::save());
     EXPECT_EQ(contents(path() + ".last"), first);
-    EXPECT_TRUE(fs->Events()[0].starts_with("open-write " + path() + ".last.tmp.")) << fs->Events()[0];
+    EXPECT_TRUE(fs->Events()[0].starts_with("link " + path() + " " + path() + ".last.tmp."))
+        << fs->Events()[0];
+}
+
+// The copy is written out when no second name can be made, or when the file was not written
+// by this store (it may never have been synced).
+TEST_F(PrefsOnMemoryFilesTest, TheCopyIsWrittenWhenTheFileCannotBeLinked) {
+    Prefs::setInt("coins", 5);
+    ASSERT_TRUE(Prefs::save());
+    for (const bool linksFail : {true, false}) {
+        SCOPED_TRACE(linksFail ? "links fail" : "file read, not written, by this store");
+        if (linksFail) {
+            fs->FailLinks();
+        } else {
+            fs->FailLinks(false);
+            engine_.reset();
+            restart();
+        }
+        fs->ClearEvents();
+        const std::string before = contents(path());
+        Prefs::setInt("coins", Prefs::getInt("coins") + 1);
+        ASSERT_TRUE(Prefs::save());
+        EXPECT_EQ(contents(path() + ".last"), before);
+        ASSERT_FALSE(fs->Events().empty());
+        EXPECT_TRUE(fs->Events().front().starts_with("open-write " + path() + ".last.tmp."))
+            << fs->Events().front();
+        for (const std::string& p : {path(), path() + ".last"})
+            EXPECT_EQ(fs->SyncedContents(p), fs->Contents(p)) << p;
+        EXPECT_EQ(fs->Files().size(), 2u) << "no temporary file is left";
+    }
 }
 
 TEST_F(PrefsOnMemoryFilesTest, ASaveOfTheTextOnDiskWritesNothing) {
@@ -164,11 +194,11 @@ TEST_F(PrefsOnMemoryFilesTest, TheCopyBesideAndTheFileAreSyncedBeforeOneFolderSy
     ASSERT_TRUE(Prefs::save());
     std::vector<std::string> kinds;
     for (const std::string& e : fs->Events()) kinds.push_back(e.substr(0, e.find(' ')));
-    const std::vector<std::string> expected = {"open-write", "sync",   "close",  "open-write", "sync",
-                                               "close",      "rename", "rename", "sync-dir"};
+    const std::vector<std::string> expected = {"link",   "open-write", "sync",    "close",
+                                               "rename", "rename",     "sync-dir"};
     EXPECT_EQ(kinds, expected);
-    EXPECT_TRUE(fs->Events()[6].ends_with(" " + path() + ".last")) << "the copy is renamed first";
-    EXPECT_TRUE(fs->Events()[7].ends_with(" " + path()));
+    EXPECT_TRUE(fs->Events()[4].ends_with(" " + path() + ".last")) << "the copy is renamed first";
+    EXPECT_TRUE(fs->Events()[5].ends_with(" " + path()));
     EXPECT_EQ(contents(path() + ".last"), first);
     for (const std::string& p : {path(), path() + ".last"})
         EXPECT_EQ(fs->SyncedContents(p), fs->Contents(p)) << p;
