@@ -99,6 +99,7 @@ Engine::~Engine() {
     services_.clear();
     serviceOrder_.clear();
     serviceSlots_.clear();
+    for (auto& list : phaseServices_) list.clear();
     if (tempPersistent_) {
         std::error_code ec;
         std::filesystem::remove_all(config_.persistentDataPath, ec);
@@ -136,10 +137,25 @@ void Engine::stall(double seconds) {
     time_.utcSeconds += seconds;
 }
 
+// By index: a hook may make a service, which joins the walk.
+template <typename F>
+void Engine::servicePhase(int phase, F&& call) {
+    auto& list = phaseServices_[phase];
+    const auto bit = std::uint8_t(1u << phase);
+    bool lacking = false;
+    ++phaseDepth_[phase];
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Service& s = *list[i];
+        call(s);
+        lacking |= (s.lacks_ & bit) != 0;
+    }
+    if (--phaseDepth_[phase] == 0 && lacking) std::erase_if(list, [bit](const Service* s) { return (s->lacks_ & bit) != 0; });
+}
+
 void Engine::step(float dt) {
     clocksPhase(dt);
     platformPhase();
-    for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->inputPhase();
+    servicePhase(Service::kInputPhase, [](Service& s) { s.inputPhase(); });
     startPhase();
     fixedPhase();
     runningPhase<0>();
@@ -177,7 +193,7 @@ void Engine::platformPhase() {
         for (bool f : focus) deliverFocus(f);
     }
     if (!messages_.empty()) deliverMessages();
-    for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->platformPhase();
+    servicePhase(Service::kPlatformPhase, [](Service& s) { s.platformPhase(); });
 
     // Async scene loads: the first frame after the request shows progress, the scene
     // switches at the end of the next.
@@ -286,7 +302,7 @@ void Engine::fixedPhase() {
         time_.inFixedStep = true;
         runningPhase<2>();
         routinePhase(RoutineWait::Kind::FixedStep);
-        for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->fixedStep();
+        servicePhase(Service::kFixedPhase, [](Service& s) { s.fixedStep(); });
         time_.inFixedStep = false;
         acc -= time_.fixedDeltaTime;
         ++steps;
@@ -604,7 +620,8 @@ void Engine::timedCallPhase() {
 }
 
 void Engine::animationPhase() {
-    for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->animationPhase(time_.deltaTime, time_.unscaledDeltaTime);
+    servicePhase(Service::kAnimationPhase,
+                 [&](Service& s) { s.animationPhase(time_.deltaTime, time_.unscaledDeltaTime); });
     activeLists_[kAnimatedList].walk([&](Component& c) {
         // Members are on active objects (they leave when theirs goes off).
         if (c.destroyPending_) return;
@@ -617,7 +634,7 @@ void Engine::animationPhase() {
 }
 
 void Engine::renderPhase() {
-    for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->renderPhase();
+    servicePhase(Service::kRenderPhase, [](Service& s) { s.renderPhase(); });
     routinePhase(RoutineWait::Kind::EndOfFrame);
 }
 
@@ -625,7 +642,7 @@ void Engine::endPhase() {
     inEndPhase_ = true;
     applyDestroys();
     if (!pendingScene_.empty()) applySceneLoad();
-    for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->endOfFrame();
+    servicePhase(Service::kEndPhase, [](Service& s) { s.endOfFrame(); });
     inEndPhase_ = false;
 }
 
@@ -641,8 +658,8 @@ GameObject& Engine::createObject(std::string name) {
     objectOrder_.push_back(&g);
     auto tr = std::make_unique<Transform>();
     tr->typeId_ = detail::componentTypeId<Transform>();
+    g.transform_ = tr.get();
     g.attach(std::move(tr));
-    g.transform_ = static_cast<Transform*>(g.components_.front().get());
     if (buildDepth_ > 0) builtObjects_.push_back(Ref<GameObject>(&g));
     return g;
 }

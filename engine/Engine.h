@@ -43,20 +43,27 @@ struct EngineConfig {
 };
 
 // A service of the engine, created on first use; the engine calls its phase hooks in
-// creation order.
+// creation order. The phase hooks left as they are here tell the engine, on their first call,
+// that this service has none, and are not called again.
 class Service {
 public:
     virtual ~Service() = default;
-    virtual void platformPhase() {}
-    virtual void inputPhase() {}
-    virtual void fixedStep() {}
+    virtual void platformPhase() { lacks_ |= 1u << kPlatformPhase; }
+    virtual void inputPhase() { lacks_ |= 1u << kInputPhase; }
+    virtual void fixedStep() { lacks_ |= 1u << kFixedPhase; }
     virtual void animationPhase(float scaledDt, float unscaledDt) {
         (void)scaledDt;
         (void)unscaledDt;
+        lacks_ |= 1u << kAnimationPhase;
     }
-    virtual void renderPhase() {}
-    virtual void endOfFrame() {}
+    virtual void renderPhase() { lacks_ |= 1u << kRenderPhase; }
+    virtual void endOfFrame() { lacks_ |= 1u << kEndPhase; }
     virtual void shutdown() {}
+
+private:
+    friend class Engine;
+    enum Phase { kPlatformPhase, kInputPhase, kFixedPhase, kAnimationPhase, kRenderPhase, kEndPhase, kPhaseCount };
+    std::uint8_t lacks_ = 0;  // a bit per phase
 };
 
 using SceneBuilder = std::function<void()>;
@@ -129,6 +136,7 @@ public:
         S& ref = *s;
         services_.emplace(std::type_index(typeid(S)), std::move(s));
         serviceOrder_.push_back(&ref);
+        for (auto& list : phaseServices_) list.push_back(&ref);
         if (serviceSlots_.size() <= slot) serviceSlots_.resize(slot + 1, nullptr);
         serviceSlots_[slot] = &ref;
         return ref;
@@ -292,6 +300,11 @@ private:
     std::map<std::type_index, std::unique_ptr<Service>> services_;
     std::vector<Service*> serviceOrder_;
     std::vector<Service*> serviceSlots_;  // by serviceSlot<S>(); null: none made
+    // Per phase, the services in creation order less those found to lack that phase's hook.
+    std::vector<Service*> phaseServices_[Service::kPhaseCount];
+    int phaseDepth_[Service::kPhaseCount] = {};
+    template <typename F>
+    void servicePhase(int phase, F&& call);
     static inline std::size_t nextServiceSlot_ = 0;
     template <typename S>
     static std::size_t serviceSlot() {

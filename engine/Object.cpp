@@ -119,6 +119,7 @@ void GameObject::attach(std::unique_ptr<Component> c) {
     ++detail::g_hierarchyVersion;
     ++detail::g_componentVersion;
     c->go_ = this;
+    c->tr_ = transform_;
     Component& ref = *c;
     components_.push_back(std::move(c));
     Engine::current().onComponentAdded(ref);

@@ -147,6 +147,7 @@ private:
     friend class GameObject;
     friend class Engine;
     GameObject* go_ = nullptr;
+    Transform* tr_ = nullptr;  // its object's, which never changes
     std::uint64_t seq_ = 0;
     std::uint32_t typeId_ = 0;
     bool isBehaviour_ = false;
@@ -501,7 +502,7 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
 };
 
-inline Transform& Component::transform() const { return go_->transform(); }
+inline Transform& Component::transform() const { return *tr_; }
 inline bool Behaviour::isActiveAndEnabled() const { return enabled_ && gameObject().activeInHierarchy(); }
 
 // A new object under the parent at a local position, for scene and template builders.

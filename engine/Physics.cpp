@@ -188,7 +188,14 @@ bool pairLess(std::uint64_t ka, std::uint64_t kb, std::uint64_t la, std::uint64_
 }  // namespace
 
 bool PhysicsWorld::eligible(const Collider* c) {
-    if (!c || c->destroyPending() || !c->enabled() || !c->gameObject().activeInHierarchy()) return false;
+    if (!c || !c->gameObject().activeInHierarchy()) return false;
+    return eligibleMember(*c);
+}
+
+// For the colliders of the engine's list, whose objects are active.
+bool PhysicsWorld::eligibleMember(const Collider& m) {
+    const Collider* c = &m;
+    if (c->destroyPending() || !c->enabled()) return false;
     Collider::Cache& k = c->cache_;
     if (k.cleanMarks == detail::g_destroyMarks && k.cleanVersion == detail::g_hierarchyVersion) return true;
     if (destroyPendingInChain(c->gameObject())) return false;
@@ -231,7 +238,7 @@ void PhysicsWorld::fixedStep() {
     live_.clear();
     Engine::current().activeList(Engine::kColliderList).walk([&](Component& comp) {
         auto* c = static_cast<Collider*>(&comp);
-        if (!eligible(c)) return;
+        if (!eligibleMember(*c)) return;
         refresh(*c);
         const Collider::Cache& k = c->cache_;
         live_.push_back({c, k.body, &k.shape, k.boundsMin, k.boundsMax, c->isTrigger});

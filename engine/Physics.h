@@ -146,6 +146,7 @@ class PhysicsWorld : public Service {
         std::uint64_t ka, kb;
     };
     static bool eligible(const Collider* c);
+    static bool eligibleMember(const Collider& c);
     static void refresh(Collider& c);
     void sweep();
     void deliver(const Pair& p, bool enter);

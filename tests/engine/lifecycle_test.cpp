@@ -349,4 +349,33 @@ TEST_F(LifecycleTest, StartsSwitchedOffBeforeTheyRanKeepTheirQueueingOrder) {
     EXPECT_TRUE(take().empty());
 }
 
+// Services: each phase hook a service has runs every frame in creation order, one made during
+// a phase joins that phase's walk, and a service without hooks costs nothing and breaks nothing.
+struct QuietService : Service {};
+struct LateService : Service {
+    void inputPhase() override { g_trace.push_back("late.input"); }
+    void endOfFrame() override { g_trace.push_back("late.end"); }
+};
+struct EarlyService : Service {
+    void inputPhase() override {
+        g_trace.push_back("early.input");
+        (void)Engine::current().service<LateService>();
+    }
+    void fixedStep() override { g_trace.push_back("early.fixed"); }
+    void renderPhase() override { g_trace.push_back("early.render"); }
+};
+
+TEST_F(LifecycleTest, ServicePhaseHooksRunEveryFrameInCreationOrder) {
+    (void)eng().service<QuietService>();
+    (void)eng().service<EarlyService>();
+    const V frame{"early.input", "late.input", "early.fixed", "early.render", "late.end"};
+    for (int f = 0; f < 3; ++f) {
+        runFrames(1);
+        EXPECT_EQ(take(), frame) << "frame " << f;
+    }
+    (void)eng().service<QuietService>();
+    runFrames(1);
+    EXPECT_EQ(take(), frame);
+}
+
 }  // namespace
