@@ -46,8 +46,11 @@ public:
     void walk(F&& f) {
         squeeze();
         walking_ = true;
-        for (cursor_ = 0; cursor_ < items_.size(); ++cursor_)
+        for (cursor_ = 0; cursor_ < items_.size(); ++cursor_) {
+            // A member's first touch is a cache miss; ask for one a little ahead while this one runs.
+            if (cursor_ + kAhead < items_.size()) __builtin_prefetch(items_[cursor_ + kAhead].value);
             if (T* v = items_[cursor_].value) f(*v);
+        }
         walking_ = false;
         squeeze();
     }
@@ -66,6 +69,7 @@ public:
     const std::vector<Item>& items() const { return items_; }
 
 private:
+    static constexpr std::size_t kAhead = 2;
     void squeeze() {
         if (walking_ || holes_ == 0) return;
         std::erase_if(items_, [](const Item& i) { return i.value == nullptr; });

@@ -8,7 +8,7 @@
 namespace engine {
 
 AnimationClip::AnimationClip(std::string n, float len, WrapMode wrap, std::vector<AnimationEvent> evs)
-    : name(std::move(n)), length(len), wrapMode(wrap) {
+    : length(len), wrapMode(wrap), name(std::move(n)) {
     for (auto& e : evs) addEvent(std::move(e));
 }
 
@@ -56,7 +56,9 @@ AnimationState& Animation::addClip(AnimationClip clip, std::string newName) {
     states_.push_back(
         std::unique_ptr<AnimationState>(new AnimationState(std::move(newName), std::move(clip))));
     states_.back()->wrapMode = wrap;
-    states_.back()->index_ = std::uint32_t(states_.size() - 1);
+    const std::size_t at = states_.size() - 1;
+    states_.back()->index_ = std::uint32_t(at);
+    if (at < kFront) front_[at] = states_.back().get();
     playing_.push_back(0);
     return *states_.back();
 }
@@ -126,6 +128,7 @@ void Animation::reindex() {
     playing_.resize(states_.size());
     playingCount_ = 0;
     playingLow_ = 0;
+    for (std::size_t i = 0; i < kFront; ++i) front_[i] = i < states_.size() ? states_[i].get() : nullptr;
     for (std::size_t i = 0; i < states_.size(); ++i) {
         states_[i]->index_ = std::uint32_t(i);
         playing_[i] = states_[i]->enabled ? 1 : 0;
@@ -296,8 +299,9 @@ void Animation::engineAnimate(float scaledDt, float unscaledDt) {
         } else if (!playing_[i]) {
             continue;
         }
-        AnimationState& s = *states_[i];
-        if (s.removed_) continue;
+        // A playing state is never a removed one (removal stops it first, and a removed state
+        // cannot be found to play again).
+        AnimationState& s = i < kFront ? *front_[i] : *states_[i];
         if (advance(s, dt * double(s.speed)) && !alive()) break;
     }
     advancing_ = false;

@@ -33,7 +33,7 @@ class AnimationClip {
     AnimationClip(std::string name, float length, WrapMode wrap = WrapMode::Default,
                   std::vector<AnimationEvent> events = {});
 
-    std::string name;
+    // What a frame's advance reads comes first, the name last.
     float length = 1.0f;  // seconds
     WrapMode wrapMode = WrapMode::Default;
 
@@ -44,9 +44,30 @@ class AnimationClip {
 
   private:
     std::vector<AnimationEvent> events_;
+
+  public:
+    std::string name;
 };
 
-class AnimationState {
+// What a frame's advance reads (time, speed, wrap, the clip's length and events) sits in the
+// state's first cache line.
+class alignas(64) AnimationState {
+  private:
+    friend class Animation;
+    double time_ = 0;
+    std::uint64_t epoch_ = 0;  // changes whenever code restarts, stops or moves the state
+
+  public:
+    float speed = 1.0f;
+    WrapMode wrapMode = WrapMode::Default;
+
+  private:
+    bool inclusive_ = true;  // events at exactly time_ have not fired yet
+    bool removed_ = false;
+    std::uint32_t index_ = 0;  // in its animation's list
+    AnimationClip clip_;
+    std::string name_;
+
   public:
     const std::string& name() const { return name_; }
     AnimationClip& clip() { return clip_; }
@@ -54,10 +75,8 @@ class AnimationState {
     float length() const { return clip_.length; }
 
     bool enabled = false;  // playing; set through play, cross-fades, blends and stops
-    float speed = 1.0f;
     int layer = 0;
     float weight = 0.0f;
-    WrapMode wrapMode = WrapMode::Default;
     float fadeLength = 0.0f;  // of the latest cross-fade or blend (recorded)
 
     // Seconds; keeps growing past the length for looping and clamped clips.
@@ -68,16 +87,7 @@ class AnimationState {
     void setNormalizedTime(float n) { setTime(n * clip_.length); }
 
   private:
-    friend class Animation;
-    AnimationState(std::string name, AnimationClip clip) : name_(std::move(name)), clip_(std::move(clip)) {}
-
-    std::string name_;
-    AnimationClip clip_;
-    double time_ = 0;
-    bool inclusive_ = true;    // events at exactly time_ have not fired yet
-    std::uint64_t epoch_ = 0;  // changes whenever code restarts, stops or moves the state
-    bool removed_ = false;
-    std::uint32_t index_ = 0;  // in its animation's list
+    AnimationState(std::string name, AnimationClip clip) : clip_(std::move(clip)), name_(std::move(name)) {}
 };
 
 class Animation : public Behaviour {
@@ -155,6 +165,10 @@ class Animation : public Behaviour {
     void wantAnimate();
 
     std::vector<std::unique_ptr<AnimationState>> states_;
+    // The first states_ kept in the object too, so a frame reaches a playing state without
+    // loading the list first.
+    static constexpr std::size_t kFront = 4;
+    AnimationState* front_[kFront] = {};
     // states_[i]->enabled side by side, so a frame finds the playing states without visiting
     // every state; and whether a state waits to be erased after an advance.
     std::vector<unsigned char> playing_;

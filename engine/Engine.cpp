@@ -165,13 +165,29 @@ void Engine::clocksPhase(float dt) {
 }
 
 void Engine::platformPhase() {
-    auto pauses = std::move(pendingPause_);
-    pendingPause_.clear();
-    for (bool p : pauses) deliverPause(p);
-    auto focus = std::move(pendingFocus_);
-    pendingFocus_.clear();
-    for (bool f : focus) deliverFocus(f);
+    // What arrives while these are told waits for the next frame.
+    if (!pendingPause_.empty()) {
+        auto pauses = std::move(pendingPause_);
+        pendingPause_.clear();
+        for (bool p : pauses) deliverPause(p);
+    }
+    if (!pendingFocus_.empty()) {
+        auto focus = std::move(pendingFocus_);
+        pendingFocus_.clear();
+        for (bool f : focus) deliverFocus(f);
+    }
+    if (!messages_.empty()) deliverMessages();
+    for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->platformPhase();
 
+    // Async scene loads: the first frame after the request shows progress, the scene
+    // switches at the end of the next.
+    for (auto& [name, op] : asyncLoads_) {
+        if (op->progress_ < 0.9f) op->progress_ = 0.9f;
+        else if (op->allowSceneActivation && pendingScene_.empty()) pendingScene_ = name;
+    }
+}
+
+void Engine::deliverMessages() {
     auto msgs = std::move(messages_);
     messages_.clear();
     for (auto& m : msgs) {
@@ -186,14 +202,6 @@ void Engine::platformPhase() {
             continue;
         }
         target->sendMessage(m.method, m.arg);
-    }
-    for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->platformPhase();
-
-    // Async scene loads: the first frame after the request shows progress, the scene
-    // switches at the end of the next.
-    for (auto& [name, op] : asyncLoads_) {
-        if (op->progress_ < 0.9f) op->progress_ = 0.9f;
-        else if (op->allowSceneActivation && pendingScene_.empty()) pendingScene_ = name;
     }
 }
 

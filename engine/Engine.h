@@ -277,6 +277,7 @@ private:
     const SceneEntry* sceneByIndex(int index) const;
     void deliverPause(bool paused);
     void deliverFocus(bool focused);
+    void deliverMessages();
     void joinRunning(Behaviour& b);
     void leaveRunning(Behaviour& b);
     void setEnableCalled(Behaviour& b, bool on);

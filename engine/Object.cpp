@@ -46,7 +46,6 @@ float argAsFloat(const MethodArg& a) {
 
 // ---------------------------------------------------------------- Component
 
-Transform& Component::transform() const { return go_->transform(); }
 const std::string& Component::name() const { return go_->name(); }
 const std::string& Component::tag() const { return go_->tag(); }
 bool Component::compareTag(std::string_view t) const { return go_->compareTag(t); }
@@ -64,7 +63,6 @@ void Behaviour::setEnabled(bool on) {
     Engine::current().onBehaviourEnabledChanged(*this);
 }
 
-bool Behaviour::isActiveAndEnabled() const { return enabled_ && gameObject().activeInHierarchy(); }
 
 bool Behaviour::callMethod(std::string_view name, const MethodArg& arg) {
     const MethodInvoker* m = findMethod(name);
@@ -248,23 +246,22 @@ const Mat4& Transform::worldMatrix() const {
     }
     return worldMatrix_;
 }
-Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(worldMatrix()); }
+const Mat4& Transform::worldInverse() const {
+    if (!(valid_ & kInverse)) {
+        worldInverse_ = glm::inverse(worldMatrix());
+        valid_ |= kInverse;
+    }
+    return worldInverse_;
+}
 
 // A root marks its reads too: a child's cache is only ever current while its parent's is, which
 // lets a change stop at a subtree that holds no cache.
-Vec3 Transform::position() const {
-    if (!parent_) {
-        valid_ |= kPosition;
-        return localPosition_;
-    }
-    if (!(valid_ & kPosition)) {
-        worldPosition_ = Vec3(parent_->worldMatrix() * Vec4(localPosition_, 1.0f));
-        valid_ |= kPosition;
-    }
-    return worldPosition_;
+void Transform::computePosition() const {
+    worldPosition_ = Vec3(parent_->worldMatrix() * Vec4(localPosition_, 1.0f));
+    valid_ |= kPosition;
 }
 void Transform::setPosition(const Vec3& p) {
-    localPosition_ = parent_ ? Vec3(parent_->worldToLocalMatrix() * Vec4(p, 1.0f)) : p;
+    localPosition_ = parent_ ? Vec3(parent_->worldInverse() * Vec4(p, 1.0f)) : p;
     invalidate();
 }
 Quat Transform::rotation() const {
@@ -307,7 +304,7 @@ void Transform::lookAt(const Vec3& target, const Vec3& worldUp) {
     if (glm::length(d) > 0) setRotation(math::lookRotation(d, worldUp));
 }
 Vec3 Transform::transformPoint(const Vec3& p) const { return Vec3(worldMatrix() * Vec4(p, 1.0f)); }
-Vec3 Transform::inverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocalMatrix() * Vec4(p, 1.0f)); }
+Vec3 Transform::inverseTransformPoint(const Vec3& p) const { return Vec3(worldInverse() * Vec4(p, 1.0f)); }
 Vec3 Transform::transformDirection(const Vec3& d) const { return rotation() * d; }
 Vec3 Transform::inverseTransformDirection(const Vec3& d) const { return glm::inverse(rotation()) * d; }
 

@@ -305,7 +305,14 @@ class Transform : public Component {
 
     // World values are cached; a change here or in any ancestor clears the cache of the
     // subtree.
-    Vec3 position() const;
+    Vec3 position() const {
+        if (!parent_) {
+            valid_ |= kPosition;  // a root marks its reads too (see Transform::invalidate)
+            return localPosition_;
+        }
+        if (!(valid_ & kPosition)) computePosition();
+        return worldPosition_;
+    }
     void setPosition(const Vec3& p);
     const Vec3& localPosition() const { return localPosition_; }
     void setLocalPosition(const Vec3& p) {
@@ -342,7 +349,7 @@ class Transform : public Component {
     void lookAt(const Vec3& worldTarget, const Vec3& worldUp = Vec3(0, 1, 0));
 
     Mat4 localToWorldMatrix() const { return worldMatrix(); }
-    Mat4 worldToLocalMatrix() const;
+    Mat4 worldToLocalMatrix() const { return worldInverse(); }
     Vec3 transformPoint(const Vec3& p) const;
     Vec3 inverseTransformPoint(const Vec3& p) const;
     Vec3 transformDirection(const Vec3& d) const;
@@ -370,25 +377,29 @@ class Transform : public Component {
 private:
     friend class Engine;
     friend class GameObject;
-    enum : std::uint8_t { kMatrix = 1, kPosition = 2, kRotation = 4, kScale = 8 };
+    enum : std::uint8_t { kMatrix = 1, kPosition = 2, kRotation = 4, kScale = 8, kInverse = 16 };
     const Mat4& worldMatrix() const;
+    const Mat4& worldInverse() const;
+    void computePosition() const;
     void invalidate();
     void invalidateTree();
     void childrenChanged() {
         if (childMoves_) childMoves_->all();
     }
 
-    Vec3 localPosition_{0.0f};
-    Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
-    Vec3 localScale_{1.0f};
+    // Position reads touch the first few fields only.
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
     mutable std::uint8_t valid_ = 0;  // which world values below are current
-    mutable Mat4 worldMatrix_{1.0f};
+    Vec3 localPosition_{0.0f};
     mutable Vec3 worldPosition_{0.0f};
+    Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    Vec3 localScale_{1.0f};
     mutable Vec3 worldScale_{1.0f};
     std::uint64_t stamp_ = 0;
+    std::vector<Transform*> children_;
+    mutable Mat4 worldMatrix_{1.0f};
+    mutable Mat4 worldInverse_{1.0f};
     std::unique_ptr<ChildMoves> childMoves_;
 };
 
@@ -489,6 +500,9 @@ private:
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
 };
+
+inline Transform& Component::transform() const { return go_->transform(); }
+inline bool Behaviour::isActiveAndEnabled() const { return enabled_ && gameObject().activeInHierarchy(); }
 
 // A new object under the parent at a local position, for scene and template builders.
 GameObject& createChild(GameObject& parent, std::string name, const Vec3& localPosition = Vec3(0.0f));

@@ -18,7 +18,7 @@
 float PlayerAutoPlay::GetAIDirection() {
     PlayerInGameAttributes* attr = owner_.attr.get();
     if (!attr || !attr->weaponObject) return 0.0f;
-    auto* holder = attr->weaponObject->getComponent<script_weaponAction>();
+    script_weaponAction* holder = holder_.get(attr->weaponObject.get());
     if (!holder || !holder->zombiePool) return 0.0f;
 
     const engine::Vec3 player = owner_.transform().position();
@@ -76,11 +76,11 @@ script_enemyAction* PlayerAutoPlay::FindTarget(const engine::GameObject& pool, c
     // The actors in play, in the pool's order; a node out of play is never a target.
     const engine::Transform* poolNode = &pool.transform();
     script_enemyAction::InPlay().walk([&](script_enemyAction& enemy) {
+        if (!enemy.is_alive) return;
         const engine::Transform& node = enemy.transform();
         if (node.parent() != poolNode) return;
         const engine::Vec3 d = node.position() - player;
         if (d.z < 0.0f || d.x * d.x > 25.0f) return;
-        if (!enemy.is_alive) return;
         float score = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
         if (&enemy == previous) score -= changeThreshold;
         if (score < bestScore) {

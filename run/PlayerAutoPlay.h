@@ -5,6 +5,7 @@
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/Pool.h"
+#include "run/RunUtil.h"
 
 class script_enemyAction;
 class script_moveAction;
@@ -33,4 +34,5 @@ class PlayerAutoPlay {
 
   private:
     script_moveAction& owner_;
+    hf::run::ComponentCache<script_weaponAction> holder_;  // on the weapon object
 };

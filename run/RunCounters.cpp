@@ -17,23 +17,34 @@
 namespace hf::run {
 
 void renderOdometer(const std::vector<engine::Ref<engine::Renderer>>& digits, float v, bool alwaysShowUnits,
-                    engine::GameObject* comma) {
+                    engine::GameObject* comma, std::vector<float>* drawn) {
+    constexpr float kHidden = INFINITY;
+    if (drawn && drawn->size() != digits.size()) drawn->assign(digits.size(), NAN);
+    // True when digit i already has what (an offset, or kHidden); else it is noted as given.
+    auto has = [&](std::size_t i, float what) {
+        if (!drawn) return false;
+        if ((*drawn)[i] == what) return true;
+        (*drawn)[i] = what;
+        return false;
+    };
     float place = 1.0f, carry = 0.0f;
     for (std::size_t i = 0; i < digits.size(); ++i) {
-        engine::Renderer* r = digits[i].get();
         const float x = v / place;
-        const float f = std::fmod(x, 10.0f);
         const bool shown = std::floor(x) > 0.0f || (alwaysShowUnits && i == 0);
         if (!shown) {
-            if (r) r->setEnabled(false);
+            if (!has(i, kHidden))
+                if (engine::Renderer* r = digits[i].get()) r->setEnabled(false);
             continue;
         }
+        const float f = std::fmod(x, 10.0f);
         const float d = i == 0 ? f : carry + std::floor(f);
         carry = std::clamp(d - 9.0f, 0.0f, 1.0f);
-        if (r) {
-            r->material()->setMainTextureOffset({0.0f, digitOffset(d)});
-            r->setEnabled(true);
-        }
+        const float offset = digitOffset(d);
+        if (!has(i, offset))
+            if (engine::Renderer* r = digits[i].get()) {
+                r->material()->setMainTextureOffset({0.0f, offset});
+                r->setEnabled(true);
+            }
         place *= 10.0f;
     }
     if (comma) comma->setActive(v > 1000.0f);
@@ -52,6 +63,8 @@ static void ownDigitMaterials(const std::vector<engine::Ref<engine::Renderer>>& 
 }  // namespace hf::run
 
 void script_distanceCounter::start() {
+    drawn_ = NAN;
+    digitsDrawn_.assign(digits.size(), NAN);
     hf::run::ownDigitMaterials(digits);
     if (trackingObject) moveActionScript = trackingObject->getComponent<script_moveAction>();
     if (comma)
@@ -62,19 +75,26 @@ void script_distanceCounter::start() {
 
 void script_distanceCounter::update() {
     if (!moveActionScript) return;
-    hf::run::renderOdometer(digits, moveActionScript->distanceCount / distanceDivision, false, comma.get());
+    const float v = moveActionScript->distanceCount / distanceDivision;
+    if (v == drawn_) return;
+    hf::run::renderOdometer(digits, v, false, comma.get(), &digitsDrawn_);
+    drawn_ = v;
 }
 
 void script_killCounter::start() {
     lastCount = 0.0f;
+    drawn_ = NAN;
+    digitsDrawn_.assign(digits.size(), NAN);
     hf::run::ownDigitMaterials(digits);
 }
 
 void script_killCounter::update() {
     const float kills = tracker ? float(tracker->currentKills) : 0.0f;
     const float m = std::min(kills, lastCount + counterSpeed * engine::Time::deltaTime());
-    hf::run::renderOdometer(digits, m, true, comma.get());
     lastCount = m;
+    if (m == drawn_) return;
+    hf::run::renderOdometer(digits, m, true, comma.get(), &digitsDrawn_);
+    drawn_ = m;
 }
 
 namespace {

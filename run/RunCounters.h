@@ -3,6 +3,7 @@
 // per digit, each showing a vertical strip of the ten digits), and the run time as four text
 // digits. They only read the run controller and the statistics.
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "engine/Object.h"
@@ -17,9 +18,11 @@ namespace hf::run {
 // Shows v on the digit meshes, units first: the units digit moves with the fraction of v, and
 // each higher digit rolls by the part of a step the digit below has passed 9. A digit with
 // nothing to show hides, and so do all after it; the units digit shows anyway when
-// alwaysShowUnits is set. The separator shows above 1000.
+// alwaysShowUnits is set. The separator shows above 1000. With drawn (one entry per digit: what
+// the digit was last given, NaN when not known; nothing else may change the digits) a digit that
+// already shows its offset, or is already hidden, is left alone.
 void renderOdometer(const std::vector<engine::Ref<engine::Renderer>>& digits, float v, bool alwaysShowUnits,
-                    engine::GameObject* comma);
+                    engine::GameObject* comma, std::vector<float>* drawn = nullptr);
 // The strip offset that shows digit value d.
 inline float digitOffset(float d) {
     return 0.9f - 0.1f * d;
@@ -37,6 +40,11 @@ class script_distanceCounter : public engine::Behaviour {
     float distanceDivision = 1.0f;  // units of distance per shown unit
     engine::Ref<engine::GameObject> comma;
     engine::Ref<script_moveAction> moveActionScript;
+
+  private:
+    // The value on the digits and each digit's offset; only this counter changes them.
+    float drawn_ = NAN;
+    std::vector<float> digitsDrawn_;
 };
 
 class script_killCounter : public engine::Behaviour {
@@ -50,6 +58,11 @@ class script_killCounter : public engine::Behaviour {
     engine::Ref<engine::GameObject> comma;
     float counterSpeed = 10.0f;  // kills per second the display may climb
     float lastCount = 0.0f;      // the value shown
+
+  private:
+    // The value on the digits and each digit's offset; only this counter changes them.
+    float drawn_ = NAN;
+    std::vector<float> digitsDrawn_;
 };
 
 class script_timeCount : public engine::Behaviour {

@@ -1,5 +1,6 @@
 #pragma once
 // Small scene helpers shared by the run controller, the intro and the death sequence.
+#include <cstdint>
 #include <string_view>
 
 #include "engine/Math.h"
@@ -24,5 +25,25 @@ void crossFade(engine::GameObject* g, std::string_view clip, float fade = 0.3f);
 void playClip(engine::GameObject* g, std::string_view clip);
 // Seconds into the clip, or -1 without such a clip.
 float clipTime(engine::GameObject* g, std::string_view clip);
+
+// An object's first T, as getComponent<T>() gives it, looked up again only when asked about
+// another object or once a component was added or removed anywhere.
+template <typename T>
+class ComponentCache {
+  public:
+    T* get(const engine::GameObject* g) const {
+        if (g != object_ || version_ != engine::Component::componentVersion()) {
+            found_ = g ? g->getComponent<T>() : nullptr;
+            object_ = g;
+            version_ = engine::Component::componentVersion();
+        }
+        return found_;
+    }
+
+  private:
+    mutable const engine::GameObject* object_ = nullptr;
+    mutable T* found_ = nullptr;
+    mutable std::uint64_t version_ = 0;
+};
 
 }  // namespace hf::run

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "backend/Zentro.h"
 #include "core/app/Application.h"
@@ -122,8 +123,7 @@ void put(Id key, int value) {
     PlayerProfile::SetInt(key, value);
 }
 
-bool playing(const engine::GameObject* g, const char* clip) {
-    const auto* a = g ? g->getComponent<engine::Animation>() : nullptr;
+bool playing(const engine::Animation* a, std::string_view clip) {
     return a && a->isPlaying(clip);
 }
 
@@ -254,10 +254,12 @@ void script_trackables::update() {
     if (runTime_ < 0) runTime_ = now - engine::Time::deltaTime();
     currentTime = int(std::floor(now - runTime_));
 
-    isGlancing = playing(cameraGlances.get(), "rightGlance") || playing(cameraGlances.get(), "leftGlance");
+    const engine::GameObject* glances = cameraGlances.get();
+    const auto* glance = glances ? glances->getComponent<engine::Animation>() : nullptr;
+    isGlancing = playing(glance, "rightGlance") || playing(glance, "leftGlance");
     currentMaxGlanceDistance =
         std::max(currentMaxGlanceDistance, currentDistance - currentLastGlanceDistance);
-    isJumping = playing(cameraGlances.get(), "cameraJump");
+    isJumping = playing(glance, "cameraJump");
 
     trackTiles();
     takeKills();

@@ -1,6 +1,7 @@
 #pragma once
 // The camera roll of a run: leans the first-person view into the steering. On the camera, a
 // child of the player object that carries the run controller.
+#include "engine/Math.h"
 #include "run/script_restartable.h"
 
 class script_moveAction;
@@ -21,4 +22,17 @@ class script_camAction : public script_restartable {
 
     // The camera's roll, taken into -180..180.
     float CurrentRoll() const;
+
+  private:
+    // Sets the camera's local angles. The same angles over the rotation they gave last time
+    // would write that very rotation again: that only clears the caches below the camera.
+    void setAngles(const engine::Vec3& e);
+
+    engine::Vec3 setAngles_{0.0f};                      // the angles last set
+    engine::Quat setRotation_{1.0f, 0.0f, 0.0f, 0.0f};  // the rotation they gave
+    bool anglesSet_ = false;
+    // The roll read from a rotation, kept while the camera still has that rotation.
+    mutable engine::Quat rollFrom_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable float roll_ = 0.0f;
+    mutable bool rollRead_ = false;
 };

@@ -23,8 +23,9 @@ void script_flipbookTexture::update() {
     }
     // A sheet without frames or a zero rate has nothing to step (and would never catch up).
     if (picsPerX <= 0 || picsPerY <= 0 || !(framesPerFlip > 0.0f)) return;
-    auto* r = getComponent<engine::Renderer>();
+    engine::Renderer* r = nullptr;  // looked up only when a step is due
     while (flipOn && now > lastFlip + framesPerFlip) {
+        if (!r) r = getComponent<engine::Renderer>();
         uvs = engine::Vec2(float(colCnt) / float(picsPerX), -float(rowCnt) / float(picsPerY));
         if (r && r->sharedMaterial()) r->material()->setMainTextureOffset(uvs);
         if (++colCnt >= picsPerX) {

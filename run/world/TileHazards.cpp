@@ -99,18 +99,27 @@ int TileHazards::FencesBetween(float a, float b, float* out, int max) const {
         firstLoop = std::max(0, int(std::floor((a - float(w->distanceLoop)) / float(span))) + 1);
         lastLoop = std::max(firstLoop, int(std::floor((b - float(w->distanceLoop)) / float(span))) + 1);
     }
+    // The smallest lead and clearance of any rule: a zone that ends before the window (less that
+    // clearance) or starts past it (less that lead) has no fence in the window whatever its kind.
+    float minFirst = INFINITY, minClear = INFINITY;
+    for (const FenceRule& r : rules)
+        if (r.on) {
+            minFirst = std::min(minFirst, r.first);
+            minClear = std::min(minClear, r.clear);
+        }
     int count = 0;
     for (int loop = firstLoop; loop <= lastLoop && count < max; ++loop) {
         const float base = span > 0 ? float(loop) * float(span) : 0.0f;
         const float lo = loop == 0 ? 0.0f : float(w->secondStart);
         const float hi = span > 0 ? float(w->distanceLoop) : INFINITY;
         for (std::size_t i = 0; i < n && count < max; ++i) {
+            const float start = float(zones[i]);
+            const float end = std::min(i + 1 < n ? float(zones[i + 1]) : INFINITY, hi);
+            if (end - minClear < a - base || start + minFirst > b - base) continue;
             const int kind = w->ZoneKind(i);
             if (kind < 0 || std::size_t(kind) >= rules.size()) continue;
             const FenceRule& r = rules[std::size_t(kind)];
             if (!r.on) continue;
-            const float start = float(zones[i]);
-            const float end = std::min(i + 1 < n ? float(zones[i + 1]) : INFINITY, hi);
             const float from = std::max({start + r.first, a - base, lo});
             const float to = std::min(end - r.clear, b - base);
             if (to < from) continue;

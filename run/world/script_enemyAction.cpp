@@ -81,6 +81,10 @@ engine::GameObject* script_enemyAction::rig() const {
     return move ? &move->gameObject() : nullptr;
 }
 
+engine::AudioSource* script_enemyAction::moanSource() const {
+    return moanSource_.get(&gameObject());
+}
+
 engine::Animation* script_enemyAction::GetAnimation() const {
     return zombie ? zombie->getComponent<engine::Animation>() : nullptr;
 }

@@ -10,6 +10,7 @@
 #include "engine/ActiveList.h"
 #include "engine/Audio.h"
 #include "engine/Pool.h"
+#include "run/RunUtil.h"
 #include "run/script_restartable.h"
 
 namespace engine {
@@ -106,7 +107,7 @@ class script_enemyAction : public script_restartable, public engine::Pooled {
     static void ResetSharedMoanState();
 
   private:
-    engine::AudioSource* moanSource() const { return getComponent<engine::AudioSource>(); }
+    engine::AudioSource* moanSource() const;
     engine::GameObject* rig() const;
     // The run statistics: the scene's, else the live instance.
     script_trackables* stats() const;
@@ -114,6 +115,7 @@ class script_enemyAction : public script_restartable, public engine::Pooled {
     int drawMoanIndex();
     void moanEnded();
 
+    hf::run::ComponentCache<engine::AudioSource> moanSource_;
     bool moanCounted_ = false;          // this actor's moan is in totalZombiesMoaning
     std::uint64_t moanGeneration_ = 0;  // the shared state it was counted in
     static inline InPlayList s_inPlay;

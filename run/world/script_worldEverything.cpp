@@ -151,7 +151,8 @@ void script_worldEverything::OnZombiePackChanged(const std::string& zombiePackNa
         engine::destroy(&pack->gameObject());
     }
     // Packs come only from the content cache.
-    if (Hollowfield* r = Hollowfield::Instance(); r && r->cacheManager) r->cacheManager->LoadAssetBundle(zombiePackName);
+    if (Hollowfield* r = Hollowfield::Instance(); r && r->cacheManager)
+        r->cacheManager->LoadAssetBundle(zombiePackName);
 }
 
 // ---------------------------------------------------------------- zones
@@ -788,8 +789,9 @@ void script_worldEverything::swapGrassTextures(float P) {
 void script_worldEverything::setLookAlpha(float a) {
     if (skyMat) skyMat->setFloat(ShaderConst::BLEND(), a);
     if (crowsMat) crowsMat->setColor(ShaderConst::TINT_COLOR(), Color{0.5f, 0.5f, 0.5f, 0.5f * a});
-    if (engine::Material* tower = ownMaterial(towerLight.get())) tower->setColor(Color{a, a, a, 1});
-    if (engine::AudioSource* crows = sourceOf(crowsSoundObj)) crows->setVolume(a / 10.0f);
+    if (engine::Renderer* tower = towerRenderer_.get(towerLight.get()))
+        if (engine::Material* m = tower->material().get()) m->setColor(Color{a, a, a, 1});
+    if (engine::AudioSource* crows = crowsSource_.get(crowsSoundObj.get())) crows->setVolume(a / 10.0f);
 }
 
 void script_worldEverything::setFog(const Color& c) {

@@ -20,10 +20,12 @@
 #include "engine/Material.h"
 #include "engine/Math.h"
 #include "engine/Texture.h"
+#include "run/RunUtil.h"
 #include "run/script_restartable.h"
 
 namespace engine {
 class Light;
+class Renderer;
 }
 class script_bonusPool;
 class script_farmProps;
@@ -319,11 +321,14 @@ class script_worldEverything : public script_restartable {
     void attach(engine::GameObject& collider, engine::GameObject& to, const engine::Vec3& local);
     void detach(engine::GameObject& collider, const engine::Vec3& position);
 
-    float distanceCount_ = 0;    // the zone distance of this frame
-    std::vector<int> envKinds_;  // the kind index of every zone of envObjects
+    float distanceCount_ = 0;                              // the zone distance of this frame
+    std::vector<int> envKinds_;                            // the kind index of every zone of envObjects
     std::vector<const engine::GameObject*> envKindTiles_;  // the tiles envKinds_ was found for
     std::size_t envKindListSize_ = 0;                      // and the size of envList then
-    bool emptyLogged_[4] = {};   // zombie, stump, light-tree and tree sets
+    bool emptyLogged_[4] = {};                             // zombie, stump, light-tree and tree sets
     bool loopWarned_ = false;
     std::uint64_t packToken_ = 0, grassToken_ = 0;
+    // What the zone look sets every frame.
+    hf::run::ComponentCache<engine::Renderer> towerRenderer_;
+    hf::run::ComponentCache<engine::AudioSource> crowsSource_;
 };

@@ -45,6 +45,7 @@ class HierarchyCacheTest : public hftest::EngineFixture {
             EXPECT_EQ(t.rotation(), freshRotation(t)) << g->name() << " after " << step;
             EXPECT_EQ(t.lossyScale(), freshScale(t)) << g->name() << " after " << step;
             EXPECT_EQ(t.localToWorldMatrix(), freshMatrix(t)) << g->name() << " after " << step;
+            EXPECT_EQ(t.worldToLocalMatrix(), glm::inverse(freshMatrix(t))) << g->name() << " after " << step;
             EXPECT_EQ(g->activeInHierarchy(), freshActive(*g)) << g->name() << " after " << step;
         }
     }
@@ -142,6 +143,7 @@ TEST_F(HierarchyCacheTest, RandomEditsAlwaysReadAsFreshValues) {
             const Transform& rt = all[pick(all.size())]->transform();
             (void)rt.position();
             (void)rt.rotation();
+            (void)rt.worldToLocalMatrix();
         }
         if (step % 10 == 0) expectFresh(all, what + " at step " + std::to_string(step));
     }

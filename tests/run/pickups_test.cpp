@@ -254,6 +254,22 @@ TEST_F(CounterTest, TheOdometerRollsEachDigitByThePartTheOneBelowPassedNine) {
     }
 }
 
+TEST_F(CounterTest, KeepingWhatWasDrawnShowsTheSameAsRedrawingEveryDigit) {
+    // Rolls, a hide and a return of the same digits, and a value that holds.
+    const float values[] = {5.0f, 19.5f, 19.5f, 123.0f, 0.4f, 123.0f, 1001.0f, 999.5f, 0.0f, 1001.0f};
+    auto full = digits(4), kept = digits(4);
+    GameObject& fullComma = GameObject::create("comma");
+    GameObject& keptComma = GameObject::create("comma");
+    std::vector<float> drawn;
+    for (float v : values)
+        for (bool units : {false, true}) {
+            hf::run::renderOdometer(full, v, units, &fullComma);
+            hf::run::renderOdometer(kept, v, units, &keptComma, &drawn);
+            EXPECT_EQ(shown(kept), shown(full)) << v << " " << units;
+            EXPECT_EQ(keptComma.activeSelf(), fullComma.activeSelf()) << v;
+        }
+}
+
 TEST_F(CounterTest, TheKillDisplayClimbsAtItsSpeedAndNeverPassesTheCount) {
     auto& stats = GameObject::create("trackables").addComponent<script_trackables>();
     auto& kills = GameObject::create("killCounter").addComponent<script_killCounter>();

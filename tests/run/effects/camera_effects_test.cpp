@@ -59,6 +59,20 @@ TEST_F(CameraRollTest, RollReadBackAbove180CountsAsNegative) {
     EXPECT_NEAR(roll->CurrentRoll(), -10.0f + 1.3f, 1e-3f);
 }
 
+TEST_F(CameraRollTest, ARotationSetFromOutsideIsReadAndPutBackEvenWhenTheRollHolds) {
+    controls().mode = Mode::TOUCH;
+    controls().SetTurnRight(true);
+    runFrames(60);
+    ASSERT_NEAR(roll->CurrentRoll(), -10.0f, 1e-3f);  // held at the limit
+    // The same roll under another pitch and heading: the roll stays, the camera is put back.
+    roll->transform().setLocalEulerAngles({0.0f, 30.0f, 350.0f});
+    EXPECT_NEAR(roll->CurrentRoll(), -10.0f, 1e-3f);
+    runFrames(1);
+    EXPECT_NEAR(roll->CurrentRoll(), -10.0f, 1e-3f);
+    EXPECT_NEAR(roll->transform().localEulerAngles().x, 355.0f, 1e-3f);
+    EXPECT_NEAR(roll->transform().localEulerAngles().y, 0.0f, 1e-3f);
+}
+
 TEST_F(CameraRollTest, TiltSchemeBlendsTowardsTheSteeringAngleAndInitLevels) {
     controls().mode = Mode::TILT;
     engine::Input::state().setAccelerometer(controls().tiltRange, 0.0f, 0.0f);  // full tilt right

@@ -376,6 +376,23 @@ TEST_F(EnemyActionTest, TheCoolDownEndsEvenWhenTheZombieThatMoanedIsGone) {
     EXPECT_TRUE(moaning(b));
 }
 
+TEST_F(EnemyActionTest, AReplacedSourceIsTheOneThatMoans) {
+    auto& a = eagerMoaner({0, 0, 40});
+    a.Alert();
+    ASSERT_TRUE(moaning(a));
+    engine::destroy(&source(a));
+    runFrames(1);
+    auto& fresh = a.gameObject().addComponent<engine::AudioSource>();
+    fresh.playOnAwake = false;
+    a.Reset({0, 0, 40});
+    runSeconds(0.62);
+    a.Alert();
+    EXPECT_TRUE(fresh.isPlaying());
+    fresh.stop();
+    runFrames(1);
+    EXPECT_EQ(script_enemyAction::totalZombiesMoaning, 0) << "the end of the new source's moan is seen";
+}
+
 TEST_F(EnemyActionTest, MoansStopWhenTheRunStopsAndTheSharedStateResetsWithTheRunScene) {
     auto& a = eagerMoaner({0, 0, 40});
     a.Alert();
