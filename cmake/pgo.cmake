@@ -30,19 +30,11 @@ function(hf_pgo_use)
   # Object paths are named below the build folder in both stages, so the profile of
   # train/X.o is the profile of X.o here.
   set(use -fprofile-use=${pgo}/data -fprofile-prefix-path=${CMAKE_BINARY_DIR} -fprofile-partial-training)
-  file(GLOB_RECURSE inputs CONFIGURE_DEPENDS
-       ${CMAKE_SOURCE_DIR}/engine/*.cpp ${CMAKE_SOURCE_DIR}/engine/*.h
-       ${CMAKE_SOURCE_DIR}/platform/*.cpp ${CMAKE_SOURCE_DIR}/platform/*.h
-       ${CMAKE_SOURCE_DIR}/core/*.cpp ${CMAKE_SOURCE_DIR}/core/*.h
-       ${CMAKE_SOURCE_DIR}/run/*.cpp ${CMAKE_SOURCE_DIR}/run/*.h
-       ${CMAKE_SOURCE_DIR}/weapons/*.cpp ${CMAKE_SOURCE_DIR}/weapons/*.h
-       ${CMAKE_SOURCE_DIR}/ui/*.cpp ${CMAKE_SOURCE_DIR}/ui/*.h
-       ${CMAKE_SOURCE_DIR}/progression/*.cpp ${CMAKE_SOURCE_DIR}/progression/*.h
-       ${CMAKE_SOURCE_DIR}/store/*.cpp ${CMAKE_SOURCE_DIR}/store/*.h
-       ${CMAKE_SOURCE_DIR}/backend/*.cpp ${CMAKE_SOURCE_DIR}/backend/*.h
-       ${CMAKE_SOURCE_DIR}/engagement/*.cpp ${CMAKE_SOURCE_DIR}/engagement/*.h
-       ${CMAKE_SOURCE_DIR}/app/*.cpp ${CMAKE_SOURCE_DIR}/app/*.h
-       ${CMAKE_SOURCE_DIR}/resources/*)
+  set(patterns ${CMAKE_SOURCE_DIR}/resources/*)
+  foreach(folder IN LISTS HF_CODE_FOLDERS)
+    list(APPEND patterns ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+  endforeach()
+  file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${patterns})
   set(launcher "")
   if(CMAKE_CXX_COMPILER_LAUNCHER)
     set(launcher -DCMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER})

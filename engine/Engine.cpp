@@ -221,18 +221,24 @@ void Engine::deliverMessages() {
     }
 }
 
+// Calls a behaviour's hook; what it throws is logged as "Type.hook: what" and goes no further.
+template <typename F>
+void Engine::guarded(Behaviour& b, const char* hookName, F&& call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        Log::exception(std::string(b.typeName()) + "." + hookName + ": " + e.what());
+    } catch (...) {
+        Log::exception(std::string(b.typeName()) + "." + hookName + ": unknown exception");
+    }
+}
+
 void Engine::deliverPause(bool paused) {
     mergeNewBehaviours();
     for (std::size_t i = 0; i < behaviours_.size(); ++i) {
         Behaviour* b = behaviours_[i];
         if (b->destroyPending_ || !b->isActiveAndEnabled()) continue;
-        try {
-            b->onApplicationPause(paused);
-        } catch (const std::exception& e) {
-            Log::exception(std::string(b->typeName()) + ".onApplicationPause: " + e.what());
-        } catch (...) {
-            Log::exception(std::string(b->typeName()) + ".onApplicationPause: unknown exception");
-        }
+        guarded(*b, "onApplicationPause", [&] { b->onApplicationPause(paused); });
     }
 }
 
@@ -241,24 +247,12 @@ void Engine::deliverFocus(bool focused) {
     for (std::size_t i = 0; i < behaviours_.size(); ++i) {
         Behaviour* b = behaviours_[i];
         if (b->destroyPending_ || !b->isActiveAndEnabled()) continue;
-        try {
-            b->onApplicationFocus(focused);
-        } catch (const std::exception& e) {
-            Log::exception(std::string(b->typeName()) + ".onApplicationFocus: " + e.what());
-        } catch (...) {
-            Log::exception(std::string(b->typeName()) + ".onApplicationFocus: unknown exception");
-        }
+        guarded(*b, "onApplicationFocus", [&] { b->onApplicationFocus(focused); });
     }
 }
 
 void Engine::callHook(Behaviour& b, void (Behaviour::*hook)(), const char* hookName) {
-    try {
-        (b.*hook)();
-    } catch (const std::exception& e) {
-        Log::exception(std::string(b.typeName()) + "." + hookName + ": " + e.what());
-    } catch (...) {
-        Log::exception(std::string(b.typeName()) + "." + hookName + ": unknown exception");
-    }
+    guarded(b, hookName, [&] { (b.*hook)(); });
 }
 
 void Engine::startPhase() {
@@ -347,18 +341,15 @@ void Engine::runningPhase() {
     list.walk([&](Behaviour& b) {
         assert(b.started_ && b.enableCalled_);
         if (b.destroyPending_) return;
-        try {
+        // Called straight, not through a member pointer: this walk is the hottest loop.
+        guarded(b, kNames[Hook], [&] {
             if constexpr (Hook == 0)
                 b.update();
             else if constexpr (Hook == 1)
                 b.lateUpdate();
             else
                 b.fixedUpdate();
-        } catch (const std::exception& e) {
-            Log::exception(std::string(b.typeName()) + "." + kNames[Hook] + ": " + e.what());
-        } catch (...) {
-            Log::exception(std::string(b.typeName()) + "." + kNames[Hook] + ": unknown exception");
-        }
+        });
         if ((b.lacks_ & lacks) && (b.runningHooks_ & lacks)) {  // the base hook ran: nothing to call
             list.erase(b.runningKey_, &b);
             b.runningHooks_ = std::uint8_t(b.runningHooks_ & ~lacks);

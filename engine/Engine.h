@@ -286,6 +286,8 @@ private:
     void deliverPause(bool paused);
     void deliverFocus(bool focused);
     void deliverMessages();
+    template <typename F>
+    static void guarded(Behaviour& b, const char* hookName, F&& call);
     void joinRunning(Behaviour& b);
     void leaveRunning(Behaviour& b);
     void setEnableCalled(Behaviour& b, bool on);

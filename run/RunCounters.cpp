@@ -13,6 +13,7 @@
 #include "engine/ui/canvas/Text.h"
 #include "run/script_moveAction.h"
 #include "run/script_trackables.h"
+#include "ui/HUDDigits.h"
 
 namespace hf::run {
 
@@ -50,22 +51,12 @@ void renderOdometer(const std::vector<engine::Ref<engine::Renderer>>& digits, fl
     if (comma) comma->setActive(v > 1000.0f);
 }
 
-// Each digit takes its own material, with its strip offset set, before the run: showing a digit
-// for the first time costs nothing.
-static void ownDigitMaterials(const std::vector<engine::Ref<engine::Renderer>>& digits) {
-    for (const auto& d : digits)
-        if (engine::Renderer* r = d.get()) {
-            const engine::MaterialRef m = r->material();
-            m->setMainTextureOffset(m->mainTextureOffset());
-        }
-}
-
 }  // namespace hf::run
 
 void script_distanceCounter::start() {
     drawn_ = NAN;
     digitsDrawn_.assign(digits.size(), NAN);
-    hf::run::ownDigitMaterials(digits);
+    hf::ui::ownDigitMaterials(digits);
     if (trackingObject) moveActionScript = trackingObject->getComponent<script_moveAction>();
     if (comma)
         if (auto* label = comma->getComponent<engine::SpriteText>())
@@ -85,7 +76,7 @@ void script_killCounter::start() {
     lastCount = 0.0f;
     drawn_ = NAN;
     digitsDrawn_.assign(digits.size(), NAN);
-    hf::run::ownDigitMaterials(digits);
+    hf::ui::ownDigitMaterials(digits);
 }
 
 void script_killCounter::update() {
