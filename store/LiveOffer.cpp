@@ -1,5 +1,6 @@
 #include "store/LiveOffer.h"
 
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -63,7 +64,11 @@ using LocalId = PlayerProfile::LocalId;
 // The record's end, when it holds one.
 std::optional<std::int64_t> recordExpiry(const PlayerProfile::Dictionary& record, const char* key) {
     const hf::Variant* v = record ? record->find(key) : nullptr;
-    return v ? v->getInt() : std::nullopt;
+    if (!v) return std::nullopt;
+    if (const std::optional<std::int64_t> whole = v->getInt()) return whole;
+    // A stored text read back may hold the number as a double.
+    const std::optional<double> number = v->getNumber();
+    return number ? std::optional<std::int64_t>(std::llround(*number)) : std::nullopt;
 }
 
 template <class Offer>
@@ -107,6 +112,23 @@ void RestoreStoredOffers() {
             engine::Log::info("Refresh Donation Message.");
         }
     }
+}
+
+std::string Describe() {
+    const SpecialsData& sets = SpecialsData::Instance();
+    const DonationsData& campaigns = DonationsData::Instance();
+    const auto state = [](const LiveOfferData* live, bool onSale, const std::string& left) {
+        if (!live) return std::string(" (not live)");
+        return std::string(" (live") + (onSale ? ", on sale" : "") + ", " + left + ")";
+    };
+    const SpecialsData::Data* set = sets.GetRareSetData();
+    const RareSetData* liveSet = sets.ActiveRareSet();
+    const DonationsData::Data* drive = campaigns.GetDonationData();
+    std::string line = "rare set " + (set ? set->ID : std::string("none"));
+    line += state(liveSet, liveSet && sets.IsItemOnSale(liveSet->SetId), sets.GetTimeRemaining());
+    line += ", donation " + (drive ? drive->ID : std::string("none"));
+    line += state(campaigns.ActiveDonation(), false, campaigns.GetTimeRemaining());
+    return line;
 }
 
 }  // namespace liveoffers

@@ -64,4 +64,7 @@ std::string FormatTimeLeft(const LiveOfferData* offer, std::string_view fallback
 // without an expiry timer (the inbox readers start one when their messages arrive). One that has
 // ended is left for the inbox to replace.
 void RestoreStoredOffers();
+// One line on the current rare set and donation campaign: their rows and whether they are live
+// ("rare set harvest_set (not live), donation shelter_drive (live, 2d 3h)").
+std::string Describe();
 }  // namespace liveoffers
