@@ -155,6 +155,47 @@ TEST_F(StoreTablesTest, CoinPricedRowsNeedAPriceAndCoinPacksCoinsPremiumRowsStay
     }
 }
 
+TEST_F(StoreTablesTest, ACoinPackIsFoundByItsIdOrByTheCodeOfItsStore) {
+    const auto coinPack = [](const std::string& id, const Attrs& codes) {
+        Attrs a = storeAndMenu();
+        a.insert(a.begin(), {{"id", id}, {"coin_reward", "100"}});
+        return element("coin_pack", a, codes);
+    };
+    writeResource(
+        "coin_store_data",
+        table("coins", coinPack("coins_small", {{"google_play_purchase_id", "hf.tokens_small"},
+                                                {"google_play_promo_id", "hf.tokens_small_sale"},
+                                                {"ios_purchase_id", "hf_tokens_small"}}) +
+                           coinPack("coins_promo_only", {{"google_play_promo_id", "hf.tokens_sale"}}) +
+                           coinPack("coins_large", {{"google_play_purchase_id", "hf.tokens_large"}})));
+    restartOnResources();
+    const CoinStoreData& coins = CoinStoreData::Instance();
+    EXPECT_EQ(coins.GetByCoinID("coins_large"), coins.Info()[2].get());
+    EXPECT_EQ(coins.GetByCoinID("hf.tokens_large"), nullptr);
+    struct Case {
+        const char* key;
+        const char* code;
+        bool promo;
+        const char* found;  // null: none
+    };
+    for (const Case& c :
+         {Case{kKey, "hf.tokens_small", false, "coins_small"},
+          Case{kKey, "hf.tokens_small_sale", true, "coins_small"},
+          Case{kKey, "hf.tokens_small_sale", false, nullptr},  // a promo code asked as regular
+          Case{kKey, "hf.tokens_small", true, nullptr},
+          Case{"ios_purchase_id", "hf_tokens_small", false, "coins_small"},
+          Case{"steam_purchase_id", "hf.tokens_small", false, nullptr}}) {
+        SCOPED_TRACE(std::string(c.code) + (c.promo ? " promo" : ""));
+        const CoinStoreData::Data* row = coins.GetByProductID(c.key, c.code, c.promo);
+        EXPECT_EQ(row ? row->ID : std::string("none"), c.found ? c.found : "none");
+    }
+    // Only a regular code makes a pack sellable in a store.
+    EXPECT_EQ(coins.GetNumValidPurchasesForPlatform(kKey), 2);
+    EXPECT_EQ(coins.GetNumValidPurchasesForPlatform("ios_purchase_id"), 1);
+    EXPECT_EQ(coins.GetNumValidPurchasesForPlatform("amazon_purchase_id"), 0);
+    EXPECT_TRUE(logContains("Getting purchases for amazon_purchase_id"));
+}
+
 TEST_F(StoreTablesTest, WithTheFreemiumFeaturesOffTheNonPremiumBundlesLoad) {
     writeResource("weapon_pack_data", table("packs", pack("premium_pack", {})));
     writeResource("weapon_pack_non_premium_data",
