@@ -5,7 +5,7 @@
 
 #include "app/Commands.h"
 #include "store/CatalogueDump.h"
-#include "weapons/TableDump.h"
+#include "weapons/tables/TableDump.h"
 
 namespace hf::app {
 namespace {

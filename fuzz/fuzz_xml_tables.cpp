@@ -8,7 +8,7 @@
 #include "store/RewardsData.h"
 #include "store/SpecialsData.h"
 #include "store/WeaponPackData.h"
-#include "weapons/WeaponData.h"
+#include "weapons/tables/WeaponData.h"
 
 using namespace hf::run::world;
 

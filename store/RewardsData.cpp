@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "engine/Log.h"
-#include "progression/PerkBoostManager.h"
-#include "progression/script_perkManager.h"
+#include "progression/perks/PerkBoostManager.h"
+#include "progression/perks/script_perkManager.h"
 
 namespace {
 using GAME_MODE = Hollowfield::GAME_MODE;

@@ -10,7 +10,7 @@
 #include "core/data/DataLoader.h"
 #include "store/SpecialsData.h"
 #include "store/StoreData.h"
-#include "weapons/MenuData.h"
+#include "weapons/tables/MenuData.h"
 
 class WeaponPackRow : public DataSet {
   public:

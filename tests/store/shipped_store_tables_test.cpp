@@ -21,8 +21,8 @@
 #include "store/WeaponPackData.h"
 #include "store/script_weaponMenuItem.h"
 #include "support/EngineFixture.h"
-#include "weapons/CompanionData.h"
-#include "weapons/WeaponData.h"
+#include "weapons/tables/CompanionData.h"
+#include "weapons/tables/WeaponData.h"
 
 namespace hftest {
 namespace {
