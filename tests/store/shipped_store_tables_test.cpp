@@ -62,7 +62,9 @@ TEST_P(ShippedStoreTablesTest, LoadWithoutComplaint) {
     EXPECT_EQ(WeaponPackData::Instance().GetFilePath(),
               nonPremium ? "weapon_pack_non_premium_data" : "weapon_pack_data");
     for (const auto& e : engine::Log::entries()) {
-        const bool storeTable = e.message.find("CoinStoreData") != std::string::npos ||
+        const bool storeTable = e.message.find("[DataSet]") != std::string::npos ||
+                                e.message.find("data file") != std::string::npos ||
+                                e.message.find("CoinStoreData") != std::string::npos ||
                                 e.message.find("WeaponPackData") != std::string::npos ||
                                 e.message.find("specials_data") != std::string::npos ||
                                 e.message.find("donations_data") != std::string::npos ||
