@@ -11,6 +11,7 @@
 #include "engine/ui/SpriteText.h"
 #include "engine/ui/SpriteToggle.h"
 #include "engine/ui/UIButton.h"
+#include "engagement/EngagementPopups.h"
 #include "progression/DailyChallengeContent.h"
 #include "progression/MissionContent.h"
 #include "progression/ModeSelectContent.h"
@@ -225,6 +226,7 @@ void buildPopupManager(GameObject& root) {
                 popup = hf::progression::buildMissionPopup(root, kind);
                 if (!popup) popup = hf::progression::buildDailyChallengePopup(root, kind);
                 if (!popup) popup = hf::progression::buildResultsPopup(root, kind);
+                if (!popup) popup = hf::engagement::buildEngagementPopup(root, kind);
                 if (!popup) popup = &buildMinimal(root, kind);
                 break;
         }
