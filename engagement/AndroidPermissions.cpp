@@ -176,10 +176,9 @@ void AndroidPermissions::SendUserToSettings() {
             name ? objectOf(CallJavaStatic(kBridge, hf::platform::kUriClass, "parse", {"package:" + *name}))
                  : engine::JavaObject{};
         if (uri) {
-            release(objectOf(CallJava(kBridge, intent, "setAction",
-                                      {std::string("android.settings.APPLICATION_DETAILS_SETTINGS")})));
-            release(objectOf(CallJava(kBridge, intent, "setData", {uri})));
-            release(objectOf(CallJava(kBridge, intent, "addFlags", {FLAG_ACTIVITY_NEW_TASK})));
+            CallJava(kBridge, intent, "setAction", {std::string("android.settings.APPLICATION_DETAILS_SETTINGS")});
+            CallJava(kBridge, intent, "setData", {uri});
+            CallJava(kBridge, intent, "addFlags", {FLAG_ACTIVITY_NEW_TASK});
             CallJava(kBridge, context, "startActivity", {intent});
         }
         release(uri);

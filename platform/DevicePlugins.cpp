@@ -111,7 +111,7 @@ class UriInstance : public engine::JavaInstance {
     std::string text_;
 };
 
-// An intent being filled: action, data and flags.
+// An intent being filled: action, data and flags. Its setters answer nothing, so callers hold one handle.
 class IntentInstance : public engine::JavaInstance {
   public:
     IntentInstance(State state, JavaBridge& bridge) : state_(std::move(state)), bridge_(bridge) {}
@@ -119,18 +119,18 @@ class IntentInstance : public engine::JavaInstance {
         state_->enter("intent." + std::string(method));
         if (method == "setAction") {
             started.action = textArg(args, method);
-            return handle();
+            return {};
         }
         if (method == "setData") {
             requireObject(args, method);
             started.data = uriText(std::get<JavaObject>(args[0]));
-            return handle();
+            return {};
         }
         if (method == "addFlags") {
             if (args.empty() || !std::holds_alternative<int>(args[0]))
                 throw JavaException("java.lang.IllegalArgumentException", "addFlags: int expected");
             started.flags |= std::get<int>(args[0]);
-            return handle();
+            return {};
         }
         noSuchMethod(method);
     }
