@@ -1,0 +1,123 @@
+// The notification library's record, the payload its Android platform sends, and the desktop
+// simulation of the older handlers.
+#include <gtest/gtest.h>
+
+#include "engagement/LocalNotifications.h"
+#include "engine/JavaBridge.h"
+#include "platform/UrlOpener.h"
+#include "support/EngineFixture.h"
+
+namespace {
+
+namespace N = Tavlin::Notifications;
+using Platform = N::Platform::LocalNotificationsPlatform_Android;
+
+class NotificationLibraryTest : public hftest::EngineFixture {
+  protected:
+    // The maker's Java class, recording what it is asked.
+    void installJava() {
+        auto cls = std::make_shared<engine::ScriptedJavaClass>();
+        cls->constructible();
+        cls->method("Initialise", [this](const engine::JavaArgs&) -> engine::JavaValue {
+            calls.push_back("Initialise");
+            return true;
+        });
+        cls->method("ScheduleNotification", [this](const engine::JavaArgs& a) -> engine::JavaValue {
+            calls.push_back("ScheduleNotification");
+            scheduled = a;
+            return {};
+        });
+        for (const char* m : {"CancelNotification", "CancelAllNotifications"})
+            cls->method(m, [this, m](const engine::JavaArgs&) -> engine::JavaValue {
+                calls.push_back(m);
+                return {};
+            });
+        engine::JavaBridge::current().registerClass(Platform::kJavaClass, cls);
+    }
+    static N::LocalNotification record(std::optional<std::string> link, int osId = -1) {
+        N::LocalNotification::Builder b;
+        b.SetID(7).SetIcon("qx_notification_icon").SetTitle("Hollowfield").SetMessage("Run \"again\"").SetBadgeNumber(2)
+            .SetAndroidChannel("default_channel").SetDeepLink(std::move(link));
+        if (osId >= 0) b.SetAndroidNotificationIdentifier(osId);
+        N::DateTimeValue when;
+        when.time = engine::civil::fromUnixMillis(1799488800000);
+        when.kind = N::DateTimeValue::Kind::Utc;
+        return b.SetScheduledTime(when).Build();
+    }
+    std::vector<std::string> calls;
+    engine::JavaArgs scheduled;
+};
+
+TEST_F(NotificationLibraryTest, ThePayloadKeepsItsKeyOrderAndTheDeepLinkOnlyWhenSet) {
+    EXPECT_EQ(Platform::Payload(record(std::nullopt)),
+              R"({"title":"Hollowfield","message":"Run \"again\"","small_icon":"qx_notification_icon",)"
+              R"("badge_number":2,"notification_id":7,"channel_id":"default_channel"})");
+    EXPECT_EQ(Platform::Payload(record("hollowfield://open/store?tab=2#top", 40)),
+              R"({"title":"Hollowfield","message":"Run \"again\"","small_icon":"qx_notification_icon",)"
+              R"("badge_number":2,"notification_id":40,"channel_id":"default_channel","deep_link":"/store?tab=2"})");
+}
+
+TEST_F(NotificationLibraryTest, TheOsIdFallsBackToTheIdentifier) {
+    EXPECT_EQ(Platform::OsIdentifier(record(std::nullopt)), 7);
+    EXPECT_EQ(Platform::OsIdentifier(record(std::nullopt, 0)), 0);
+    EXPECT_EQ(Platform::OsIdentifier(record(std::nullopt, 12)), 12);
+}
+
+TEST_F(NotificationLibraryTest, TheFacadeSchedulesInUtcMillisecondsAndClearsTheBadge) {
+    installJava();
+    N::LocalNotifications& facade = N::LocalNotifications::Instance();
+    facade.ScheduleNotification(record(std::nullopt, 12));
+    ASSERT_EQ(scheduled.size(), 4u);
+    EXPECT_EQ(std::get<int>(scheduled[0]), 7);
+    EXPECT_EQ(std::get<int>(scheduled[1]), 12);
+    EXPECT_EQ(std::get<std::int64_t>(scheduled[2]), 1799488800000);
+    facade.CancelAllNotifications();
+    facade.CancelNotification(record(std::nullopt));
+    EXPECT_EQ(calls, (std::vector<std::string>{"Initialise", "ScheduleNotification", "CancelAllNotifications",
+                                               "CancelNotification"}));
+    EXPECT_FALSE(facade.GetNotification(7));
+}
+
+TEST_F(NotificationLibraryTest, WithoutTheJavaClassNothingIsCalled) {
+    N::LocalNotifications& facade = N::LocalNotifications::Instance();
+    facade.ScheduleNotification(record(std::nullopt));
+    facade.CancelAllNotifications();
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(NotificationLibraryTest, TheDesktopSimulationSendsDeepLinksWhenDueAndCancelsOnlyItsTwoIds) {
+    engine::GameObject& handler = engine::GameObject::create("NativeHandler");
+    Tavlin::Services::Notifications::LocalNotificationHandler_Default sim;
+    N::DateTimeValue soon{engine::civil::fromUnixMillis(engine::Clock::utcMillis() + 1000), N::DateTimeValue::Kind::Utc};
+    sim.ScheduleNotification(0, "t", "m", soon, 0, "hollowfield://open/a");
+    sim.ScheduleNotification(1, "t", "m", soon, 0, "hollowfield://open/b");
+    sim.ScheduleNotification(2, "t", "m", soon, 0, "");
+    auto* test = handler.getComponent<DeepLinkTest>();
+    ASSERT_NE(test, nullptr);
+    EXPECT_EQ(test->deepLinks.size(), 2u);
+    sim.CancelNotification(1);
+    EXPECT_TRUE(logContains("Canceled notification 1"));
+    sim.CancelAllNotifications();
+    EXPECT_TRUE(logContains("Canceled 1 notifications"));
+    EXPECT_FALSE(test->isInvoking("SendDeepLink0"));
+}
+
+TEST(UrlOpener, OpensOnlyWebAddresses) {
+    struct Case {
+        const char* url;
+        bool web;
+    };
+    const Case cases[] = {{"https://links.example.com/services/links/play/hollowfield", true},
+                          {"HTTP://example.com", true},
+                          {"http://example.com?x=1", true},
+                          {"market://details?id=x", false},
+                          {"javascript:alert(1)", false},
+                          {"file:///etc/passwd", false},
+                          {"https://", false},
+                          {"https:///path", false},
+                          {"https://exa mple.com", false},
+                          {"", false}};
+    for (const Case& c : cases) EXPECT_EQ(hf::platform::UrlOpener::IsWebAddress(c.url), c.web) << c.url;
+}
+
+}  // namespace
