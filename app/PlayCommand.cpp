@@ -161,6 +161,8 @@ int play(const Options& opts) {
         return fail("--loadout is for --mode hardcore");
     if (dog && !chosenPerks->empty()) return fail("--dog gives the dog perk free; to buy it, add DOG to --perks");
 
+    const std::string rateGame = opts.value("--rate-game", "decline");
+    if (rateGame != "accept" && rateGame != "decline") return fail("--rate-game must be accept or decline");
     engine::Log::setVerbose(opts.flag("--verbose"));
     engine::EngineConfig cfg;
     if (int status = prepareGame(opts, cfg)) return status;
@@ -172,6 +174,7 @@ int play(const Options& opts) {
     hf::core::installDevicePlugins();
     if (input) ScriptedInputPlayer::PrepareDevice(*input);
     registerAllContent(eng);
+    hf::progression::setAcceptRateGame(rateGame == "accept");
     eng.loadSceneNow("boot");
     eng.step();
     Hollowfield& root = hf::run::ensureAppRoot();
@@ -362,6 +365,7 @@ const CommandRegistration reg({"play",
                                 {"--pause-at", "S"},
                                 {"--dog", ""},
                                 {"--loadout", "WEAPON,WEAPON,WEAPON"},
+                                {"--rate-game", "accept|decline"},
                                 {"--verbose", ""}},
                                {},
                                play});

@@ -9,6 +9,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "platform/UrlOpener.h"
+#include "progression/ResultsManager.h"
 #include "ui/PopupBuilders.h"
 #include "ui/PopupConfigManager.h"
 
@@ -35,6 +36,15 @@ void playClips(script_popup& popup, const std::vector<engine::AudioClipRef>& cli
 
 void ruleShown(const char* rule) {
     if (PopupConfigManager* config = PopupConfigManager::ForAppRoot()) config->PopupShown(rule);
+}
+
+// The results step that showed the popup tells how the player answered.
+void reportToResults(const std::string& answer) {
+    for (auto it = ResultsLog::steps.rbegin(); it != ResultsLog::steps.rend(); ++it)
+        if (it->kind == ResultsKind::RATE_GAME) {
+            if (it->detail.empty()) it->detail = answer;
+            return;
+        }
 }
 
 void sendChoice(AnalyticExtensions::Type type, bool converted) {
@@ -81,10 +91,13 @@ void RateGamePopup::RateGame() {
     sendChoice(AnalyticExtensions::Type::Rate_Game_Popup, true);
     ruleShown(kRule);
     // Counted as rated only when the store page was shown.
-    if (opened)
+    if (opened) {
         PlayerProfile::SetLocalInt(LocalId::RATED_GAME, 1);
-    else
+        reportToResults("rated: store page opened");
+    } else {
         engine::Log::warning("[RateGamePopup] the store page did not open: the game is not marked as rated");
+        reportToResults("accepted, but the store page did not open: not rated");
+    }
     script_popup::Dismiss();
 }
 
@@ -92,6 +105,7 @@ void RateGamePopup::Dismiss() {
     if (isBeingDismissed) return;
     ruleShown(kRule);
     sendChoice(AnalyticExtensions::Type::Rate_Game_Popup, false);
+    reportToResults("declined");
     script_popup::Dismiss();
 }
 

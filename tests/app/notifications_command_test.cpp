@@ -1,0 +1,154 @@
+// "hollowfield notifications" and the engagement prompts, as a player's device sees them across
+// runs of the program on one data dir.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "support/EngineFixture.h"
+#include "tests/app/AppRunner.h"
+
+namespace {
+
+using hftest::AppResult;
+using hftest::runApp;
+
+std::string readAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class NotificationsCommandTest : public ::testing::Test {
+  protected:
+    std::filesystem::path data() const { return tmp_.path() / "data"; }
+    AppResult app(std::vector<std::string> args) {
+        args.insert(args.end(), {"--data-dir", data().string()});
+        return runApp(args, tmp_.path().string());
+    }
+    // A start of the game that only boots.
+    void start(const std::string& date) {
+        const AppResult r = app({"--frames", "10", "--date", date});
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    // The device key as a successful backend device registration leaves it.
+    void allowNotifications() {
+        const auto path = data() / "prefs.json";
+        nlohmann::json prefs = nlohmann::json::parse(readAll(path));
+        auto& entry = prefs["values"]["#$&_LOCALDATA_1"]["value"];
+        nlohmann::json local = nlohmann::json::parse(entry.get<std::string>());
+        local["NOTIFICATIONS_ENABLED"] = 1;
+        entry = local.dump();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << prefs.dump();
+    }
+    nlohmann::json pending(const std::string& date) {
+        const AppResult r = app({"notifications", "--date", date});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return nlohmann::json::parse(r.out, nullptr, false);
+    }
+    hftest::TempDir tmp_;
+};
+
+TEST_F(NotificationsCommandTest, TwoStartsADayApartLeaveTheSecondStartsTwo) {
+    start("2027-01-05T10:00:00Z");
+    allowNotifications();
+    start("2027-01-05T10:00:00Z");
+    start("2027-01-06T10:00:00Z");
+    const nlohmann::json list = pending("2027-01-06T12:00:00Z");
+    ASSERT_TRUE(list.is_array()) << list.dump();
+    ASSERT_EQ(list.size(), 2u) << list.dump(2);
+    const char* fires[] = {"2027-01-09T10:00:00Z", "2027-01-13T10:00:00Z"};
+    const char* texts[] = {"The zombies miss you. Come back for another run!",
+                           "The fields are overrun. Hollowfield needs you!"};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const nlohmann::json& n = list[i];
+        EXPECT_EQ(n["id"], 3 + int(i)) << "the first start's two were cancelled";
+        EXPECT_EQ(n["channel"], "default_channel");
+        EXPECT_EQ(n["fire_time_utc"], fires[i]);
+        EXPECT_EQ(n["title"], "Hollowfield");
+        EXPECT_EQ(n["text"], texts[i]);
+        EXPECT_EQ(n["small_icon"], "qx_notification_icon");
+        EXPECT_EQ(n["large_icon"], "app_icon");
+        EXPECT_EQ(n["group"], "engagement");
+        EXPECT_EQ(n["group_summary"], i == 1);
+    }
+    // Once the first has fired only the second is pending; looking changed nothing.
+    EXPECT_EQ(pending("2027-01-10T00:00:00Z").size(), 1u);
+    EXPECT_EQ(pending("2027-01-06T12:00:00Z").size(), 2u);
+}
+
+TEST_F(NotificationsCommandTest, APlayerWhoNeverAllowedThemHasNone) {
+    start("2027-01-05T10:00:00Z");
+    start("2027-01-06T10:00:00Z");
+    EXPECT_EQ(pending("2027-01-06T12:00:00Z"), nlohmann::json::array());
+}
+
+TEST_F(NotificationsCommandTest, MistakesAreRefusedWithAMessage) {
+    const AppResult missing = app({"notifications"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("no data folder"), std::string::npos) << missing.err;
+    EXPECT_TRUE(missing.out.empty());
+
+    std::filesystem::create_directories(data());
+    std::ofstream(data() / "notifications.json") << "{\"next_id\": 1, \"channels\": [";
+    const AppResult damaged = app({"notifications"});
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_NE(damaged.err.find("notifications.json"), std::string::npos) << damaged.err;
+    EXPECT_TRUE(damaged.out.empty());
+
+    EXPECT_EQ(app({"notifications", "--bogus"}).status, 2);
+}
+
+// The rate request comes after the sixth game and then not again for ten games; the rating is
+// kept only when the store page opened.
+TEST_F(NotificationsCommandTest, TheRateRequestIsReachedInAPlayedSession) {
+    struct Case {
+        const char* answer;
+        const char* step;
+        bool rated;
+    };
+    for (const Case& c : {Case{"decline", "results: RATE_GAME, declined", false},
+                          Case{"accept", "results: RATE_GAME, rated: store page opened", true}}) {
+        SCOPED_TRACE(c.answer);
+        std::filesystem::remove_all(data());
+        const AppResult r = app({"play", "--runs", "7", "--seed", "1", "--date", "2027-01-05T10:00:00Z",
+                                 "--rate-game", c.answer});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::size_t shown = 0;
+        for (std::size_t at = r.out.find("results: RATE_GAME"); at != std::string::npos;
+             at = r.out.find("results: RATE_GAME", at + 1))
+            ++shown;
+        EXPECT_EQ(shown, 1u) << r.out;
+        EXPECT_NE(r.out.find(c.step), std::string::npos) << r.out;
+
+        std::istringstream lines(readAll(data() / "analytics.jsonl"));
+        std::vector<int> converted;
+        for (std::string line; std::getline(lines, line);) {
+            const auto j = nlohmann::json::parse(line, nullptr, false);
+            if (j["provider"] == "engine" && j["name"] == "Rate Game Popup")
+                converted.push_back(j["attributes"]["Converted"].get<int>());
+        }
+        EXPECT_EQ(converted, std::vector<int>{c.rated ? 1 : 0});
+
+        const AppResult dump = app({"profile", "dump"});
+        ASSERT_EQ(dump.status, 0) << dump.err;
+        const auto local = nlohmann::json::parse(dump.out)["#$&_LOCALDATA_1"];
+        EXPECT_EQ(local["RATE_GAME_TIMES_SHOWN"], 1);
+        EXPECT_EQ(local.value("RATED_GAME", 0), c.rated ? 1 : 0);
+    }
+    EXPECT_EQ(app({"play", "--rate-game", "maybe"}).status, 2);
+}
+
+// The popup that turns notifications on is launched by nothing in a session; its screen is there.
+TEST_F(NotificationsCommandTest, TheEnableNotificationsPopupShowsItsChoices) {
+    const AppResult r = runApp({"ui", "tree", "--popup", "ENABLE_NOTIFICATIONS"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* shown : {"Popup_EnableNotifications/buttons/ButtonEnable", "ButtonNoThanks",
+                              "Turn on notifications", "ENABLE_NOTIFICATIONS  Popup_EnableNotifications"})
+        EXPECT_NE(r.out.find(shown), std::string::npos) << shown << "\n" << r.out;
+}
+
+}  // namespace
