@@ -43,7 +43,8 @@ int notifications(const Options& opts) {
     std::string error;
     const auto contents = hf::platform::NotificationScheduler::ReadFolder(opts.dataDir, error);
     if (!contents) {
-        std::cerr << "hollowfield notifications: the scheduled notifications cannot be read: " << error << "\n";
+        std::cerr << "hollowfield notifications: the scheduled notifications cannot be read: " << error
+                  << "\n";
         return kExitFailed;
     }
     nlohmann::ordered_json out = nlohmann::ordered_json::array();

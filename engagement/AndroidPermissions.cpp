@@ -29,7 +29,8 @@ struct PermissionTexts {
 const std::map<SystemLanguage, PermissionTexts>& texts() {
     static const std::map<SystemLanguage, PermissionTexts> t = {
         {SystemLanguage::Danish,
-         {"Hollowfield skal have adgang til fotos/medier/filer og lagringstilladelser for at kunne gemme dine "
+         {"Hollowfield skal have adgang til fotos/medier/filer og lagringstilladelser for at kunne gemme "
+          "dine "
           "fremskridt. Aktivér disse indstillinger, før du fortsætter.",
           "TILLADELSESINDSTILLINGER"}},
         {SystemLanguage::Dutch,
@@ -45,7 +46,8 @@ const std::map<SystemLanguage, PermissionTexts>& texts() {
           "tallentaa edistymisesi. Salli tämä, jotta voit jatkaa.",
           "LUPA-ASETUKSET"}},
         {SystemLanguage::French,
-         {"Hollowfield aura besoin de l'accès à vos photos/vidéos/fichiers et de permissions de stockage pour "
+         {"Hollowfield aura besoin de l'accès à vos photos/vidéos/fichiers et de permissions de stockage "
+          "pour "
           "sauvegarder votre progression. Veuillez accepter pour continuer.",
           "PARAMÈTRES DES PERMISSIONS"}},
         {SystemLanguage::German,
@@ -66,10 +68,12 @@ const std::map<SystemLanguage, PermissionTexts>& texts() {
           "CONFIGURAÇÕES DE PERMISSÃO"}},
         {SystemLanguage::Spanish,
          {"Hollowfield necesita permiso para acceder a tus fotos, datos multimedia y archivos, así como al "
-          "almacenamiento del dispositivo para poder guardar tu progreso. Habilita esta opción para continuar.",
+          "almacenamiento del dispositivo para poder guardar tu progreso. Habilita esta opción para "
+          "continuar.",
           "AJUSTES DE PERMISOS"}},
         {SystemLanguage::Swedish,
-         {"Hollowfield kräver behörighet till Foton/Media/Filer och Lagring för att spara dina framsteg. Tillåt "
+         {"Hollowfield kräver behörighet till Foton/Media/Filer och Lagring för att spara dina framsteg. "
+          "Tillåt "
           "detta för att fortsätta.",
           "BEHÖRIGHETSINSTÄLLNINGAR"}},
     };
@@ -95,13 +99,13 @@ std::size_t characters(std::string_view text) {
 GenericPopup* launchError() {
     script_popupManager* manager = script_popupManager::Instance();
     if (!manager) return nullptr;
-    const std::string message =
-        script_asyncLoading::UpperText(AndroidPermissions::GetErrorMessage(engine::AppInfo::current().systemLanguage));
+    const std::string message = script_asyncLoading::UpperText(
+        AndroidPermissions::GetErrorMessage(engine::AppInfo::current().systemLanguage));
     GenericPopup* popup = manager->LaunchGenericPopup(message);
     if (popup && popup->textContainer) {
-        const float scale =
-            characters(popup->message()) > AndroidPermissions::kLongTextCharacters ? AndroidPermissions::kLongTextScale
-                                                                                    : 1.0f;
+        const float scale = characters(popup->message()) > AndroidPermissions::kLongTextCharacters
+                                ? AndroidPermissions::kLongTextScale
+                                : 1.0f;
         popup->textContainer->transform().setLocalScale(engine::Vec3(scale));
     }
     return popup;
@@ -112,7 +116,8 @@ engine::JavaObject currentActivity() {
         return engine::javaAs<engine::JavaObject>(
             engine::JavaBridge::current().getStatic(hf::platform::kPlayerClass, "currentActivity"));
     } catch (const engine::JavaException& e) {
-        engine::Log::warning(std::string(kBridge) + ": the current activity cannot be read (" + e.javaClass() + ")");
+        engine::Log::warning(std::string(kBridge) + ": the current activity cannot be read (" +
+                             e.javaClass() + ")");
         return {};
     }
 }
@@ -168,7 +173,8 @@ void AndroidPermissions::SendUserToSettings() {
     const engine::JavaObject activity = currentActivity();
     const engine::JavaObject context =
         activity ? objectOf(CallJava(kBridge, activity, "getApplicationContext")) : engine::JavaObject{};
-    const engine::JavaObject intent = Tavlin::Core::Platform::NewJavaObject(kBridge, hf::platform::kIntentClass);
+    const engine::JavaObject intent =
+        Tavlin::Core::Platform::NewJavaObject(kBridge, hf::platform::kIntentClass);
     if (context && intent) {
         const std::optional<engine::JavaValue> package = CallJava(kBridge, context, "getPackageName");
         const std::string* name = package ? std::get_if<std::string>(&*package) : nullptr;
@@ -176,7 +182,8 @@ void AndroidPermissions::SendUserToSettings() {
             name ? objectOf(CallJavaStatic(kBridge, hf::platform::kUriClass, "parse", {"package:" + *name}))
                  : engine::JavaObject{};
         if (uri) {
-            CallJava(kBridge, intent, "setAction", {std::string("android.settings.APPLICATION_DETAILS_SETTINGS")});
+            CallJava(kBridge, intent, "setAction",
+                     {std::string("android.settings.APPLICATION_DETAILS_SETTINGS")});
             CallJava(kBridge, intent, "setData", {uri});
             CallJava(kBridge, intent, "addFlags", {FLAG_ACTIVITY_NEW_TASK});
             CallJava(kBridge, context, "startActivity", {intent});
@@ -190,7 +197,8 @@ void AndroidPermissions::SendUserToSettings() {
 
 // ---- the activity's permission methods
 
-PermissionsPlatform::PermissionsPlatform(const std::string& receiverName) : m_gameActivity(currentActivity()) {
+PermissionsPlatform::PermissionsPlatform(const std::string& receiverName)
+    : m_gameActivity(currentActivity()) {
     if (m_gameActivity) CallJava(kBridge, m_gameActivity, "SetPermissionsListener", {receiverName});
 }
 
@@ -225,18 +233,21 @@ engine::Event<bool>& PermissionsManager::PermissionsRequestReturned() {
 }
 
 void PermissionsManager::Init() {
-    if (!m_permissionsPlatform) m_permissionsPlatform = std::make_unique<PermissionsPlatform>(gameObject().name());
+    if (!m_permissionsPlatform)
+        m_permissionsPlatform = std::make_unique<PermissionsPlatform>(gameObject().name());
 }
 
 bool PermissionsManager::IsPermissionAllowed(const std::vector<Permission>& permissions) {
     for (Permission p : permissions)
-        if (!m_permissionsPlatform || !m_permissionsPlatform->IsPermissionAllowed(PermissionToString(p))) return false;
+        if (!m_permissionsPlatform || !m_permissionsPlatform->IsPermissionAllowed(PermissionToString(p)))
+            return false;
     return true;
 }
 
 bool PermissionsManager::ShouldShowRequestPermissionRationale(const std::vector<Permission>& permissions) {
     for (Permission p : permissions)
-        if (m_permissionsPlatform && m_permissionsPlatform->ShouldShowRequestPermissionRationale(PermissionToString(p)))
+        if (m_permissionsPlatform &&
+            m_permissionsPlatform->ShouldShowRequestPermissionRationale(PermissionToString(p)))
             return true;
     return false;
 }
@@ -249,7 +260,8 @@ std::string PermissionsManager::PermissionToString(Permission permission) {
     return "android.permission." + engine::name(permission);
 }
 
-std::vector<std::string> PermissionsManager::PermissionsToStrings(const std::vector<Permission>& permissions) {
+std::vector<std::string> PermissionsManager::PermissionsToStrings(
+    const std::vector<Permission>& permissions) {
     std::vector<std::string> out;
     out.reserve(permissions.size());
     for (Permission p : permissions) out.push_back(PermissionToString(p));

@@ -63,7 +63,8 @@ void EnableNotificationsPopup::EnableNotifications() {
     PlayerProfile::SetLocalInt(LocalId::NOTIFICATIONS_ENABLED, 1);
     Tavlin::Notifications::PushNotifications::Instance().RegisterDevice();
     Hollowfield* root = Hollowfield::Instance();
-    if (NotificationHandler* notes = root ? root->GetNotifications() : nullptr) notes->QueueReengagementNotifications();
+    if (NotificationHandler* notes = root ? root->GetNotifications() : nullptr)
+        notes->QueueReengagementNotifications();
     sendChoice(AnalyticExtensions::Type::Enable_Notifications_Popup, true);
     script_popup::Dismiss();
 }
@@ -141,7 +142,8 @@ P& withAudio(P& p, const char* clip) {
 script_popup* buildEngagementPopup(engine::GameObject& root, script_popupManager::POPUPS kind) {
     using POPUPS = script_popupManager::POPUPS;
     if (kind == POPUPS::ENABLE_NOTIFICATIONS) {
-        auto& p = withAudio(popupObject<EnableNotificationsPopup>(root, "EnableNotifications"), "sfx_popup_open");
+        auto& p =
+            withAudio(popupObject<EnableNotificationsPopup>(root, "EnableNotifications"), "sfx_popup_open");
         label(p.gameObject(), "TXT_ENABLE_NOTIFICATIONS");
         label(button(p.gameObject(), "ButtonEnable", p, "EnableNotifications").gameObject(), "TXT_ENABLE");
         label(button(p.gameObject(), "ButtonNoThanks", p, "Dismiss").gameObject(), "TXT_NO_THANKS");

@@ -157,8 +157,8 @@ std::string sendMethod(int id) {
 }  // namespace
 
 void LocalNotificationHandler_Default::ScheduleNotification(int id, const std::string&, const std::string&,
-                                                            const Tavlin::Notifications::DateTimeValue& time, int,
-                                                            const std::string& deepLink) {
+                                                            const Tavlin::Notifications::DateTimeValue& time,
+                                                            int, const std::string& deepLink) {
     if (deepLink.empty()) return;
     DeepLinkTest* test = receiver(true);
     if (!test) return;

@@ -115,7 +115,9 @@ class LocalNotifications {
     // Made with its Android platform on first read.
     static LocalNotifications& Instance();
 
-    void SetApplicationIconBadgeNumber(int badge) { m_localNotifications->SetApplicationIconBadgeNumber(badge); }
+    void SetApplicationIconBadgeNumber(int badge) {
+        m_localNotifications->SetApplicationIconBadgeNumber(badge);
+    }
     void CancelNotification(int id) { m_localNotifications->CancelNotification(id); }
     void CancelNotification(const LocalNotification& n) { CancelNotification(n.Identifier); }
     // Cancels every notification, then clears the badge.

@@ -22,7 +22,8 @@ bool googlePlayServicesExist() {
 
 }  // namespace
 
-void Component::PushNotificationsComponent::OnPushNotificationsDeviceRegistrationError(const std::string& error) {
+void Component::PushNotificationsComponent::OnPushNotificationsDeviceRegistrationError(
+    const std::string& error) {
     engine::Log::warning("PUSH ERROR: " + error);
     DeviceRegistrationError.invoke(error);
 }
@@ -36,7 +37,8 @@ std::shared_ptr<PushNotificationsPlatform_Android> PushNotificationsPlatform_And
     return platform;
 }
 
-PushNotificationsPlatform_Android::PushNotificationsPlatform_Android(Component::PushNotificationsComponent* callback)
+PushNotificationsPlatform_Android::PushNotificationsPlatform_Android(
+    Component::PushNotificationsComponent* callback)
     : m_callbackObject(callback) {}
 
 void PushNotificationsPlatform_Android::RegisterDevice() {
@@ -48,8 +50,10 @@ void PushNotificationsPlatform_Android::RegisterDevice() {
         auto& push = hf::platform::PushMessaging::current();
         push.logLevel = hf::platform::PushMessaging::LogLevel::Debug;
         std::weak_ptr<const void> owner = shared_from_this();
-        messageSubscription_ = push.MessageReceived.add([this](const std::string& m) { OnMessageReceived(m); }, owner);
-        tokenSubscription_ = push.TokenReceived.add([this](const std::string& t) { OnTokenReceived(t); }, owner);
+        messageSubscription_ =
+            push.MessageReceived.add([this](const std::string& m) { OnMessageReceived(m); }, owner);
+        tokenSubscription_ =
+            push.TokenReceived.add([this](const std::string& t) { OnTokenReceived(t); }, owner);
         m_initialised = true;
     }
     if (!m_token.empty() && m_callbackObject) m_callbackObject->OnPushNotificationsDeviceRegistered(m_token);
@@ -66,7 +70,8 @@ void PushNotificationsPlatform_Android::UnregisterDevice() {
 
 void PushNotificationsPlatform_Android::OnTokenReceived(const std::string& token) {
     // The token itself never goes to the log.
-    engine::Log::info("[Notifications]: Push token received (" + std::to_string(token.size()) + " characters)");
+    engine::Log::info("[Notifications]: Push token received (" + std::to_string(token.size()) +
+                      " characters)");
     m_token = token;
     if (m_callbackObject) m_callbackObject->OnPushNotificationsDeviceRegistered(token);
 }

@@ -36,11 +36,13 @@ class IPushNotificationsPlatform {
     virtual bool Enabled() const = 0;
 };
 
-class PushNotificationsPlatform_Android : public IPushNotificationsPlatform,
-                                          public std::enable_shared_from_this<PushNotificationsPlatform_Android> {
+class PushNotificationsPlatform_Android
+    : public IPushNotificationsPlatform,
+      public std::enable_shared_from_this<PushNotificationsPlatform_Android> {
   public:
     // Made through Create, which runs the first RegisterDevice.
-    static std::shared_ptr<PushNotificationsPlatform_Android> Create(Component::PushNotificationsComponent* callback);
+    static std::shared_ptr<PushNotificationsPlatform_Android> Create(
+        Component::PushNotificationsComponent* callback);
     explicit PushNotificationsPlatform_Android(Component::PushNotificationsComponent* callback);
 
     void RegisterDevice() override;

@@ -8,8 +8,8 @@
 
 class ScreenRecorder : public Tavlin::Core::Singleton<ScreenRecorder> {
     HF_BEHAVIOUR(ScreenRecorder, engine::Behaviour)
-    HF_METHODS(HF_METHOD(OnPreviewAvailable), HF_METHOD(OnStartRecordingError), HF_METHOD(OnStopRecordingError),
-               HF_METHOD(OnPreviewFinished))
+    HF_METHODS(HF_METHOD(OnPreviewAvailable), HF_METHOD(OnStartRecordingError),
+               HF_METHOD(OnStopRecordingError), HF_METHOD(OnPreviewFinished))
 
     void StartRecording() {}
     void StopRecording() {}

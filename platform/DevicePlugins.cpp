@@ -134,9 +134,7 @@ class IntentInstance : public engine::JavaInstance {
         }
         noSuchMethod(method);
     }
-    std::string uriText(JavaObject uri) {
-        return engine::javaAs<std::string>(bridge_.call(uri, "toString"));
-    }
+    std::string uriText(JavaObject uri) { return engine::javaAs<std::string>(bridge_.call(uri, "toString")); }
     StartedActivity started;
 
   private:
@@ -188,12 +186,13 @@ JavaObject newActivity(JavaBridge& bridge, const State& s,
         return s->answers.grantedPermissions.count(permissionName(args, "IsPermissionAllowed")) != 0;
     };
     auto rationale = [s, permissionName](const JavaArgs& args) -> JavaValue {
-        return s->answers.rationalePermissions.count(permissionName(args, "ShouldShowRequestPermissionRationale")) !=
-               0;
+        return s->answers.rationalePermissions.count(
+                   permissionName(args, "ShouldShowRequestPermissionRationale")) != 0;
     };
     auto request = [s](const JavaArgs& args) -> JavaValue {
         if (args.empty() || !std::holds_alternative<std::vector<std::string>>(args[0]))
-            throw JavaException("java.lang.IllegalArgumentException", "RequestPermissions: text array expected");
+            throw JavaException("java.lang.IllegalArgumentException",
+                                "RequestPermissions: text array expected");
         const auto& asked = std::get<std::vector<std::string>>(args[0]);
         s->permissionRequests.push_back(asked);
         const bool granted = s->answers.grantOnRequest;
@@ -221,14 +220,14 @@ JavaObject newActivity(JavaBridge& bridge, const State& s,
                  }}});
         return b->adopt("android.app.UiModeManager", uiMode);
     };
-    auto activity = std::make_shared<TableInstance>(
-        s, "activity",
-        std::map<std::string, TableInstance::Fn, std::less<>>{{"getApplicationContext", context},
-                                                              {"getSystemService", service},
-                                                              {"IsPermissionAllowed", isAllowed},
-                                                              {"ShouldShowRequestPermissionRationale", rationale},
-                                                              {"RequestPermissions", request},
-                                                              {"SetPermissionsListener", listener}});
+    auto activity = std::make_shared<TableInstance>(s, "activity",
+                                                    std::map<std::string, TableInstance::Fn, std::less<>>{
+                                                        {"getApplicationContext", context},
+                                                        {"getSystemService", service},
+                                                        {"IsPermissionAllowed", isAllowed},
+                                                        {"ShouldShowRequestPermissionRationale", rationale},
+                                                        {"RequestPermissions", request},
+                                                        {"SetPermissionsListener", listener}});
     return bridge.adopt("android.app.Activity", activity);
 }
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "engine/Files.h"
 #include "engine/FileSystem.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 
 namespace hf::platform {
@@ -110,7 +110,8 @@ ScheduledNotification notificationFrom(const Json& j) {
     n.intentData = j.at("intent_data").get<std::string>();
     n.showTimestamp = j.at("show_timestamp").get<bool>();
     if (!j.at("color").is_null()) n.color = j.at("color").get<std::uint32_t>();
-    if (!j.at("repeat_interval_ms").is_null()) n.repeatIntervalMs = j.at("repeat_interval_ms").get<std::int64_t>();
+    if (!j.at("repeat_interval_ms").is_null())
+        n.repeatIntervalMs = j.at("repeat_interval_ms").get<std::int64_t>();
     return s;
 }
 

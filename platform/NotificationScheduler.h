@@ -43,7 +43,7 @@ struct LocalNotificationRequest {
     std::string sortKey;
     std::string intentData;
     bool showTimestamp = false;
-    std::optional<std::uint32_t> color;           // ARGB; none: the system's
+    std::optional<std::uint32_t> color;            // ARGB; none: the system's
     std::optional<std::int64_t> repeatIntervalMs;  // none: shown once
 };
 

@@ -50,7 +50,8 @@ bool UrlOpener::Open(std::string_view url) {
     }
     if (failing) {
         refused_.emplace_back(url);
-        engine::Log::warning("[Browser] the browser could not be started for " + std::string(withoutQuery(url)));
+        engine::Log::warning("[Browser] the browser could not be started for " +
+                             std::string(withoutQuery(url)));
         return false;
     }
     opened_.emplace_back(url);

@@ -38,7 +38,8 @@ void answerPopup() {
     if (!top || !top->Ready() || top->isBeingDismissed) return;
     if (s_acceptRateGame && popups->KindOf(top) == script_popupManager::POPUPS::RATE_GAME)
         if (engine::Transform* t = top->transform().find("buttons/ButtonRate"))
-            if (auto* rate = t->gameObject().getComponent<engine::UIButton>(); rate && engine::ui::tap(*rate)) return;
+            if (auto* rate = t->gameObject().getComponent<engine::UIButton>(); rate && engine::ui::tap(*rate))
+                return;
     top->Cancel();
 }
 

@@ -36,8 +36,13 @@ class NotificationLibraryTest : public hftest::EngineFixture {
     }
     static N::LocalNotification record(std::optional<std::string> link, int osId = -1) {
         N::LocalNotification::Builder b;
-        b.SetID(7).SetIcon("qx_notification_icon").SetTitle("Hollowfield").SetMessage("Run \"again\"").SetBadgeNumber(2)
-            .SetAndroidChannel("default_channel").SetDeepLink(std::move(link));
+        b.SetID(7)
+            .SetIcon("qx_notification_icon")
+            .SetTitle("Hollowfield")
+            .SetMessage("Run \"again\"")
+            .SetBadgeNumber(2)
+            .SetAndroidChannel("default_channel")
+            .SetDeepLink(std::move(link));
         if (osId >= 0) b.SetAndroidNotificationIdentifier(osId);
         N::DateTimeValue when;
         when.time = engine::civil::fromUnixMillis(1799488800000);
@@ -52,9 +57,10 @@ TEST_F(NotificationLibraryTest, ThePayloadKeepsItsKeyOrderAndTheDeepLinkOnlyWhen
     EXPECT_EQ(Platform::Payload(record(std::nullopt)),
               R"({"title":"Hollowfield","message":"Run \"again\"","small_icon":"qx_notification_icon",)"
               R"("badge_number":2,"notification_id":7,"channel_id":"default_channel"})");
-    EXPECT_EQ(Platform::Payload(record("hollowfield://open/store?tab=2#top", 40)),
-              R"({"title":"Hollowfield","message":"Run \"again\"","small_icon":"qx_notification_icon",)"
-              R"("badge_number":2,"notification_id":40,"channel_id":"default_channel","deep_link":"/store?tab=2"})");
+    EXPECT_EQ(
+        Platform::Payload(record("hollowfield://open/store?tab=2#top", 40)),
+        R"({"title":"Hollowfield","message":"Run \"again\"","small_icon":"qx_notification_icon",)"
+        R"("badge_number":2,"notification_id":40,"channel_id":"default_channel","deep_link":"/store?tab=2"})");
 }
 
 TEST_F(NotificationLibraryTest, TheOsIdFallsBackToTheIdentifier) {
@@ -88,7 +94,8 @@ TEST_F(NotificationLibraryTest, WithoutTheJavaClassNothingIsCalled) {
 TEST_F(NotificationLibraryTest, TheDesktopSimulationSendsDeepLinksWhenDueAndCancelsOnlyItsTwoIds) {
     engine::GameObject& handler = engine::GameObject::create("NativeHandler");
     Tavlin::Services::Notifications::LocalNotificationHandler_Default sim;
-    N::DateTimeValue soon{engine::civil::fromUnixMillis(engine::Clock::utcMillis() + 1000), N::DateTimeValue::Kind::Utc};
+    N::DateTimeValue soon{engine::civil::fromUnixMillis(engine::Clock::utcMillis() + 1000),
+                          N::DateTimeValue::Kind::Utc};
     sim.ScheduleNotification(0, "t", "m", soon, 0, "hollowfield://open/a");
     sim.ScheduleNotification(1, "t", "m", soon, 0, "hollowfield://open/b");
     sim.ScheduleNotification(2, "t", "m", soon, 0, "");

@@ -144,9 +144,7 @@ TEST_F(NotificationsTest, ShownNotificationsAreNoLongerPending) {
 
 TEST_F(NotificationsTest, ADamagedScheduleFileIsReportedAndReplaced) {
     std::filesystem::create_directories(dir_.path() / "persistent");
-    {
-        std::ofstream(dir_.path() / "persistent" / "notifications.json") << "{\"next_id\": \"x\"}";
-    }
+    { std::ofstream(dir_.path() / "persistent" / "notifications.json") << "{\"next_id\": \"x\"}"; }
     std::string error;
     EXPECT_FALSE(NotificationScheduler::ReadFolder((dir_.path() / "persistent").string(), error));
     EXPECT_NE(error.find("notifications.json"), std::string::npos) << error;

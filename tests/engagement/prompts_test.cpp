@@ -6,8 +6,8 @@
 #include "core/bridges/DevicePlatform.h"
 #include "core/profile/PlayerProfile.h"
 #include "core/util/Links.h"
-#include "engagement/AndroidPermissions.h"
 #include "engagement/Analytics.h"
+#include "engagement/AndroidPermissions.h"
 #include "engagement/EngagementPopups.h"
 #include "engagement/PushNotifications.h"
 #include "engagement/ScreenRecorder.h"
@@ -74,7 +74,8 @@ class PromptsTest : public hftest::AppRootFixture {
 TEST_F(PromptsTest, PermissionTextsFallBackToEnglishAndUpperCaseAccentedLetters) {
     EXPECT_EQ(AndroidPermissions::GetErrorMessage(SystemLanguage::Japanese),
               AndroidPermissions::GetErrorMessage(SystemLanguage::English));
-    EXPECT_EQ(AndroidPermissions::GetPermissionSettingsMessage(SystemLanguage::Japanese), "PERMISSION SETTINGS");
+    EXPECT_EQ(AndroidPermissions::GetPermissionSettingsMessage(SystemLanguage::Japanese),
+              "PERMISSION SETTINGS");
     struct Case {
         SystemLanguage language;
         const char* inMessage;  // a stretch of the upper-cased message
@@ -128,7 +129,8 @@ TEST_F(PromptsTest, PermissionRequestsAreAnsweredThroughTheListener) {
     EXPECT_FALSE(permissions.ShouldShowRequestPermissionRationale({}));
     EXPECT_FALSE(permissions.IsPermissionAllowed({P::WRITE_EXTERNAL_STORAGE}));
     plugins.device->answers.rationalePermissions.insert("android.permission.READ_EXTERNAL_STORAGE");
-    EXPECT_TRUE(permissions.ShouldShowRequestPermissionRationale({P::WRITE_EXTERNAL_STORAGE, P::READ_EXTERNAL_STORAGE}));
+    EXPECT_TRUE(permissions.ShouldShowRequestPermissionRationale(
+        {P::WRITE_EXTERNAL_STORAGE, P::READ_EXTERNAL_STORAGE}));
 
     std::vector<bool> answers;
     PermissionsManager::PermissionsRequestReturned().add([&](bool granted) { answers.push_back(granted); });
