@@ -10,7 +10,7 @@
 #include "engine/StaticRegistry.h"
 #include "engine/ui/SpriteText.h"
 #include "platform/DevicePlugins.h"
-#include "ui/script_popupManager.h"
+#include "ui/popups/script_popupManager.h"
 
 namespace {
 

@@ -3,15 +3,15 @@
 #include "core/Hollowfield.h"
 #include "core/profile/PlayerProfile.h"
 #include "core/util/Links.h"
-#include "engagement/AnalyticExtensions.h"
+#include "engagement/analytics/AnalyticExtensions.h"
 #include "engagement/NotificationHandler.h"
 #include "engagement/PushNotifications.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "platform/UrlOpener.h"
-#include "progression/ResultsManager.h"
-#include "ui/PopupBuilders.h"
-#include "ui/PopupConfigManager.h"
+#include "progression/results/ResultsManager.h"
+#include "ui/popups/PopupBuilders.h"
+#include "ui/popups/PopupConfigManager.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/Audio.h"
-#include "ui/script_popupManager.h"
+#include "ui/popups/script_popupManager.h"
 
 class EnableNotificationsPopup : public script_popup {
     HF_BEHAVIOUR(EnableNotificationsPopup, script_popup)

@@ -6,7 +6,7 @@
 #include "core/bridges/DevicePlatform.h"
 #include "core/profile/PlayerProfile.h"
 #include "core/util/Links.h"
-#include "engagement/Analytics.h"
+#include "engagement/analytics/Analytics.h"
 #include "engagement/AndroidPermissions.h"
 #include "engagement/EngagementPopups.h"
 #include "engagement/PushNotifications.h"
@@ -20,8 +20,8 @@
 #include "run/input/ControllerInputManager.h"
 #include "ui/Content.h"
 #include "ui/Driver.h"
-#include "ui/PopupConfigManager.h"
-#include "ui/script_popupManager.h"
+#include "ui/popups/PopupConfigManager.h"
+#include "ui/popups/script_popupManager.h"
 
 namespace {
 
