@@ -186,6 +186,136 @@ void LocalNotificationHandler_Default::CancelAllNotifications() {
     engine::Log::info("Canceled " + std::to_string(cancelled) + " notifications");
 }
 
+// ---- the older Android forms
+
+namespace {
+
+constexpr const char* kOlderBridge = "Notifications";
+
+engine::JavaObject initialised(const char* javaClass, bool& ok) {
+    engine::JavaObject o = Tavlin::Core::Platform::NewJavaObject(kOlderBridge, javaClass);
+    ok = o &&
+         Tavlin::Core::Platform::JavaBool(Tavlin::Core::Platform::CallJava(kOlderBridge, o, "Initialise"));
+    return o;
+}
+
+void call(engine::JavaObject o, const char* method, const engine::JavaArgs& args = {}) {
+    if (o) Tavlin::Core::Platform::CallJava(kOlderBridge, o, method, args);
+}
+
+void releaseJava(engine::JavaObject& o) {
+    if (o && engine::Engine::hasCurrent()) engine::JavaBridge::current().release(o);
+    o = {};
+}
+
+}  // namespace
+
+LocalNotificationHandler_Android::~LocalNotificationHandler_Android() {
+    releaseJava(m_javaObject);
+}
+
+bool LocalNotificationHandler_Android::Initialise() {
+    bool ok = false;
+    releaseJava(m_javaObject);
+    m_javaObject = initialised(kJavaClass, ok);
+    return ok;
+}
+
+void LocalNotificationHandler_Android::CancelNotification(int id) {
+    call(m_javaObject, "CancelNotification", {id});
+}
+
+void LocalNotificationHandler_Android::CancelAllNotifications() {
+    call(m_javaObject, "CancelAllNotifications");
+}
+
+void LocalNotificationHandler_Android::ScheduleNotification(int id, const std::string& title,
+                                                            const std::string& message,
+                                                            const Tavlin::Notifications::DateTimeValue& time,
+                                                            int badgeNumber, const std::string& deepLink) {
+    call(m_javaObject, "ScheduleNotification",
+         {id, title, message, time.ToUnixMillisUtc(), badgeNumber, deepLink});
+}
+
+PushNotificationHandler_Android::~PushNotificationHandler_Android() {
+    releaseJava(m_javaObject);
+}
+
+bool PushNotificationHandler_Android::Initialise() {
+    bool ok = false;
+    releaseJava(m_javaObject);
+    m_javaObject = initialised(kJavaClass, ok);
+    return ok;
+}
+
+void PushNotificationHandler_Android::Register() {
+    call(m_javaObject, "Register");
+}
+
+void PushNotificationHandler_Android::Unregister() {
+    call(m_javaObject, "Unregister");
+}
+
+std::string PushNotificationHandler_Android::CheckForDeepLink() {
+    if (!m_javaObject) return {};
+    const auto answer = Tavlin::Core::Platform::CallJava(kOlderBridge, m_javaObject, "CheckForDeepLink");
+    const std::string* text = answer ? std::get_if<std::string>(&*answer) : nullptr;
+    return text ? *text : std::string();
+}
+
+// ---- the older push component
+
+namespace {
+engine::Ref<PushNotifications> s_olderPush;
+HF_STATIC_RESET(olderPushNotifications) {
+    s_olderPush.reset();
+}
+}  // namespace
+
+PushNotifications* PushNotifications::Instance() {
+    if (!s_olderPush) {
+        engine::GameObject& go = engine::GameObject::create("PushNotifications");
+        go.addComponent<PushNotifications>();
+        if (s_olderPush) s_olderPush->Initialise();
+    }
+    return s_olderPush.get();
+}
+
+void PushNotifications::awake() {
+    if (s_olderPush && s_olderPush.get() != this) {
+        engine::destroy(gameObject());
+        return;
+    }
+    s_olderPush = this;
+    gameObject().dontDestroyOnLoad();
+}
+
+void PushNotifications::onDestroy() {
+    if (s_olderPush.get() == this) s_olderPush.reset();
+}
+
+void PushNotifications::Initialise() {
+    m_handler = std::make_unique<PushNotificationHandler_Android>();
+    if (!m_handler->Initialise()) engine::Log::error("PushNotification handler failed to initialise");
+}
+
+void PushNotifications::OnDeviceRegistered(const std::string& id) {
+    m_registrationId = id;
+    if (DeviceRegisteredEvent.empty()) {
+        engine::Log::warning("No delegate attached to PushNotifications DeviceRegisteredEvent");
+        return;
+    }
+    DeviceRegisteredEvent.invoke(id);
+}
+
+void PushNotifications::OnDeviceRegistrationError(const std::string& error) {
+    if (DeviceRegistrationErrorEvent.empty()) {
+        engine::Log::warning("No delegate attached to PushNotifications DeviceRegistrationErrorEvent");
+        return;
+    }
+    DeviceRegistrationErrorEvent.invoke(error);
+}
+
 }  // namespace Tavlin::Services::Notifications
 
 void DeepLinkTest::send(int id) {

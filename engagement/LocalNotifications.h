@@ -4,12 +4,14 @@
 // local-notification record with its builder, a facade over the maker's Java class with the
 // payload it sends, and the older handler generation's interfaces with their desktop forms.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "engine/Clock.h"
+#include "engine/Event.h"
 #include "engine/JavaBridge.h"
 #include "engine/Object.h"
 
@@ -164,6 +166,23 @@ class LocalNotificationHandler_Default : public ILocalNotificationHandler {
                               const std::string& deepLink) override;
 };
 
+// Over the older Java class "com/tavlin/services/notifications/LocalNotifications"; every
+// operation does nothing without its Java object.
+class LocalNotificationHandler_Android : public ILocalNotificationHandler {
+  public:
+    static constexpr const char* kJavaClass = "com/tavlin/services/notifications/LocalNotifications";
+    ~LocalNotificationHandler_Android() override;
+    // False when the Java object could not be made.
+    bool Initialise() override;
+    void CancelNotification(int id) override;
+    void CancelAllNotifications() override;
+    void ScheduleNotification(int id, const std::string& title, const std::string& message,
+                              const Tavlin::Notifications::DateTimeValue& time, int badgeNumber,
+                              const std::string& deepLink) override;
+
+    engine::JavaObject m_javaObject;
+};
+
 class IPushNotifcationHandler {
   public:
     virtual ~IPushNotifcationHandler() = default;
@@ -173,12 +192,54 @@ class IPushNotifcationHandler {
     virtual std::string CheckForDeepLink() = 0;
 };
 
+class PushNotificationHandler_Android : public IPushNotifcationHandler {
+  public:
+    static constexpr const char* kJavaClass = "com/tavlin/services/notifications/PushNotifications";
+    ~PushNotificationHandler_Android() override;
+    bool Initialise() override;
+    void Register() override;
+    void Unregister() override;
+    // Empty without the Java object.
+    std::string CheckForDeepLink() override;
+
+    engine::JavaObject m_javaObject;
+};
+
 class PushNotificationHandler_Default : public IPushNotifcationHandler {
   public:
     bool Initialise() override { return true; }
     void Register() override {}
     void Unregister() override {}
     std::string CheckForDeepLink() override { return {}; }
+};
+
+// The older push component: one object "PushNotifications" kept across scenes. The registration id
+// is kept in memory only.
+class PushNotifications : public engine::Behaviour {
+    HF_BEHAVIOUR(PushNotifications, engine::Behaviour)
+    HF_METHODS(HF_METHOD(OnDeviceRegistered), HF_METHOD(OnDeviceRegistrationError))
+
+    using DeviceRegistered = std::function<void(const std::string& registrationId)>;
+    using DeviceRegistrationError = std::function<void(const std::string& error)>;
+
+    static PushNotifications* Instance();
+    void awake() override;
+    void onDestroy() override;
+    void Initialise();
+    void Register() {
+        if (m_handler) m_handler->Register();
+    }
+    void Unregister() {
+        if (m_handler) m_handler->Unregister();
+    }
+    void OnDeviceRegistered(const std::string& id);
+    void OnDeviceRegistrationError(const std::string& error);
+    const std::string& RegistrationId() const { return m_registrationId; }
+
+    std::unique_ptr<IPushNotifcationHandler> m_handler;
+    std::string m_registrationId;
+    engine::Event<const std::string&> DeviceRegisteredEvent;
+    engine::Event<const std::string&> DeviceRegistrationErrorEvent;
 };
 
 }  // namespace Tavlin::Services::Notifications

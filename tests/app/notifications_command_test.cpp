@@ -80,6 +80,22 @@ TEST_F(NotificationsCommandTest, TwoStartsADayApartLeaveTheSecondStartsTwo) {
     EXPECT_EQ(pending("2027-01-06T12:00:00Z").size(), 2u);
 }
 
+TEST_F(NotificationsCommandTest, TheTextsAreInTheLanguageTheProfileChose) {
+    start("2027-01-05T10:00:00Z");
+    allowNotifications();
+    // The settings' language button: English, then French.
+    const AppResult menu = app(
+        {"menu", "--press", "SettingsButton", "--press", "LanguageButton", "--date", "2027-01-05T10:00:00Z"});
+    ASSERT_EQ(menu.status, 0) << menu.err;
+    ASSERT_NE(menu.out.find("\"Français\""), std::string::npos) << menu.out;
+    start("2027-01-06T10:00:00Z");
+    const nlohmann::json list = pending("2027-01-06T12:00:00Z");
+    ASSERT_EQ(list.size(), 2u) << list.dump(2);
+    EXPECT_EQ(list[0]["text"], "Les zombies s'ennuient de vous. Revenez pour une nouvelle course !");
+    EXPECT_EQ(list[1]["text"], "Les champs sont envahis. Hollowfield a besoin de vous !");
+    EXPECT_EQ(list[0]["fire_time_utc"], "2027-01-09T10:00:00Z");
+}
+
 TEST_F(NotificationsCommandTest, APlayerWhoNeverAllowedThemHasNone) {
     start("2027-01-05T10:00:00Z");
     start("2027-01-06T10:00:00Z");
