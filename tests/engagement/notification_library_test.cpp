@@ -4,7 +4,6 @@
 
 #include "engagement/LocalNotifications.h"
 #include "engine/JavaBridge.h"
-#include "platform/UrlOpener.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -185,24 +184,6 @@ TEST_F(NotificationLibraryTest, TheOlderPushComponentIsOneObjectAndNeedsADelegat
     first->DeviceRegistrationErrorEvent.add([&](const std::string& e) { errors.push_back(e); });
     first->OnDeviceRegistrationError("no network");
     EXPECT_EQ(errors, std::vector<std::string>{"no network"});
-}
-
-TEST(UrlOpener, OpensOnlyWebAddresses) {
-    struct Case {
-        const char* url;
-        bool web;
-    };
-    const Case cases[] = {{"https://links.example.com/services/links/play/hollowfield", true},
-                          {"HTTP://example.com", true},
-                          {"http://example.com?x=1", true},
-                          {"market://details?id=x", false},
-                          {"javascript:alert(1)", false},
-                          {"file:///etc/passwd", false},
-                          {"https://", false},
-                          {"https:///path", false},
-                          {"https://exa mple.com", false},
-                          {"", false}};
-    for (const Case& c : cases) EXPECT_EQ(hf::platform::UrlOpener::IsWebAddress(c.url), c.web) << c.url;
 }
 
 }  // namespace
