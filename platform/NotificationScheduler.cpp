@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "engine/FileSystem.h"
 #include "engine/Files.h"
@@ -12,6 +14,28 @@ namespace hf::platform {
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+// A whole number of the member that fits T; anything else is a damaged file.
+template <typename T>
+T integer(const Json& j) {
+    if (!j.is_number_integer()) throw std::invalid_argument("a whole number is expected");
+    if (j.is_number_unsigned()) {
+        const auto v = j.get<std::uint64_t>();
+        if (v > std::uint64_t(std::numeric_limits<T>::max()))
+            throw std::invalid_argument("a number is out of range");
+        return T(v);
+    }
+    const auto v = j.get<std::int64_t>();
+    if (v < std::int64_t(std::numeric_limits<T>::min()) ||
+        (v > 0 && std::uint64_t(v) > std::uint64_t(std::numeric_limits<T>::max())))
+        throw std::invalid_argument("a number is out of range");
+    return T(v);
+}
+
+template <typename T>
+T integerAt(const Json& j, const char* key) {
+    return integer<T>(j.at(key));
+}
 
 std::int64_t utcMillisOfLocal(const engine::CivilTime& local) {
     return engine::civil::toUnixMillis(local) - std::int64_t(engine::Clock::utcOffsetMinutes()) * 60'000;
@@ -37,13 +61,15 @@ NotificationChannel channelFrom(const Json& j) {
     c.id = j.at("id").get<std::string>();
     c.name = j.at("name").get<std::string>();
     c.description = j.at("description").get<std::string>();
-    c.importance = j.at("importance").get<int>();
+    c.importance = integerAt<int>(j, "importance");
     c.canBypassDnd = j.at("can_bypass_dnd").get<bool>();
     c.canShowBadge = j.at("can_show_badge").get<bool>();
     c.enableLights = j.at("enable_lights").get<bool>();
     c.enableVibration = j.at("enable_vibration").get<bool>();
-    c.vibrationPattern = j.at("vibration_pattern").get<std::vector<std::int64_t>>();
-    c.lockScreenVisibility = j.at("lock_screen_visibility").get<int>();
+    if (!j.at("vibration_pattern").is_array())
+        throw std::invalid_argument("vibration_pattern must be an array");
+    for (const Json& ms : j.at("vibration_pattern")) c.vibrationPattern.push_back(integer<std::int64_t>(ms));
+    c.lockScreenVisibility = integerAt<int>(j, "lock_screen_visibility");
     return c;
 }
 
@@ -80,20 +106,37 @@ Json notificationJson(const ScheduledNotification& s) {
     return j;
 }
 
+// "YYYY-MM-DDTHH:MM:SS", digits where the pattern has them.
 engine::CivilTime localFrom(const std::string& text) {
+    static constexpr std::string_view kPattern = "dddd-dd-ddTdd:dd:dd";
+    bool ok = text.size() == kPattern.size();
+    for (std::size_t i = 0; ok && i < text.size(); ++i)
+        ok = kPattern[i] == 'd' ? (text[i] >= '0' && text[i] <= '9') : text[i] == kPattern[i];
     engine::CivilTime t;
-    if (std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d", &t.year, &t.month, &t.day, &t.hour, &t.minute,
-                    &t.second) != 6 ||
-        !engine::civil::isValid(t))
-        throw std::invalid_argument("fire_time_local is not a local time: " + text);
+    if (ok) {
+        const auto at = [&](std::size_t from, std::size_t n) { return std::stoi(text.substr(from, n)); };
+        t.year = at(0, 4);
+        t.month = at(5, 2);
+        t.day = at(8, 2);
+        t.hour = at(11, 2);
+        t.minute = at(14, 2);
+        t.second = at(17, 2);
+        ok = engine::civil::isValid(t) && t.year >= 1970 && t.hour < 24 && t.minute < 60 && t.second < 60;
+    }
+    if (!ok) throw std::invalid_argument("fire_time_local is not a local time: " + text);
     return engine::civil::fromUnixMillis(engine::civil::toUnixMillis(t));
 }
 
+// Fire times from 1970 to the end of 9999.
+constexpr std::int64_t kLatestFireTimeMs = 253402300799999;
+
 ScheduledNotification notificationFrom(const Json& j) {
     ScheduledNotification s;
-    s.id = j.at("id").get<int>();
+    s.id = integerAt<int>(j, "id");
     s.channel = j.at("channel").get<std::string>();
-    s.fireTimeUtcMs = j.at("fire_time_utc_ms").get<std::int64_t>();
+    s.fireTimeUtcMs = integerAt<std::int64_t>(j, "fire_time_utc_ms");
+    if (s.fireTimeUtcMs < 0 || s.fireTimeUtcMs > kLatestFireTimeMs)
+        throw std::invalid_argument("fire_time_utc_ms is out of range");
     LocalNotificationRequest& n = s.notification;
     n.fireTime = localFrom(j.at("fire_time_local").get<std::string>());
     n.title = j.at("title").get<std::string>();
@@ -102,16 +145,16 @@ ScheduledNotification notificationFrom(const Json& j) {
     n.largeIcon = j.at("large_icon").get<std::string>();
     n.group = j.at("group").get<std::string>();
     n.groupSummary = j.at("group_summary").get<bool>();
-    n.style = j.at("style").get<int>();
-    n.number = j.at("number").get<int>();
+    n.style = integerAt<int>(j, "style");
+    n.number = integerAt<int>(j, "number");
     n.shouldAutoCancel = j.at("auto_cancel").get<bool>();
     n.usesStopwatch = j.at("uses_stopwatch").get<bool>();
     n.sortKey = j.at("sort_key").get<std::string>();
     n.intentData = j.at("intent_data").get<std::string>();
     n.showTimestamp = j.at("show_timestamp").get<bool>();
-    if (!j.at("color").is_null()) n.color = j.at("color").get<std::uint32_t>();
+    if (!j.at("color").is_null()) n.color = integerAt<std::uint32_t>(j, "color");
     if (!j.at("repeat_interval_ms").is_null())
-        n.repeatIntervalMs = j.at("repeat_interval_ms").get<std::int64_t>();
+        n.repeatIntervalMs = integerAt<std::int64_t>(j, "repeat_interval_ms");
     return s;
 }
 
@@ -149,10 +192,17 @@ std::optional<NotificationScheduler::Contents> NotificationScheduler::Parse(std:
     }
     try {
         Contents c;
-        c.nextId = j.at("next_id").get<int>();
+        c.nextId = integerAt<int>(j, "next_id");
+        if (!j.at("channels").is_array() || !j.at("notifications").is_array())
+            throw std::invalid_argument("channels and notifications must be arrays");
         for (const Json& ch : j.at("channels")) c.channels.push_back(channelFrom(ch));
         for (const Json& n : j.at("notifications")) c.notifications.push_back(notificationFrom(n));
-        if (c.nextId < 1) throw std::invalid_argument("next_id is below 1");
+        // Ids are handed out from next_id on, so it stays above every id kept.
+        if (c.nextId < 1 || c.nextId == std::numeric_limits<int>::max())
+            throw std::invalid_argument("next_id is out of range");
+        for (const auto& n : c.notifications)
+            if (n.id < 1 || n.id >= c.nextId)
+                throw std::invalid_argument("a notification id is not below next_id");
         return c;
     } catch (const std::exception& e) {
         error = e.what();
@@ -211,6 +261,10 @@ int NotificationScheduler::SendNotification(const LocalNotificationRequest& noti
     if (!known) {
         engine::Log::warning("[Notifications] no channel \"" + std::string(channelId) +
                              "\" is registered: the notification is dropped");
+        return -1;
+    }
+    if (contents_.nextId == std::numeric_limits<int>::max()) {
+        engine::Log::warning("[Notifications] no notification id is left: the notification is dropped");
         return -1;
     }
     ScheduledNotification s;
