@@ -14,7 +14,12 @@ namespace {
 constexpr const char* kBridge = "LocalNotifications";
 
 std::unique_ptr<LocalNotifications> s_instance;
+// The Java object belonged to the engine that is gone: it is forgotten, not released.
 HF_STATIC_RESET(localNotificationsFacade) {
+    if (s_instance)
+        if (auto* android =
+                dynamic_cast<Platform::LocalNotificationsPlatform_Android*>(s_instance->m_localNotifications.get()))
+            android->m_javaObject = {};
     s_instance.reset();
 }
 
