@@ -3,9 +3,9 @@
 #include "core/Hollowfield.h"
 #include "core/profile/PlayerProfile.h"
 #include "core/util/Links.h"
-#include "engagement/analytics/AnalyticExtensions.h"
 #include "engagement/NotificationHandler.h"
 #include "engagement/PushNotifications.h"
+#include "engagement/analytics/AnalyticExtensions.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "platform/UrlOpener.h"
@@ -38,6 +38,11 @@ void ruleShown(const char* rule) {
     if (PopupConfigManager* config = PopupConfigManager::ForAppRoot()) config->PopupShown(rule);
 }
 
+// The player's answer is kept at once: nothing else may save the profile before the game ends.
+void keepAnswer() {
+    PlayerProfile::SaveToDevice();
+}
+
 // The results step that showed the popup tells how the player answered.
 void reportToResults(const std::string& answer) {
     for (auto it = ResultsLog::steps.rbegin(); it != ResultsLog::steps.rend(); ++it)
@@ -66,6 +71,7 @@ void EnableNotificationsPopup::EnableNotifications() {
     if (NotificationHandler* notes = root ? root->GetNotifications() : nullptr)
         notes->QueueReengagementNotifications();
     sendChoice(AnalyticExtensions::Type::Enable_Notifications_Popup, true);
+    keepAnswer();
     script_popup::Dismiss();
 }
 
@@ -73,6 +79,7 @@ void EnableNotificationsPopup::Dismiss() {
     if (isBeingDismissed) return;
     ruleShown(kRule);
     sendChoice(AnalyticExtensions::Type::Enable_Notifications_Popup, false);
+    keepAnswer();
     script_popup::Dismiss();
 }
 
@@ -99,6 +106,7 @@ void RateGamePopup::RateGame() {
         engine::Log::warning("[RateGamePopup] the store page did not open: the game is not marked as rated");
         reportToResults("accepted, but the store page did not open: not rated");
     }
+    keepAnswer();
     script_popup::Dismiss();
 }
 
@@ -107,6 +115,7 @@ void RateGamePopup::Dismiss() {
     ruleShown(kRule);
     sendChoice(AnalyticExtensions::Type::Rate_Game_Popup, false);
     reportToResults("declined");
+    keepAnswer();
     script_popup::Dismiss();
 }
 

@@ -118,44 +118,66 @@ TEST_F(NotificationsCommandTest, MistakesAreRefusedWithAMessage) {
     EXPECT_EQ(app({"notifications", "--bogus"}).status, 2);
 }
 
-// The rate request comes after the sixth game and then not again for ten games; the rating is
-// kept only when the store page opened.
-TEST_F(NotificationsCommandTest, TheRateRequestIsReachedInAPlayedSession) {
-    struct Case {
-        const char* answer;
-        const char* step;
-        bool rated;
-    };
-    for (const Case& c : {Case{"decline", "results: RATE_GAME, declined", false},
-                          Case{"accept", "results: RATE_GAME, rated: store page opened", true}}) {
-        SCOPED_TRACE(c.answer);
-        std::filesystem::remove_all(data());
-        const AppResult r = app({"play", "--runs", "7", "--seed", "1", "--date", "2027-01-05T10:00:00Z",
-                                 "--rate-game", c.answer});
-        ASSERT_EQ(r.status, 0) << r.err;
-        std::size_t shown = 0;
-        for (std::size_t at = r.out.find("results: RATE_GAME"); at != std::string::npos;
-             at = r.out.find("results: RATE_GAME", at + 1))
-            ++shown;
-        EXPECT_EQ(shown, 1u) << r.out;
-        EXPECT_NE(r.out.find(c.step), std::string::npos) << r.out;
-
-        std::istringstream lines(readAll(data() / "analytics.jsonl"));
-        std::vector<int> converted;
-        for (std::string line; std::getline(lines, line);) {
-            const auto j = nlohmann::json::parse(line, nullptr, false);
-            if (j["provider"] == "engine" && j["name"] == "Rate Game Popup")
-                converted.push_back(j["attributes"]["Converted"].get<int>());
-        }
-        EXPECT_EQ(converted, std::vector<int>{c.rated ? 1 : 0});
-
-        const AppResult dump = app({"profile", "dump"});
-        ASSERT_EQ(dump.status, 0) << dump.err;
-        const auto local = nlohmann::json::parse(dump.out)["#$&_LOCALDATA_1"];
-        EXPECT_EQ(local["RATE_GAME_TIMES_SHOWN"], 1);
-        EXPECT_EQ(local.value("RATED_GAME", 0), c.rated ? 1 : 0);
+// How often the engine back end was told of the rate popup, by its Converted value.
+std::vector<int> rateEvents(const std::filesystem::path& data) {
+    std::istringstream lines(readAll(data / "analytics.jsonl"));
+    std::vector<int> converted;
+    for (std::string line; std::getline(lines, line);) {
+        const auto j = nlohmann::json::parse(line, nullptr, false);
+        if (j["provider"] == "engine" && j["name"] == "Rate Game Popup")
+            converted.push_back(j["attributes"]["Converted"].get<int>());
     }
+    return converted;
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// The rate request comes after the sixth game, then not again for ten games; declined with the
+// back key it leaves the game unrated.
+TEST_F(NotificationsCommandTest, TheRateRequestIsReachedInAPlayedSession) {
+    const AppResult r = app({"play", "--runs", "7", "--seed", "1", "--date", "2027-01-05T10:00:00Z"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(count(r.out, "results: RATE_GAME"), 1u) << r.out;
+    EXPECT_NE(r.out.find("results: RATE_GAME, declined"), std::string::npos) << r.out;
+    EXPECT_EQ(rateEvents(data()), std::vector<int>{0});
+    const AppResult dump = app({"profile", "dump"});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    const auto local = nlohmann::json::parse(dump.out)["#$&_LOCALDATA_1"];
+    EXPECT_EQ(local["RATE_GAME_TIMES_SHOWN"], 1);
+    EXPECT_EQ(local["RATE_GAME_LAST_SEEN"], 6);
+    EXPECT_FALSE(local.contains("RATED_GAME"));
     EXPECT_EQ(app({"play", "--rate-game", "maybe"}).status, 2);
+}
+
+// Accepted with its rate button, the store page opens and the game counts as rated: no more requests.
+TEST_F(NotificationsCommandTest, AcceptingTheRateRequestRatesTheGame) {
+    // The first game (its results unlock the first weapon), then four more as the save tells.
+    ASSERT_EQ(app({"play", "--seed", "1", "--date", "2027-01-05T10:00:00Z"}).status, 0);
+    const auto path = data() / "prefs.json";
+    nlohmann::json prefs = nlohmann::json::parse(readAll(path));
+    auto& entry = prefs["values"]["#$&_CLOUDDATA_1"]["value"];
+    nlohmann::json cloud = nlohmann::json::parse(entry.get<std::string>());
+    cloud["timesPlayed"] = 5;
+    entry = cloud.dump();
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << prefs.dump();
+
+    const std::vector<std::string> game = {"play",        "--seed", "1", "--date", "2027-01-05T10:00:00Z",
+                                           "--rate-game", "accept"};
+    const AppResult sixth = app(game);
+    ASSERT_EQ(sixth.status, 0) << sixth.err;
+    EXPECT_NE(sixth.out.find("results: RATE_GAME, rated: store page opened"), std::string::npos) << sixth.out;
+    const AppResult seventh = app(game);
+    ASSERT_EQ(seventh.status, 0) << seventh.err;
+    EXPECT_EQ(count(seventh.out, "RATE_GAME"), 0u) << seventh.out;
+    EXPECT_EQ(rateEvents(data()), std::vector<int>{1});
+    const AppResult dump = app({"profile", "dump"});
+    const auto local = nlohmann::json::parse(dump.out)["#$&_LOCALDATA_1"];
+    EXPECT_EQ(local["RATED_GAME"], 1);
+    EXPECT_EQ(local["RATE_GAME_TIMES_SHOWN"], 1);
 }
 
 // The popup that turns notifications on is launched by nothing in a session; its screen is there.

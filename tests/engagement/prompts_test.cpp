@@ -6,13 +6,14 @@
 #include "core/bridges/DevicePlatform.h"
 #include "core/profile/PlayerProfile.h"
 #include "core/util/Links.h"
-#include "engagement/analytics/Analytics.h"
 #include "engagement/AndroidPermissions.h"
 #include "engagement/EngagementPopups.h"
 #include "engagement/PushNotifications.h"
 #include "engagement/ScreenRecorder.h"
+#include "engagement/analytics/Analytics.h"
 #include "engine/AppInfo.h"
 #include "engine/Input.h"
+#include "engine/Prefs.h"
 #include "engine/ui/SpriteText.h"
 #include "platform/NotificationScheduler.h"
 #include "platform/PushMessaging.h"
@@ -217,6 +218,10 @@ TEST_F(PromptsTest, RatingOpensTheStorePageAndCountsOnlyWhenItOpened) {
         EXPECT_EQ(opener.opened().size() - openedBefore, std::size_t(c.rated));
         if (c.rated) {
             EXPECT_EQ(opener.opened().back(), Tavlin::Core::Links::RateGame());
+            // Kept on the device at once, not only in memory.
+            EXPECT_NE(
+                engine::Prefs::getString(std::string(PlayerProfile::LOCAL_DATA_KEY)).find("\"RATED_GAME\":1"),
+                std::string::npos);
         }
         EXPECT_FALSE(manager->PopupsActive());
     }
