@@ -23,7 +23,7 @@ std::string readAll(const std::filesystem::path& p) {
 }
 
 class NotificationsCommandTest : public ::testing::Test {
-  protected:
+  public:
     std::filesystem::path data() const { return tmp_.path() / "data"; }
     AppResult app(std::vector<std::string> args) {
         args.insert(args.end(), {"--data-dir", data().string()});
@@ -136,17 +136,39 @@ std::size_t count(const std::string& text, const std::string& what) {
     return n;
 }
 
-// The rate request comes after the sixth game, then not again for ten games; declined with the
-// back key it leaves the game unrated.
-TEST_F(NotificationsCommandTest, TheRateRequestIsReachedInAPlayedSession) {
-    const AppResult r = app({"play", "--runs", "7", "--seed", "1", "--date", "2027-01-05T10:00:00Z"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(count(r.out, "results: RATE_GAME"), 1u) << r.out;
-    EXPECT_NE(r.out.find("results: RATE_GAME, declined"), std::string::npos) << r.out;
+// One game played from boot (its results unlock the first weapon), then the save counts five: the
+// next game is the sixth.
+void fiveGamesPlayed(NotificationsCommandTest& t) {
+    ASSERT_EQ(t.app({"play", "--seed", "1", "--date", "2027-01-05T10:00:00Z"}).status, 0);
+    const auto path = t.data() / "prefs.json";
+    nlohmann::json prefs = nlohmann::json::parse(readAll(path));
+    auto& entry = prefs["values"]["#$&_CLOUDDATA_1"]["value"];
+    nlohmann::json cloud = nlohmann::json::parse(entry.get<std::string>());
+    cloud["timesPlayed"] = 5;
+    entry = cloud.dump();
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << prefs.dump();
+}
+
+nlohmann::json localTable(NotificationsCommandTest& t) {
+    const AppResult dump = t.app({"profile", "dump"});
+    EXPECT_EQ(dump.status, 0) << dump.err;
+    return nlohmann::json::parse(dump.out)["#$&_LOCALDATA_1"];
+}
+
+// The rate request comes after the sixth game and then not for ten more; declined (the back key)
+// it leaves the game unrated.
+TEST_F(NotificationsCommandTest, TheRateRequestComesAfterTheSixthGame) {
+    fiveGamesPlayed(*this);
+    const std::vector<std::string> game = {"play", "--seed", "1", "--date", "2027-01-05T10:00:00Z"};
+    const AppResult sixth = app(game);
+    ASSERT_EQ(sixth.status, 0) << sixth.err;
+    EXPECT_EQ(count(sixth.out, "results: RATE_GAME"), 1u) << sixth.out;
+    EXPECT_NE(sixth.out.find("results: RATE_GAME, declined"), std::string::npos) << sixth.out;
+    const AppResult seventh = app(game);
+    ASSERT_EQ(seventh.status, 0) << seventh.err;
+    EXPECT_EQ(count(seventh.out, "RATE_GAME"), 0u) << seventh.out;
     EXPECT_EQ(rateEvents(data()), std::vector<int>{0});
-    const AppResult dump = app({"profile", "dump"});
-    ASSERT_EQ(dump.status, 0) << dump.err;
-    const auto local = nlohmann::json::parse(dump.out)["#$&_LOCALDATA_1"];
+    const auto local = localTable(*this);
     EXPECT_EQ(local["RATE_GAME_TIMES_SHOWN"], 1);
     EXPECT_EQ(local["RATE_GAME_LAST_SEEN"], 6);
     EXPECT_FALSE(local.contains("RATED_GAME"));
@@ -155,16 +177,7 @@ TEST_F(NotificationsCommandTest, TheRateRequestIsReachedInAPlayedSession) {
 
 // Accepted with its rate button, the store page opens and the game counts as rated: no more requests.
 TEST_F(NotificationsCommandTest, AcceptingTheRateRequestRatesTheGame) {
-    // The first game (its results unlock the first weapon), then four more as the save tells.
-    ASSERT_EQ(app({"play", "--seed", "1", "--date", "2027-01-05T10:00:00Z"}).status, 0);
-    const auto path = data() / "prefs.json";
-    nlohmann::json prefs = nlohmann::json::parse(readAll(path));
-    auto& entry = prefs["values"]["#$&_CLOUDDATA_1"]["value"];
-    nlohmann::json cloud = nlohmann::json::parse(entry.get<std::string>());
-    cloud["timesPlayed"] = 5;
-    entry = cloud.dump();
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << prefs.dump();
-
+    fiveGamesPlayed(*this);
     const std::vector<std::string> game = {"play",        "--seed", "1", "--date", "2027-01-05T10:00:00Z",
                                            "--rate-game", "accept"};
     const AppResult sixth = app(game);
@@ -174,8 +187,7 @@ TEST_F(NotificationsCommandTest, AcceptingTheRateRequestRatesTheGame) {
     ASSERT_EQ(seventh.status, 0) << seventh.err;
     EXPECT_EQ(count(seventh.out, "RATE_GAME"), 0u) << seventh.out;
     EXPECT_EQ(rateEvents(data()), std::vector<int>{1});
-    const AppResult dump = app({"profile", "dump"});
-    const auto local = nlohmann::json::parse(dump.out)["#$&_LOCALDATA_1"];
+    const auto local = localTable(*this);
     EXPECT_EQ(local["RATED_GAME"], 1);
     EXPECT_EQ(local["RATE_GAME_TIMES_SHOWN"], 1);
 }
