@@ -166,24 +166,34 @@ void OmbrelManager::DoHandshake() {
     auto request = std::make_shared<Request>("/handshake", [this](Request& r) { OnHandshakeCompleted(r); });
     request->SetRequiresSession(false);
     m_handshakeRequest = request;
+    ++m_handshakeAttempts;
     m_requestManager->SendRequest(request);
 }
 
 void OmbrelManager::OnHandshakeCompleted(Request& r) {
     std::string address;
-    bool accepted = false;
-    if (r.IsSuccessful() && r.ResponseData()) {
-        if (const hf::Variant* a = r.ResponseData()->find("address"); a && a->isString()) {
-            address = a->asString();
-            std::string why;
-            accepted = IsAcceptedServerAddress(address, m_connectionConfig && m_connectionConfig->AllowInsecureLoopback, &why);
-            if (!accepted) engine::Log::warning("OmbrelManager: the handshake's address was refused: " + why);
-        }
+    std::string failure;
+    if (!r.IsSuccessful()) {
+        const RequestStatus& st = *r.Status;
+        failure = engine::name(st.OmbrelError);
+        if (st.HttpStatusCode) failure += ", HTTP status " + std::to_string(st.HttpStatusCode);
+        if (st.Description && !st.Description->empty()) failure += ": " + *st.Description;
+    } else if (const hf::Variant* a = r.ResponseData() ? r.ResponseData()->find("address") : nullptr;
+               !a || !a->isString()) {
+        failure = "the reply has no address";
+    } else {
+        address = a->asString();
+        std::string why;
+        if (!IsAcceptedServerAddress(address, m_connectionConfig && m_connectionConfig->AllowInsecureLoopback, &why))
+            failure = "the returned address was refused: " + why;
     }
-    if (accepted) {
+    m_lastHandshakeFailure = failure;
+    if (failure.empty()) {
         SetIsReady(true);
         if (m_connectionConfig) m_connectionConfig->ServerURL = address;
     } else {
+        engine::Log::info("OmbrelManager: handshake failed (" + failure + "); retrying in " +
+                             std::to_string(int(m_reconnectRetryWait)) + " s");
         m_nextReConnectTime = RealTimeSinceStart() + m_reconnectRetryWait;
     }
     m_handshakeRequest.reset();

@@ -125,6 +125,10 @@ class OmbrelManager : public engine::Behaviour,
     WWWRequestManager* Transport() const { return m_requestManager.get(); }
     const std::shared_ptr<Request>& HandshakeRequest() const { return m_handshakeRequest; }
     float NextReconnectTime() const { return m_nextReConnectTime; }
+    // Why the last handshake failed; empty after a successful one.
+    const std::string& LastHandshakeFailure() const { return m_lastHandshakeFailure; }
+    int HandshakeAttempts() const { return m_handshakeAttempts; }
+    bool HasSettings() const { return m_hasSettings; }
 
   private:
     void CreateRequestManager();
@@ -145,6 +149,8 @@ class OmbrelManager : public engine::Behaviour,
     std::shared_ptr<Request> m_handshakeRequest;
     HandleRequestError m_upgradeErrorHandler;
     bool m_hasSettings = false;
+    std::string m_lastHandshakeFailure;
+    int m_handshakeAttempts = 0;
 };
 
 // The Android host helper; does nothing on other platforms.

@@ -102,7 +102,8 @@ void Request::Complete(RequestStatus status, std::optional<hf::VariantDict> resp
 
 float Request::RunTime() const {
     if (StartTime < EndTime) return EndTime - StartTime;
-    if (StartTime > 0) return RealTimeSinceStart() - StartTime;
+    // Begun and still running (a request begun at time 0 too, or it would never time out).
+    if (StartTime != kLowestFloat) return RealTimeSinceStart() - StartTime;
     return 0.0f;
 }
 
