@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "backend/OmbrelManager.h"
+
 namespace Tavlin::Ombrel {
 namespace {
 
@@ -52,6 +54,10 @@ const std::string& WWWDownload::text() const {
 
 std::shared_ptr<const engine::ContentBundle> WWWDownload::bundle() const {
     return bundle_ ? bundle_->bundle() : nullptr;
+}
+
+WWWDownloader::~WWWDownloader() {
+    if (CoreObjectManager::Downloader == this) CoreObjectManager::Downloader = nullptr;
 }
 
 std::shared_ptr<WWWDownload> WWWDownloader::DownloadPayload(const PayloadDescription& payloadDescription,

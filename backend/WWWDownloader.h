@@ -38,6 +38,7 @@ class WWWDownloader : public engine::Behaviour {
     HF_BEHAVIOUR(WWWDownloader, engine::Behaviour)
 
   public:
+    ~WWWDownloader() override;
     using OnDownloadFinished = std::function<void(const std::any& context, WWWDownload& download)>;
 
     std::shared_ptr<WWWDownload> DownloadPayload(const PayloadDescription& payloadDescription, std::any context,

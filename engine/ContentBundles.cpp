@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "engine/FileSystem.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
 
@@ -175,8 +176,10 @@ void ContentBundleCache::finishFetch(BundleRequest& r) {
     } else if (auto bundle = decode(web.text())) {
         r.pending_ = std::make_shared<const ContentBundle>(std::move(*bundle));
         cached_[r.url_] = Cached{r.version_, r.crc_, r.pending_};
+        const auto path = diskPath(r.url_, r.version_, r.crc_);
         if (!Engine::current().config().readOnlyData &&
-            !Files::writeAll(diskPath(r.url_, r.version_, r.crc_), web.text()))
+            (!Engine::current().fileSystem().CreateDirectories(path.parent_path().string()) ||
+             !Files::writeAll(path, web.text())))
             Log::warning("ContentBundleCache: could not keep " + r.url_ + " on disk");
     } else {
         r.pendingError_ = "not a content bundle: " + r.url_;
