@@ -1,7 +1,8 @@
 #include "backend/WWWRequestManager.h"
 
 #include <openssl/evp.h>
-#include <openssl/hmac.h>
+#include <openssl/core_names.h>
+#include <openssl/params.h>
 #include <openssl/rand.h>
 
 #include "core/app/Parameters.h"
@@ -34,11 +35,30 @@ std::string LowerHex(const std::uint8_t* bytes, std::size_t n) {
     return out;
 }
 
+HMACSHA1::HMACSHA1(std::string key) : m_key(std::move(key)) {
+    EVP_MAC* mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+    EVP_MAC_CTX* ctx = mac ? EVP_MAC_CTX_new(mac) : nullptr;
+    EVP_MAC_free(mac);
+    char digest[] = "SHA1";
+    const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string("digest", digest, 0), OSSL_PARAM_construct_end()};
+    if (ctx && EVP_MAC_init(ctx, reinterpret_cast<const unsigned char*>(m_key.data()), m_key.size(), params) == 1) {
+        m_keyed = ctx;
+    } else {
+        EVP_MAC_CTX_free(ctx);
+    }
+}
+
+HMACSHA1::~HMACSHA1() {
+    EVP_MAC_CTX_free(static_cast<EVP_MAC_CTX*>(m_keyed));
+}
+
 std::array<std::uint8_t, 20> HMACSHA1::ComputeHash(std::string_view message) const {
     std::array<std::uint8_t, 20> out{};
-    unsigned int len = 0;
-    HMAC(EVP_sha1(), m_key.data(), int(m_key.size()), reinterpret_cast<const unsigned char*>(message.data()),
-         message.size(), out.data(), &len);
+    EVP_MAC_CTX* ctx = m_keyed ? EVP_MAC_CTX_dup(static_cast<EVP_MAC_CTX*>(m_keyed)) : nullptr;
+    std::size_t len = 0;
+    if (ctx && EVP_MAC_update(ctx, reinterpret_cast<const unsigned char*>(message.data()), message.size()) == 1)
+        EVP_MAC_final(ctx, out.data(), &len, out.size());
+    EVP_MAC_CTX_free(ctx);
     return out;
 }
 
@@ -83,7 +103,7 @@ std::string WWWRequestManager::CreateHash(std::string_view messageText) const {
     return LowerHex(digest.data(), digest.size());
 }
 
-hf::VariantDict WWWRequestManager::BuildRequestDataDict(const Request& r) {
+hf::VariantDict WWWRequestManager::BuildEnvelope(const Request& r, std::string& msgText) {
     hf::VariantDict msg = r.RequestData();
     msg.set("app_version", GetAppVersion());
     msg.set("nonce", CreateRandomNonce(32));
@@ -94,12 +114,18 @@ hf::VariantDict WWWRequestManager::BuildRequestDataDict(const Request& r) {
             "A request has been created with no user, but requires session is set to True. This request will "
             "likely fail");
     }
+    hf::Variant msgValue(std::move(msg));
+    msgText = Core::Json::Serialize(msgValue);
     hf::VariantDict envelope;
-    envelope.set("msg", std::move(msg));
+    envelope.set("msg", std::move(msgValue));
     envelope.set("key", m_connectionConfig->AppKey);
-    if (r.VerifyMessage())
-        envelope.set("hash", CreateHash(Core::Json::Serialize(*envelope.find("msg"))));
+    if (r.VerifyMessage()) envelope.set("hash", CreateHash(msgText));
     return envelope;
+}
+
+hf::VariantDict WWWRequestManager::BuildRequestDataDict(const Request& r) {
+    std::string msgText;
+    return BuildEnvelope(r, msgText);
 }
 
 std::string WWWRequestManager::BuildBody(const Request& r) {
@@ -110,18 +136,31 @@ void WWWRequestManager::SendRequest(std::shared_ptr<Request> r) {
     if (!r) return;
     Active pair;
     pair.request = r;
-    const hf::VariantDict envelope = BuildRequestDataDict(*r);
+    std::string msgText;
+    const hf::VariantDict envelope = BuildEnvelope(*r, msgText);
     const std::string* nonce = envelope.find("msg")->asDict().find("nonce")->getString();
     if (!nonce || nonce->empty()) {
         // No random source: nothing unsigned-looking leaves; the request fails at the next poll.
         pair.localError = "no random bytes for the nonce";
     } else {
         const std::string url = m_connectionConfig->ServerURL + r->URL;
-        const std::string body = Core::Json::Serialize(hf::Variant(envelope));
+        // The writer's text of the envelope, with the "msg" text reused as it was hashed.
+        std::string body;
+        body.reserve(msgText.size() + 96);
+        body += "{\"msg\":";
+        body += msgText;
+        body += ",\"key\":";
+        body += Core::Json::Serialize(*envelope.find("key"));
+        if (const hf::Variant* hash = envelope.find("hash")) {
+            body += ",\"hash\":\"";
+            body += hash->asString();
+            body += '"';
+        }
+        body += '}';
         if (LogLevel >= OmbrelLogLevel::Informational) engine::Log::info(fmt("WWWRequestManager Sending Request: {0}", url));
         if (LogLevel >= OmbrelLogLevel::Full)
             engine::Log::info(fmt("JSON Request: {0}", std::to_string(body.size()) + " bytes"));
-        pair.web = engine::HttpService::current().post(url, body, s_headers);
+        pair.web = engine::HttpService::current().post(url, std::move(body), s_headers);
     }
     r->Begin();
     m_activeRequests.push_back(std::move(pair));
@@ -130,21 +169,27 @@ void WWWRequestManager::SendRequest(std::shared_ptr<Request> r) {
 void WWWRequestManager::UpdateRequests() {
     // Callbacks may send: what they add joins after the walk and is examined next time.
     const std::size_t n = m_activeRequests.size();
+    if (n == 0) return;
+    const float now = RealTimeSinceStart();
     std::size_t kept = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        Active pair = m_activeRequests[i];
-        if (!ProcessPossiblyCompletedResponse(pair)) m_activeRequests[kept++] = std::move(pair);
+        if (!ProcessPossiblyCompletedResponse(m_activeRequests[i], now)) {
+            if (kept != i) m_activeRequests[kept] = std::move(m_activeRequests[i]);
+            ++kept;
+        }
     }
     for (std::size_t i = n; i < m_activeRequests.size(); ++i) m_activeRequests[kept++] = std::move(m_activeRequests[i]);
     m_activeRequests.resize(kept);
 }
 
-bool WWWRequestManager::ProcessPossiblyCompletedResponse(Active& pair) {
-    Request& request = *pair.request;
-    const bool done = !pair.web || pair.web->isDone() || !pair.web->error().empty();
-    const float t = request.RunTime();
-    if (!done && !(t > m_requestTimeout)) return false;
+bool WWWRequestManager::ProcessPossiblyCompletedResponse(Active& slot, float now) {
+    const bool done = !slot.web || slot.web->isDone() || !slot.web->error().empty();
+    // The request's run time, with the poll's one reading of the clock.
+    if (!done && !(now - slot.request->StartTime > m_requestTimeout)) return false;
     const bool timedOut = !done;
+    // Callbacks may send (and so grow the list): work on a copy.
+    Active pair = slot;
+    Request& request = *pair.request;
 
     const std::string error = !pair.web ? pair.localError : pair.web->error();
     RequestStatus status;

@@ -20,15 +20,19 @@
 
 namespace Tavlin::Ombrel {
 
-// HMAC-SHA1 over a fixed key.
+// HMAC-SHA1 over a fixed key (keyed once; each hash starts from a copy of the keyed state).
 class HMACSHA1 {
   public:
-    explicit HMACSHA1(std::string key) : m_key(std::move(key)) {}
+    explicit HMACSHA1(std::string key);
+    ~HMACSHA1();
+    HMACSHA1(const HMACSHA1&) = delete;
+    HMACSHA1& operator=(const HMACSHA1&) = delete;
     std::array<std::uint8_t, 20> ComputeHash(std::string_view message) const;
     const std::string& Key() const { return m_key; }
 
   private:
     std::string m_key;
+    void* m_keyed = nullptr;  // the keyed MAC context
 };
 
 // The signing key text: secret[i] XOR control[i] for i below 16 and the secret's length, zero
@@ -79,7 +83,9 @@ class WWWRequestManager : public IRequestManager {
         std::shared_ptr<engine::WebRequest> web;  // none when the send could not start
         std::string localError;
     };
-    bool ProcessPossiblyCompletedResponse(Active& pair);
+    bool ProcessPossiblyCompletedResponse(Active& pair, float now);
+    // The envelope, and the compact text of its "msg" (what the hash covers).
+    hf::VariantDict BuildEnvelope(const Request& r, std::string& msgText);
 
     std::shared_ptr<ConnectionConfig> m_connectionConfig;
     std::shared_ptr<const HMACSHA1> m_hasher;

@@ -80,6 +80,7 @@ HttpService& HttpService::current() {
 HttpService::HttpService() : clock_(std::make_shared<SteadyRealTime>()) {
     globalInit();
     multi_ = curl_multi_init();
+    if (multi_) curl_multi_setopt(static_cast<CURLM*>(multi_), CURLMOPT_MAX_HOST_CONNECTIONS, kMaxHostConnections);
 }
 
 HttpService::~HttpService() {

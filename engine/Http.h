@@ -91,6 +91,8 @@ class WebRequest {
 
 class HttpService : public Service {
   public:
+    // Transfers to one host at a time; more wait their turn.
+    static constexpr long kMaxHostConnections = 8;
     static HttpService& current();
     HttpService();
     ~HttpService() override;

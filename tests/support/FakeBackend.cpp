@@ -57,7 +57,10 @@ FakeBackend::FakeBackend() : server_(std::make_unique<httplib::Server>()) {
     };
     server_->Get(".*", handle);
     server_->Post(".*", handle);
-    server_->new_task_queue = [] { return new httplib::ThreadPool(8); };
+    server_->new_task_queue = [] { return new httplib::ThreadPool(16); };
+    // Replies go out at once and connections are kept for many requests, as a real server would.
+    server_->set_tcp_nodelay(true);
+    server_->set_keep_alive_max_count(100000);
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("the fake backend cannot bind a loopback port");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
