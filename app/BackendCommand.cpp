@@ -49,7 +49,9 @@ int ping(const Options& opts) {
     });
     auto& http = engine::HttpService::current();
     const auto start = std::chrono::steady_clock::now();
-    auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    auto elapsed = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
     // The first answer decides: ready, or the first failed attempt.
     while (!manager->IsReady() && manager->LastHandshakeFailure().empty() && elapsed() < kPingLimitSeconds &&
            !interrupted()) {
@@ -58,8 +60,10 @@ int ping(const Options& opts) {
     }
     if (interrupted()) return kExitInterrupted;
     if (!manager->IsReady()) {
-        if (!manager->LastHandshakeFailure().empty()) return fail("handshake failed: " + manager->LastHandshakeFailure());
-        if (manager->HandshakeAttempts() == 0) return fail("no handshake was started (the network is offline)");
+        if (!manager->LastHandshakeFailure().empty())
+            return fail("handshake failed: " + manager->LastHandshakeFailure());
+        if (manager->HandshakeAttempts() == 0)
+            return fail("no handshake was started (the network is offline)");
         return fail("no answer within " + std::to_string(int(kPingLimitSeconds)) + " s");
     }
     char ms[32];

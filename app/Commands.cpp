@@ -24,9 +24,10 @@ std::map<std::string, Command>& commands() {
 
 // Options every command takes; they may come before or after the command words.
 const std::vector<OptionSpec>& globalOptions() {
-    static const std::vector<OptionSpec> g = {
-        {"--data-dir", "DIR"}, {"--resources", "DIR"}, {"--date", "YYYY-MM-DDTHH:MM:SSZ"},
-        {"--backend-config", "FILE"}};
+    static const std::vector<OptionSpec> g = {{"--data-dir", "DIR"},
+                                              {"--resources", "DIR"},
+                                              {"--date", "YYYY-MM-DDTHH:MM:SSZ"},
+                                              {"--backend-config", "FILE"}};
     return g;
 }
 

@@ -134,11 +134,11 @@ int prepareGame(const Options& opts, engine::EngineConfig& cfg) {
                     "no shipped resources in " + resources + " (give the folder with --resources DIR)");
 
     // The backend: settings from the named file or the data dir's backend.json; none is offline.
-    const hf::backend::SettingsLoad backend = hf::backend::LoadBackendSettings(dir.string(), opts.backendConfig);
+    const hf::backend::SettingsLoad backend =
+        hf::backend::LoadBackendSettings(dir.string(), opts.backendConfig);
     if (!backend.error.empty())
         return fail(kExitUsage, "backend settings " + backend.path + ": " + backend.error);
-    if (!backend.settings)
-        engine::Log::info("backend: no settings in " + backend.path + "; playing offline");
+    if (!backend.settings) engine::Log::info("backend: no settings in " + backend.path + "; playing offline");
     hf::backend::BackendSettings::SetCurrent(backend.settings);
 
     cfg.persistentDataPath = dir;

@@ -12,7 +12,8 @@ namespace Tavlin::Ombrel {
 template <typename T>
 class AsyncOmbrelOperation {
   public:
-    explicit AsyncOmbrelOperation(std::shared_ptr<Request> request = nullptr) : m_ombrelRequest(std::move(request)) {}
+    explicit AsyncOmbrelOperation(std::shared_ptr<Request> request = nullptr)
+        : m_ombrelRequest(std::move(request)) {}
 
     const std::shared_ptr<Request>& GetRequest() const { return m_ombrelRequest; }
     // Overwrites Data when called again.

@@ -1,9 +1,8 @@
 #include "backend/BackendSettings.h"
 
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
@@ -50,9 +49,9 @@ std::optional<BackendSettings> BackendSettings::Parse(std::string_view text, std
         return std::nullopt;
     }
     static const std::set<std::string> known = {
-        "server_url",     "zentro_url",      "library_app_key",         "library_secret_hex",
+        "server_url",          "zentro_url",     "library_app_key",   "library_secret_hex",
         "library_control_hex", "zentro_app_key", "zentro_app_secret", "allow_insecure_loopback",
-        "log_level",      "upgrade_url",     "upgrade_title",           "upgrade_body",
+        "log_level",           "upgrade_url",    "upgrade_title",     "upgrade_body",
         "upgrade_button"};
     for (auto it = j.begin(); it != j.end(); ++it)
         if (!known.count(it.key())) {
@@ -112,9 +111,12 @@ std::optional<BackendSettings> BackendSettings::Parse(std::string_view text, std
         return std::nullopt;
     }
     if (!logLevel.empty()) {
-        if (logLevel == "off") s.logLevel = Tavlin::Ombrel::OmbrelLogLevel::Off;
-        else if (logLevel == "informational") s.logLevel = Tavlin::Ombrel::OmbrelLogLevel::Informational;
-        else if (logLevel == "full") s.logLevel = Tavlin::Ombrel::OmbrelLogLevel::Full;
+        if (logLevel == "off")
+            s.logLevel = Tavlin::Ombrel::OmbrelLogLevel::Off;
+        else if (logLevel == "informational")
+            s.logLevel = Tavlin::Ombrel::OmbrelLogLevel::Informational;
+        else if (logLevel == "full")
+            s.logLevel = Tavlin::Ombrel::OmbrelLogLevel::Full;
         else {
             error = "\"log_level\" must be off, informational or full";
             return std::nullopt;
@@ -134,7 +136,8 @@ void BackendSettings::SetCurrent(std::optional<BackendSettings> settings) {
 SettingsLoad LoadBackendSettings(const std::string& dataDir, const std::string& explicitFile) {
     namespace fs = std::filesystem;
     SettingsLoad out;
-    out.path = explicitFile.empty() ? (fs::path(dataDir) / std::string(kSettingsFileName)).string() : explicitFile;
+    out.path =
+        explicitFile.empty() ? (fs::path(dataDir) / std::string(kSettingsFileName)).string() : explicitFile;
     std::error_code ec;
     if (!fs::exists(out.path, ec)) {
         if (!explicitFile.empty()) out.error = "no such file";

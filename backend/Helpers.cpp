@@ -34,7 +34,8 @@ void Helpers::LogResponse(const hf::VariantDict& dictionary, int indentLevel, st
     if (!builder) Core::Log::Debug(own.str());
 }
 
-void Helpers::LogValue(const hf::Variant& value, int indentLevel, std::ostringstream& builder, bool injectNewLine) {
+void Helpers::LogValue(const hf::Variant& value, int indentLevel, std::ostringstream& builder,
+                       bool injectNewLine) {
     if (injectNewLine) builder << '\n';
     if (const hf::VariantDict* d = value.getDict()) {
         LogResponse(*d, indentLevel + 1, &builder);

@@ -30,7 +30,8 @@ class Helpers {
     }
 
     template <typename T>
-    static bool TryGetTypedValue(const hf::VariantDict& dictionary, std::string_view key, T defaultValue, T& value) {
+    static bool TryGetTypedValue(const hf::VariantDict& dictionary, std::string_view key, T defaultValue,
+                                 T& value) {
         if constexpr (IsNumericOutput<T>) {
             return TryGetNumericValue<T>(dictionary, key, defaultValue, value);
         } else {
@@ -74,7 +75,8 @@ class Helpers {
     // Indented dump of a reply, one tab per level; to the debug log when no builder is given.
     static void LogResponse(const hf::VariantDict& dictionary, int indentLevel = 0,
                             std::ostringstream* builder = nullptr);
-    static void LogValue(const hf::Variant& value, int indentLevel, std::ostringstream& builder, bool injectNewLine);
+    static void LogValue(const hf::Variant& value, int indentLevel, std::ostringstream& builder,
+                         bool injectNewLine);
     static void LogResponseList(const hf::VariantList& list, int indentLevel, std::ostringstream& builder);
 
     // 1970-01-01 00:00:00 UTC plus the whole seconds.
@@ -87,7 +89,8 @@ class Helpers {
             out = static_cast<T>(n);
             return true;
         } else {
-            if (n < std::int64_t(std::numeric_limits<T>::min()) || n > std::int64_t(std::numeric_limits<T>::max()))
+            if (n < std::int64_t(std::numeric_limits<T>::min()) ||
+                n > std::int64_t(std::numeric_limits<T>::max()))
                 return false;
             out = static_cast<T>(n);
             return true;

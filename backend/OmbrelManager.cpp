@@ -111,7 +111,8 @@ void OmbrelManager::Initialise() {
 
 std::shared_ptr<const HMACSHA1> OmbrelManager::GetHasher() const {
     if (!m_connectionConfig) return nullptr;
-    return std::make_shared<const HMACSHA1>(DeriveSigningKey(m_connectionConfig->AppSecretBytes.Bytes, c_controlBytes));
+    return std::make_shared<const HMACSHA1>(
+        DeriveSigningKey(m_connectionConfig->AppSecretBytes.Bytes, c_controlBytes));
 }
 
 void OmbrelManager::CreateRequestManager() {
@@ -139,7 +140,8 @@ void OmbrelManager::update() {
 }
 
 void OmbrelManager::Connect() {
-    std::shared_ptr<ConnectionConfig> registered = Core::ConfigManager::Instance().GetConfig<ConnectionConfig>();
+    std::shared_ptr<ConnectionConfig> registered =
+        Core::ConfigManager::Instance().GetConfig<ConnectionConfig>();
     Connect(registered ? registered : m_connectionConfig);
 }
 
@@ -184,7 +186,8 @@ void OmbrelManager::OnHandshakeCompleted(Request& r) {
     } else {
         address = a->asString();
         std::string why;
-        if (!IsAcceptedServerAddress(address, m_connectionConfig && m_connectionConfig->AllowInsecureLoopback, &why))
+        if (!IsAcceptedServerAddress(address, m_connectionConfig && m_connectionConfig->AllowInsecureLoopback,
+                                     &why))
             failure = "the returned address was refused: " + why;
     }
     m_lastHandshakeFailure = failure;
@@ -193,7 +196,7 @@ void OmbrelManager::OnHandshakeCompleted(Request& r) {
         if (m_connectionConfig) m_connectionConfig->ServerURL = address;
     } else {
         engine::Log::info("OmbrelManager: handshake failed (" + failure + "); retrying in " +
-                             std::to_string(int(m_reconnectRetryWait)) + " s");
+                          std::to_string(int(m_reconnectRetryWait)) + " s");
         m_nextReConnectTime = RealTimeSinceStart() + m_reconnectRetryWait;
     }
     m_handshakeRequest.reset();
@@ -226,7 +229,8 @@ void OmbrelManager::SetLanguageAcceptHeader(const std::string& content) {
 }
 
 void OmbrelManager::SetLanguageAcceptHeader(engine::SystemLanguage language) {
-    SetLanguageAcceptHeader(std::string(Core::SystemLanguageHeaderMappings::GetHeaderStringFromSystemLanguage(language)));
+    SetLanguageAcceptHeader(
+        std::string(Core::SystemLanguageHeaderMappings::GetHeaderStringFromSystemLanguage(language)));
 }
 
 namespace {
@@ -239,7 +243,8 @@ void runHandlers(std::vector<HandleRequestError>* list, Request& request) {
     }
 }
 template <typename K>
-void removeFirst(std::map<K, std::vector<HandleRequestError>>& map, K key, const HandleRequestError& handler) {
+void removeFirst(std::map<K, std::vector<HandleRequestError>>& map, K key,
+                 const HandleRequestError& handler) {
     const auto it = map.find(key);
     if (it == map.end()) return;
     auto& list = it->second;
@@ -311,7 +316,8 @@ std::string OmbrelAppHost::GetFilesPath() {
     return path;
 }
 
-void OmbrelAppHost::InstallCertificate(const std::string& certName, const std::string& filesPath, bool force) {
+void OmbrelAppHost::InstallCertificate(const std::string& certName, const std::string& filesPath,
+                                       bool force) {
     if (!onAndroid()) return;
     const std::filesystem::path file = std::filesystem::path(filesPath) / (certName + ".pem");
     if (engine::Files::exists(file) && !force) {

@@ -118,7 +118,8 @@ class OmbrelManager : public engine::Behaviour,
     float m_requestTimeout = 15.0f;
     bool m_connectAutomatically = true;
     engine::Ref<ForceUpgradeHandler> m_upgradeHandler;
-    std::string m_upgradeTitle = "APP MUST SET", m_upgradeBody = "APP MUST SET", m_upgradeButton = "APP MUST SET";
+    std::string m_upgradeTitle = "APP MUST SET", m_upgradeBody = "APP MUST SET",
+                m_upgradeButton = "APP MUST SET";
     std::string m_upgradeURL = "https://www.example.com";
     std::string m_languageAcceptHeader;
 
@@ -156,7 +157,8 @@ class OmbrelManager : public engine::Behaviour,
 // The Android host helper; does nothing on other platforms.
 class OmbrelAppHost {
   public:
-    OmbrelAppHost(const std::string& objectName, const std::string& serverAddress, const std::string& appName);
+    OmbrelAppHost(const std::string& objectName, const std::string& serverAddress,
+                  const std::string& appName);
     static std::string GetFilesPath();
     static void InstallCertificate(const std::string& certName, const std::string& filesPath, bool force);
 };

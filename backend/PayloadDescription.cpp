@@ -11,9 +11,11 @@ std::shared_ptr<PayloadDescription> PayloadDescription::CreateFromDataTree(const
     std::string guid, url, hash, alias;
     std::int32_t id = 0, version = 0;
     std::int64_t crc = 0;
-    if (!Helpers::TryGetTypedValue(dataTree, "guid", guid) || !Helpers::TryGetTypedValue(dataTree, "id", id) ||
-        !Helpers::TryGetTypedValue(dataTree, "url", url) || !Helpers::TryGetTypedValue(dataTree, "hash", hash) ||
-        !Helpers::TryGetTypedValue(dataTree, "alias", alias) || !Helpers::TryGetTypedValue(dataTree, "crc", crc) ||
+    if (!Helpers::TryGetTypedValue(dataTree, "guid", guid) ||
+        !Helpers::TryGetTypedValue(dataTree, "id", id) || !Helpers::TryGetTypedValue(dataTree, "url", url) ||
+        !Helpers::TryGetTypedValue(dataTree, "hash", hash) ||
+        !Helpers::TryGetTypedValue(dataTree, "alias", alias) ||
+        !Helpers::TryGetTypedValue(dataTree, "crc", crc) ||
         !Helpers::TryGetTypedValue(dataTree, "version", version))
         return nullptr;
     auto d = std::make_shared<PayloadDescription>();

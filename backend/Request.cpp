@@ -9,7 +9,9 @@
 namespace Tavlin::Ombrel {
 namespace {
 
-std::string boolText(bool b) { return b ? "True" : "False"; }
+std::string boolText(bool b) {
+    return b ? "True" : "False";
+}
 
 std::string floatText(float f) {
     char buf[32];
@@ -112,8 +114,9 @@ bool Request::IsSuccessful() const {
 }
 
 std::string Request::ToString() const {
-    return "[Request: VerifyMessage=" + boolText(m_verifyMessage) + ", RequiresSession=" + boolText(m_requiresSession) +
-           ", URL=" + URL + ", Status=" + (Status ? Status->ToString() : std::string()) +
+    return "[Request: VerifyMessage=" + boolText(m_verifyMessage) +
+           ", RequiresSession=" + boolText(m_requiresSession) + ", URL=" + URL +
+           ", Status=" + (Status ? Status->ToString() : std::string()) +
            ", IsComplete=" + boolText(IsComplete) + ", IsSuccessful=" + boolText(IsSuccessful()) +
            ", User=" + std::to_string(user ? user->OmbrelID : -1) + ", StartTime=" + floatText(StartTime) +
            ", EndTime=" + floatText(EndTime) + ", RunTime=" + floatText(RunTime()) + "]";

@@ -17,7 +17,18 @@ namespace Tavlin::Ombrel {
 
 // The backend's "code" numbers. The library itself makes None, ServiceUnavailable, Unknown,
 // HTTPUnhandled and OmbrelTimeOut.
-HF_ENUM(Error, std::int32_t, None = 0, ServiceUnavailable = 503, Unknown = 1000, InternalError = 1001, InvalidSession = 1100, ExpiredSession = 1101, OldAppVersion = 1150, InvalidFacebookToken = 1201, InvalidGoogleToken = 1210, ChallengeNotFound = 1301, ChallengeUpdateError = 1302, StorePurchaseInvalid = 1500, StorePurchasePending = 1501, StorePurchaseNoCurrency = 1502, UserBanned = 5005, EmailAlreadyExists = 20001, LoginIncorrect = 20002, EmailNotRegistered = 20003, AuthTokenExpired = 20004, UserStateConflicted = 30001, RewardNotValid = 30010, RewardAlreadyClaimed = 30011, GameCenterAlreadyExists = 40001, LoginFailed = 50001, BindFailed = 50002, CreateAccountFailed = 50003, UpgradeAccountFailed = 50004, CodeNotFound = 60001, CodeUsed = 60002, CodeExpired = 60003, CodeBadJSON = 70001, MatchInvalidMatch = 80001, MatchInvalidLeaderboard = 80002, MatchInvalidOpponent = 80003, MatchInvalidResult = 80004, MatchIncorrectHost = 80005, LeaderboardScoreNotANumber = 100001, HTTPUnhandled = 1000001, OmbrelTimeOut = 1000002)
+HF_ENUM(Error, std::int32_t, None = 0, ServiceUnavailable = 503, Unknown = 1000, InternalError = 1001,
+        InvalidSession = 1100, ExpiredSession = 1101, OldAppVersion = 1150, InvalidFacebookToken = 1201,
+        InvalidGoogleToken = 1210, ChallengeNotFound = 1301, ChallengeUpdateError = 1302,
+        StorePurchaseInvalid = 1500, StorePurchasePending = 1501, StorePurchaseNoCurrency = 1502,
+        UserBanned = 5005, EmailAlreadyExists = 20001, LoginIncorrect = 20002, EmailNotRegistered = 20003,
+        AuthTokenExpired = 20004, UserStateConflicted = 30001, RewardNotValid = 30010,
+        RewardAlreadyClaimed = 30011, GameCenterAlreadyExists = 40001, LoginFailed = 50001,
+        BindFailed = 50002, CreateAccountFailed = 50003, UpgradeAccountFailed = 50004, CodeNotFound = 60001,
+        CodeUsed = 60002, CodeExpired = 60003, CodeBadJSON = 70001, MatchInvalidMatch = 80001,
+        MatchInvalidLeaderboard = 80002, MatchInvalidOpponent = 80003, MatchInvalidResult = 80004,
+        MatchIncorrectHost = 80005, LeaderboardScoreNotANumber = 100001, HTTPUnhandled = 1000001,
+        OmbrelTimeOut = 1000002)
 
 HF_ENUM(OmbrelLogLevel, int, Off = 0, Informational = 1, Full = 2)
 

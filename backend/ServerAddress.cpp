@@ -25,7 +25,8 @@ bool IsLoopbackHost(std::string_view host) {
     std::size_t at = 0;
     while (at <= host.size()) {
         const auto dot = host.find('.', at);
-        const std::string_view part = host.substr(at, dot == std::string_view::npos ? std::string_view::npos : dot - at);
+        const std::string_view part =
+            host.substr(at, dot == std::string_view::npos ? std::string_view::npos : dot - at);
         if (!allDigits(part) || part.size() > 3 || std::stoi(std::string(part)) > 255) return false;
         ++parts;
         if (dot == std::string_view::npos) break;
@@ -36,7 +37,8 @@ bool IsLoopbackHost(std::string_view host) {
 
 bool IsAcceptedServerAddress(std::string_view address, bool allowInsecureLoopback, std::string* why) {
     for (char c : address)
-        if (static_cast<unsigned char>(c) <= 32 || c == 127) return refuse(why, "the address holds blanks or control characters");
+        if (static_cast<unsigned char>(c) <= 32 || c == 127)
+            return refuse(why, "the address holds blanks or control characters");
     bool https = false;
     std::string_view rest;
     if (address.starts_with("https://")) {

@@ -8,6 +8,7 @@ namespace Tavlin::Ombrel {
 
 bool IsLoopbackHost(std::string_view host);
 // False with the reason in `why` (when given) for an address the client refuses.
-bool IsAcceptedServerAddress(std::string_view address, bool allowInsecureLoopback, std::string* why = nullptr);
+bool IsAcceptedServerAddress(std::string_view address, bool allowInsecureLoopback,
+                             std::string* why = nullptr);
 
 }  // namespace Tavlin::Ombrel

@@ -11,7 +11,8 @@ bool endsWithIgnoringCase(std::string_view text, std::string_view suffix) {
     if (text.size() < suffix.size()) return false;
     const std::string_view tail = text.substr(text.size() - suffix.size());
     for (std::size_t i = 0; i < suffix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(tail[i])) != std::tolower(static_cast<unsigned char>(suffix[i])))
+        if (std::tolower(static_cast<unsigned char>(tail[i])) !=
+            std::tolower(static_cast<unsigned char>(suffix[i])))
             return false;
     return true;
 }
@@ -61,7 +62,8 @@ WWWDownloader::~WWWDownloader() {
 }
 
 std::shared_ptr<WWWDownload> WWWDownloader::DownloadPayload(const PayloadDescription& payloadDescription,
-                                                            std::any context, OnDownloadFinished onDownloadFinished) {
+                                                            std::any context,
+                                                            OnDownloadFinished onDownloadFinished) {
     std::shared_ptr<WWWDownload> download;
     if (endsWithIgnoringCase(payloadDescription.URL, engine::ContentBundleCache::kBundleExtension))
         download = WWWDownload::Bundle(engine::ContentBundleCache::current().loadFromCacheOrDownload(

@@ -41,9 +41,10 @@ class WWWDownloader : public engine::Behaviour {
     ~WWWDownloader() override;
     using OnDownloadFinished = std::function<void(const std::any& context, WWWDownload& download)>;
 
-    std::shared_ptr<WWWDownload> DownloadPayload(const PayloadDescription& payloadDescription, std::any context,
-                                                 OnDownloadFinished onDownloadFinished);
-    void DownloadWWW(std::shared_ptr<WWWDownload> download, std::any context, OnDownloadFinished onDownloadFinished);
+    std::shared_ptr<WWWDownload> DownloadPayload(const PayloadDescription& payloadDescription,
+                                                 std::any context, OnDownloadFinished onDownloadFinished);
+    void DownloadWWW(std::shared_ptr<WWWDownload> download, std::any context,
+                     OnDownloadFinished onDownloadFinished);
 
   private:
     engine::Routine DoWWWDownload(std::shared_ptr<WWWDownload> download, std::any context,

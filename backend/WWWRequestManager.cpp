@@ -1,7 +1,7 @@
 #include "backend/WWWRequestManager.h"
 
-#include <openssl/evp.h>
 #include <openssl/core_names.h>
+#include <openssl/evp.h>
 #include <openssl/params.h>
 #include <openssl/rand.h>
 
@@ -40,8 +40,10 @@ HMACSHA1::HMACSHA1(std::string key) : m_key(std::move(key)) {
     EVP_MAC_CTX* ctx = mac ? EVP_MAC_CTX_new(mac) : nullptr;
     EVP_MAC_free(mac);
     char digest[] = "SHA1";
-    const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string("digest", digest, 0), OSSL_PARAM_construct_end()};
-    if (ctx && EVP_MAC_init(ctx, reinterpret_cast<const unsigned char*>(m_key.data()), m_key.size(), params) == 1) {
+    const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string("digest", digest, 0),
+                                 OSSL_PARAM_construct_end()};
+    if (ctx &&
+        EVP_MAC_init(ctx, reinterpret_cast<const unsigned char*>(m_key.data()), m_key.size(), params) == 1) {
         m_keyed = ctx;
     } else {
         EVP_MAC_CTX_free(ctx);
@@ -56,13 +58,15 @@ std::array<std::uint8_t, 20> HMACSHA1::ComputeHash(std::string_view message) con
     std::array<std::uint8_t, 20> out{};
     EVP_MAC_CTX* ctx = m_keyed ? EVP_MAC_CTX_dup(static_cast<EVP_MAC_CTX*>(m_keyed)) : nullptr;
     std::size_t len = 0;
-    if (ctx && EVP_MAC_update(ctx, reinterpret_cast<const unsigned char*>(message.data()), message.size()) == 1)
+    if (ctx &&
+        EVP_MAC_update(ctx, reinterpret_cast<const unsigned char*>(message.data()), message.size()) == 1)
         EVP_MAC_final(ctx, out.data(), &len, out.size());
     EVP_MAC_CTX_free(ctx);
     return out;
 }
 
-std::string DeriveSigningKey(const std::vector<std::uint8_t>& secret, const std::array<std::uint8_t, 16>& control) {
+std::string DeriveSigningKey(const std::vector<std::uint8_t>& secret,
+                             const std::array<std::uint8_t, 16>& control) {
     std::vector<std::uint8_t> b(secret.size(), 0);
     for (std::size_t i = 0; i < secret.size() && i < control.size(); ++i) b[i] = secret[i] ^ control[i];
     return LowerHex(b.data(), b.size());
@@ -71,7 +75,8 @@ std::string DeriveSigningKey(const std::vector<std::uint8_t>& secret, const std:
 // ---- transport
 
 WWWRequestManager::WWWRequestManager(std::shared_ptr<ConnectionConfig> config,
-                                     std::shared_ptr<const HMACSHA1> hashingAlgo, IRequestErrorHandler* errorHandler)
+                                     std::shared_ptr<const HMACSHA1> hashingAlgo,
+                                     IRequestErrorHandler* errorHandler)
     : m_connectionConfig(std::move(config)),
       m_hasher(std::move(hashingAlgo)),
       m_errorHandler(errorHandler),
@@ -157,7 +162,8 @@ void WWWRequestManager::SendRequest(std::shared_ptr<Request> r) {
             body += '"';
         }
         body += '}';
-        if (LogLevel >= OmbrelLogLevel::Informational) engine::Log::info(fmt("WWWRequestManager Sending Request: {0}", url));
+        if (LogLevel >= OmbrelLogLevel::Informational)
+            engine::Log::info(fmt("WWWRequestManager Sending Request: {0}", url));
         if (LogLevel >= OmbrelLogLevel::Full)
             engine::Log::info(fmt("JSON Request: {0}", std::to_string(body.size()) + " bytes"));
         pair.web = engine::HttpService::current().post(url, std::move(body), s_headers);
@@ -178,7 +184,8 @@ void WWWRequestManager::UpdateRequests() {
             ++kept;
         }
     }
-    for (std::size_t i = n; i < m_activeRequests.size(); ++i) m_activeRequests[kept++] = std::move(m_activeRequests[i]);
+    for (std::size_t i = n; i < m_activeRequests.size(); ++i)
+        m_activeRequests[kept++] = std::move(m_activeRequests[i]);
     m_activeRequests.resize(kept);
 }
 
@@ -215,21 +222,24 @@ bool WWWRequestManager::ProcessPossiblyCompletedResponse(Active& slot, float now
     }
     if (!timedOut && pair.web) {
         const auto& headers = pair.web->responseHeaders();
-        if (const auto it = headers.find(c_statusHeaderKey); it != headers.end()) status.SetStatusFromHeader(it->second);
+        if (const auto it = headers.find(c_statusHeaderKey); it != headers.end())
+            status.SetStatusFromHeader(it->second);
     }
     // The request may be released by its own callback; keep it for the handlers.
     std::shared_ptr<Request> keep = pair.request;
     request.Complete(std::move(status), std::move(reply));
     if (m_errorHandler) m_errorHandler->HandleErrors(request);
     if (LogLevel >= OmbrelLogLevel::Informational) {
-        engine::Log::info("WWWRequestManager Response Received: " + (pair.web ? pair.web->url() : request.URL) +
-                          ", Time: " + std::to_string(request.RunTime()));
+        engine::Log::info(
+            "WWWRequestManager Response Received: " + (pair.web ? pair.web->url() : request.URL) +
+            ", Time: " + std::to_string(request.RunTime()));
         engine::Log::info(fmt("Final request: {0}", request.ToString()));
         if (!timedOut) {
             if (!error.empty())
                 engine::Log::info(fmt("Error: {0}", error));
             else if (LogLevel >= OmbrelLogLevel::Full && pair.web)
-                engine::Log::info(fmt("JSON Response: {0}", std::to_string(pair.web->text().size()) + " bytes"));
+                engine::Log::info(
+                    fmt("JSON Response: {0}", std::to_string(pair.web->text().size()) + " bytes"));
         }
     }
     if (timedOut && pair.web) pair.web->dispose();

@@ -37,7 +37,8 @@ class HMACSHA1 {
 
 // The signing key text: secret[i] XOR control[i] for i below 16 and the secret's length, zero
 // from position 16 on (the peer derives the same), every byte as two lower-case hex digits.
-std::string DeriveSigningKey(const std::vector<std::uint8_t>& secret, const std::array<std::uint8_t, 16>& control);
+std::string DeriveSigningKey(const std::vector<std::uint8_t>& secret,
+                             const std::array<std::uint8_t, 16>& control);
 
 // Lower-case hex of the bytes.
 std::string LowerHex(const std::uint8_t* bytes, std::size_t n);

@@ -48,7 +48,8 @@ struct Setup {
         config->AppSecretBytes.Bytes = std::vector<std::uint8_t>(20, 0x5A);
         config->ServerURL = backend.url() + "/api";
         std::array<std::uint8_t, 16> control{};
-        auto hasher = std::make_shared<const HMACSHA1>(DeriveSigningKey(config->AppSecretBytes.Bytes, control));
+        auto hasher =
+            std::make_shared<const HMACSHA1>(DeriveSigningKey(config->AppSecretBytes.Bytes, control));
         transport = std::make_unique<WWWRequestManager>(config, hasher, &handler);
         transport->SetRequestTimeout(15.0f);
         for (int i = 0; i < kRequests; ++i) bodies.push_back(transport->BuildBody(*makeRequest(i, nullptr)));
@@ -154,7 +155,8 @@ void IdlePollFrame(benchmark::State& state) {
         for (int rep = 0; rep < 9; ++rep) {
             const auto t0 = Clock::now();
             for (int i = 0; i < 20000; ++i) eng.step();
-            best = std::min(best, std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / 20000);
+            best =
+                std::min(best, std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / 20000);
         }
         return best;
     };

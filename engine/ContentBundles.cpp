@@ -53,7 +53,8 @@ std::optional<ContentBundle> ContentBundleCache::decode(std::string_view bytes) 
     const auto firstEnd = bytes.find('\n');
     if (bytes.substr(0, firstEnd) != kMagic) return std::nullopt;
     ContentBundle bundle;
-    std::string_view rest = firstEnd == std::string_view::npos ? std::string_view() : bytes.substr(firstEnd + 1);
+    std::string_view rest =
+        firstEnd == std::string_view::npos ? std::string_view() : bytes.substr(firstEnd + 1);
     while (!rest.empty()) {
         const auto end = rest.find('\n');
         const std::string_view line = rest.substr(0, end);
@@ -78,7 +79,8 @@ void ContentBundleCache::clearCache() {
     std::filesystem::remove_all(Engine::current().config().temporaryCachePath / "bundles", ec);
 }
 
-std::filesystem::path ContentBundleCache::diskPath(std::string_view url, int version, std::uint32_t crc) const {
+std::filesystem::path ContentBundleCache::diskPath(std::string_view url, int version,
+                                                   std::uint32_t crc) const {
     // The address by two independent checksums, so two addresses rarely share a name; the
     // bytes are checked against the CRC again whenever the file is read.
     const uLong a = ::adler32(::adler32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(url.data()),
@@ -88,8 +90,10 @@ std::filesystem::path ContentBundleCache::diskPath(std::string_view url, int ver
     return Engine::current().config().temporaryCachePath / "bundles" / name;
 }
 
-std::shared_ptr<BundleRequest> ContentBundleCache::loadFromCacheOrDownload(std::string_view url, int version) {
-    if (isWebAddress(url) && served_.find(url) == served_.end()) return loadFromCacheOrDownload(url, version, 0);
+std::shared_ptr<BundleRequest> ContentBundleCache::loadFromCacheOrDownload(std::string_view url,
+                                                                           int version) {
+    if (isWebAddress(url) && served_.find(url) == served_.end())
+        return loadFromCacheOrDownload(url, version, 0);
     auto request = std::make_shared<BundleRequest>();
     request->url_ = std::string(url);
     request->version_ = version;
@@ -132,8 +136,9 @@ std::shared_ptr<BundleRequest> ContentBundleCache::loadFromCacheOrDownload(std::
         return request;
     }
     // A copy kept on disk by an earlier fetch, read again only when its bytes still check.
-    if (const auto bytes = Files::exists(diskPath(url, version, crc)) ? Files::readAll(diskPath(url, version, crc))
-                                                                      : std::nullopt) {
+    if (const auto bytes = Files::exists(diskPath(url, version, crc))
+                               ? Files::readAll(diskPath(url, version, crc))
+                               : std::nullopt) {
         if (crc32(*bytes) == crc) {
             if (auto bundle = decode(*bytes)) {
                 request->pending_ = std::make_shared<const ContentBundle>(std::move(*bundle));

@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,7 +56,7 @@ class BundleRequest {
     int framesTotal_ = 1;
     int framesLeft_ = 1;
     std::uint32_t crc_ = 0;
-    std::shared_ptr<WebRequest> web_;  // an http(s) fetch in flight
+    std::shared_ptr<WebRequest> web_;         // an http(s) fetch in flight
     std::shared_ptr<BundleRequest> follows_;  // the same bundle's fetch that this one waits for
 };
 
@@ -82,7 +82,8 @@ class ContentBundleCache : public Service {
     std::shared_ptr<BundleRequest> loadFromCacheOrDownload(std::string_view url, int version);
     // The same keyed by the CRC too; a second request for a bundle being fetched waits for that
     // fetch instead of making its own.
-    std::shared_ptr<BundleRequest> loadFromCacheOrDownload(std::string_view url, int version, std::uint32_t crc);
+    std::shared_ptr<BundleRequest> loadFromCacheOrDownload(std::string_view url, int version,
+                                                           std::uint32_t crc);
 
     // The far side: the address delivers the bundle over `frames` frames (at least 1).
     void serve(std::string url, ContentBundle bundle, int frames = 1);

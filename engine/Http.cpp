@@ -63,7 +63,8 @@ std::size_t WebRequest::onHeader(char* data, std::size_t size, std::size_t n, vo
         const auto blank = line.find(' ');
         r.status_ = 0;
         if (blank != std::string_view::npos)
-            for (std::size_t i = blank + 1; i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])); ++i)
+            for (std::size_t i = blank + 1;
+                 i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])); ++i)
                 r.status_ = r.status_ * 10 + (line[i] - '0');
     } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
         r.headers_[lower(trim(line.substr(0, colon)))] = std::string(trim(line.substr(colon + 1)));
@@ -80,7 +81,8 @@ HttpService& HttpService::current() {
 HttpService::HttpService() : clock_(std::make_shared<SteadyRealTime>()) {
     globalInit();
     multi_ = curl_multi_init();
-    if (multi_) curl_multi_setopt(static_cast<CURLM*>(multi_), CURLMOPT_MAX_HOST_CONNECTIONS, kMaxHostConnections);
+    if (multi_)
+        curl_multi_setopt(static_cast<CURLM*>(multi_), CURLMOPT_MAX_HOST_CONNECTIONS, kMaxHostConnections);
 }
 
 HttpService::~HttpService() {
@@ -112,7 +114,8 @@ std::shared_ptr<WebRequest> HttpService::get(std::string url, const HttpHeaders&
     return start(std::move(url), nullptr, headers);
 }
 
-std::shared_ptr<WebRequest> HttpService::start(std::string url, std::string* body, const HttpHeaders& headers) {
+std::shared_ptr<WebRequest> HttpService::start(std::string url, std::string* body,
+                                               const HttpHeaders& headers) {
     std::shared_ptr<WebRequest> r(new WebRequest());
     r->url_ = std::move(url);
     CURL* easy = curl_easy_init();
@@ -176,15 +179,16 @@ void HttpService::poll() {
         if (msg->msg != CURLMSG_DONE) continue;
         CURL* easy = msg->easy_handle;
         const CURLcode result = msg->data.result;
-        const auto it = std::find_if(running_.begin(), running_.end(),
-                                     [&](const auto& p) { return p->easy_ == easy; });
+        const auto it =
+            std::find_if(running_.begin(), running_.end(), [&](const auto& p) { return p->easy_ == easy; });
         curl_multi_remove_handle(multi, easy);
         if (it == running_.end()) continue;
         std::shared_ptr<WebRequest> r = *it;
         running_.erase(it);
         r->owner_ = nullptr;
         if (result != CURLE_OK) {
-            r->error_ = r->errorBuffer_[0] ? std::string(r->errorBuffer_) : std::string(curl_easy_strerror(result));
+            r->error_ =
+                r->errorBuffer_[0] ? std::string(r->errorBuffer_) : std::string(curl_easy_strerror(result));
             if (r->error_.empty()) r->error_ = "transfer failed";
         }
         r->done_ = true;

@@ -79,9 +79,11 @@ TEST(BackendSettingsFile, AnInvalidFileStopsEveryBootingCommandWithExit2) {
     for (const std::string command : {"backend ping", "play --runs 1", "menu", "run --frames 1"}) {
         const auto r = run(command + " --backend-config " + bad.string(), dir.path());
         EXPECT_EQ(r.status, 2) << command << "\n" << r.out;
-        EXPECT_NE(r.err.find("backend settings " + bad.string() + ": "), std::string::npos) << command << r.err;
+        EXPECT_NE(r.err.find("backend settings " + bad.string() + ": "), std::string::npos)
+            << command << r.err;
     }
-    const auto missing = run("play --runs 1 --backend-config " + (dir.path() / "none.json").string(), dir.path());
+    const auto missing =
+        run("play --runs 1 --backend-config " + (dir.path() / "none.json").string(), dir.path());
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find("no such file"), std::string::npos) << missing.err;
     // The data dir's own file is read too.

@@ -112,7 +112,8 @@ TEST_F(ConnectionManagerTest, FailedHandshakesAreRetriedTenSecondsLater) {
             clock->advance(0.2);
         }
         ++expected;
-        ASSERT_TRUE(pump([&] { return backend.count("/base/handshake") == expected && !m.HandshakeRequest(); }));
+        ASSERT_TRUE(
+            pump([&] { return backend.count("/base/handshake") == expected && !m.HandshakeRequest(); }));
         EXPECT_FALSE(m.IsReady());
         EXPECT_FALSE(m.LastHandshakeFailure().empty());
         EXPECT_EQ(m.m_connectionConfig->ServerURL, backend.url() + "/base");
@@ -126,7 +127,8 @@ TEST_F(ConnectionManagerTest, FailedHandshakesAreRetriedTenSecondsLater) {
 
 TEST_F(ConnectionManagerTest, AHungHandshakeTimesOutAndIsRetried) {
     setNetwork(Status::Online);
-    backend.reply("/base/handshake", {200, handshakeReply(backend.url() + "/api"), "application/json", 0, true});
+    backend.reply("/base/handshake",
+                  {200, handshakeReply(backend.url() + "/api"), "application/json", 0, true});
     auto& m = makeManager(fakeSettings());
     ASSERT_TRUE(pump([&] { return backend.inHandler() == 1; }));
     clock->advance(15.1);
@@ -281,7 +283,8 @@ TEST_F(ConnectionManagerTest, ForceDisconnectTwiceTurnsAutomaticConnectionBackOn
 TEST_F(ConnectionManagerTest, DownloadsRouteBundlesToTheCacheAndOtherFilesToAPlainGet) {
     auto& m = makeManager(fakeSettings());
     (void)m;
-    const std::string pack = engine::ContentBundleCache::encode(engine::ContentBundle{{{"splash", "DLC/splash"}}});
+    const std::string pack =
+        engine::ContentBundleCache::encode(engine::ContentBundle{{{"splash", "DLC/splash"}}});
     backend.reply("/files/a.HFPACK", {200, pack, "application/octet-stream"});
     backend.reply("/files/notes.txt", {200, "hello", "text/plain"});
     PayloadDescription bundle;

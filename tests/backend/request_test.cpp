@@ -1,14 +1,17 @@
+#include "backend/Request.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
 #include <string>
 
+#include "backend/AsyncOmbrelOperation.h"
 #include "backend/Helpers.h"
 #include "backend/PayloadDescription.h"
-#include "backend/Request.h"
 #include "core/util/Json.h"
 #include "engine/Http.h"
+#include "engine/Object.h"
 #include "support/EngineFixture.h"
 
 namespace hftest {
@@ -94,7 +97,7 @@ TEST(RequestStatusTest, ErrorObjectCases) {
         {R"({"code":"1001","message":"as text"})", Error::None, "as text"},
         {R"({"message":"no code"})", Error::None, "no code"},
         {R"({"code":1150})", Error::OldAppVersion, nullptr},
-        {R"({"code":1e3})", Error::Unknown, nullptr},  // a double that rounds to 1000
+        {R"({"code":1e3})", Error::Unknown, nullptr},          // a double that rounds to 1000
         {R"({"code":99999999999})", Error::Unknown, nullptr},  // out of 32-bit range: the default
     };
     for (const auto& c : cases) {
@@ -163,22 +166,25 @@ TEST(HelpersTest, LogResponseIndentsByTabsAndBracesLists) {
 }
 
 TEST(PayloadDescriptionTest, ReadsAllSevenKeysAndKeepsTheLow32BitsOfTheCrc) {
-    const auto tree = Tavlin::Core::Json::Deserialize(
-                          R"({"guid":"g-1","id":3,"url":"https://cdn.example.test/a.hfpack","hash":"h","alias":"Zoë","crc":4294967301,"version":9})")
-                          .asDict();
+    const auto tree =
+        Tavlin::Core::Json::Deserialize(
+            R"({"guid":"g-1","id":3,"url":"https://cdn.example.test/a.hfpack","hash":"h","alias":"Zoë","crc":4294967301,"version":9})")
+            .asDict();
     const auto d = PayloadDescription::CreateFromDataTree(tree);
     ASSERT_TRUE(d);
     EXPECT_EQ(d->CRC, 5u);
     EXPECT_EQ(d->Version, 9);
     EXPECT_EQ(d->ID, 3);
     EXPECT_EQ(d->Alias, "Zoë");
-    EXPECT_EQ(d->ToString(),
-              "[PayloadDescription: GUID=g-1, Alias=Zoë, URL=https://cdn.example.test/a.hfpack, Hash=h, ID=3]");
+    EXPECT_EQ(
+        d->ToString(),
+        "[PayloadDescription: GUID=g-1, Alias=Zoë, URL=https://cdn.example.test/a.hfpack, Hash=h, ID=3]");
     const auto again = PayloadDescription::CreateFromDataTree(d->ToDataTree());
     ASSERT_TRUE(again);
     EXPECT_EQ(again->ToDataTree(), d->ToDataTree());
-    EXPECT_EQ(Tavlin::Core::Json::Serialize(hf::Variant(d->ToDataTree())),
-              R"({"guid":"g-1","id":3,"url":"https://cdn.example.test/a.hfpack","hash":"h","alias":"Zo\u00eb","crc":5,"version":9})");
+    EXPECT_EQ(
+        Tavlin::Core::Json::Serialize(hf::Variant(d->ToDataTree())),
+        R"({"guid":"g-1","id":3,"url":"https://cdn.example.test/a.hfpack","hash":"h","alias":"Zo\u00eb","crc":5,"version":9})");
 }
 
 TEST(PayloadDescriptionTest, AMissingOrMistypedKeyGivesNone) {
@@ -189,8 +195,49 @@ TEST(PayloadDescriptionTest, AMissingOrMistypedKeyGivesNone) {
         R"({"guid":7,"id":3,"url":"u","hash":"h","alias":"a","crc":1,"version":1})",
     };
     for (const char* json : bad)
-        EXPECT_EQ(PayloadDescription::CreateFromDataTree(Tavlin::Core::Json::Deserialize(json).asDict()), nullptr)
+        EXPECT_EQ(PayloadDescription::CreateFromDataTree(Tavlin::Core::Json::Deserialize(json).asDict()),
+                  nullptr)
             << json;
+}
+
+}  // namespace
+}  // namespace hftest
+
+namespace hftest {
+namespace {
+
+class Waiter : public engine::Behaviour {
+    HF_BEHAVIOUR(Waiter, engine::Behaviour)
+
+  public:
+    bool finished = false;
+    engine::Routine waitOn(std::shared_ptr<AsyncOmbrelOperation<bool>> op) {
+        co_await AsyncOmbrelOperation<bool>::Wait(op);
+        finished = true;
+    }
+};
+
+TEST_F(RequestTest, AnOperationIsSuccessfulByItsRequestAndItsWaitEndsOnCompletion) {
+    auto noRequest = std::make_shared<AsyncOmbrelOperation<bool>>();
+    EXPECT_FALSE(noRequest->IsSuccessful());
+    noRequest->Complete(true);
+    EXPECT_TRUE(noRequest->IsSuccessful());
+    EXPECT_TRUE(noRequest->Data);
+
+    auto request = std::make_shared<Request>("/x");
+    auto failed = std::make_shared<AsyncOmbrelOperation<bool>>(request);
+    request->Complete(RequestStatus(Error::Unknown, "down"), std::nullopt);
+    failed->Complete(false);
+    EXPECT_FALSE(failed->IsSuccessful());
+
+    auto pending = std::make_shared<AsyncOmbrelOperation<bool>>();
+    auto& w = engine::GameObject::create("waiter").addComponent<Waiter>();
+    w.startRoutine(w.waitOn(pending));
+    runFrames(5);
+    EXPECT_FALSE(w.finished);
+    pending->Complete(true);
+    runFrames(2);
+    EXPECT_TRUE(w.finished);
 }
 
 }  // namespace

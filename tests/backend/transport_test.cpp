@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "backend/BackendFixture.h"
 #include "backend/OmbrelManager.h"
 #include "backend/WWWRequestManager.h"
-#include "backend/BackendFixture.h"
 #include "core/util/Json.h"
 
 namespace hftest {
@@ -181,9 +181,24 @@ TEST_F(TransportTest, ReplyCases) {
         bool successful;
         bool hasReply;
     } cases[] = {
-        {"backend error", {200, R"({"error":{"code":1001,"message":"boom"}})"}, 200, Error::InternalError, false, true},
-        {"error with status", {500, R"({"error":{"code":1001,"message":"boom"}})"}, 500, Error::InternalError, false, true},
-        {"unknown code", {200, R"({"error":{"code":4242,"message":"odd"}})"}, 200, Error::Unknown, false, true},
+        {"backend error",
+         {200, R"({"error":{"code":1001,"message":"boom"}})"},
+         200,
+         Error::InternalError,
+         false,
+         true},
+        {"error with status",
+         {500, R"({"error":{"code":1001,"message":"boom"}})"},
+         500,
+         Error::InternalError,
+         false,
+         true},
+        {"unknown code",
+         {200, R"({"error":{"code":4242,"message":"odd"}})"},
+         200,
+         Error::Unknown,
+         false,
+         true},
         {"code as text", {200, R"({"error":{"code":"1001"}})"}, 200, Error::None, true, true},
         {"404 without error", {404, "{}"}, 404, Error::HTTPUnhandled, false, true},
         {"not JSON", {200, "<html>busy</html>", "text/html"}, 200, Error::Unknown, false, false},

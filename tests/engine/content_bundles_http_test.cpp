@@ -21,7 +21,8 @@ class ContentBundlesHttpTest : public EngineFixture {
   protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        bytes = ContentBundleCache::encode(ContentBundle{{{"splash", "DLC/splash"}, {"axe", "DLC/weapons/axe"}}});
+        bytes =
+            ContentBundleCache::encode(ContentBundle{{{"splash", "DLC/splash"}, {"axe", "DLC/weapons/axe"}}});
         crc = ContentBundleCache::crc32(bytes);
         backend.reply("/packs/a.hfpack", {200, bytes, "application/octet-stream"});
         url = backend.url() + "/packs/a.hfpack";
@@ -36,7 +37,9 @@ class ContentBundlesHttpTest : public EngineFixture {
         const auto folder = eng().config().temporaryCachePath / "bundles";
         std::error_code ec;
         std::size_t n = 0;
-        for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator(); ++it) ++n;
+        for (auto it = std::filesystem::directory_iterator(folder, ec);
+             !ec && it != std::filesystem::directory_iterator(); ++it)
+            ++n;
         return n;
     }
 

@@ -3,10 +3,10 @@
 #include <httplib.h>
 
 #include <cctype>
+#include <stdexcept>
 
 #include "engine/Engine.h"
 #include "engine/Http.h"
-#include <stdexcept>
 
 namespace hftest {
 namespace {
@@ -37,7 +37,8 @@ FakeBackend::FakeBackend() : server_(std::make_unique<httplib::Server>()) {
             if (r.hang)
                 changed_.wait(lock, [&] { return stopping_ || releaseGeneration_ != generation; });
             else if (r.delaySeconds > 0)
-                changed_.wait_for(lock, std::chrono::duration<double>(r.delaySeconds), [&] { return stopping_; });
+                changed_.wait_for(lock, std::chrono::duration<double>(r.delaySeconds),
+                                  [&] { return stopping_; });
             --inHandler_;
         }
         changed_.notify_all();

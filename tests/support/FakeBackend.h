@@ -12,14 +12,13 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <functional>
 
 namespace httplib {
 class Server;
@@ -34,8 +33,8 @@ struct FakeReply {
     int status = 200;
     std::string body = "{}";
     std::string contentType = "application/json";
-    double delaySeconds = 0;     // real seconds before the reply
-    bool hang = false;           // no reply until releaseHangs() (or the server stops)
+    double delaySeconds = 0;       // real seconds before the reply
+    bool hang = false;             // no reply until releaseHangs() (or the server stops)
     bool closeConnection = false;  // the headers promise more than is sent, then the line drops
 };
 
