@@ -82,7 +82,9 @@ void WWWDownloader::DownloadWWW(std::shared_ptr<WWWDownload> download, std::any 
 
 engine::Routine WWWDownloader::DoWWWDownload(std::shared_ptr<WWWDownload> download, std::any context,
                                              OnDownloadFinished onDownloadFinished) {
-    co_await engine::until([download] { return download->isDone(); });
+    // A frame at a time: no capturing temporary inside the co_await (g++ 12 destroys such a
+    // temporary twice, which released the download early).
+    while (!download->isDone()) co_await engine::nextFrame();
     if (onDownloadFinished) onDownloadFinished(context, *download);
 }
 
