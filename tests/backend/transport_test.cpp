@@ -321,3 +321,23 @@ TEST_F(TransportTest, NoSecretOrBodyReachesTheLog) {
 
 }  // namespace
 }  // namespace hftest
+
+namespace hftest {
+namespace {
+
+TEST_F(TransportTest, AnHttpsPeerWhoseCertificateIsNotTrustedIsRefused) {
+    FakeBackend untrusted(true);
+    untrusted.reply("/api/x", {200, "{}"});
+    config->ServerURL = untrusted.url() + "/api";
+    ASSERT_EQ(config->ServerURL.rfind("https://", 0), 0u);
+    Outcome out;
+    send("/x", out);
+    ASSERT_TRUE(waitFor(out));
+    EXPECT_EQ(out.status->OmbrelError, Error::Unknown);
+    EXPECT_NE(out.status->Description.value_or("").find("certificate"), std::string::npos)
+        << out.status->Description.value_or("");
+    EXPECT_TRUE(untrusted.requests().empty()) << "nothing was sent over the unverified connection";
+}
+
+}  // namespace
+}  // namespace hftest

@@ -1,6 +1,8 @@
 #include "support/FakeBackend.h"
 
 #include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 
 #include <cctype>
 #include <stdexcept>
@@ -16,9 +18,29 @@ std::string lower(std::string s) {
     return s;
 }
 
+// A throw-away certificate for 127.0.0.1, signed by its own key.
+std::unique_ptr<httplib::Server> makeTlsServer() {
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* cert = X509_new();
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), 0);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+    X509_set_pubkey(cert, key);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"),
+                               -1, -1, 0);
+    X509_set_issuer_name(cert, name);
+    X509_sign(cert, key, EVP_sha256());
+    auto server = std::make_unique<httplib::SSLServer>(cert, key);
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    return server;
+}
+
 }  // namespace
 
-FakeBackend::FakeBackend() : server_(std::make_unique<httplib::Server>()) {
+FakeBackend::FakeBackend(bool selfSignedTls)
+    : server_(selfSignedTls ? makeTlsServer() : std::make_unique<httplib::Server>()), tls_(selfSignedTls) {
     auto handle = [this](const httplib::Request& req, httplib::Response& res) {
         FakeReply r;
         std::uint64_t generation = 0;
@@ -80,7 +102,7 @@ FakeBackend::~FakeBackend() {
 }
 
 std::string FakeBackend::url() const {
-    return "http://127.0.0.1:" + std::to_string(port_);
+    return (tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_);
 }
 
 void FakeBackend::reply(const std::string& path, FakeReply r) {

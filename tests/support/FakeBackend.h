@@ -47,13 +47,14 @@ struct LoggedRequest {
 
 class FakeBackend {
   public:
-    FakeBackend();
+    // With `selfSignedTls`, https with a certificate made for the run that nobody trusts.
+    explicit FakeBackend(bool selfSignedTls = false);
     ~FakeBackend();
     FakeBackend(const FakeBackend&) = delete;
     FakeBackend& operator=(const FakeBackend&) = delete;
 
     int port() const { return port_; }
-    // "http://127.0.0.1:PORT"
+    // "http://127.0.0.1:PORT" ("https://..." with TLS)
     std::string url() const;
 
     // Every later request to the path gets this reply (after any queued once-replies).
@@ -74,6 +75,7 @@ class FakeBackend {
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     int port_ = 0;
+    bool tls_ = false;
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     std::map<std::string, FakeReply> standing_;
