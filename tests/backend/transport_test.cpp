@@ -113,6 +113,20 @@ TEST_F(TransportTest, SignsAndPostsTheGoldenEnvelope) {
     EXPECT_EQ(handler.seen, std::vector<std::string>{"/scores"});
 }
 
+TEST_F(TransportTest, AnUnsignedRequestPostsMsgAndKeyOnly) {
+    backend.reply("/api/plain", {200, "{}"});
+    Outcome out;
+    auto r = std::make_shared<Request>("/plain", out.callback());
+    r->SetVerifyMessage(false);
+    r->SetRequiresSession(false);
+    transport->SendRequest(r);
+    ASSERT_TRUE(waitFor(out));
+    const auto log = backend.requests();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].body,
+              R"({"msg":{"app_version":"1.0","nonce":"000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f"},"key":"test-app-key"})");
+}
+
 TEST_F(TransportTest, EnvelopeShapes) {
     // Unsigned: "msg" and "key" only.
     Request unsigned_("/x");
