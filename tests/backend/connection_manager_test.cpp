@@ -265,6 +265,17 @@ TEST_F(ConnectionManagerTest, ServicesAddedToANonEmptyRegistryStartAtOnce) {
     EXPECT_EQ(m.GetService<Other>(), nullptr);
 }
 
+TEST_F(ConnectionManagerTest, TheLanguageHeaderComesFromTheDeviceLanguageTable) {
+    setNetwork(Status::Online);
+    auto& m = makeOnlineManager();
+    m.SetLanguageAcceptHeader(engine::SystemLanguage::French);
+    ASSERT_TRUE(pump([&] { return m.IsReady(); }));
+    EXPECT_EQ(m.m_languageAcceptHeader, "fr,en;q=0.7,*;q=0.5");
+    EXPECT_EQ(backend.requests().at(0).headers.at("accept-language"), "fr,en;q=0.7,*;q=0.5");
+    m.SetLanguageAcceptHeader(std::string());
+    EXPECT_EQ(WWWRequestManager::Headers().count("Accept-Language"), 0u);
+}
+
 TEST_F(ConnectionManagerTest, ForceDisconnectTwiceTurnsAutomaticConnectionBackOn) {
     setNetwork(Status::Online);
     auto& m = makeOnlineManager();
