@@ -130,6 +130,14 @@ int prepareGame(const Options& opts, engine::EngineConfig& cfg) {
     if (!fs::is_directory(resources, ec))
         return fail(kExitUsage,
                     "no shipped resources in " + resources + " (give the folder with --resources DIR)");
+    // A folder with none of the tables would play an empty world: refused before it starts.
+    bool anyTable = false;
+    for (const char* name : {"StringTables/English.xml", "weapon_data.xml", "micro_goals_data.xml",
+                             "companion_data.xml", "daily_challenge_data.xml"})
+        anyTable = anyTable || fs::is_regular_file(fs::path(resources) / name, ec);
+    if (!anyTable)
+        return fail(kExitUsage, "no shipped resources in " + resources +
+                                    ": it holds none of the game's tables (give the folder with --resources DIR)");
 
     cfg.persistentDataPath = dir;
     cfg.resourcesPath = resources;
