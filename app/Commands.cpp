@@ -56,7 +56,8 @@ void printHelp() {
 
 void printCommandHelp(const Command& c) {
     std::cout << usageLine(c.spec.name) << "\n\n" << c.spec.summary << "\n";
-    if (!c.spec.details.empty()) std::cout << "\n" << c.spec.details << (c.spec.details.back() == '\n' ? "" : "\n");
+    if (!c.spec.details.empty())
+        std::cout << "\n" << c.spec.details << (c.spec.details.back() == '\n' ? "" : "\n");
 }
 
 int usageError(const std::string& command, const std::string& message) {
@@ -86,8 +87,8 @@ int outputWritten(int status) {
     const bool lost = !std::cout || std::fflush(stdout) != 0 || std::ferror(stdout);
     if (!lost) return status;
     const int error = errno;
-    std::cerr << "hollowfield: cannot write to standard output" << (error ? std::string(": ") + std::strerror(error) : "")
-              << "\n";
+    std::cerr << "hollowfield: cannot write to standard output"
+              << (error ? std::string(": ") + std::strerror(error) : "") << "\n";
     return status == 0 ? kExitFailed : status;
 }
 
@@ -181,7 +182,8 @@ int runCommandLine(int argc, char** argv) {
             return usageError("", "unknown command '" + w + "' (see hollowfield --help)");
         }
         words.erase(words.begin() + std::ptrdiff_t(first), words.begin() + std::ptrdiff_t(first + used));
-        inlined.erase(inlined.begin() + std::ptrdiff_t(first), inlined.begin() + std::ptrdiff_t(first + used));
+        inlined.erase(inlined.begin() + std::ptrdiff_t(first),
+                      inlined.begin() + std::ptrdiff_t(first + used));
     }
     const Command& command = commands().at(name);
     const std::string shown = used ? name : "";
@@ -237,11 +239,12 @@ int runCommandLine(int argc, char** argv) {
         if (!spec.value.empty()) opts.args.push_back(value);
     }
     const auto& wanted = command.spec.operands;
-    const std::size_t required =
-        std::size_t(std::count_if(wanted.begin(), wanted.end(), [](const std::string& o) { return o[0] != '['; }));
+    const std::size_t required = std::size_t(
+        std::count_if(wanted.begin(), wanted.end(), [](const std::string& o) { return o[0] != '['; }));
     if (opts.operands.size() < required || opts.operands.size() > wanted.size()) {
         const std::string cmd = shown.empty() ? "run" : shown;
-        if (opts.operands.size() < required) return usageError(cmd, "missing " + wanted[opts.operands.size()]);
+        if (opts.operands.size() < required)
+            return usageError(cmd, "missing " + wanted[opts.operands.size()]);
         return usageError(cmd, "unexpected word '" + opts.operands[wanted.size()] + "'");
     }
     if (opts.dataDir.empty()) opts.dataDir = defaultDataDir();

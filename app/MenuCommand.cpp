@@ -63,8 +63,8 @@ std::string popupPath() {
 
 bool perksScreenShown() {
     PerksCanvasManager* screen = PerksCanvasManager::Find();
-    return screen && screen->CurrentUIMode() == PerksCanvasManager::UIMode::Canvas && screen->perksCanvasObject &&
-           screen->perksCanvasObject->gameObject().activeInHierarchy();
+    return screen && screen->CurrentUIMode() == PerksCanvasManager::UIMode::Canvas &&
+           screen->perksCanvasObject && screen->perksCanvasObject->gameObject().activeInHierarchy();
 }
 
 MissionSetMenu* missionScreen(engine::Engine& eng) {
@@ -101,7 +101,8 @@ void printScreen(engine::Engine& eng) {
     const Screen screen = currentScreen(eng);
     const std::string popup = popupPath();
     std::cout << "scene: " << eng.activeSceneName() << "\n";
-    std::cout << "panel: " << (::ui::currentPanelName(eng).empty() ? "(none)" : ::ui::currentPanelName(eng)) << "\n";
+    std::cout << "panel: " << (::ui::currentPanelName(eng).empty() ? "(none)" : ::ui::currentPanelName(eng))
+              << "\n";
     if (!screen.name.empty() && screen.name != ::ui::currentPanelName(eng))
         std::cout << "screen: " << screen.name << " (" << screen.path << ")\n";
     if (!popup.empty()) std::cout << "popup: " << popup.substr(popup.rfind('/') + 1) << "\n";
@@ -153,8 +154,8 @@ bool playTheRun(engine::Engine& eng, std::string& error) {
     const script_trackables* stats = script_trackables::GetInstance();
     const int distance = stats ? stats->currentDistance : 0;
     std::cout << "the run: played by the auto-play, caught by a zombie head-on at " << metres(distance)
-              << " after " << seconds(deathAt - start) << ", kills " << grouped(stats ? stats->currentKills : 0)
-              << "\n";
+              << " after " << seconds(deathAt - start) << ", kills "
+              << grouped(stats ? stats->currentKills : 0) << "\n";
     std::ostream quiet(nullptr);
     if (ResultsSelector::IsResultsActive() && !hf::progression::playResults(eng, quiet))
         return (error = "the results flow did not finish"), false;
@@ -202,10 +203,11 @@ int menu(const Options& opts) {
     const std::vector<std::string> presses = opts.values("--press");
     for (const std::string& p : presses)
         if (p.empty()) {
-            std::cerr << "hollowfield menu: --press needs a PATH, not an empty one\n" << usageLine("menu") << "\n";
+            std::cerr << "hollowfield menu: --press needs a PATH, not an empty one\n"
+                      << usageLine("menu") << "\n";
             return kExitUsage;
         }
-    engine::Log::setVerbose(opts.flag("--debug"));
+    setLogLevel(opts);
     engine::EngineConfig cfg;
     if (int status = prepareGame(opts, cfg)) return status;
     cfg.frameDelta = 1.0f / 60.0f;
@@ -237,23 +239,24 @@ int menu(const Options& opts) {
     return 0;
 }
 
-const CommandRegistration reg({"menu",
-                               "walk the screens: press buttons in order and print the screen reached",
-                               {{"--press", "PATH", true}, {"--debug", ""}},
-                               {},
-                               menu,
-                               "Boots to the front end (a new player's too), presses each PATH in order and\n"
-                               "prints the scene, the panel or screen and the popup on top with their shown\n"
-                               "buttons and texts. A PATH names a control of the popup on top\n"
-                               "(buttons/ButtonOk), of the current screen (SettingsButton, Schemes/TiltButton)\n"
-                               "or a full path (GUICamera/Menus/MainMenu/PlayButton).\n"
-                               "The walk follows the game: the main menu's PlayButton leads through \"Loading\"\n"
-                               "to the run scene's perks screen; its PlayButton starts a run, which the\n"
-                               "auto-play plays to the results and the mission screen; the mission screen's\n"
-                               "buttons/ButtonNext leads back to the perks screen.\n"
-                               "A PATH that is not on the screen, or cannot be pressed, exits 1 with the reason\n"
-                               "and the screen it was looked for on. Settings chosen this way are kept.\n"
-                               "--debug  the game's own log lines on stderr"});
+const CommandRegistration reg(
+    {"menu",
+     "walk the screens: press buttons in order and print the screen reached",
+     {{"--press", "PATH", true}, {"--debug", ""}},
+     {},
+     menu,
+     "Boots to the front end (a new player's too), presses each PATH in order and\n"
+     "prints the scene, the panel or screen and the popup on top with their shown\n"
+     "buttons and texts. A PATH names a control of the popup on top\n"
+     "(buttons/ButtonOk), of the current screen (SettingsButton, Schemes/TiltButton)\n"
+     "or a full path (GUICamera/Menus/MainMenu/PlayButton).\n"
+     "The walk follows the game: the main menu's PlayButton leads through \"Loading\"\n"
+     "to the run scene's perks screen; its PlayButton starts a run, which the\n"
+     "auto-play plays to the results and the mission screen; the mission screen's\n"
+     "buttons/ButtonNext leads back to the perks screen.\n"
+     "A PATH that is not on the screen, or cannot be pressed, exits 1 with the reason\n"
+     "and the screen it was looked for on. Settings chosen this way are kept.\n"
+     "--debug  the game's own log lines on stderr"});
 
 }  // namespace
 }  // namespace hf::app

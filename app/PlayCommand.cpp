@@ -105,7 +105,8 @@ bool stopOrPlayOn() {
         g_pauseAt.done = true;
         const hf::ui::PauseReport r = hf::ui::PauseThroughHud(engine::Engine::current(), 1.0);
         char line[160];
-        std::snprintf(line, sizeof line, "paused at %d s for 1 s of menu, distance %s then %s, run clock %+.2f s",
+        std::snprintf(line, sizeof line,
+                      "paused at %d s for 1 s of menu, distance %s then %s, run clock %+.2f s",
                       stats->currentTime, metres(r.distancePaused).c_str(), metres(r.distanceResumed).c_str(),
                       r.runTimeResumed - r.runTimePaused);
         g_pauseAt.result = r.ok ? line : "not paused: " + r.error;
@@ -161,11 +162,13 @@ int play(const Options& opts) {
     const std::string loadout = opts.value("--loadout");
     if (!loadout.empty() && mode != Hollowfield::GAME_MODE::HARDCORE)
         return fail("--loadout is for --mode hardcore");
-    if (dog && !chosenPerks->empty()) return fail("--dog gives the dog perk free; to buy it, add DOG to --perks");
+    if (dog && !chosenPerks->empty())
+        return fail("--dog gives the dog perk free; to buy it, add DOG to --perks");
 
     std::string languageCode;
-    const engine::SystemLanguage language =
-        opts.flag("--language") ? shippedLanguage(opts.value("--language"), languageCode) : engine::SystemLanguage::Unknown;
+    const engine::SystemLanguage language = opts.flag("--language")
+                                                ? shippedLanguage(opts.value("--language"), languageCode)
+                                                : engine::SystemLanguage::Unknown;
     if (opts.flag("--language") && language == engine::SystemLanguage::Unknown)
         return fail("--language must be one of " + shippedLanguageList());
     const bool json = opts.flag("--json");
@@ -175,7 +178,7 @@ int play(const Options& opts) {
     std::ostream& out = json ? quiet : std::cout;
     std::ostream& detail = verbose ? out : quiet;
 
-    engine::Log::setVerbose(opts.flag("--debug"));
+    setLogLevel(opts);
     engine::EngineConfig cfg;
     if (int status = prepareGame(opts, cfg)) return status;
     catchInterrupts();
@@ -194,7 +197,8 @@ int play(const Options& opts) {
     eng.loadSceneNow("boot");
     eng.step();
     Hollowfield& root = hf::run::ensureAppRoot();
-    if (const script_perkManager* perks = script_perkManager::instance(); perks && perks->tokensLeftPendingPaid > 0)
+    if (const script_perkManager* perks = script_perkManager::instance();
+        perks && perks->tokensLeftPendingPaid > 0)
         out << "coins left pending when the game last stopped: " << coins(perks->tokensLeftPendingPaid)
             << " paid\n";
     if (daily) {
@@ -268,7 +272,8 @@ int play(const Options& opts) {
         const int awardsBefore = perks ? perks->tokensAwarded : 0;
         if (dog) CompanionManager::GivePerkDogNextRun();
         script_microgoalManager* missions = script_microgoalManager::instance();
-        const std::vector<std::string> openGoals = missions ? missions->OpenGoalNames() : std::vector<std::string>{};
+        const std::vector<std::string> openGoals =
+            missions ? missions->OpenGoalNames() : std::vector<std::string>{};
         hf::run::RunReport r = hf::run::playRun(eng, double(*maxSeconds), stopOrPlayOn);
         if (r.cause == "the run did not start") ++failures;
         ++played;
@@ -320,9 +325,9 @@ int play(const Options& opts) {
             const bool paid = perks->tokensAwarded != awardsBefore;
             record.reward = paid ? perks->previousPerkTokensEarned : 0;
             for (PERK p : perks->perksCharged) record.perksCharged.push_back(engine::name(p));
-            out << "  wallet: " << coins(walletBefore) << " before, perks charged " << perkList(perks->perksCharged)
-                << perksNote << ", run reward " << coins(record.reward) << ", " << coins(record.coinsAfter)
-                << " after\n";
+            out << "  wallet: " << coins(walletBefore) << " before, perks charged "
+                << perkList(perks->perksCharged) << perksNote << ", run reward " << coins(record.reward)
+                << ", " << coins(record.coinsAfter) << " after\n";
         }
         if (missions) {
             // As the mission screen after the results: the goals are saved, a finished mission paid.
@@ -355,8 +360,9 @@ int play(const Options& opts) {
         if (player) {
             TouchControls2* controls = TouchControls2::GetInstance();
             detail << "  input: " << inputText << ", scheme "
-                   << (controls ? engine::name(controls->GetMode()) : std::string("none")) << ", steering changes "
-                   << grouped(player->steeringChanges) << ", shots " << grouped(player->shots) << "\n";
+                   << (controls ? engine::name(controls->GetMode()) : std::string("none"))
+                   << ", steering changes " << grouped(player->steeringChanges) << ", shots "
+                   << grouped(player->shots) << "\n";
             player->steeringChanges = player->shots = 0;
         }
         if (dog && !reportDog(out)) ++failures;
@@ -366,7 +372,8 @@ int play(const Options& opts) {
             char battery[128];
             std::snprintf(battery, sizeof battery,
                           "battery used %.2f units of %.2f, torch on %.2f s, %d lightning flashes",
-                          double(m->batteryUsed), double(m->TorchBatteryMax), double(m->torchOnTime), m->flashCount);
+                          double(m->batteryUsed), double(m->TorchBatteryMax), double(m->torchOnTime),
+                          m->flashCount);
             detail << "  torch: " << battery << "\n";
         }
         // What the run left in the profile (saved only by a run that ended).
@@ -412,7 +419,8 @@ int play(const Options& opts) {
     out << "summary: " << played << " of " << *runs << " runs played" << (stopped ? " (interrupted)" : "")
         << ", best distance " << metres(bestDistance) << ", best kills " << grouped(bestKills) << ", "
         << coins(Money::GetAmount()) << ", mission level "
-        << (script_microgoalManager::instance() ? script_microgoalManager::instance()->microgoalLevel : 0) << "\n";
+        << (script_microgoalManager::instance() ? script_microgoalManager::instance()->microgoalLevel : 0)
+        << "\n";
     if (json) {
         nlohmann::ordered_json summary;
         summary["summary"] = true;
@@ -436,32 +444,33 @@ int play(const Options& opts) {
     return failures == 0 && saveError.empty() && !missing ? 0 : kExitFailed;
 }
 
-const CommandRegistration reg({"play",
-                               "play runs with the auto-play",
-                               {{"--mode", "classic|hardcore|massacre|pitchblack|daily"},
-                                {"--seed", "N"},
-                                {"--runs", "N"},
-                                {"--max-seconds", "N"},
-                                {"--input", "touch|tilt|keyboard|pad"},
-                                {"--perks", "PERK,PERK"},
-                                {"--pause-at", "S"},
-                                {"--dog", ""},
-                                {"--loadout", "WEAPON,WEAPON,WEAPON"},
-                                {"--language", "L"},
-                                {"--json", ""},
-                                {"--verbose", ""},
-                                {"--debug", ""}},
-                               {},
-                               play,
-                               "Each run is told in one paragraph: how and where it ended, the results screens,\n"
-                               "the wallet, the mission goals and the mission screen. Distances are in metres,\n"
-                               "texts the game shows are quoted as shown.\n"
-                               "--max-seconds N  a run still going after N s of run time ends there (default 600)\n"
-                               "--language L     the device language: English, French, German (or en, fr, de)\n"
-                               "--json           one JSON object per run and one for the summary, one per line\n"
-                               "--verbose        also the HUD at the death, the weapons, the input, the torch and\n"
-                               "                 the statistics saved\n"
-                               "--debug          as --verbose, and the game's own log lines on stderr"});
+const CommandRegistration reg(
+    {"play",
+     "play runs with the auto-play",
+     {{"--mode", "classic|hardcore|massacre|pitchblack|daily"},
+      {"--seed", "N"},
+      {"--runs", "N"},
+      {"--max-seconds", "N"},
+      {"--input", "touch|tilt|keyboard|pad"},
+      {"--perks", "PERK,PERK"},
+      {"--pause-at", "S"},
+      {"--dog", ""},
+      {"--loadout", "WEAPON,WEAPON,WEAPON"},
+      {"--language", "L"},
+      {"--json", ""},
+      {"--verbose", ""},
+      {"--debug", ""}},
+     {},
+     play,
+     "Each run is told in one paragraph: how and where it ended, the results screens,\n"
+     "the wallet, the mission goals and the mission screen. Distances are in metres,\n"
+     "texts the game shows are quoted as shown.\n"
+     "--max-seconds N  a run still going after N s of run time ends there (default 600)\n"
+     "--language L     the device language: English, French, German (or en, fr, de)\n"
+     "--json           one JSON object per run and one for the summary, one per line\n"
+     "--verbose        also the HUD at the death, the weapons, the input, the torch and\n"
+     "                 the statistics saved\n"
+     "--debug          as --verbose, and the game's own log lines on stderr"});
 
 }  // namespace
 }  // namespace hf::app

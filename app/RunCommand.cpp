@@ -74,7 +74,7 @@ int runGame(const Options& opts) {
     std::ostream quiet(nullptr);
     std::ostream& out = json ? quiet : std::cout;
 
-    engine::Log::setVerbose(opts.flag("--debug"));
+    setLogLevel(opts);
     engine::EngineConfig cfg;
     if (int status = prepareGame(opts, cfg)) return status;
     cfg.frameDelta = 1.0f / 60.0f;
@@ -169,11 +169,11 @@ int runGame(const Options& opts) {
 
     Hollowfield* root = Hollowfield::Instance();
     out << "hollowfield: booted \"boot\", scene \"" << eng.activeSceneName() << "\" after "
-              << grouped(eng.time().frameCount) << " frames (" << seconds(eng.time().time) << " simulated), "
-              << eng.objects().size() << " objects\n";
+        << grouped(eng.time().frameCount) << " frames (" << seconds(eng.time().time) << " simulated), "
+        << eng.objects().size() << " objects\n";
     out << "  device tier: " << (Hollowfield::isDeviceFast() ? "fast" : "slow") << " (memory "
-              << device.systemMemoryMB << " MB, " << device.processorCount << " processors, \""
-              << device.operatingSystem << "\")\n";
+        << device.systemMemoryMB << " MB, " << device.processorCount << " processors, \""
+        << device.operatingSystem << "\")\n";
     if (root && root->strings) {
         const auto& lang = root->strings->CurrentLangaugeDefinition();
         out << "  language: " << lang.stringtableName << " (" << lang.cultureID << ")\n";
@@ -192,28 +192,29 @@ int runGame(const Options& opts) {
     return roadDone ? 0 : kExitFailed;
 }
 
-const CommandRegistration reg({"run",
-                               "boot the game and play a session: front end, perks screen, run, results, mission "
-                               "screen, perks screen, next run (the command when none is given); --runs N "
-                               "runs; --frames N only steps N frames",
-                               {{"--frames", "N"},
-                                {"--runs", "N"},
-                                {"--device-memory", "MB"},
-                                {"--cpus", "N"},
-                                {"--os", "\"...\""},
-                                {"--language", "L"},
-                                {"--json", ""},
-                                {"--verbose", ""},
-                                {"--debug", ""}},
-                               {},
-                               runGame,
-                               "--runs N           the runs of the session (default 1)\n"
-                               "--frames N         only boots and steps N frames (no session)\n"
-                               "--device-memory MB, --cpus N, --os \"...\"  the stand-in device's facts\n"
-                               "--language L       the device language: English, French, German (or en, fr, de)\n"
-                               "--json             one JSON object per run and one for the session, one per line\n"
-                               "--verbose          also each run's weapons: shots and kills by weapon\n"
-                               "--debug            the game's own log lines on stderr"});
+const CommandRegistration reg(
+    {"run",
+     "boot the game and play a session: front end, perks screen, run, results, mission "
+     "screen, perks screen, next run (the command when none is given); --runs N "
+     "runs; --frames N only steps N frames",
+     {{"--frames", "N"},
+      {"--runs", "N"},
+      {"--device-memory", "MB"},
+      {"--cpus", "N"},
+      {"--os", "\"...\""},
+      {"--language", "L"},
+      {"--json", ""},
+      {"--verbose", ""},
+      {"--debug", ""}},
+     {},
+     runGame,
+     "--runs N           the runs of the session (default 1)\n"
+     "--frames N         only boots and steps N frames (no session)\n"
+     "--device-memory MB, --cpus N, --os \"...\"  the stand-in device's facts\n"
+     "--language L       the device language: English, French, German (or en, fr, de)\n"
+     "--json             one JSON object per run and one for the session, one per line\n"
+     "--verbose          also each run's weapons: shots and kills by weapon\n"
+     "--debug            the game's own log lines on stderr"});
 
 }  // namespace
 }  // namespace hf::app

@@ -2,8 +2,8 @@
 
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include "core/localisation/StringTable.h"
@@ -13,9 +13,9 @@
 #include "progression/MissionDisplay.h"
 #include "progression/MissionSetMenu.h"
 #include "progression/ResultsManager.h"
+#include "progression/UnlockInfoPanels.h"
 #include "progression/script_microgoalManager.h"
 #include "progression/script_microgoals.h"
-#include "progression/UnlockInfoPanels.h"
 #include "run/HeadlessRun.h"
 #include "run/script_trackables.h"
 #include "ui/HUDContent.h"
@@ -39,16 +39,26 @@ std::string upper(std::string s) {
 // A results step kind in words.
 std::string stepWords(ResultsKind kind) {
     switch (kind) {
-        case ResultsKind::SCORE: return "score screen";
-        case ResultsKind::LEADERBOARDS: return "leaderboard";
-        case ResultsKind::MISSIONS: return "mission screen opened";
-        case ResultsKind::FIRST_WEAPON_UNLOCK: return "first weapon unlocked";
-        case ResultsKind::GOOGLE_PLAY_SERVICE: return "game services sign-in offered";
-        case ResultsKind::NEW_HIGH_SCORE: return "new best score";
-        case ResultsKind::DC_REWARD: return "daily challenge reward";
-        case ResultsKind::DC_PROGRESS: return "daily challenge progress";
-        case ResultsKind::RATE_GAME: return "rate-the-game offer";
-        case ResultsKind::INTERSTITAL: return "advert";
+        case ResultsKind::SCORE:
+            return "score screen";
+        case ResultsKind::LEADERBOARDS:
+            return "leaderboard";
+        case ResultsKind::MISSIONS:
+            return "mission screen opened";
+        case ResultsKind::FIRST_WEAPON_UNLOCK:
+            return "first weapon unlocked";
+        case ResultsKind::GOOGLE_PLAY_SERVICE:
+            return "game services sign-in offered";
+        case ResultsKind::NEW_HIGH_SCORE:
+            return "new best score";
+        case ResultsKind::DC_REWARD:
+            return "daily challenge reward";
+        case ResultsKind::DC_PROGRESS:
+            return "daily challenge progress";
+        case ResultsKind::RATE_GAME:
+            return "rate-the-game offer";
+        case ResultsKind::INTERSTITAL:
+            return "advert";
         default: {
             std::string words = lower(engine::name(kind));
             for (char& c : words)
@@ -98,9 +108,13 @@ std::string grouped(long long n) {
     return (n < 0 ? "-" : "") + digits;
 }
 
-std::string metres(long long m) { return grouped(m) + " m"; }
+std::string metres(long long m) {
+    return grouped(m) + " m";
+}
 
-std::string coins(long long n) { return grouped(n) + (n == 1 ? " coin" : " coins"); }
+std::string coins(long long n) {
+    return grouped(n) + (n == 1 ? " coin" : " coins");
+}
 
 std::string seconds(double s) {
     char buf[32];
@@ -108,7 +122,9 @@ std::string seconds(double s) {
     return buf;
 }
 
-std::string modeWord(Hollowfield::GAME_MODE mode) { return lower(engine::name(mode)); }
+std::string modeWord(Hollowfield::GAME_MODE mode) {
+    return lower(engine::name(mode));
+}
 
 engine::SystemLanguage shippedLanguage(const std::string& text, std::string& code) {
     using engine::SystemLanguage;
@@ -122,7 +138,8 @@ engine::SystemLanguage shippedLanguage(const std::string& text, std::string& cod
         const std::string base = text.substr(0, text.find('-'));
         for (const std::string& want : {text, base}) {
             for (SystemLanguage l : engine::members<SystemLanguage>())
-                if (l != SystemLanguage::Unknown && SystemLanguageHeaderMappings::GetCodeFromSystemLanguage(l) == want) {
+                if (l != SystemLanguage::Unknown &&
+                    SystemLanguageHeaderMappings::GetCodeFromSystemLanguage(l) == want) {
                     found = l;
                     break;
                 }
@@ -147,7 +164,9 @@ std::string shownText(const std::string& key, const std::string& fallback) {
     return root->strings->Translate(key);
 }
 
-std::string achievementName(const std::string& id) { return shownText(StringTable::GetConvertedName(id), id); }
+std::string achievementName(const std::string& id) {
+    return shownText(StringTable::GetConvertedName(id), id);
+}
 
 std::string causeCode(const hf::run::RunReport& r) {
     if (r.died) return "zombie";
@@ -161,7 +180,8 @@ std::string causeText(const hf::run::RunReport& r, int maxSeconds) {
     if (code == "zombie") return "caught by a zombie head-on at " + metres(r.distance);
     if (code == "interrupted") return "stopped at " + metres(r.distance) + " (interrupted)";
     if (code == "not_started") return "the run did not start";
-    return "still running at " + metres(r.distance) + " when the " + std::to_string(maxSeconds) + " s limit came";
+    return "still running at " + metres(r.distance) + " when the " + std::to_string(maxSeconds) +
+           " s limit came";
 }
 
 nlohmann::ordered_json toJson(const RunRecord& r) {
@@ -214,16 +234,19 @@ std::string weaponsLine() {
             byWeapon += (byWeapon.empty() ? "" : ", ") + id + " " + grouped(n);
         }
     std::string kills;
-    for (const auto& [id, n] : runKillsByWeapon()) kills += (kills.empty() ? "" : ", ") + id + " " + grouped(n);
+    for (const auto& [id, n] : runKillsByWeapon())
+        kills += (kills.empty() ? "" : ", ") + id + " " + grouped(n);
     return grouped(shots) + (shots == 1 ? " shot" : " shots") + " fired" +
-           (byWeapon.empty() ? "" : " (" + byWeapon + ")") + "; kills by weapon: " + (kills.empty() ? "none" : kills);
+           (byWeapon.empty() ? "" : " (" + byWeapon + ")") +
+           "; kills by weapon: " + (kills.empty() ? "none" : kills);
 }
 
 std::string hudLine() {
     const script_HUDMenu* hud = script_HUDMenu::GetInstance();
     if (!hud) return "no HUD";
     const bool massacre = hud->mode == Hollowfield::GAME_MODE::MASSACRE;
-    std::string line = massacre ? "kills " + grouped(hud->lastKills) : "distance " + metres(hud->lastDistance);
+    std::string line =
+        massacre ? "kills " + grouped(hud->lastKills) : "distance " + metres(hud->lastDistance);
     const engine::SpriteText* best = massacre ? hud->bestKills.get() : hud->bestDistance.get();
     line += ", best shown \"" + (best ? best->text() : std::string()) + "\"";
     // The armour and the weapon as the HUD tells them.
@@ -264,7 +287,8 @@ std::string missionScreenLine() {
     MissionSetMenu* menu = engine::Engine::current().findObjectOfType<MissionSetMenu>();
     if (!menu) return "mission screen not shown";
     std::string number;
-    for (auto it = menu->missionCounter.numberNode.rbegin(); it != menu->missionCounter.numberNode.rend(); ++it)
+    for (auto it = menu->missionCounter.numberNode.rbegin(); it != menu->missionCounter.numberNode.rend();
+         ++it)
         if (it->value && it->groupBase && it->groupBase->activeSelf()) number += it->value->text();
     std::string line = "mission " + (number.empty() ? std::string("-") : number);
     if (menu->rewardValue) line += ", reward " + menu->rewardValue->text() + " coins";
@@ -302,6 +326,8 @@ std::string goalName(const std::string& id) {
     return goal ? goal->CreateDisplayName() : id;
 }
 
-void printJsonLine(const nlohmann::ordered_json& j) { std::cout << j.dump() << "\n"; }
+void printJsonLine(const nlohmann::ordered_json& j) {
+    std::cout << j.dump() << "\n";
+}
 
 }  // namespace hf::app

@@ -17,9 +17,9 @@ namespace hf::app {
 
 // 5395 -> "5,395".
 std::string grouped(long long n);
-std::string metres(long long m);   // "5,395 m"
-std::string coins(long long n);    // "1 coin", "122 coins"
-std::string seconds(double s);     // "283.62 s"
+std::string metres(long long m);                    // "5,395 m"
+std::string coins(long long n);                     // "1 coin", "122 coins"
+std::string seconds(double s);                      // "283.62 s"
 std::string modeWord(Hollowfield::GAME_MODE mode);  // "classic", "pitch black"
 
 // The shipped language for a name ("French") or code ("fr", "fr-CA"); Unknown when none is

@@ -15,6 +15,7 @@
 #include "app/Commands.h"
 #include "engine/Clock.h"
 #include "engine/Files.h"
+#include "engine/Log.h"
 #include "engine/Resources.h"
 
 namespace hf::app {
@@ -136,8 +137,9 @@ int prepareGame(const Options& opts, engine::EngineConfig& cfg) {
                              "companion_data.xml", "daily_challenge_data.xml"})
         anyTable = anyTable || fs::is_regular_file(fs::path(resources) / name, ec);
     if (!anyTable)
-        return fail(kExitUsage, "no shipped resources in " + resources +
-                                    ": it holds none of the game's tables (give the folder with --resources DIR)");
+        return fail(kExitUsage,
+                    "no shipped resources in " + resources +
+                        ": it holds none of the game's tables (give the folder with --resources DIR)");
 
     cfg.persistentDataPath = dir;
     cfg.resourcesPath = resources;
@@ -151,6 +153,12 @@ bool reportMissingTables(const std::string& command, const std::string& folder) 
         std::cerr << "hollowfield " << command << ": the shipped table \"" << name
                   << "\" is missing or unreadable in " << folder << "\n";
     return !missing.empty();
+}
+
+void setLogLevel(const Options& opts) {
+    const bool debug = opts.flag("--debug");
+    engine::Log::setVerbose(debug);
+    engine::Log::setWarnings(debug || opts.flag("--verbose"));
 }
 
 void catchInterrupts() {

@@ -18,15 +18,16 @@ int tables(const Options& opts) {
     return weapontables::DumpTables(which, opts.flag("--freemium"), opts.resourcesDir, std::cout, std::cerr);
 }
 
-const CommandRegistration reg({"tables",
-                               "print the weapon and dog tables the game loads as JSON",
-                               {{"--freemium", ""}},
-                               {"[weapons|dogs]"},
-                               tables,
-                               "weapons|dogs    only that table (default: both)\n"
-                               "--freemium      the variants loaded with the freemium features switched off\n"
-                               "A table problem (a missing file, a row the loader reports) is printed on stderr\n"
-                               "and exits 1."});
+const CommandRegistration reg(
+    {"tables",
+     "print the weapon and dog tables the game loads as JSON",
+     {{"--freemium", ""}},
+     {"[weapons|dogs]"},
+     tables,
+     "weapons|dogs    only that table (default: both)\n"
+     "--freemium      the variants loaded with the freemium features switched off\n"
+     "A table problem (a missing file, a row the loader reports) is printed on stderr\n"
+     "and exits 1."});
 
 }  // namespace
 }  // namespace hf::app

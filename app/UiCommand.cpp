@@ -46,7 +46,8 @@ std::string popupStack() {
 std::string popupKinds() {
     std::string list;
     for (script_popupManager::POPUPS p : engine::members<script_popupManager::POPUPS>())
-        if (p != script_popupManager::POPUPS::NUM_GAME_POPUPS) list += (list.empty() ? "" : ", ") + engine::name(p);
+        if (p != script_popupManager::POPUPS::NUM_GAME_POPUPS)
+            list += (list.empty() ? "" : ", ") + engine::name(p);
     return list;
 }
 
@@ -56,13 +57,15 @@ int tree(const Options& opts) {
     for (const std::string& kind : opts.values("--popup")) {
         const auto pop = engine::parse<script_popupManager::POPUPS>(kind);
         if (!pop || *pop == script_popupManager::POPUPS::NUM_GAME_POPUPS) {
-            std::cerr << "hollowfield ui tree: no popup kind \"" << kind << "\" (kinds: " << popupKinds() << ")\n"
+            std::cerr << "hollowfield ui tree: no popup kind \"" << kind << "\" (kinds: " << popupKinds()
+                      << ")\n"
                       << usageLine("ui tree") << "\n";
             return kExitUsage;
         }
         launches.push_back(*pop);
     }
     engine::Log::setVerbose(false);
+    engine::Log::setWarnings(false);
     {
         engine::Engine probe(config(opts));
         registerAllContent(probe);
@@ -113,16 +116,19 @@ int tree(const Options& opts) {
     return 0;
 }
 
-const CommandRegistration reg({"ui tree",
-                               "print the UI tree and popup stack of a scene after it wakes",
-                               {{"--popup", "KIND", true}},
-                               {"[SCENE]"},
-                               tree,
-                               "SCENE         the scene to wake (default UI)\n"
-                               "--popup KIND  shows that popup, later ones on top; KIND is one of\n"
-                               "              " + popupKinds() + "\n"
-                               "Prints one line per control (path, kind, shown or hidden, text and state),\n"
-                               "then the popup stack from the top."});
+const CommandRegistration reg(
+    {"ui tree",
+     "print the UI tree and popup stack of a scene after it wakes",
+     {{"--popup", "KIND", true}},
+     {"[SCENE]"},
+     tree,
+     "SCENE         the scene to wake (default UI)\n"
+     "--popup KIND  shows that popup, later ones on top; KIND is one of\n"
+     "              " +
+         popupKinds() +
+         "\n"
+         "Prints one line per control (path, kind, shown or hidden, text and state),\n"
+         "then the popup stack from the top."});
 
 }  // namespace
 }  // namespace hf::app

@@ -242,10 +242,11 @@ class Session {
                     trace.hash()};
         char hash[24];
         std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(lastRun_.traceHash));
-        out_ << "run " << run << ": distance " << grouped(lastRun_.distance) << " m, kills " << grouped(lastRun_.kills)
-             << ", fences jumped " << grouped(lastRun_.fencesJumped) << ", duration " << seconds(lastRun_.duration)
-             << " s, caught by a zombie head-on at " << grouped(lastRun_.distance) << " m, " << grouped(coinsBefore)
-             << " coins before, trace " << hash << "\n";
+        out_ << "run " << run << ": distance " << grouped(lastRun_.distance) << " m, kills "
+             << grouped(lastRun_.kills) << ", fences jumped " << grouped(lastRun_.fencesJumped)
+             << ", duration " << seconds(lastRun_.duration) << " s, caught by a zombie head-on at "
+             << grouped(lastRun_.distance) << " m, " << grouped(coinsBefore) << " coins before, trace "
+             << hash << "\n";
         return true;
     }
 
@@ -258,8 +259,8 @@ class Session {
             if (!finished) return failed("the results flow did not finish");
         }
         script_perkManager* perks = script_perkManager::instance();
-        out_ << "results: run reward " << grouped(perks ? perks->GetPreviousTokensEarned() : 0) << " coins, wallet "
-             << grouped(Money::GetAmount()) << " coins\n";
+        out_ << "results: run reward " << grouped(perks ? perks->GetPreviousTokensEarned() : 0)
+             << " coins, wallet " << grouped(Money::GetAmount()) << " coins\n";
         return missionScreen();
     }
 
@@ -273,8 +274,8 @@ class Session {
                 if (goal->GetAchieved()) ++done;
             }
         return "mission level " + std::to_string(missions->microgoalLevel) + ", goals done " +
-               std::to_string(done) + " of " + std::to_string(slots) + ", wallet " + grouped(Money::GetAmount()) +
-               " coins";
+               std::to_string(done) + " of " + std::to_string(slots) + ", wallet " +
+               grouped(Money::GetAmount()) + " coins";
     }
 
     // The mission screen after the results: its completion road plays out (a popup it opens is

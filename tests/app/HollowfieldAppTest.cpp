@@ -308,7 +308,8 @@ TEST_F(AppTest, PerksAreChargedAtRunStartAndTheWalletIsKept) {
     writeFile(data() / "prefs.json",
               prefsWith({{"#$&_CLOUDDATA_1", "{\"#$&_VERSION\":1,\"PLAYTHROUGHS\":3,\"PERK_TOKENS\":250}"}}));
     const std::regex line(
-        "  wallet: (\\d+) coins? before, perks charged ([A-Za-z_,]+)(.*), run reward (\\d+) coins?, (\\d+) coins? after");
+        "  wallet: (\\d+) coins? before, perks charged ([A-Za-z_,]+)(.*), run reward (\\d+) coins?, (\\d+) "
+        "coins? after");
     std::vector<int> before, after;
     std::vector<std::string> charged, notes;
     for (int i = 0; i < 2; ++i) {
@@ -335,7 +336,8 @@ TEST_F(AppTest, PerksAreChargedAtRunStartAndTheWalletIsKept) {
 }
 
 TEST_F(AppTest, MissionGoalsAreReportedPerRunAndKeptAcrossInvocations) {
-    const std::regex line("  missions: goals completed (none|\"[^\\n]*\")(, mission completed)?, mission level (\\d+)");
+    const std::regex line(
+        "  missions: goals completed (none|\"[^\\n]*\")(, mission completed)?, mission level (\\d+)");
     std::vector<std::string> completed;
     for (int i = 0; i < 2; ++i) {
         const AppResult r = play({"--runs", "1"});
@@ -347,7 +349,8 @@ TEST_F(AppTest, MissionGoalsAreReportedPerRunAndKeptAcrossInvocations) {
         // The mission screen after the results, as the player leaves it: the first mission, open.
         std::smatch screen;
         ASSERT_TRUE(std::regex_search(r.out, screen, std::regex("  mission screen: (.*)"))) << r.out;
-        EXPECT_TRUE(has(screen[1], "no after-mission popup, 0 coins paid; mission 1, reward +100 coins; goals: "))
+        EXPECT_TRUE(
+            has(screen[1], "no after-mission popup, 0 coins paid; mission 1, reward +100 coins; goals: "))
             << screen[1];
         EXPECT_TRUE(has(screen[1], "\"RUN 4,000M IN TOTAL\" done")) << screen[1];
     }

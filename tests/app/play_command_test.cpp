@@ -144,7 +144,8 @@ TEST(PlayCommand, EachResultsStepTellsTheLeaderboardRankAndTheAchievementsUnlock
         EXPECT_FALSE(seen.empty()) << "a run past 2000 m enters the corn\n" << r.out;
         // Signed out at first; the first results offer the game-services sign-in, once.
         EXPECT_EQ(unsent, i == 0) << r.out;
-        EXPECT_EQ(runs[i].find("results: game services sign-in offered") != std::string::npos, i == 0) << r.out;
+        EXPECT_EQ(runs[i].find("results: game services sign-in offered") != std::string::npos, i == 0)
+            << r.out;
         EXPECT_EQ(runs[i].find("achievement_"), std::string::npos) << "no raw id\n" << r.out;
     }
 }

@@ -36,8 +36,10 @@ TEST_F(SessionCommandTest, ThreeRunsGoThroughThePerksResultsAndMissionScreensAnd
 
     // Every run comes from the perks screen's play button and goes back to it.
     const std::string cycle =
-        "pressed Play on the perks screen\nrun (\\d): distance [\\d,]+ m, kills [\\d,]+, fences jumped [\\d,]+, "
-        "duration [0-9.]+ s, caught by a zombie head-on at [\\d,]+ m, ([\\d,]+) coins before, trace [0-9a-f]{16}\n"
+        "pressed Play on the perks screen\nrun (\\d): distance [\\d,]+ m, kills [\\d,]+, fences jumped "
+        "[\\d,]+, "
+        "duration [0-9.]+ s, caught by a zombie head-on at [\\d,]+ m, ([\\d,]+) coins before, trace "
+        "[0-9a-f]{16}\n"
         "(?:  results: [^\n]*\n)*results: run reward ([\\d,]+) coins, wallet ([\\d,]+) coins\n(?:  popup "
         "[^\n]*\n)*"
         "mission screen: (?:mission completed, )?mission level (\\d+), goals done \\d of 3, wallet [\\d,]+ "
@@ -78,8 +80,7 @@ TEST_F(SessionCommandTest, ThreeRunsGoThroughThePerksResultsAndMissionScreensAnd
     EXPECT_EQ(dumped(dump.out, "PLAYTHROUGHS"), 4);
     const AppResult next = app({});
     ASSERT_EQ(next.status, 0) << next.err;
-    EXPECT_NE(next.out.find("perks screen: coins " + grouped + ", "), std::string::npos)
-        << next.out;
+    EXPECT_NE(next.out.find("perks screen: coins " + grouped + ", "), std::string::npos) << next.out;
 }
 
 TEST_F(SessionCommandTest, AWrongRunCountIsRefused) {
