@@ -105,7 +105,9 @@ TEST_F(CommandLineTest, EveryCommandsHelpListsItsOptions) {
         const AppResult r = hftest::runApp(c.args);
         EXPECT_EQ(r.status, 0) << c.args[0];
         for (const std::string& part : c.parts) EXPECT_TRUE(has(r.out, part)) << part << " in\n" << r.out;
-        if (c.args.size() > 1) EXPECT_FALSE(has(r.out, "[options]")) << r.out;
+        if (c.args.size() > 1) {
+            EXPECT_FALSE(has(r.out, "[options]")) << r.out;
+        }
     }
 }
 
