@@ -76,6 +76,8 @@ TEST_F(CommandLineTest, OptionsTakeTheirValueAfterAnEqualsSign) {
         {{"play", "--runs=0"}, "--runs needs a whole number from 1 to 10000"},
         {{"play", "--runs=1", "--runs=2"}, "--runs is given more than once"},
         {{"--data-dir=", "play"}, "--data-dir needs a folder"},
+        {{"play", "--language=xx"}, "--language must be one of English (en), French (fr), German (de)"},
+        {{"--frames=5", "--json"}, "--json tells the runs of a session"},
     };
     for (const Case& c : refused) {
         const AppResult b = hftest::runApp(c.args);
@@ -152,6 +154,18 @@ TEST_F(CommandLineTest, APauseAfterTheDeathIsNoSuccess) {
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_TRUE(has(r.out, "  pause: not paused: the run ended at 283.62 s, before 400 s")) << r.out;
     EXPECT_TRUE(has(r.err, "--pause-at 400: run 1 ended at 283.62 s, before the pause")) << r.err;
+}
+
+TEST_F(CommandLineTest, TheHardcoreLoadoutNeedsOwnedWeapons) {
+    // A new profile owns no weapon: the loadout is refused with what can be chosen.
+    const AppResult fresh = app({"play", "--mode", "hardcore", "--loadout", "shotgun,smg,magnum"});
+    EXPECT_EQ(fresh.status, 2);
+    EXPECT_TRUE(has(fresh.err, "--loadout: shotgun cannot be chosen (usable weapons: none)")) << fresh.err;
+    // The first run's results unlock the pistol, which a hardcore loadout may then hold.
+    ASSERT_EQ(app({"play"}).status, 0);
+    const AppResult pistol = app({"play", "--mode", "hardcore", "--loadout", "pistol", "--max-seconds", "5"});
+    EXPECT_EQ(pistol.status, 0) << pistol.err;
+    EXPECT_TRUE(has(pistol.out, "loadout: pistol\nrun 1: mode hardcore, ")) << pistol.out;
 }
 
 TEST_F(CommandLineTest, UiTreeNamesTheScenesAndPopupKindsItKnows) {
