@@ -30,7 +30,7 @@
 #include "ui/Driver.h"
 #include "ui/HUDContent.h"
 #include "ui/frontend/FrontEnd.h"
-#include "ui/script_popupManager.h"
+#include "ui/popups/script_popupManager.h"
 
 namespace hf::app {
 namespace {
