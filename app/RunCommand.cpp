@@ -20,8 +20,8 @@
 #include "engine/AppInfo.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "progression/script_microgoalManager.h"
-#include "progression/script_perkManager.h"
+#include "progression/missions/script_microgoalManager.h"
+#include "progression/perks/script_perkManager.h"
 #include "store/Money.h"
 #include "ui/PlayerSession.h"
 
