@@ -17,6 +17,13 @@ class Engine;
 
 namespace hf::ui {
 
+struct RunEnd {
+    int run = 0;
+    int distance = 0, kills = 0, fencesJumped = 0;
+    double duration = 0;          // simulated seconds from the start to the death
+    std::uint64_t traceHash = 0;  // over the run's frames, as the play command hashes them
+};
+
 struct SessionOptions {
     int runs = 1;
     double maxRunSeconds = 600.0;  // simulated seconds a run may last
@@ -27,16 +34,9 @@ struct SessionOptions {
     // Told before each run's perks screen (1 for the first run).
     std::function<void(int run)> onRunStart;
     // Told after each run's mission screen, before the perks screen.
-    std::function<void(const struct RunEnd&)> onRunEnd;
+    std::function<void(const RunEnd&)> onRunEnd;
     // Tells the results flow's steps once it finished; without it they are printed as logged.
     std::function<void(std::ostream&)> tellResults;
-};
-
-struct RunEnd {
-    int run = 0;
-    int distance = 0, kills = 0, fencesJumped = 0;
-    double duration = 0;          // simulated seconds from the start to the death
-    std::uint64_t traceHash = 0;  // over the run's frames, as the play command hashes them
 };
 
 struct SessionResult {
