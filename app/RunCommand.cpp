@@ -194,9 +194,8 @@ int runGame(const Options& opts) {
 
 const CommandRegistration reg(
     {"run",
-     "boot the game and play a session: front end, perks screen, run, results, mission "
-     "screen, perks screen, next run (the command when none is given); --runs N "
-     "runs; --frames N only steps N frames",
+     "play a session the player's way, the command when none is given: front end, perks screen, run, "
+     "results, mission screen, for --runs N runs",
      {{"--frames", "N"},
       {"--runs", "N"},
       {"--device-memory", "MB"},

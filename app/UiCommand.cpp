@@ -43,12 +43,19 @@ std::string popupStack() {
     return out;
 }
 
-std::string popupKinds() {
-    std::string list;
-    for (script_popupManager::POPUPS p : engine::members<script_popupManager::POPUPS>())
-        if (p != script_popupManager::POPUPS::NUM_GAME_POPUPS)
-            list += (list.empty() ? "" : ", ") + engine::name(p);
-    return list;
+// The kinds a --popup takes, comma separated, wrapped after `width` characters with `indent`.
+std::string popupKinds(std::size_t width = std::string::npos, const std::string& indent = {}) {
+    std::string list, line;
+    for (script_popupManager::POPUPS p : engine::members<script_popupManager::POPUPS>()) {
+        if (p == script_popupManager::POPUPS::NUM_GAME_POPUPS) continue;
+        const std::string word = engine::name(p);
+        if (!line.empty() && line.size() + word.size() + 2 > width) {
+            list += line + ",\n" + indent;
+            line.clear();
+        }
+        line += (line.empty() ? "" : ", ") + word;
+    }
+    return list + line;
 }
 
 int tree(const Options& opts) {
@@ -125,7 +132,7 @@ const CommandRegistration reg(
      "SCENE         the scene to wake (default UI)\n"
      "--popup KIND  shows that popup, later ones on top; KIND is one of\n"
      "              " +
-         popupKinds() +
+         popupKinds(80, "              ") +
          "\n"
          "Prints one line per control (path, kind, shown or hidden, text and state),\n"
          "then the popup stack from the top."});
