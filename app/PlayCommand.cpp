@@ -165,6 +165,8 @@ int play(const Options& opts) {
     if (dog && !chosenPerks->empty())
         return fail("--dog gives the dog perk free; to buy it, add DOG to --perks");
 
+    const std::string rateGame = opts.value("--rate-game", "decline");
+    if (rateGame != "accept" && rateGame != "decline") return fail("--rate-game must be accept or decline");
     std::string languageCode;
     const engine::SystemLanguage language = opts.flag("--language")
                                                 ? shippedLanguage(opts.value("--language"), languageCode)
@@ -194,6 +196,7 @@ int play(const Options& opts) {
     hf::core::installDevicePlugins(answers);
     if (input) ScriptedInputPlayer::PrepareDevice(*input);
     registerAllContent(eng);
+    hf::progression::setAcceptRateGame(rateGame == "accept");
     eng.loadSceneNow("boot");
     eng.step();
     Hollowfield& root = hf::run::ensureAppRoot();
@@ -456,6 +459,7 @@ const CommandRegistration reg(
       {"--pause-at", "S"},
       {"--dog", ""},
       {"--loadout", "WEAPON,WEAPON,WEAPON"},
+      {"--rate-game", "accept|decline"},
       {"--language", "L"},
       {"--json", ""},
       {"--verbose", ""},
