@@ -12,11 +12,13 @@
 #include "app/Daily.h"
 #include "app/Session.h"
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/bridges/DevicePlatform.h"
 #include "core/profile/PlayerProfile.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "progression/dailychallenge/DailyChallengeManager.h"
 #include "progression/missions/MissionScreenDriver.h"
 #include "progression/missions/script_microgoalManager.h"
 #include "progression/modes/script_hardcoreMenu.h"
@@ -243,7 +245,7 @@ int play(const Options& opts) {
             perks->perksCharged.clear();
         }
         // As the perks screen's play action: the run keeps the boosts running now.
-        if (PerkBoostManager* boosts = root.GetPerkBoostManager()) boosts->FixPerkBoostStatusForThisRun();
+        if (PerkBoostManager* boosts = hf::progression::perkBoosts()) boosts->FixPerkBoostStatusForThisRun();
         const int awardsBefore = perks ? perks->tokensAwarded : 0;
         if (dog) CompanionManager::GivePerkDogNextRun();
         script_microgoalManager* missions = script_microgoalManager::instance();
@@ -326,8 +328,8 @@ int play(const Options& opts) {
             }
         }
     }
-    if (daily && root.dailyChallengeManager)
-        std::cout << dailyProgressLine(*root.dailyChallengeManager) << "\n";
+    if (daily && hf::core::manager<DailyChallengeManager>(root))
+        std::cout << dailyProgressLine(*hf::core::manager<DailyChallengeManager>(root)) << "\n";
     const bool stopped = interrupted();
     if (stopped) {
         // What a quit saves: the app goes to the background, then the engine shuts down.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/Content.h"
+#include "core/app/Managers.h"
 #include "core/profile/PlayerProfile.h"
 #include "engine/Engine.h"
 #include "engine/Rendering.h"
@@ -17,8 +18,8 @@ namespace hf::run {
 
 Hollowfield& ensureAppRoot() {
     if (Hollowfield* existing = Hollowfield::Instance()) {
-        if (!existing->restartManager)
-            existing->restartManager = &existing->gameObject().addComponent<script_restarter>();
+        if (!hf::core::manager<script_restarter>(*existing))
+            hf::core::addManager(*existing, existing->gameObject().addComponent<script_restarter>());
         return *existing;
     }
     return hf::core::makeAppRoot(engine::Engine::current());

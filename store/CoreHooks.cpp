@@ -1,6 +1,7 @@
 // The store's part of the app root: both purchase managers, and the choice of the Google Play one.
 #include "core/Hollowfield.h"
 #include "core/app/Hooks.h"
+#include "core/app/Managers.h"
 #include "store/PurchaseManager.h"
 
 namespace hf::store {
@@ -17,13 +18,33 @@ void addPurchaseManagers(Hollowfield& root) {
 void setupPurchases(Hollowfield& root) {
     auto* google = root.getComponent<GooglePlayPurchaseManager>();
     if (auto* social = root.getComponent<FacebookPurchaseManager>()) engine::destroy(social);
-    root.purchases = google;
-    if (google) google->setEnabled(true);
+    if (google) {
+        addManager<PurchaseManager>(root, *google);
+        google->setEnabled(true);
+    } else {
+        removeManager<PurchaseManager>(root);
+    }
+}
+
+void ensurePurchases(Hollowfield& root) {
+    if (!manager<PurchaseManager>(root)) root.SetupPurchases();
 }
 }  // namespace
 
 HF_INSTALL_HOOKS(store) {
     hooks::addPurchaseManagers.install(&addPurchaseManagers);
     hooks::setupPurchases.install(&setupPurchases);
+    hooks::ensurePurchases.install(&ensurePurchases);
 }
 }  // namespace hf::store
+
+PurchaseManager* hf::store::Purchases() {
+    Hollowfield* root = Hollowfield::Instance();
+    if (!root) return nullptr;
+    if (!hf::core::manager<PurchaseManager>(*root)) root->SetupPurchases();
+    return hf::core::manager<PurchaseManager>(*root);
+}
+
+bool hf::store::PurchaseManagerExists(const Hollowfield& root) {
+    return hf::core::manager<PurchaseManager>(root) != nullptr;
+}

@@ -4,6 +4,7 @@
 
 #include "backend/Zentro.h"
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/profile/PlayerProfile.h"
 #include "core/util/Number.h"
 #include "engine/Log.h"
@@ -71,13 +72,13 @@ std::string AnalyticExtensions::NullCheck(const std::string& s) {
 
 std::string AnalyticExtensions::OmbrelID() {
     Hollowfield* root = Hollowfield::Instance();
-    const Zentro* zentro = root ? root->zentro.get() : nullptr;
+    const Zentro* zentro = hf::core::manager<Zentro>();
     return zentro ? std::to_string(zentro->GetUserId()) : std::string("0");
 }
 
 int AnalyticExtensions::WorldProgress() {
     Hollowfield* root = Hollowfield::Instance();
-    const script_unlockManager* unlocks = root ? root->unlockManager.get() : nullptr;
+    const script_unlockManager* unlocks = hf::core::manager<script_unlockManager>();
     int progress = 0;
     for (int i = 0; i < 4; ++i) {
         if (!unlocks || !unlocks->ModeUnlocked(i)) break;
@@ -96,7 +97,7 @@ void AnalyticExtensions::SetMandatoryAttributes(Tavlin::Analytics::AnalyticEvent
     }
     using Id = PlayerProfile::CloudId;
     Hollowfield* root = Hollowfield::Instance();
-    const script_microgoalManager* missions = root ? root->microgoalManager.get() : nullptr;
+    const script_microgoalManager* missions = hf::core::manager<script_microgoalManager>();
     e.AddInt("ov:LevelEnds", t->timesFinished);
     e.AddInt("ov:LevelStarts", t->timesStarted);
     e.AddInt("ov:PurchaseCount", PlayerProfile::GetInt(Id::RealMoneyPurchases));

@@ -3,6 +3,7 @@
 #include "backend/OmbrelLeaderboard.h"
 #include "backend/Zentro.h"
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "progression/boards/script_leaderboard.h"
 
 void LeaderboardManager::InitLeaderboards() {
@@ -30,7 +31,7 @@ void LeaderboardManager::FindTargetScore() {
     InitLeaderboards();
     ombrelleaderboards->Init(BoardName(int(Hollowfield::CurrentMode())), 1, 2);
     Hollowfield* root = Hollowfield::Instance();
-    if (Zentro* z = root ? root->zentro.get() : nullptr) z->QueryLeaderboard(ombrelleaderboards);
+    if (Zentro* z = hf::core::manager<Zentro>()) z->QueryLeaderboard(ombrelleaderboards);
 }
 
 int LeaderboardManager::GetPlayerScore() const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "engine/AppInfo.h"
 #include "engine/Log.h"
 
@@ -106,7 +107,7 @@ void SocialLeaderBoards::ShowLeaderboard() {
 
 SocialManager* SocialManager::Instance() {
     Hollowfield* root = Hollowfield::Instance();
-    return root ? root->socialManager.get() : nullptr;
+    return hf::core::manager<SocialManager>();
 }
 
 void SocialManager::awake() {

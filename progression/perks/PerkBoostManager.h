@@ -67,3 +67,8 @@ class PerkBoostManager : public engine::Behaviour {
   private:
     TimeSpan Remaining(int slot);
 };
+
+namespace hf::progression {
+// The perk-boost manager of the loaded scenes, kept on the app root once found; null without a root.
+PerkBoostManager* perkBoosts();
+}  // namespace hf::progression

@@ -52,7 +52,7 @@ PerksCanvasManager* PerksCanvasManager::Find() {
 PerkBoostManager* PerksCanvasManager::Boosts() const {
     if (perkBoostManager) return perkBoostManager.get();
     Hollowfield* root = Hollowfield::Instance();
-    return root ? root->GetPerkBoostManager() : nullptr;
+    return hf::progression::perkBoosts();
 }
 
 void PerksCanvasManager::onEnable() {
@@ -351,7 +351,7 @@ void PerkUIPanel::SetupPerkPanelUIWhenOpeningCanvas() {
     SetupIndividualPerkQualities();
     PerkBoostManager* boosts = perkBoostManager.get();
     if (!boosts)
-        if (Hollowfield* root = Hollowfield::Instance()) boosts = root->GetPerkBoostManager();
+        if (Hollowfield* root = Hollowfield::Instance()) boosts = hf::progression::perkBoosts();
     // The live boost, not the run's snapshot.
     SetUIBasedOnBoostStatus(boosts && boosts->PerkBoostRemaining(perkType).count() > 0);
     DetermineIntialToggleStatus();

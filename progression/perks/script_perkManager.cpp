@@ -93,7 +93,7 @@ void script_perkManager::LoadProfileData() {
 
 void script_perkManager::LoadCoinDataFromXML() {
     Hollowfield* root = Hollowfield::Instance();
-    PurchaseManager* purchases = root ? root->Purchases() : nullptr;
+    PurchaseManager* purchases = hf::store::Purchases();
     const std::string key =
         purchases ? purchases->weaponPurchaseDataXMLID : std::string(PurchaseManager::kDefaultPlatformKey);
     engine::Log::info("Load Coin Data [LOCAL TEST]");

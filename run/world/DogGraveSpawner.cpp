@@ -1,6 +1,7 @@
 #include "run/world/DogGraveSpawner.h"
 
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "progression/perks/script_perkManager.h"
 #include "run/script_bonusAction.h"
 #include "weapons/dog/CompanionManager.h"
@@ -26,8 +27,7 @@ void DogGraveSpawner::ResetScripts(engine::GameObject& prop, const engine::Vec3&
                 dog->SetDogHaltOnGrave(prop);
                 pickup->Companion = dog;
                 Hollowfield* root = Hollowfield::Instance();
-                script_perkManager* perks =
-                    root && root->perkManager ? root->perkManager.get() : script_perkManager::instance();
+                script_perkManager* perks = hf::core::manager<script_perkManager>();
                 if (perks) dog->numAttackJumps += perks->numOfBitesPerDog;
             }
     pickup->cameraToTrack = cameraMove;

@@ -151,8 +151,7 @@ std::vector<script_worldEverything::GameObjectRef> script_worldEverything::Gener
     GameObject* pool, bool remove_barrels) const {
     std::vector<GameObjectRef> set;
     if (!pool || pool->transform().childCount() == 0) return set;
-    PerkBoostManager* boosts =
-        Hollowfield::Instance() ? Hollowfield::Instance()->GetPerkBoostManager() : nullptr;
+    PerkBoostManager* boosts = hf::progression::perkBoosts();
     const bool boosted = boosts && boosts->IsPerkBoostedThisRun(PERK::BARRELS);
     for (engine::Transform* t : pool->transform().children()) {
         GameObject& child = t->gameObject();

@@ -52,7 +52,7 @@ void script_farmProps::SpawnProp() {
     const float offsetX = engine::Random::range(-horizontalSpawnRange, horizontalSpawnRange);
     float headStart = 0;
     if (Hollowfield* root = Hollowfield::Instance()) {
-        if (PerkBoostManager* boosts = root->GetPerkBoostManager()) {
+        if (PerkBoostManager* boosts = hf::progression::perkBoosts()) {
             if (boosts->IsPerkBoostedThisRun(script_perkManager::PERK::SKIP_AHEAD))
                 headStart = 500;
             else if (boosts->IsPerkBoostedThisRun(script_perkManager::PERK::HEADSTART750))

@@ -2,6 +2,7 @@
 #include "ui/frontend/script_debugMenu.h"
 
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/localisation/StringTable.h"
 #include "core/profile/PlayerProfile.h"
 #include "engagement/BrandIntegrationManager.h"
@@ -35,17 +36,15 @@ void show(engine::Ref<engine::SpriteText>& label, const std::string& text) {
 }
 script_microgoalManager* missions() {
     Hollowfield* root = Hollowfield::Instance();
-    return root && root->microgoalManager ? root->microgoalManager.get()
-                                          : script_microgoalManager::instance();
+    return hf::core::manager<script_microgoalManager>();
 }
 script_unlockManager* unlocks() {
     Hollowfield* root = Hollowfield::Instance();
-    return root && root->unlockManager ? root->unlockManager.get() : script_unlockManager::instance();
+    return hf::core::manager<script_unlockManager>();
 }
 DailyChallengeManager* challenges() {
     Hollowfield* root = Hollowfield::Instance();
-    return root && root->dailyChallengeManager ? root->dailyChallengeManager.get()
-                                               : DailyChallengeManager::instance();
+    return hf::core::manager<DailyChallengeManager>();
 }
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/loading/PrefabInstantiationHelpers.h"
 #include "core/localisation/StringExtensions.h"
 #include "engine/Engine.h"
@@ -14,7 +15,7 @@
 namespace {
 WeaponDLCManager* contentSource() {
     Hollowfield* root = Hollowfield::Instance();
-    return root ? root->weaponDLCManager.get() : nullptr;
+    return hf::core::manager<WeaponDLCManager>();
 }
 std::string upper(std::string s) {
     for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));

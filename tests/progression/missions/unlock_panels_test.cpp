@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Content.h"
+#include "core/app/Managers.h"
 #include "core/localisation/StringExtensions.h"
 #include "core/profile/PlayerProfile.h"
 #include "engine/ui/SpriteText.h"
@@ -50,10 +51,10 @@ class UnlockPanelTest : public TableFixture {
         unlocks = &engine::GameObject::create("unlocks").addComponent<script_unlockManager>();
         perks = &engine::GameObject::create("perks").addComponent<script_perkManager>();
         dc = &engine::GameObject::create("dc").addComponent<DailyChallengeManager>();
-        root->microgoalManager = missions;
-        root->unlockManager = unlocks;
-        root->perkManager = perks;
-        root->dailyChallengeManager = dc;
+        hf::core::addManager(*root, *missions);
+        hf::core::addManager(*root, *unlocks);
+        hf::core::addManager(*root, *perks);
+        hf::core::addManager(*root, *dc);
         runFrames(1);
         SpecialsData& sets = SpecialsData::Instance();
         sets.rows = {{"harvest_set", "icon_harvest", "", false}, {"frost_set", "icon_frost", "", false}};
