@@ -14,7 +14,6 @@ namespace {
 using namespace hf::core;
 
 Zentro* client() {
-    Hollowfield* root = Hollowfield::Instance();
     return manager<Zentro>();
 }
 

@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "core/Hollowfield.h"
 #include "core/app/Managers.h"
 #include "engine/Log.h"
 
 namespace {
 Zentro* client() {
-    Hollowfield* root = Hollowfield::Instance();
     return hf::core::manager<Zentro>();
 }
 bool isUserScore(const Zentro::LeaderboardEntry& e) {

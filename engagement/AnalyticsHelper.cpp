@@ -31,7 +31,6 @@ void AnalyticsHelper::SendFailedCondition(const std::string& condition) {
 void AnalyticsHelper::SendBrandIntegrationEvent(int converted, const std::string& impressionType,
                                                 int impressionCount, const std::string& placement,
                                                 const std::string& screen, float time) {
-    Hollowfield* root = Hollowfield::Instance();
     const BrandIntegrationManager* brand = hf::core::manager<BrandIntegrationManager>();
     if (!brand) brand = BrandIntegrationManager::Instance();
     if (!brand || !brand->IsAvailable()) return;
@@ -50,7 +49,6 @@ void AnalyticsHelper::SendBrandIntegrationEvent(int converted, const std::string
 }
 
 void AnalyticsHelper::SendTrialOfTheValeEvent(TrialOfTheValeState state) {
-    Hollowfield* root = Hollowfield::Instance();
     const DailyChallengeManager* manager = hf::core::manager<DailyChallengeManager>();
     const DailyChallengeManager::Challenge* today = manager ? manager->GetCurrentDailyChallenge() : nullptr;
     if (!today) return;

@@ -44,7 +44,6 @@ std::string accessoryTemplate(const std::string& name) {
     engine::Engine& e = engine::Engine::current();
     const std::string local = "weaponsGrave/" + name;
     if (e.hasTemplate(local)) return local;
-    const Hollowfield* root = Hollowfield::Instance();
     const WeaponDLCManager* content = hf::core::manager<WeaponDLCManager>();
     if (!content) return {};
     return content->GetAsset(name, WeaponDLCManager::DLCAssetType::GRAVE);

@@ -32,7 +32,6 @@ bool perkActive(PERK p) {
 }
 
 bool boosted(PERK p) {
-    Hollowfield* root = Hollowfield::Instance();
     PerkBoostManager* boosts = hf::progression::perkBoosts();
     return boosts && boosts->IsPerkBoostedThisRun(p);
 }

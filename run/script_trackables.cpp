@@ -523,7 +523,6 @@ void script_trackables::dateCheck() {
 void script_trackables::ReportScores() {
     using Board = SocialLeaderBoards::LEADBOARD_TYPE;
     const GAME_MODE mode = Hollowfield::CurrentMode();
-    Hollowfield* root = Hollowfield::Instance();
     if (SocialManager* social = hf::core::manager<SocialManager>()) {
         SocialLeaderBoards& boards = social->leaderboards;
         switch (mode) {

@@ -15,7 +15,6 @@
 
 namespace {
 WeaponDLCManager* contentSource() {
-    Hollowfield* root = Hollowfield::Instance();
     return hf::core::manager<WeaponDLCManager>();
 }
 bool online() {

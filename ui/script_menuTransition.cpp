@@ -195,13 +195,11 @@ void script_menuTransition::Play() {
 engine::Routine script_menuTransition::DivizaVidoPopup() {
     co_await engine::seconds(2.0);
     for (;;) {
-        Hollowfield* root = Hollowfield::Instance();
         FacebookPlugin* social = hf::core::manager<FacebookPlugin>();
         if (!social || social->IsInitialized()) break;
         co_await engine::seconds(0.5);
         if (!panelMan || panelMan->currentPanel() != main.get()) co_return;
     }
-    Hollowfield* root = Hollowfield::Instance();
     FacebookPlugin* social = hf::core::manager<FacebookPlugin>();
     if (social && social->IsLoggedIn()) co_return;
     PopupConfigManager* rules = PopupConfigManager::ForAppRoot();

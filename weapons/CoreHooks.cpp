@@ -21,7 +21,6 @@ void loadWeaponTable(Hollowfield&) {
 }
 
 std::string weaponContentImage(std::string_view name) {
-    Hollowfield* root = Hollowfield::Instance();
     WeaponDLCManager* content = manager<WeaponDLCManager>();
     return content ? content->GetAsset(name, WeaponDLCManager::DLCAssetType::IMAGE) : std::string();
 }

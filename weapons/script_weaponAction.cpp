@@ -95,7 +95,6 @@ void script_weaponAction::LoadWeaponsDynamic(bool highDetail) {
 
 bool script_weaponAction::ShouldLoadWeapon(int i) const {
     if (i == 0 || i == 1 || i == 5) return true;
-    const Hollowfield* root = Hollowfield::Instance();
     const script_unlockManager* unlocks = hf::core::manager<script_unlockManager>();
     if (!unlocks) return false;
     const bool spawnable =
@@ -129,7 +128,6 @@ engine::GameObject* script_weaponAction::LoadWeapon(const WeaponData::PrefabData
         path = GetWeaponFilePath(data, highDetail);
         if (!eng.hasTemplate(path)) path.clear();
     } else {
-        const Hollowfield* root = Hollowfield::Instance();
         const std::string name = GetWeaponFileName(data, highDetail);
         if (const WeaponDLCManager* source = hf::core::manager<WeaponDLCManager>()) {
             path = source->GetAsset(name, WeaponDLCManager::DLCAssetType::WEAPON);
@@ -161,7 +159,6 @@ void script_weaponAction::SetRenderersEnabled(engine::Transform& t, bool on) {
 }
 
 void script_weaponAction::ShowAllWeapons() {
-    const Hollowfield* root = Hollowfield::Instance();
     const script_unlockManager* unlocks = hf::core::manager<script_unlockManager>();
     for (std::size_t j = 0; j < weaponList.size(); ++j)
         if (weaponList[j].Object && unlocks && unlocks->IsWeaponAvailable(int(j)))

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "backend/Zentro.h"
-#include "core/Hollowfield.h"
 #include "core/app/Managers.h"
 #include "core/profile/PlayerProfile.h"
 #include "core/util/Number.h"
@@ -71,13 +70,11 @@ std::string AnalyticExtensions::NullCheck(const std::string& s) {
 }
 
 std::string AnalyticExtensions::OmbrelID() {
-    Hollowfield* root = Hollowfield::Instance();
     const Zentro* zentro = hf::core::manager<Zentro>();
     return zentro ? std::to_string(zentro->GetUserId()) : std::string("0");
 }
 
 int AnalyticExtensions::WorldProgress() {
-    Hollowfield* root = Hollowfield::Instance();
     const script_unlockManager* unlocks = hf::core::manager<script_unlockManager>();
     int progress = 0;
     for (int i = 0; i < 4; ++i) {
@@ -96,7 +93,6 @@ void AnalyticExtensions::SetMandatoryAttributes(Tavlin::Analytics::AnalyticEvent
         return;
     }
     using Id = PlayerProfile::CloudId;
-    Hollowfield* root = Hollowfield::Instance();
     const script_microgoalManager* missions = hf::core::manager<script_microgoalManager>();
     e.AddInt("ov:LevelEnds", t->timesFinished);
     e.AddInt("ov:LevelStarts", t->timesStarted);

@@ -30,7 +30,6 @@ const char* LeaderboardManager::BoardName(int mode) {
 void LeaderboardManager::FindTargetScore() {
     InitLeaderboards();
     ombrelleaderboards->Init(BoardName(int(Hollowfield::CurrentMode())), 1, 2);
-    Hollowfield* root = Hollowfield::Instance();
     if (Zentro* z = hf::core::manager<Zentro>()) z->QueryLeaderboard(ombrelleaderboards);
 }
 

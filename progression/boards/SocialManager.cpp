@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/Hollowfield.h"
 #include "core/app/Managers.h"
 #include "engine/AppInfo.h"
 #include "engine/Log.h"
@@ -106,7 +105,6 @@ void SocialLeaderBoards::ShowLeaderboard() {
 // ---- the manager
 
 SocialManager* SocialManager::Instance() {
-    Hollowfield* root = Hollowfield::Instance();
     return hf::core::manager<SocialManager>();
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/Hollowfield.h"
 #include "core/app/Managers.h"
 #include "platform/GameServices.h"
 #include "progression/boards/SocialManager.h"
@@ -164,7 +163,6 @@ void script_achievements::CheckAchievement(ACHIEVEMENTS& ach) {
 
 namespace {
 script_perkManager* perks() {
-    Hollowfield* root = Hollowfield::Instance();
     return hf::core::manager<script_perkManager>();
 }
 }  // namespace
@@ -175,7 +173,6 @@ void script_achievements::CheckAllPerks(ACHIEVEMENTS& ach) {
 }
 
 void script_achievements::CheckAllGoals(ACHIEVEMENTS& ach) {
-    Hollowfield* root = Hollowfield::Instance();
     script_microgoalManager* goals = hf::core::manager<script_microgoalManager>();
     if (!goals) return;
     const int n = goals->GetNumGoals();

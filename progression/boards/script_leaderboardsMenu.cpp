@@ -40,7 +40,6 @@ T* componentAt(const engine::GameObject* parent, int i) {
 
 void script_leaderboardsMenu::start() {
     leaderboardType = 1;
-    Hollowfield* root = Hollowfield::Instance();
     extras = hf::core::manager<script_orvekExtras>();
     zentro = hf::core::manager<Zentro>();
     if (LeaderboardManager* boards = hf::core::manager<LeaderboardManager>()) {
@@ -297,7 +296,6 @@ void script_leaderboardsMenu::FacebookInvite() {
         if (popups) popups->LaunchInternetConnectionPopup();
         return;
     }
-    Hollowfield* root = Hollowfield::Instance();
     FacebookPlugin* social = hf::core::manager<FacebookPlugin>();
     if (!popups) return;
     if (social && social->IsLoggedIn())

@@ -57,7 +57,6 @@ bool readNumber(std::string_view& text, int minDigits, int maxDigits, int& out) 
 
 // The purchase manager's platform key; this build's default without one.
 std::string platformKey() {
-    const Hollowfield* root = Hollowfield::Instance();
     const PurchaseManager* purchases = hf::core::manager<PurchaseManager>();
     return purchases ? purchases->weaponPurchaseDataXMLID : std::string(PurchaseManager::kDefaultPlatformKey);
 }
@@ -134,7 +133,6 @@ std::optional<std::int64_t> DailyChallengeManager::storedDateMillis() const {
 // ---- queries
 
 int DailyChallengeManager::MissionLevel() const {
-    const Hollowfield* root = Hollowfield::Instance();
     const script_microgoalManager* missions = hf::core::manager<script_microgoalManager>();
     return missions ? missions->microgoalLevel : 0;
 }
@@ -192,7 +190,6 @@ const WeaponRow* DailyChallengeManager::GetTrialWeaponData() const {
 bool DailyChallengeManager::CheckIfDLCDownloadNeeded(Hollowfield::GAME_MODE mode) const {
     const Challenge* row = GetCurrentDailyChallenge();
     if (!row || row->mode != mode || row->contentType == ContentType::DOG) return false;
-    const Hollowfield* root = Hollowfield::Instance();
     const WeaponDLCManager* dlc = hf::core::manager<WeaponDLCManager>();
     if (!dlc || dlc->IsDownloaded()) return false;
     const std::string id = PlayerProfile::GetString(Id::DC_CURRENT_TRIAL_CONTENT);
@@ -344,7 +341,6 @@ void DailyChallengeManager::CheckCountdownTimer() {
 std::string DailyChallengeManager::ChooseTrialContent() const {
     const Challenge* today = GetActiveData();
     if (!today || today->contentType != ContentType::WEAPON) return {};
-    const Hollowfield* root = Hollowfield::Instance();
     const script_unlockManager* unlocks = hf::core::manager<script_unlockManager>();
     const std::optional<SpecialsData::ActiveSet>& rareSet = SpecialsData::Instance().ActiveRareSet;
     const bool rareSetLasts =

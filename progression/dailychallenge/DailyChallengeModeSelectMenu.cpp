@@ -46,7 +46,6 @@ bool challengeOpen() {
 }
 
 script_unlockManager* unlocks() {
-    Hollowfield* root = Hollowfield::Instance();
     return hf::core::manager<script_unlockManager>();
 }
 
@@ -186,7 +185,6 @@ void DailyChallengeModeItem::PlayOnClicked() {
     if (!isUnlocked) return;
     if (const DailyChallengeManager* dcm = dailychallenge::Manager();
         dcm && dcm->CheckIfDLCDownloadNeeded(mode)) {
-        Hollowfield* root = Hollowfield::Instance();
         if (WeaponDLCManager* source = hf::core::manager<WeaponDLCManager>()) source->DownloadWeaponPack();
     }
     if (Hollowfield* root = Hollowfield::Instance()) root->SetMode(mode);

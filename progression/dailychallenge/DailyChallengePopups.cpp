@@ -59,7 +59,6 @@ std::string format1(std::string_view id, const std::string& a) {
 
 // The purchase manager's platform key; this build's default without one.
 std::string platformKey() {
-    const Hollowfield* root = Hollowfield::Instance();
     const PurchaseManager* purchases = hf::core::manager<PurchaseManager>();
     return purchases ? purchases->weaponPurchaseDataXMLID : std::string(PurchaseManager::kDefaultPlatformKey);
 }
@@ -115,7 +114,6 @@ void showItem(script_ImageLoader* loader, const DailyChallengeManager& dcm) {
 namespace dailychallenge {
 
 DailyChallengeManager* Manager() {
-    Hollowfield* root = Hollowfield::Instance();
     return hf::core::manager<DailyChallengeManager>();
 }
 

@@ -24,7 +24,6 @@ bool playerDead() {
 }
 
 script_unlockManager* unlocks() {
-    Hollowfield* root = Hollowfield::Instance();
     return hf::core::manager<script_unlockManager>();
 }
 

@@ -39,7 +39,6 @@ void setShown(engine::GameObject* g, bool on) {
 }
 
 void downloadWeaponPack() {
-    Hollowfield* root = Hollowfield::Instance();
     if (WeaponDLCManager* source = hf::core::manager<WeaponDLCManager>()) source->DownloadWeaponPack();
 }
 }  // namespace
@@ -222,7 +221,6 @@ int script_hardcoreMenu::UsableSlotCount() {
 }
 
 void script_hardcoreMenu::awake() {
-    Hollowfield* root = Hollowfield::Instance();
     unlockMan = hf::core::manager<script_unlockManager>();
     numSelected = 0;
     selections.assign(std::size_t(WeaponData::Instance().WeaponCount()), false);

@@ -64,8 +64,7 @@ float PerkBoostManager::UnboostedValue(PERK p) {
 }
 
 float PerkBoostManager::ValueOf(PERK p) {
-    if (Hollowfield* root = Hollowfield::Instance())
-        if (PerkBoostManager* m = hf::progression::perkBoosts()) return m->GetPerkValue(p);
+    if (PerkBoostManager* m = hf::progression::perkBoosts()) return m->GetPerkValue(p);
     return UnboostedValue(p);
 }
 

@@ -51,7 +51,6 @@ PerksCanvasManager* PerksCanvasManager::Find() {
 
 PerkBoostManager* PerksCanvasManager::Boosts() const {
     if (perkBoostManager) return perkBoostManager.get();
-    Hollowfield* root = Hollowfield::Instance();
     return hf::progression::perkBoosts();
 }
 
@@ -350,8 +349,7 @@ void PerkUIPanel::SetupPerkPanelUIWhenOpeningCanvas() {
     gameObject().setActive(true);
     SetupIndividualPerkQualities();
     PerkBoostManager* boosts = perkBoostManager.get();
-    if (!boosts)
-        if (Hollowfield* root = Hollowfield::Instance()) boosts = hf::progression::perkBoosts();
+    if (!boosts) boosts = hf::progression::perkBoosts();
     // The live boost, not the run's snapshot.
     SetUIBasedOnBoostStatus(boosts && boosts->PerkBoostRemaining(perkType).count() > 0);
     DetermineIntialToggleStatus();

@@ -34,12 +34,10 @@ void show(const engine::Ref<engine::GameObject>& go, bool on = true) {
 }
 
 FacebookPlugin* socialNetwork() {
-    Hollowfield* root = Hollowfield::Instance();
     return hf::core::manager<FacebookPlugin>();
 }
 
 Zentro* backendClient() {
-    Hollowfield* root = Hollowfield::Instance();
     return hf::core::manager<Zentro>();
 }
 
@@ -131,7 +129,6 @@ void LeaderBoardEntryPopulator::FacebookInvite() {
 // ---- the list
 
 void LeaderBoardPopulator::GenerateOmbrelFriendsLeaderboard() {
-    Hollowfield* root = Hollowfield::Instance();
     LeaderboardManager* boards = hf::core::manager<LeaderboardManager>();
     if (boards) {
         boards->InitLeaderboards();
@@ -228,7 +225,6 @@ engine::Routine LeaderBoardPopulator::WaitForLeaderboardToFillAndPopulate() {
     FacebookPlugin* social = socialNetwork();
     const std::string me = social ? social->AccessTokenUserId() : std::string();
     Zentro* z = backendClient();
-    Hollowfield* root = Hollowfield::Instance();
     FacebookPhotos* photos = hf::engagement::facebookPhotos();
     int rows = 0;
     playerLine = 0;

@@ -244,7 +244,6 @@ bool ResultsSlot::FriendsSelector() {
 bool ResultsSlot::ConnectToFacebook() {
     if (engine::AppInfo::current().internetReachability == engine::NetworkReachability::NotReachable)
         return false;
-    const Hollowfield* root = Hollowfield::Instance();
     const FacebookPlugin* social = hf::core::manager<FacebookPlugin>();
     if ((social && social->IsLoggedIn()) || !popupRuleAllows("FACEBOOK_CONNECT")) return false;
     script_popupManager* popups = script_popupManager::Instance();
@@ -324,7 +323,6 @@ bool ResultsSlot::ScoreAnim() {
 bool ResultsSlot::GooglePlayService() {
     using L = PlayerProfile::LocalId;
     if (PlayerProfile::GetLocalInt(L::GOOGLE_PLAY_NUF) == 1) return false;
-    Hollowfield* root = Hollowfield::Instance();
     SocialManager* social = hf::core::manager<SocialManager>();
     if (social && social->Authenticated()) return false;
     // Set first: the prompt comes once per device, whatever the sign-in does.

@@ -83,7 +83,6 @@ void BeatScorePopup::Init(int userScore, const std::string& id, const std::strin
 }
 
 void BeatScorePopup::PostToFacebook() {
-    Hollowfield* root = Hollowfield::Instance();
     if (script_orvekExtras* extras = hf::core::manager<script_orvekExtras>())
         extras->PostScoreToFacebook(score);
     Dismiss();

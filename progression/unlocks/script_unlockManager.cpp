@@ -137,7 +137,6 @@ void script_unlockManager::SaveWeaponUnlocks() {
 }
 
 int script_unlockManager::CurrentMissionLevel() const {
-    const Hollowfield* root = Hollowfield::Instance();
     const script_microgoalManager* missions = hf::core::manager<script_microgoalManager>();
     return missions ? missions->microgoalLevel : 0;
 }
@@ -314,7 +313,6 @@ int script_unlockManager::GetWeaponOverride(int weaponID, bool includeLocked) co
 bool script_unlockManager::IsWeaponDownloaded(const WeaponRow& row) const {
     if (row.PrefabData.InBundle) return true;
     // The content source holds every row's template while the downloadable pack is off.
-    const Hollowfield* root = Hollowfield::Instance();
     const WeaponDLCManager* source = hf::core::manager<WeaponDLCManager>();
     return !source || source->IsDownloaded();
 }

@@ -18,13 +18,11 @@ using Id = PlayerProfile::CloudId;
 using Mode = Hollowfield::GAME_MODE;
 
 int missionLevel() {
-    const Hollowfield* root = Hollowfield::Instance();
     const script_microgoalManager* missions = hf::core::manager<script_microgoalManager>();
     return missions ? missions->microgoalLevel : 0;
 }
 
 const DailyChallengeManager* challenges() {
-    const Hollowfield* root = Hollowfield::Instance();
     return hf::core::manager<DailyChallengeManager>();
 }
 

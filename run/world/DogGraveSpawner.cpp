@@ -1,6 +1,5 @@
 #include "run/world/DogGraveSpawner.h"
 
-#include "core/Hollowfield.h"
 #include "core/app/Managers.h"
 #include "progression/perks/script_perkManager.h"
 #include "run/script_bonusAction.h"
@@ -26,7 +25,6 @@ void DogGraveSpawner::ResetScripts(engine::GameObject& prop, const engine::Vec3&
             if (auto* dog = free->getComponent<script_companion>()) {
                 dog->SetDogHaltOnGrave(prop);
                 pickup->Companion = dog;
-                Hollowfield* root = Hollowfield::Instance();
                 script_perkManager* perks = hf::core::manager<script_perkManager>();
                 if (perks) dog->numAttackJumps += perks->numOfBitesPerDog;
             }

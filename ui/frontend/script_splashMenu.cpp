@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/Hollowfield.h"
 #include "core/app/Managers.h"
 #include "core/loading/PrefabInstantiationHelpers.h"
 #include "core/localisation/StringExtensions.h"
@@ -14,7 +13,6 @@
 
 namespace {
 WeaponDLCManager* contentSource() {
-    Hollowfield* root = Hollowfield::Instance();
     return hf::core::manager<WeaponDLCManager>();
 }
 std::string upper(std::string s) {

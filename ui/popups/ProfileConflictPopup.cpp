@@ -103,7 +103,6 @@ void ProfileConflictConfirmPopup::Populate(ProfileConflictPopup* comparison,
 }
 
 void ProfileConflictConfirmPopup::Confirm() {
-    Hollowfield* root = Hollowfield::Instance();
     Zentro* zentro = hf::core::manager<Zentro>();
     script_popupManager* manager = script_popupManager::Instance();
     // Offline the request would be dropped and the conflict left open with both popups closed.

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/Hollowfield.h"
 #include "core/app/Managers.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -27,13 +26,11 @@ struct EngineBits {
 };
 
 const script_unlockManager* unlocks() {
-    const Hollowfield* root = Hollowfield::Instance();
     return hf::core::manager<script_unlockManager>();
 }
 }  // namespace
 
 void CompanionManager::GivePerkDogNextRun() {
-    Hollowfield* root = Hollowfield::Instance();
     script_perkManager* perks = hf::core::manager<script_perkManager>();
     if (!perks) return;
     perks->SetPerkActive(PERK::DOG, true);
@@ -41,13 +38,11 @@ void CompanionManager::GivePerkDogNextRun() {
 }
 
 bool CompanionManager::dogPerkActive() {
-    const Hollowfield* root = Hollowfield::Instance();
     const script_perkManager* perks = hf::core::manager<script_perkManager>();
     return perks && perks->IsPerkActive(PERK::DOG);
 }
 
 const CompanionData::Data* CompanionManager::dailyChallengeDog() {
-    const Hollowfield* root = Hollowfield::Instance();
     const DailyChallengeManager* dc = hf::core::manager<DailyChallengeManager>();
     return dc && dc->IsDailyChallengeDogActive() ? dc->GetDogData() : nullptr;
 }
@@ -60,7 +55,6 @@ void CompanionManager::Init() {
         }
         // A dog destroyed just now still counts as a child until the frame ends, so a second
         // dog comes only with a fresh scene.
-        Hollowfield* root = Hollowfield::Instance();
         PerkBoostManager* boosts = hf::progression::perkBoosts();
         if (boosts && boosts->IsPerkBoostedThisRun(PERK::DOG) && transform().childCount() <= 1)
             SpawnCompanion();
@@ -166,7 +160,6 @@ engine::GameObject* CompanionManager::CreateDog(const CompanionData::Data& row, 
     if (row.InBundle) {
         path = row.resourceName;
     } else {
-        const Hollowfield* root = Hollowfield::Instance();
         if (const WeaponDLCManager* source = hf::core::manager<WeaponDLCManager>())
             path = source->GetAsset(row.resourceName, WeaponDLCManager::DLCAssetType::DOG);
     }

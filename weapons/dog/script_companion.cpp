@@ -1,6 +1,5 @@
 #include "weapons/dog/script_companion.h"
 
-#include "core/Hollowfield.h"
 #include "core/app/Managers.h"
 #include "engine/Animation.h"
 #include "engine/Audio.h"
@@ -355,7 +354,6 @@ float script_companion::frameTime() const {
 }
 
 bool script_companion::dogPerkActive() const {
-    const Hollowfield* root = Hollowfield::Instance();
     const script_perkManager* perks = hf::core::manager<script_perkManager>();
     return perks && perks->IsPerkActive(script_perkManager::PERK::DOG);
 }
