@@ -8,7 +8,7 @@
 class DailyChallengeManager;
 
 namespace hf::app {
-// The mission level: the given one (stored as the developer menu stores it) or the saved one.
+// The mission level: the given one (set and stored by the mission manager) or the saved one.
 void restoreMissionLevel(Hollowfield& root, std::optional<int> level);
 // Today's challenge mode after the day check on the saved mission level; none (with the reason)
 // when there is no challenge today.

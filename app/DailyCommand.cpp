@@ -27,13 +27,10 @@ namespace hf::app {
 void restoreMissionLevel(Hollowfield& root, std::optional<int> level) {
     script_microgoalManager* missions = hf::core::manager<script_microgoalManager>(root);
     if (!missions) return;
-    if (level) {
-        // As the developer menu sets it: the mission manager and the profile.
-        missions->microgoalLevel = *level;
-        PlayerProfile::SetInt(PlayerProfile::CloudId::MICROGOAL_LEVEL, *level);
-    } else if (missions->microgoalLevel == 0) {
-        missions->microgoalLevel = PlayerProfile::GetInt(PlayerProfile::CloudId::MICROGOAL_LEVEL);
-    }
+    if (level)
+        missions->SetMicrogoalLevel(*level);
+    else
+        missions->RestoreLevel();
 }
 
 std::string dailyProgressLine(const DailyChallengeManager& dcm) {

@@ -120,8 +120,7 @@ DailyChallengeManager* Manager() {
 void ReturnToModeSelect() {
     if (DailyChallengeManager* dcm = Manager()) dcm->CheckCountdownTimer();
     PlayerProfile::SetLocalString(PlayerProfile::LocalId::SHOW_PANEL, "DailyChallengeMenu");
-    script_gameGUI::gamePaused = false;
-    engine::Engine::current().time().timeScale = 1.0f;
+    script_gameGUI::SetPaused(false, script_gameGUI::PauseKind::RunStart);
     if (script_restarter* restarter = script_restarter::AppRegistry()) restarter->Clear();
     AdManager::RequestAndPreloadBanners();
     engine::Input::state().setMultiTouchEnabled(false);

@@ -62,8 +62,7 @@ int wallet() {
 namespace hf::progression {
 void LeaveForFrontEnd(const std::string& panelName) {
     PlayerProfile::SetLocalString(PlayerProfile::LocalId::SHOW_PANEL, panelName);
-    script_gameGUI::gamePaused = false;
-    engine::Engine::current().time().timeScale = 1.0f;
+    script_gameGUI::SetPaused(false, script_gameGUI::PauseKind::RunStart);
     if (script_restarter* restarter = script_restarter::AppRegistry()) restarter->Clear();
     AdManager::RequestAndPreloadBanners();
     engine::Input::setMultiTouchEnabled(false);
