@@ -3,7 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "core/Hollowfield.h"
+#include "core/GameMode.h"
+
+class Hollowfield;
 
 class DailyChallengeManager;
 
@@ -12,7 +14,7 @@ namespace hf::app {
 void restoreMissionLevel(Hollowfield& root, std::optional<int> level);
 // Today's challenge mode after the day check on the saved mission level; none (with the reason)
 // when there is no challenge today.
-std::optional<Hollowfield::GAME_MODE> dailyChallengeMode(Hollowfield& root, std::string& why);
+std::optional<hf::core::GAME_MODE> dailyChallengeMode(Hollowfield& root, std::string& why);
 // "daily challenge 3 (id): KILLS 40 of 100 in MASSACRE, status IN_PROGRESS".
 std::string dailyProgressLine(const DailyChallengeManager& dcm);
 }  // namespace hf::app

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/GameMode.h"
 #include "engine/Enum.h"
 #include "engine/Event.h"
 #include "engine/Object.h"
@@ -67,7 +68,7 @@ class Hollowfield : public engine::Behaviour {
     engine::Event<const std::string&> OnZombiePackChanged;
 
     // ---- what a run reads and changes
-    HF_NESTED_ENUM(GAME_MODE, int, CLASSIC, HARDCORE, MASSACRE, PITCHBLACK, NUM_MODES)
+    using GAME_MODE = hf::core::GAME_MODE;
 
     int RecentlyUnlockedEffectTurns = 3;             // turns a newly unlocked weapon stays marked as recent
     int maxNumOfWeaponsToLoad = 6;                   // most weapons the run's crate bag may hold

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/Content.h"
+#include "core/Hollowfield.h"
 #include "core/app/Managers.h"
 #include "core/profile/PlayerProfile.h"
 #include "engine/Engine.h"

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "backend/Zentro.h"
+#include "core/Hollowfield.h"
 #include "core/app/Application.h"
 #include "core/app/Managers.h"
 #include "core/util/QXDateHelpers.h"

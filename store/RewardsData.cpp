@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/Hollowfield.h"
 #include "engine/Log.h"
 #include "progression/perks/PerkBoostManager.h"
 #include "progression/perks/script_perkManager.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Hollowfield.h"
+#include "core/GameMode.h"
 #include "core/data/DataLoader.h"
 
 // A band: from `criteria` on, every unit of the count pays the mode's rate.
@@ -15,10 +15,10 @@ class RewardsEntry : public DataSet {
     // The criteria is the attribute named like the element itself; the rates are CLASSIC,
     // HARDCORE, MASSACRE and PITCHBLACK. A missing one is logged and reads 0.
     void Init() override;
-    float GetReward(Hollowfield::GAME_MODE mode) const;
+    float GetReward(hf::core::GAME_MODE mode) const;
 
     float criteria = 0.0f;
-    std::map<Hollowfield::GAME_MODE, float> rewards;
+    std::map<hf::core::GAME_MODE, float> rewards;
 };
 
 // One counted quantity: its bands in ascending criteria.
@@ -28,7 +28,7 @@ class RewardsRow : public DataSet {
     void Init() override;
     // Each band pays its rate for the part of the count between its criteria and the next
     // band's; the last band for everything above its criteria. Single precision throughout.
-    float GetReward(float count, Hollowfield::GAME_MODE mode) const;
+    float GetReward(float count, hf::core::GAME_MODE mode) const;
 
     std::string ID;
     std::vector<RewardEnty> entries;
@@ -48,7 +48,7 @@ class RewardsData : public DataLoader<RewardsRow, RewardsData> {
     // Coins of a run: distance reward + kills reward, less the distance reward of the head start
     // when the mode's head-start perk was active, rounded up. A missing row pays nothing (its
     // absence was logged when the table loaded).
-    static int GetTokenRewardForRun(int distance, int kills, Hollowfield::GAME_MODE mode);
+    static int GetTokenRewardForRun(int distance, int kills, hf::core::GAME_MODE mode);
 
   protected:
     // Checks the rows the run needs: present, with bands in ascending criteria.

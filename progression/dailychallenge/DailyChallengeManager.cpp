@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/Hollowfield.h"
 #include "core/app/Managers.h"
 #include "engagement/AnalyticsHelper.h"
 #include "engagement/NotificationHandler.h"

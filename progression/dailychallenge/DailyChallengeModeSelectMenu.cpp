@@ -1,5 +1,6 @@
 #include "progression/dailychallenge/DailyChallengeModeSelectMenu.h"
 
+#include "core/Hollowfield.h"
 #include "core/app/Managers.h"
 #include "core/localisation/StringExtensions.h"
 #include "core/profile/PlayerProfile.h"

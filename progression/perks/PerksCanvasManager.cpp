@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "core/Hollowfield.h"
 #include "core/localisation/StringExtensions.h"
 #include "core/localisation/StringTable.h"
 #include "core/profile/PlayerProfile.h"

@@ -1,6 +1,7 @@
 // The unlock registry's modes, dogs and zombie packs.
 #include <algorithm>
 
+#include "core/Hollowfield.h"
 #include "core/app/Managers.h"
 #include "engine/AppInfo.h"
 #include "engine/Log.h"

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string_view>
 
+#include "core/Hollowfield.h"
 #include "core/util/Number.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"

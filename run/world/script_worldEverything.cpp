@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "core/Hollowfield.h"
 #include "core/app/Managers.h"
 #include "core/content/script_cacheManager.h"
 #include "core/util/ShaderConst.h"

@@ -1,5 +1,6 @@
 #include "ui/hud/script_HUDMenu.h"
 
+#include "core/Hollowfield.h"
 #include "core/app/Managers.h"
 #include "core/localisation/StringExtensions.h"
 #include "core/util/AndroidTVHelpers.h"
