@@ -1,5 +1,6 @@
 #pragma once
-// The app root: one per application run, kept across scene loads; holds the long-lived managers.
+// The app root: one per application run, kept across scene loads; holds the long-lived managers
+// (core's own as fields, the later subsystems' by type through core/app/Managers.h).
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,7 +24,6 @@ void addManager(Hollowfield& root, const void* key, engine::Behaviour& manager);
 void removeManager(Hollowfield& root, const void* key);
 }  // namespace hf::core::detail
 
-// Later subsystems' managers are registered on the root by type: core/app/Managers.h.
 class Hollowfield : public engine::Behaviour {
     HF_BEHAVIOUR(Hollowfield, engine::Behaviour)
 
@@ -70,8 +70,8 @@ class Hollowfield : public engine::Behaviour {
     // ---- what a run reads and changes
     using GAME_MODE = hf::core::GAME_MODE;
 
-    int RecentlyUnlockedEffectTurns = 3;             // turns a newly unlocked weapon stays marked as recent
-    int maxNumOfWeaponsToLoad = 6;                   // most weapons the run's crate bag may hold
+    int RecentlyUnlockedEffectTurns = 3;  // turns a newly unlocked weapon stays marked as recent
+    int maxNumOfWeaponsToLoad = 6;        // most weapons the run's crate bag may hold
 
     GAME_MODE mode = GAME_MODE::CLASSIC;
     std::string nextScene;
