@@ -5,6 +5,7 @@
 
 #include "core/app/Managers.h"
 #include "core/loading/PrefabInstantiationHelpers.h"
+#include "core/loading/script_asyncLoading.h"
 #include "core/localisation/StringExtensions.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -15,9 +16,8 @@ namespace {
 WeaponDLCManager* contentSource() {
     return hf::core::manager<WeaponDLCManager>();
 }
-std::string upper(std::string s) {
-    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
+std::string upper(const std::string& s) {
+    return script_asyncLoading::UpperText(s);
 }
 }  // namespace
 
