@@ -11,6 +11,7 @@
 #include "backend/BackendSettings.h"
 #include "backend/OmbrelManager.h"
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/bridges/DevicePlatform.h"
 #include "engine/Engine.h"
 #include "engine/Http.h"
@@ -39,8 +40,7 @@ int ping(const Options& opts) {
     registerAllContent(eng);
     eng.loadSceneNow("boot");
     eng.step();
-    ::Hollowfield* root = ::Hollowfield::Instance();
-    Tavlin::Ombrel::OmbrelManager* manager = root ? root->ombrelManager.get() : nullptr;
+    Tavlin::Ombrel::OmbrelManager* manager = hf::core::manager<Tavlin::Ombrel::OmbrelManager>();
     if (!manager) return fail("the game booted without its connection manager");
 
     float roundTrip = -1.0f;

@@ -12,6 +12,7 @@
 #include "app/Daily.h"
 #include "app/Session.h"
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/bridges/DevicePlatform.h"
 #include "core/profile/PlayerProfile.h"
 #include "engine/Engine.h"
@@ -24,15 +25,12 @@
 namespace hf::app {
 
 void restoreMissionLevel(Hollowfield& root, std::optional<int> level) {
-    script_microgoalManager* missions = root.microgoalManager.get();
+    script_microgoalManager* missions = hf::core::manager<script_microgoalManager>(root);
     if (!missions) return;
-    if (level) {
-        // As the developer menu sets it: the mission manager and the profile.
-        missions->microgoalLevel = *level;
-        PlayerProfile::SetInt(PlayerProfile::CloudId::MICROGOAL_LEVEL, *level);
-    } else if (missions->microgoalLevel == 0) {
-        missions->microgoalLevel = PlayerProfile::GetInt(PlayerProfile::CloudId::MICROGOAL_LEVEL);
-    }
+    if (level)
+        missions->SetMicrogoalLevel(*level);
+    else
+        missions->RestoreLevel();
 }
 
 std::string dailyProgressLine(const DailyChallengeManager& dcm) {
@@ -46,7 +44,7 @@ std::string dailyProgressLine(const DailyChallengeManager& dcm) {
 }
 
 std::optional<Hollowfield::GAME_MODE> dailyChallengeMode(Hollowfield& root, std::string& why) {
-    DailyChallengeManager* dcm = root.dailyChallengeManager.get();
+    DailyChallengeManager* dcm = hf::core::manager<DailyChallengeManager>(root);
     if (!dcm) {
         why = "the app root has no daily challenge manager";
         return std::nullopt;
@@ -113,7 +111,7 @@ int daily(const Options& opts) {
     eng.loadSceneNow("boot");
     eng.step();
     Hollowfield& root = hf::run::ensureAppRoot();
-    DailyChallengeManager* dcm = root.dailyChallengeManager.get();
+    DailyChallengeManager* dcm = hf::core::manager<DailyChallengeManager>(root);
     if (!dcm) {
         std::cerr << "hollowfield daily: the app root has no daily challenge manager\n";
         return kExitFailed;

@@ -13,11 +13,13 @@
 #include "app/RunStory.h"
 #include "app/Session.h"
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/bridges/DevicePlatform.h"
 #include "core/profile/PlayerProfile.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "progression/dailychallenge/DailyChallengeManager.h"
 #include "progression/missions/MissionScreenDriver.h"
 #include "progression/missions/script_microgoalManager.h"
 #include "progression/modes/script_hardcoreMenu.h"
@@ -271,7 +273,7 @@ int play(const Options& opts) {
             perks->perksCharged.clear();
         }
         // As the perks screen's play action: the run keeps the boosts running now.
-        if (PerkBoostManager* boosts = root.GetPerkBoostManager()) boosts->FixPerkBoostStatusForThisRun();
+        if (PerkBoostManager* boosts = hf::progression::perkBoosts()) boosts->FixPerkBoostStatusForThisRun();
         const int awardsBefore = perks ? perks->tokensAwarded : 0;
         if (dog) CompanionManager::GivePerkDogNextRun();
         script_microgoalManager* missions = script_microgoalManager::instance();
@@ -401,8 +403,8 @@ int play(const Options& opts) {
         if (json) printJsonLine(toJson(record));
     }
     std::string dailyLine;
-    if (daily && root.dailyChallengeManager) {
-        dailyLine = dailyProgressLine(*root.dailyChallengeManager);
+    if (DailyChallengeManager* dc = daily ? hf::core::manager<DailyChallengeManager>(root) : nullptr) {
+        dailyLine = dailyProgressLine(*dc);
         out << dailyLine << "\n";
     }
     const bool stopped = interrupted();

@@ -7,23 +7,26 @@
 #include "backend/Zentro.h"
 #include "core/Hollowfield.h"
 #include "core/app/Hooks.h"
+#include "core/app/Managers.h"
 
 namespace hf::backend {
 namespace {
 using namespace hf::core;
 
 Zentro* client() {
-    Hollowfield* root = Hollowfield::Instance();
-    return root ? root->zentro.get() : nullptr;
+    return manager<Zentro>();
 }
 
 void addBackendClient(Hollowfield& root) {
-    root.zentro = &root.gameObject().addComponent<Zentro>();
+    addManager(root, root.gameObject().addComponent<Zentro>());
     root.gameObject().addComponent<Tavlin::Ombrel::OmbrelManager>();
 }
 
 void findBackendManagers(Hollowfield& root) {
-    root.ombrelManager = root.getComponent<Tavlin::Ombrel::OmbrelManager>();
+    if (auto* ombrel = root.getComponent<Tavlin::Ombrel::OmbrelManager>())
+        addManager(root, *ombrel);
+    else
+        removeManager<Tavlin::Ombrel::OmbrelManager>(root);
 }
 
 bool uploadCloudProfile(std::shared_ptr<ProfileTable> table) {

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "engine/Log.h"
 
 namespace {
 Zentro* client() {
-    Hollowfield* root = Hollowfield::Instance();
-    return root ? root->zentro.get() : nullptr;
+    return hf::core::manager<Zentro>();
 }
 bool isUserScore(const Zentro::LeaderboardEntry& e) {
     Zentro* z = client();

@@ -3,12 +3,11 @@
 #include <charconv>
 #include <iterator>
 
+#include "backend/BackendHooks.h"
 #include "backend/OmbrelLeaderboard.h"
 #include "core/profile/PlayerProfile.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "ui/popups/ProfileConflictPopup.h"
-#include "ui/popups/script_popupManager.h"
 
 void Zentro::AsyncProfileSave(std::shared_ptr<ProfileTable> table) {
     profileSaves.push_back(std::move(table));
@@ -16,13 +15,8 @@ void Zentro::AsyncProfileSave(std::shared_ptr<ProfileTable> table) {
 
 engine::Routine Zentro::LaunchConflictPopup(std::string version, std::shared_ptr<ProfileTable> table) {
     conflictLaunches.push_back(ConflictLaunch{version, table});
-    co_await engine::until([] { return !script_popupManager::PopupsActive(); });
-    script_popupManager* manager = script_popupManager::Instance();
-    auto* popup = dynamic_cast<ProfileConflictPopup*>(
-        manager ? manager->LaunchPopup(script_popupManager::POPUPS::PROFILE_CONFLICT, true) : nullptr);
-    if (popup)
-        popup->Populate(PlayerProfile::GetCloudData(), PlayerProfile::GetZentroProfileVersion(),
-                        std::move(table), std::move(version));
+    co_await engine::until([] { return !hf::backend::hooks::popupsShowing(); });
+    hf::backend::hooks::showProfileConflict(std::move(table), std::move(version));
 }
 
 void Zentro::AsyncProfileResolve(std::shared_ptr<ProfileTable> keep, std::string version, bool isLocal) {

@@ -34,6 +34,7 @@
 
 #include "bench/ReferenceKernel.h"
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/profile/PlayerProfile.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -156,7 +157,7 @@ RunFigures runOnce(int poolSize, float rate, bool firing) {
     root.SetMode(Hollowfield::GAME_MODE::CLASSIC);
     root.playthroughs = 1;  // a returning player: no intro
     PlayerProfile::SetInt(PlayerProfile::CloudId::PLAYTHROUGHS, 1);
-    root.unlockManager->weaponUnlockData[1].weaponUnlocked = true;
+    hf::core::manager<script_unlockManager>(root)->weaponUnlockData[1].weaponUnlocked = true;
     root.introShown = true;
     e.loadSceneNow("fenmarch_dynamic");
     e.step();

@@ -104,11 +104,10 @@ void Hollowfield::awake() {
     // The device facts: the storage's first use and this session's count.
     Tavlin::Core::Parameters::Instance();
     InitialSetup();
-    hooks::profilePictures(*this, facebookPhotos_, false);
     hooks::loadWeaponTable(*this);
     hooks::findBackendManagers(*this);
     hooks::findBrandIntegration(*this);
-    if (!purchases) SetupPurchases();
+    hooks::ensurePurchases(*this);
     hooks::loadStoreCatalogue(*this);
     hooks::validateAds(*this);
 }
@@ -195,18 +194,35 @@ void Hollowfield::SetDeviceFast(bool fast) {
     engine::QualitySettings::current().maximumLODLevel = fast ? 0 : 1;
 }
 
-PurchaseManager* Hollowfield::Purchases() {
-    if (!purchases) SetupPurchases();
-    return purchases.get();
-}
-
 void Hollowfield::SetupPurchases() {
     hooks::setupPurchases(*this);
 }
 
-FacebookPhotos* Hollowfield::GetFacebookPhotos() {
-    return hooks::profilePictures(*this, facebookPhotos_, true);
+namespace hf::core::detail {
+
+engine::Behaviour* findManager(const Hollowfield* root, const void* key) {
+    if (!root) root = s_instance.get();
+    if (!root) return nullptr;
+    for (const Hollowfield::Manager& m : root->managers_)
+        if (m.key == key) return m.ref.get();
+    return nullptr;
 }
+
+void addManager(Hollowfield& root, const void* key, engine::Behaviour& manager) {
+    for (Hollowfield::Manager& m : root.managers_) {
+        if (m.key == key) {
+            m.ref = &manager;
+            return;
+        }
+    }
+    root.managers_.push_back({key, &manager});
+}
+
+void removeManager(Hollowfield& root, const void* key) {
+    std::erase_if(root.managers_, [key](const Hollowfield::Manager& m) { return m.key == key; });
+}
+
+}  // namespace hf::core::detail
 
 bool Hollowfield::InFrontEnd() {
     return engine::Engine::current().activeSceneName() == "UI";
@@ -246,10 +262,6 @@ void Hollowfield::PlaythroughFinished() {
 
 bool Hollowfield::HasCompleteFirstGameRun() const {
     return playthroughs != 0 && hooks::firstWeaponUnlocked(*this);
-}
-
-PerkBoostManager* Hollowfield::GetPerkBoostManager() {
-    return hooks::findPerkBoosts(perkBoostManager_);
 }
 
 namespace {

@@ -1,41 +1,28 @@
 #pragma once
-// The app root: one per application run, kept across scene loads; holds the long-lived managers.
+// The app root: one per application run, kept across scene loads; holds the long-lived managers
+// (core's own as fields, the later subsystems' by type through core/app/Managers.h).
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "core/GameMode.h"
 #include "engine/Enum.h"
 #include "engine/Event.h"
 #include "engine/Object.h"
 
-class AdData;
-class BrandIntegrationManager;
-class DailyChallengeManager;
-class FacebookPhotos;
-class FacebookPlugin;
-class LeaderboardManager;
+class Hollowfield;
 class LocalizedFontManager;
-class NotificationHandler;
-class PopupConfigManager;
-class PurchaseManager;
 class script_cacheManager;
-class script_orvekExtras;
-class PerkBoostManager;
-class script_achievements;
-class script_microgoalManager;
-class script_perkManager;
-class script_restarter;
-class script_unlockManager;
-class SocialManager;
 class StringTable;
-class WeaponDLCManager;
-class Zentro;
-namespace Tavlin::Ombrel {
-class OmbrelManager;
-}
 namespace engine {
 class SpritePanelManager;
 }
+namespace hf::core::detail {
+engine::Behaviour* findManager(const Hollowfield* root, const void* key);
+void addManager(Hollowfield& root, const void* key, engine::Behaviour& manager);
+void removeManager(Hollowfield& root, const void* key);
+}  // namespace hf::core::detail
 
 class Hollowfield : public engine::Behaviour {
     HF_BEHAVIOUR(Hollowfield, engine::Behaviour)
@@ -61,34 +48,18 @@ class Hollowfield : public engine::Behaviour {
     bool deactivateFreemiumFeatures = false;
     // Set on the app root object: in a debug build the device is taken as a television.
     bool AndroidTVDebugOverride = false;
-    // The backend client; null until it exists.
-    engine::Ref<Zentro> zentro;
     // The string table; every translation goes through it.
     engine::Ref<StringTable> strings;
     // The per-language font swap.
     engine::Ref<LocalizedFontManager> fontManager;
     // The zombie pack loader.
     engine::Ref<script_cacheManager> cacheManager;
-    engine::Ref<script_orvekExtras> orvekExtras;
-    engine::Ref<FacebookPlugin> facebookPlugin;
-    engine::Ref<DailyChallengeManager> dailyChallengeManager;
-    engine::Ref<AdData> adData;
-    engine::Ref<PopupConfigManager> popupConfigManager;
     // Application version text, sent to the backend and to analytics.
     std::string version;
     // In a debug build, when not empty, the rare weapon set used instead of the scheduled one.
     std::string weaponSpecialOverride;
     // False once the backend names a newer application version than this one.
     bool IsValidVersion = true;
-
-    // Fetched from the root object when the root is created.
-    engine::Ref<BrandIntegrationManager> brandIntegrationManager;
-    engine::Ref<Tavlin::Ombrel::OmbrelManager> ombrelManager;
-    // Set by SetupPurchases.
-    engine::Ref<PurchaseManager> purchases;
-    // Added by InitialSetup.
-    engine::Ref<LeaderboardManager> leaderboards;
-    engine::Ref<NotificationHandler> notifications;
 
     // The brand armour spawner's hook, run by ShowArmor.
     using ShowArmorDelegate = std::function<void()>;
@@ -97,17 +68,10 @@ class Hollowfield : public engine::Behaviour {
     engine::Event<const std::string&> OnZombiePackChanged;
 
     // ---- what a run reads and changes
-    HF_NESTED_ENUM(GAME_MODE, int, CLASSIC, HARDCORE, MASSACRE, PITCHBLACK, NUM_MODES)
+    using GAME_MODE = hf::core::GAME_MODE;
 
-    engine::Ref<script_restarter> restartManager;
-    engine::Ref<script_perkManager> perkManager;
-    engine::Ref<script_achievements> achievements;
-    engine::Ref<script_unlockManager> unlockManager;
-    engine::Ref<script_microgoalManager> microgoalManager;
-    engine::Ref<SocialManager> socialManager;        // game-services sign-in and leaderboards
-    engine::Ref<WeaponDLCManager> weaponDLCManager;  // the weapon content source
-    int RecentlyUnlockedEffectTurns = 3;             // turns a newly unlocked weapon stays marked as recent
-    int maxNumOfWeaponsToLoad = 6;                   // most weapons the run's crate bag may hold
+    int RecentlyUnlockedEffectTurns = 3;  // turns a newly unlocked weapon stays marked as recent
+    int maxNumOfWeaponsToLoad = 6;        // most weapons the run's crate bag may hold
 
     GAME_MODE mode = GAME_MODE::CLASSIC;
     std::string nextScene;
@@ -135,16 +99,10 @@ class Hollowfield : public engine::Behaviour {
     int GetLeaderBoard() const { return leaderBoard; }
     void SetCurrentMenu(std::string menu) { currentMenu = std::move(menu); }
     const std::string& GetCurrentMenu() const { return currentMenu; }
-    LeaderboardManager* GetLeaderboards() const { return leaderboards.get(); }
-    NotificationHandler* GetNotifications() const { return notifications.get(); }
-    // The purchase manager, set up on first use; null when the root object has none.
-    PurchaseManager* Purchases();
     // Takes the Google Play manager of the root object, destroys the social network's one, and
-    // enables the Google Play one (which starts its billing set-up).
+    // enables the Google Play one (which starts its billing set-up); the store's Purchases() runs
+    // it on first use.
     void SetupPurchases();
-    bool PurchaseManagerExists() const { return bool(purchases); }
-    // The profile-picture cache of the root object; added when it has none.
-    FacebookPhotos* GetFacebookPhotos();
     void ShowArmor() { showBrandArmor.invoke(); }
     // The loaded scene is the front end "UI".
     static bool InFrontEnd();
@@ -169,15 +127,20 @@ class Hollowfield : public engine::Behaviour {
     static bool isDeviceFast() { return deviceFast; }
     // Sends the analytics event "User_Info_Report" with the device facts.
     void AnalyticsSendPlayerData();
-    // The cached perk-boost manager, or the one found in the loaded scenes (may be null).
-    PerkBoostManager* GetPerkBoostManager();
 
   private:
     void DecideDeviceTier();
     void RestoreZombiePack();
 
-    engine::Ref<PerkBoostManager> perkBoostManager_;
-    engine::Ref<FacebookPhotos> facebookPhotos_;
+    friend engine::Behaviour* hf::core::detail::findManager(const Hollowfield*, const void*);
+    friend void hf::core::detail::addManager(Hollowfield&, const void*, engine::Behaviour&);
+    friend void hf::core::detail::removeManager(Hollowfield&, const void*);
+
+    struct Manager {
+        const void* key;
+        engine::Ref<engine::Behaviour> ref;
+    };
+    std::vector<Manager> managers_;
     engine::Ref<engine::SpritePanelManager> panelManager_;
     bool firstActiveDone_ = false;
 };

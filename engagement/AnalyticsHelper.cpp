@@ -1,6 +1,7 @@
 #include "engagement/AnalyticsHelper.h"
 
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/profile/PlayerProfile.h"
 #include "core/util/Number.h"
 #include "engagement/BrandIntegrationManager.h"
@@ -30,8 +31,7 @@ void AnalyticsHelper::SendFailedCondition(const std::string& condition) {
 void AnalyticsHelper::SendBrandIntegrationEvent(int converted, const std::string& impressionType,
                                                 int impressionCount, const std::string& placement,
                                                 const std::string& screen, float time) {
-    Hollowfield* root = Hollowfield::Instance();
-    const BrandIntegrationManager* brand = root ? root->brandIntegrationManager.get() : nullptr;
+    const BrandIntegrationManager* brand = hf::core::manager<BrandIntegrationManager>();
     if (!brand) brand = BrandIntegrationManager::Instance();
     if (!brand || !brand->IsAvailable()) return;
     auto e = AnalyticExtensions::CreateEvent(AnalyticExtensions::Type::Ad_Campaign_Event);
@@ -49,8 +49,7 @@ void AnalyticsHelper::SendBrandIntegrationEvent(int converted, const std::string
 }
 
 void AnalyticsHelper::SendTrialOfTheValeEvent(TrialOfTheValeState state) {
-    Hollowfield* root = Hollowfield::Instance();
-    const DailyChallengeManager* manager = root ? root->dailyChallengeManager.get() : nullptr;
+    const DailyChallengeManager* manager = hf::core::manager<DailyChallengeManager>();
     const DailyChallengeManager::Challenge* today = manager ? manager->GetCurrentDailyChallenge() : nullptr;
     if (!today) return;
     auto e = AnalyticExtensions::CreateEvent(AnalyticExtensions::Type::Trial_Of_The_Vale);

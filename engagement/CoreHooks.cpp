@@ -2,6 +2,7 @@
 // checks and the device report.
 #include "core/Hollowfield.h"
 #include "core/app/Hooks.h"
+#include "core/app/Managers.h"
 #include "engagement/AdMediation.h"
 #include "engagement/BrandIntegrationManager.h"
 #include "engagement/FacebookPhotos.h"
@@ -18,24 +19,19 @@ using namespace hf::core;
 void addManagers(Hollowfield& root) {
     root.gameObject().addComponent<BrandIntegrationManager>();
     root.gameObject().addComponent<FacebookPhotos>();
-    root.facebookPlugin = &root.gameObject().addComponent<FacebookPlugin>();
-    root.orvekExtras = &root.gameObject().addComponent<script_orvekExtras>();
+    addManager(root, root.gameObject().addComponent<FacebookPlugin>());
+    addManager(root, root.gameObject().addComponent<script_orvekExtras>());
 }
 
 void addNotifications(Hollowfield& root) {
-    root.notifications = &root.gameObject().addComponent<NotificationHandler>();
-}
-
-FacebookPhotos* profilePictures(Hollowfield& root, engine::Ref<FacebookPhotos>& cache, bool add) {
-    if (!cache) {
-        cache = root.getComponent<FacebookPhotos>();
-        if (!cache && add) cache = &root.gameObject().addComponent<FacebookPhotos>();
-    }
-    return cache.get();
+    addManager(root, root.gameObject().addComponent<NotificationHandler>());
 }
 
 void findBrandIntegration(Hollowfield& root) {
-    root.brandIntegrationManager = root.getComponent<BrandIntegrationManager>();
+    if (auto* brand = root.getComponent<BrandIntegrationManager>())
+        addManager(root, *brand);
+    else
+        removeManager<BrandIntegrationManager>(root);
 }
 
 void validateAds(Hollowfield&) {
@@ -57,10 +53,21 @@ void sendUserInfo(const hooks::UserInfo& info) {
 HF_INSTALL_HOOKS(engagement) {
     hooks::addEngagementManagers.install(&addManagers);
     hooks::addNotifications.install(&addNotifications);
-    hooks::profilePictures.install(&profilePictures);
     hooks::findBrandIntegration.install(&findBrandIntegration);
     hooks::validateAds.install(&validateAds);
     hooks::initInterstitials.install(&InterstitialManager::Init);
     hooks::sendUserInfo.install(&sendUserInfo);
 }
 }  // namespace hf::engagement
+
+FacebookPhotos* hf::engagement::facebookPhotos() {
+    Hollowfield* root = Hollowfield::Instance();
+    if (!root) return nullptr;
+    FacebookPhotos* photos = hf::core::manager<FacebookPhotos>(*root);
+    if (!photos) {
+        photos = root->getComponent<FacebookPhotos>();
+        if (!photos) photos = &root->gameObject().addComponent<FacebookPhotos>();
+        hf::core::addManager(*root, *photos);
+    }
+    return photos;
+}

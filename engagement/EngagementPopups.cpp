@@ -1,6 +1,7 @@
 #include "engagement/EngagementPopups.h"
 
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/profile/PlayerProfile.h"
 #include "core/util/Links.h"
 #include "engagement/NotificationHandler.h"
@@ -67,8 +68,7 @@ void EnableNotificationsPopup::EnableNotifications() {
     ruleShown(kRule);
     PlayerProfile::SetLocalInt(LocalId::NOTIFICATIONS_ENABLED, 1);
     Tavlin::Notifications::PushNotifications::Instance().RegisterDevice();
-    Hollowfield* root = Hollowfield::Instance();
-    if (NotificationHandler* notes = root ? root->GetNotifications() : nullptr)
+    if (NotificationHandler* notes = hf::core::manager<NotificationHandler>())
         notes->QueueReengagementNotifications();
     sendChoice(AnalyticExtensions::Type::Enable_Notifications_Popup, true);
     keepAnswer();

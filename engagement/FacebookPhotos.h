@@ -27,3 +27,8 @@ class FacebookPhotos : public engine::Behaviour {
     }
     std::vector<std::string> requests;
 };
+
+namespace hf::engagement {
+// The profile-picture cache of the app root object, added when it has none; null without a root.
+FacebookPhotos* facebookPhotos();
+}  // namespace hf::engagement

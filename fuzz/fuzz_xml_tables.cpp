@@ -1,5 +1,6 @@
 // The XML table loader: the same text as each of the world, weapon and store tables, loaded
 // through their loaders in a fresh engine.
+#include "core/Hollowfield.h"
 #include "engine/Engine.h"
 #include "fuzz/FuzzSupport.h"
 #include "run/world/WorldData.h"

@@ -2,6 +2,7 @@
 // first-run check and the perk boosts.
 #include "core/Hollowfield.h"
 #include "core/app/Hooks.h"
+#include "core/app/Managers.h"
 #include "engine/Engine.h"
 #include "progression/boards/LeaderboardManager.h"
 #include "progression/boards/SocialManager.h"
@@ -18,33 +19,29 @@ using namespace hf::core;
 
 void addManagers(Hollowfield& root) {
     engine::GameObject& go = root.gameObject();
-    root.perkManager = &go.addComponent<script_perkManager>();
-    root.achievements = &go.addComponent<script_achievements>();
-    root.achievements->achievements = defaultAchievementRows();
-    root.unlockManager = &go.addComponent<script_unlockManager>();
-    root.microgoalManager = &go.addComponent<script_microgoalManager>();
-    root.socialManager = &go.addComponent<SocialManager>();
-    root.socialManager->leaderboards.leaderBoardEntries = defaultLeaderboardRows();
-    root.dailyChallengeManager = &go.addComponent<DailyChallengeManager>();
+    addManager(root, go.addComponent<script_perkManager>());
+    addManager(root, go.addComponent<script_achievements>());
+    manager<script_achievements>(root)->achievements = defaultAchievementRows();
+    addManager(root, go.addComponent<script_unlockManager>());
+    addManager(root, go.addComponent<script_microgoalManager>());
+    addManager(root, go.addComponent<SocialManager>());
+    manager<SocialManager>(root)->leaderboards.leaderBoardEntries = defaultLeaderboardRows();
+    addManager(root, go.addComponent<DailyChallengeManager>());
 }
 
 void addLeaderboards(Hollowfield& root) {
-    root.leaderboards = &root.gameObject().addComponent<LeaderboardManager>();
+    addManager(root, root.gameObject().addComponent<LeaderboardManager>());
 }
 
 void resetProgress(Hollowfield& root) {
-    if (root.microgoalManager) root.microgoalManager->Reset();
-    if (root.unlockManager) root.unlockManager->Reset();
+    if (manager<script_microgoalManager>(root)) manager<script_microgoalManager>(root)->Reset();
+    if (manager<script_unlockManager>(root)) manager<script_unlockManager>(root)->Reset();
 }
 
 bool firstWeaponUnlocked(const Hollowfield& root) {
-    return root.unlockManager && root.unlockManager->IsWeaponUnlocked(1);
+    return manager<script_unlockManager>(root) && manager<script_unlockManager>(root)->IsWeaponUnlocked(1);
 }
 
-PerkBoostManager* findPerkBoosts(engine::Ref<PerkBoostManager>& cache) {
-    if (!cache) cache = engine::Engine::current().findObjectOfType<PerkBoostManager>(true);
-    return cache.get();
-}
 }  // namespace
 
 HF_INSTALL_HOOKS(progression) {
@@ -52,6 +49,5 @@ HF_INSTALL_HOOKS(progression) {
     hooks::addLeaderboards.install(&addLeaderboards);
     hooks::resetProgress.install(&resetProgress);
     hooks::firstWeaponUnlocked.install(&firstWeaponUnlocked);
-    hooks::findPerkBoosts.install(&findPerkBoosts);
 }
 }  // namespace hf::progression

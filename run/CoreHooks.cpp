@@ -1,6 +1,7 @@
 // The run's part of the app root: the restart registry and the controller detection.
 #include "core/Hollowfield.h"
 #include "core/app/Hooks.h"
+#include "core/app/Managers.h"
 #include "engine/Object.h"
 #include "run/input/ControllerInputManager.h"
 #include "run/script_restarter.h"
@@ -10,7 +11,7 @@ namespace {
 using namespace hf::core;
 
 void addRunManagers(Hollowfield& root) {
-    root.restartManager = &root.gameObject().addComponent<script_restarter>();
+    addManager(root, root.gameObject().addComponent<script_restarter>());
 }
 
 void initControllerInput(Hollowfield&) {

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "core/Content.h"
+#include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/profile/PlayerProfile.h"
 #include "engine/Engine.h"
 #include "engine/Rendering.h"
@@ -17,8 +19,8 @@ namespace hf::run {
 
 Hollowfield& ensureAppRoot() {
     if (Hollowfield* existing = Hollowfield::Instance()) {
-        if (!existing->restartManager)
-            existing->restartManager = &existing->gameObject().addComponent<script_restarter>();
+        if (!hf::core::manager<script_restarter>(*existing))
+            hf::core::addManager(*existing, existing->gameObject().addComponent<script_restarter>());
         return *existing;
     }
     return hf::core::makeAppRoot(engine::Engine::current());

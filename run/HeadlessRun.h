@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "core/Hollowfield.h"
+#include "core/GameMode.h"
+
+class Hollowfield;
 
 namespace engine {
 class Engine;
@@ -30,7 +32,7 @@ class RunTrace {
 };
 
 struct RunReport {
-    Hollowfield::GAME_MODE mode = Hollowfield::GAME_MODE::CLASSIC;
+    hf::core::GAME_MODE mode = hf::core::GAME_MODE::CLASSIC;
     int distance = 0;
     int kills = 0;
     int fencesJumped = 0;

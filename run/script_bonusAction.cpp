@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/profile/PlayerProfile.h"
 #include "engagement/BrandIntegrationManager.h"
 #include "engine/Engine.h"
@@ -43,8 +44,7 @@ std::string accessoryTemplate(const std::string& name) {
     engine::Engine& e = engine::Engine::current();
     const std::string local = "weaponsGrave/" + name;
     if (e.hasTemplate(local)) return local;
-    const Hollowfield* root = Hollowfield::Instance();
-    const WeaponDLCManager* content = root ? root->weaponDLCManager.get() : nullptr;
+    const WeaponDLCManager* content = hf::core::manager<WeaponDLCManager>();
     if (!content) return {};
     return content->GetAsset(name, WeaponDLCManager::DLCAssetType::GRAVE);
 }

@@ -417,8 +417,7 @@ void script_bonusPool::handOutStartingWeapon() {
         return;
     }
     engine::Log::info("PickUpStartingWeapon called not in Massacre mode");
-    PerkBoostManager* boosts =
-        Hollowfield::Instance() ? Hollowfield::Instance()->GetPerkBoostManager() : nullptr;
+    PerkBoostManager* boosts = hf::progression::perkBoosts();
     const bool boosted = boosts && boosts->IsPerkBoostedThisRun(PERK::STARTING_WEAPON);
     engine::Log::info(boosted ? "PickUpStartingWeapon boosted" : "PickUpStartingWeapon not boosted");
     if (!weaponObject) return;

@@ -13,7 +13,7 @@ class script_gameGUI : public engine::Behaviour {
     enum class PauseKind {
         Menu,      // the pause menu: the time scale and the audio pause
         DebugKey,  // the developer key: the time scale and the listener volume
-        RunStart,  // a run starts or the scene reloads: the time scale
+        RunStart,  // a run starts, the scene reloads or the run scene is left: the time scale
         Death,     // the player died: the flag only, the death fade keeps running
         Freeze,    // the controller's freeze button: the time scale only, not the flag
     };

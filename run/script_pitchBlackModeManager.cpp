@@ -32,8 +32,7 @@ bool perkActive(PERK p) {
 }
 
 bool boosted(PERK p) {
-    Hollowfield* root = Hollowfield::Instance();
-    PerkBoostManager* boosts = root ? root->GetPerkBoostManager() : nullptr;
+    PerkBoostManager* boosts = hf::progression::perkBoosts();
     return boosts && boosts->IsPerkBoostedThisRun(p);
 }
 

@@ -1,13 +1,14 @@
 #include "run/script_restarter.h"
 
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "engine/Log.h"
 #include "run/script_restartable.h"
 
 script_restarter* script_restarter::AppRegistry() {
     Hollowfield* root = Hollowfield::Instance();
     if (!root) return nullptr;
-    return root->restartManager.get();
+    return hf::core::manager<script_restarter>(*root);
 }
 
 void script_restarter::AddObject(script_restartable& obj) {

@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "backend/Zentro.h"
+#include "core/Hollowfield.h"
 #include "core/app/Application.h"
+#include "core/app/Managers.h"
 #include "core/util/QXDateHelpers.h"
 #include "engagement/AnalyticsHelper.h"
 #include "engagement/BrandIntegrationManager.h"
@@ -522,8 +524,7 @@ void script_trackables::dateCheck() {
 void script_trackables::ReportScores() {
     using Board = SocialLeaderBoards::LEADBOARD_TYPE;
     const GAME_MODE mode = Hollowfield::CurrentMode();
-    Hollowfield* root = Hollowfield::Instance();
-    if (SocialManager* social = root ? root->socialManager.get() : nullptr) {
+    if (SocialManager* social = hf::core::manager<SocialManager>()) {
         SocialLeaderBoards& boards = social->leaderboards;
         switch (mode) {
             case GAME_MODE::MASSACRE:
@@ -548,7 +549,7 @@ void script_trackables::ReportScores() {
     using Local = PlayerProfile::LocalId;
     const bool online =
         engine::AppInfo::current().internetReachability != engine::NetworkReachability::NotReachable;
-    Zentro* backend = root ? root->zentro.get() : nullptr;
+    Zentro* backend = hf::core::manager<Zentro>();
     if (online && backend) {
         switch (mode) {
             case GAME_MODE::MASSACRE:

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "core/Hollowfield.h"
+#include "core/GameMode.h"
 #include "core/profile/PlayerProfile.h"
 #include "core/util/DateTime.h"
 #include "engine/Enum.h"
@@ -63,9 +63,9 @@ class script_trackables : public script_restartable {
     void StopCheckingAchievements();
     // Whether this run matched or beat the current mode's best.
     bool HighScoreSet() const;
-    int GetBestScore(Hollowfield::GAME_MODE mode) const;
+    int GetBestScore(hf::core::GAME_MODE mode) const;
     bool HasPlayedMode() const;
-    bool HasPlayedMode(Hollowfield::GAME_MODE mode) const;
+    bool HasPlayedMode(hf::core::GAME_MODE mode) const;
     // Writes the mode unlock states 1..3 and saves the profile with upload.
     void SaveModeUnlocks();
 

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "core/GameMode.h"
 #include "core/util/Number.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -17,7 +18,7 @@ namespace storetables {
 namespace {
 
 using Json = nlohmann::ordered_json;
-using GAME_MODE = Hollowfield::GAME_MODE;
+using GAME_MODE = hf::core::GAME_MODE;
 
 // A float as the double of its shortest text, so 0.35f prints as 0.35.
 double num(float f) {

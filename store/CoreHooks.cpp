@@ -2,6 +2,7 @@
 // and the catalogue with the live offers kept from the last session.
 #include "core/Hollowfield.h"
 #include "core/app/Hooks.h"
+#include "core/app/Managers.h"
 #include "store/CoinStoreData.h"
 #include "store/DonationsData.h"
 #include "store/LiveOffer.h"
@@ -23,8 +24,16 @@ void addPurchaseManagers(Hollowfield& root) {
 void setupPurchases(Hollowfield& root) {
     auto* google = root.getComponent<GooglePlayPurchaseManager>();
     if (auto* social = root.getComponent<FacebookPurchaseManager>()) engine::destroy(social);
-    root.purchases = google;
-    if (google) google->setEnabled(true);
+    if (google) {
+        addManager<PurchaseManager>(root, *google);
+        google->setEnabled(true);
+    } else {
+        removeManager<PurchaseManager>(root);
+    }
+}
+
+void ensurePurchases(Hollowfield& root) {
+    if (!manager<PurchaseManager>(root)) root.SetupPurchases();
 }
 
 // Loading belongs to the start, not to the first store screen.
@@ -40,6 +49,18 @@ void loadStoreCatalogue(Hollowfield&) {
 HF_INSTALL_HOOKS(store) {
     hooks::addPurchaseManagers.install(&addPurchaseManagers);
     hooks::setupPurchases.install(&setupPurchases);
+    hooks::ensurePurchases.install(&ensurePurchases);
     hooks::loadStoreCatalogue.install(&loadStoreCatalogue);
 }
 }  // namespace hf::store
+
+PurchaseManager* hf::store::Purchases() {
+    Hollowfield* root = Hollowfield::Instance();
+    if (!root) return nullptr;
+    if (!hf::core::manager<PurchaseManager>(*root)) root->SetupPurchases();
+    return hf::core::manager<PurchaseManager>(*root);
+}
+
+bool hf::store::PurchaseManagerExists(const Hollowfield& root) {
+    return hf::core::manager<PurchaseManager>(root) != nullptr;
+}

@@ -6,6 +6,8 @@
 
 #include "engine/Object.h"
 
+class Hollowfield;
+
 // The base through which every subsystem reaches purchases.
 class PurchaseManager : public engine::Behaviour {
     HF_BEHAVIOUR(PurchaseManager, engine::Behaviour)
@@ -31,3 +33,11 @@ class GooglePlayPurchaseManager : public PurchaseManager {
 class FacebookPurchaseManager : public PurchaseManager {
     HF_BEHAVIOUR(FacebookPurchaseManager, PurchaseManager)
 };
+
+namespace hf::store {
+// The app root's purchase manager, set up (Hollowfield::SetupPurchases) on the first read; null
+// without a root or when the root object has none.
+PurchaseManager* Purchases();
+// Whether the root's purchase manager has been set up.
+bool PurchaseManagerExists(const Hollowfield& root);
+}  // namespace hf::store

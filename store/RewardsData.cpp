@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/Hollowfield.h"
 #include "engine/Log.h"
 #include "progression/perks/PerkBoostManager.h"
 #include "progression/perks/script_perkManager.h"

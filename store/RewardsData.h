@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Hollowfield.h"
+#include "core/GameMode.h"
 #include "core/data/DataLoader.h"
 
 // A band: from `criteria` on, every unit of the count pays the mode's rate.
@@ -16,11 +16,11 @@ class RewardsEntry : public DataSet {
     // HARDCORE, MASSACRE and PITCHBLACK. A missing one is logged and the band has no rate there.
     void Init() override;
     // The rate in the mode; 0 where the band has none.
-    float GetReward(Hollowfield::GAME_MODE mode) const;
-    bool HasRate(Hollowfield::GAME_MODE mode) const { return rewards.count(mode) != 0; }
+    float GetReward(hf::core::GAME_MODE mode) const;
+    bool HasRate(hf::core::GAME_MODE mode) const { return rewards.count(mode) != 0; }
 
     float criteria = 0.0f;
-    std::map<Hollowfield::GAME_MODE, float> rewards;
+    std::map<hf::core::GAME_MODE, float> rewards;
 };
 
 // One counted quantity: its bands in ascending criteria.
@@ -30,9 +30,9 @@ class RewardsRow : public DataSet {
     void Init() override;
     // Each band pays its rate for the part of the count between its criteria and the next
     // band's; the last band for everything above its criteria. Single precision throughout.
-    float GetReward(float count, Hollowfield::GAME_MODE mode) const;
+    float GetReward(float count, hf::core::GAME_MODE mode) const;
     // The row has bands and every one has a rate in the mode.
-    bool PaysIn(Hollowfield::GAME_MODE mode) const;
+    bool PaysIn(hf::core::GAME_MODE mode) const;
 
     std::string ID;
     std::vector<RewardEnty> entries;
@@ -53,7 +53,7 @@ class RewardsData : public DataLoader<RewardsRow, RewardsData> {
     // when the mode's head-start perk was active, rounded up. Never below 0 (a negative reward is
     // logged once). Without a distance or kills row, or with a band that has no rate in the
     // mode, the run earns 0 and an error is logged.
-    static int GetTokenRewardForRun(int distance, int kills, Hollowfield::GAME_MODE mode);
+    static int GetTokenRewardForRun(int distance, int kills, hf::core::GAME_MODE mode);
 
   protected:
     // Checks the rows the run needs: present, with bands in ascending criteria.

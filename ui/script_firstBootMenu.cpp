@@ -1,6 +1,7 @@
 #include "ui/script_firstBootMenu.h"
 
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "engagement/AdManager.h"
 #include "engagement/FacebookPlugin.h"
 #include "engagement/analytics/FunnelEventManager.h"
@@ -14,8 +15,7 @@
 
 namespace {
 WeaponDLCManager* contentSource() {
-    Hollowfield* root = Hollowfield::Instance();
-    return root ? root->weaponDLCManager.get() : nullptr;
+    return hf::core::manager<WeaponDLCManager>();
 }
 bool online() {
     return engine::AppInfo::current().internetReachability != engine::NetworkReachability::NotReachable;
@@ -34,7 +34,8 @@ void script_firstBootMenu::PrepGame() {
     WeaponDLCManager* dlc = contentSource();
     const bool packActive = downloadWeapons && dlc && dlc->DLCActive;
     if (online()) {
-        if (root && root->facebookPlugin) root->facebookPlugin->Init([] {});
+        if (root && hf::core::manager<FacebookPlugin>(*root))
+            hf::core::manager<FacebookPlugin>(*root)->Init([] {});
         if (packActive) {
             waitingOnDLC = true;
             if (!dlc->IsDownloaded()) dlc->DownloadWeaponPack();
@@ -44,7 +45,8 @@ void script_firstBootMenu::PrepGame() {
         waitingOnDLC = true;
         subscribe();
     }
-    if (root && root->orvekExtras) root->orvekExtras->PrepCrossPromo();
+    if (root && hf::core::manager<script_orvekExtras>(*root))
+        hf::core::manager<script_orvekExtras>(*root)->PrepCrossPromo();
 }
 
 void script_firstBootMenu::subscribe() {

@@ -1,6 +1,7 @@
 #include "ui/script_menuTransition.h"
 
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/profile/PlayerProfile.h"
 #include "core/util/AndroidTVHelpers.h"
 #include "engagement/AdManager.h"
@@ -186,7 +187,7 @@ void script_menuTransition::Play() {
     Hollowfield* root = Hollowfield::Instance();
     if (root) root->SetNextScene("fenmarch_dynamic");
     if (online() && root)
-        if (LeaderboardManager* boards = root->GetLeaderboards())
+        if (LeaderboardManager* boards = hf::core::manager<LeaderboardManager>(*root))
             boards->FindTargetScore();
     engine::Engine::current().loadScene("Loading");
 }
@@ -194,14 +195,12 @@ void script_menuTransition::Play() {
 engine::Routine script_menuTransition::DivizaVidoPopup() {
     co_await engine::seconds(2.0);
     for (;;) {
-        Hollowfield* root = Hollowfield::Instance();
-        FacebookPlugin* social = root ? root->facebookPlugin.get() : nullptr;
+        FacebookPlugin* social = hf::core::manager<FacebookPlugin>();
         if (!social || social->IsInitialized()) break;
         co_await engine::seconds(0.5);
         if (!panelMan || panelMan->currentPanel() != main.get()) co_return;
     }
-    Hollowfield* root = Hollowfield::Instance();
-    FacebookPlugin* social = root ? root->facebookPlugin.get() : nullptr;
+    FacebookPlugin* social = hf::core::manager<FacebookPlugin>();
     if (social && social->IsLoggedIn()) co_return;
     PopupConfigManager* rules = PopupConfigManager::ForAppRoot();
     if (!rules || !rules->ShouldShowPopup("FACEBOOK_CONNECT") || AndroidTVHelpers::IsAndroidTV()) co_return;

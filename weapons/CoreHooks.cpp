@@ -4,6 +4,7 @@
 
 #include "core/Hollowfield.h"
 #include "core/app/Hooks.h"
+#include "core/app/Managers.h"
 #include "weapons/WeaponDLCManager.h"
 #include "weapons/tables/WeaponData.h"
 
@@ -12,7 +13,7 @@ namespace {
 using namespace hf::core;
 
 void addWeaponContent(Hollowfield& root) {
-    root.weaponDLCManager = &root.gameObject().addComponent<WeaponDLCManager>();
+    addManager(root, root.gameObject().addComponent<WeaponDLCManager>());
 }
 
 void loadWeaponTable(Hollowfield&) {
@@ -20,8 +21,7 @@ void loadWeaponTable(Hollowfield&) {
 }
 
 std::string weaponContentImage(std::string_view name) {
-    Hollowfield* root = Hollowfield::Instance();
-    WeaponDLCManager* content = root ? root->weaponDLCManager.get() : nullptr;
+    WeaponDLCManager* content = manager<WeaponDLCManager>();
     return content ? content->GetAsset(name, WeaponDLCManager::DLCAssetType::IMAGE) : std::string();
 }
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/loading/script_precache.h"
 #include "core/profile/PlayerProfile.h"
 #include "engine/AppInfo.h"
@@ -94,17 +95,14 @@ void script_weaponAction::LoadWeaponsDynamic(bool highDetail) {
 
 bool script_weaponAction::ShouldLoadWeapon(int i) const {
     if (i == 0 || i == 1 || i == 5) return true;
-    const Hollowfield* root = Hollowfield::Instance();
-    const script_unlockManager* unlocks =
-        root && root->unlockManager ? root->unlockManager.get() : script_unlockManager::instance();
+    const script_unlockManager* unlocks = hf::core::manager<script_unlockManager>();
     if (!unlocks) return false;
     const bool spawnable =
         std::find(spawnableWeapons.begin(), spawnableWeapons.end(), i) != spawnableWeapons.end();
     if (unlocks->IsWeaponAvailable(i) && spawnable) return true;
     if (!unlocks->IsWeaponDownloaded(i)) return false;
     if (i == unlocks->upsellWeapon || engine::AppInfo::current().isDebugBuild()) return true;
-    const DailyChallengeManager* dc = root && root->dailyChallengeManager ? root->dailyChallengeManager.get()
-                                                                          : DailyChallengeManager::instance();
+    const DailyChallengeManager* dc = hf::core::manager<DailyChallengeManager>();
     const DailyChallengeManager::Challenge* today = dc ? dc->GetCurrentDailyChallenge() : nullptr;
     if (!today || today->contentType != DailyChallengeManager::ContentType::WEAPON ||
         today->mode != Hollowfield::CurrentMode())
@@ -130,9 +128,8 @@ engine::GameObject* script_weaponAction::LoadWeapon(const WeaponData::PrefabData
         path = GetWeaponFilePath(data, highDetail);
         if (!eng.hasTemplate(path)) path.clear();
     } else {
-        const Hollowfield* root = Hollowfield::Instance();
         const std::string name = GetWeaponFileName(data, highDetail);
-        if (const WeaponDLCManager* source = root ? root->weaponDLCManager.get() : nullptr) {
+        if (const WeaponDLCManager* source = hf::core::manager<WeaponDLCManager>()) {
             path = source->GetAsset(name, WeaponDLCManager::DLCAssetType::WEAPON);
         } else {
             // No content source on the app root: its local folder of that tier.
@@ -162,9 +159,7 @@ void script_weaponAction::SetRenderersEnabled(engine::Transform& t, bool on) {
 }
 
 void script_weaponAction::ShowAllWeapons() {
-    const Hollowfield* root = Hollowfield::Instance();
-    const script_unlockManager* unlocks =
-        root && root->unlockManager ? root->unlockManager.get() : script_unlockManager::instance();
+    const script_unlockManager* unlocks = hf::core::manager<script_unlockManager>();
     for (std::size_t j = 0; j < weaponList.size(); ++j)
         if (weaponList[j].Object && unlocks && unlocks->IsWeaponAvailable(int(j)))
             SetRenderersEnabled(weaponList[j].Object->transform(), true);

@@ -5,6 +5,7 @@
 // effects when asked. Arrows go back to their pool once the player has run past them.
 // ProjectilePickUp lets the player run into stuck arrows to collect them back.
 #include "engine/Audio.h"
+#include "engine/Event.h"
 #include "engine/Pool.h"
 #include "run/script_restartable.h"
 #include "weapons/WeaponComponent.h"

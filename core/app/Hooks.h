@@ -10,9 +10,7 @@
 
 #include "engine/Object.h"
 
-class FacebookPhotos;
 class Hollowfield;
-class PerkBoostManager;
 class ProfileTable;
 class StringTable;
 namespace engine {
@@ -65,25 +63,21 @@ inline constinit RootStep addPurchaseManagers{"purchase managers"};  // billing 
 inline constinit RootStep initControllerInput{"controller input"};
 inline constinit RootStep addLeaderboards{"leaderboards"};
 inline constinit RootStep addNotifications{"notifications"};
-// Hollowfield::awake, after InitialSetup and the look-up of the profile-picture cache:
+// Hollowfield::awake, after InitialSetup:
 inline constinit RootStep loadWeaponTable{"weapon table"};
 inline constinit RootStep findBackendManagers{"ombrel manager"};
 inline constinit RootStep findBrandIntegration{"brand integration"};
-inline constinit RootStep setupPurchases{"purchases"};            // also Hollowfield::SetupPurchases
+inline constinit RootStep ensurePurchases{"purchases"};       // SetupPurchases unless already set up
+inline constinit RootStep setupPurchases{"purchase set-up"};  // Hollowfield::SetupPurchases
 inline constinit RootStep loadStoreCatalogue{"store catalogue"};  // the tables and the stored live offers
 inline constinit RootStep validateAds{"ad integration check"};
 // Hollowfield::onEnable, the first time:
 inline constinit Hook<void()> initInterstitials{"interstitials"};
 
 // ---- what the app root asks later
-// The root object's profile-picture cache, kept in `cache`; added when `add` and it has none.
-inline constinit Hook<FacebookPhotos*(Hollowfield&, engine::Ref<FacebookPhotos>& cache, bool add)>
-    profilePictures{"profile-picture cache"};
 inline constinit Hook<bool()> popupTakesBack{"popup back key"};             // an open popup took the back key
 inline constinit Hook<void(Hollowfield&)> resetProgress{"progress reset"};  // microgoals and unlocks
 inline constinit Hook<bool(const Hollowfield&)> firstWeaponUnlocked{"first weapon unlocked"};
-// The perk-boost manager kept in `cache`, or the one found in the loaded scenes.
-inline constinit Hook<PerkBoostManager*(engine::Ref<PerkBoostManager>& cache)> findPerkBoosts{"perk boosts"};
 // The analytics event "User_Info_Report" with these device facts.
 struct UserInfo {
     std::string device, platform, os, version, locale;

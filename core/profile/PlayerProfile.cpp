@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/Hollowfield.h"
 #include "core/app/Hooks.h"
 #include "core/profile/ProfileJson.h"
 #include "core/util/Number.h"

@@ -2,14 +2,10 @@
 
 #include <algorithm>
 
-#include "backend/Zentro.h"
-#include "core/Hollowfield.h"
 #include "core/profile/PlayerProfile.h"
 #include "core/util/Number.h"
+#include "engagement/analytics/AnalyticsHooks.h"
 #include "engine/Log.h"
-#include "progression/missions/script_microgoalManager.h"
-#include "progression/unlocks/script_unlockManager.h"
-#include "run/script_trackables.h"
 
 namespace {
 std::string blanks(std::string s) {
@@ -70,17 +66,14 @@ std::string AnalyticExtensions::NullCheck(const std::string& s) {
 }
 
 std::string AnalyticExtensions::OmbrelID() {
-    Hollowfield* root = Hollowfield::Instance();
-    const Zentro* zentro = root ? root->zentro.get() : nullptr;
-    return zentro ? std::to_string(zentro->GetUserId()) : std::string("0");
+    const std::optional<std::int64_t> id = hf::analytics::hooks::backendUserId();
+    return id ? std::to_string(*id) : std::string("0");
 }
 
 int AnalyticExtensions::WorldProgress() {
-    Hollowfield* root = Hollowfield::Instance();
-    const script_unlockManager* unlocks = root ? root->unlockManager.get() : nullptr;
     int progress = 0;
     for (int i = 0; i < 4; ++i) {
-        if (!unlocks || !unlocks->ModeUnlocked(i)) break;
+        if (!hf::analytics::hooks::modeUnlocked(i)) break;
         progress = i;
     }
     return progress;
@@ -88,19 +81,17 @@ int AnalyticExtensions::WorldProgress() {
 
 // The device's advertising id is not among them: no device id goes to an analytics back end.
 void AnalyticExtensions::SetMandatoryAttributes(Tavlin::Analytics::AnalyticEvent& e) {
-    script_trackables* t = script_trackables::GetInstance();
+    const std::optional<hf::analytics::hooks::RunCounts> t = hf::analytics::hooks::runCounts();
     if (!t) {
         engine::Log::error(
             "ERROR in AnalyticEvent.SetMandatoryAttributes(): couldn't get script_trackables instance!");
         return;
     }
     using Id = PlayerProfile::CloudId;
-    Hollowfield* root = Hollowfield::Instance();
-    const script_microgoalManager* missions = root ? root->microgoalManager.get() : nullptr;
     e.AddInt("ov:LevelEnds", t->timesFinished);
     e.AddInt("ov:LevelStarts", t->timesStarted);
     e.AddInt("ov:PurchaseCount", PlayerProfile::GetInt(Id::RealMoneyPurchases));
-    e.AddInt("ov:PlayerProgress", missions ? missions->microgoalLevel : 0);
+    e.AddInt("ov:PlayerProgress", hf::analytics::hooks::missionLevel());
     e.AddInt("ov:WorldProgress", WorldProgress());
     e.AddInt("ov:Performance", t->bestDistance);
     e.AddInt("ov:PlayTime", t->totalTime);

@@ -4,10 +4,9 @@
 #include "core/profile/PlayerProfile.h"
 #include "core/util/Number.h"
 #include "engagement/analytics/AnalyticExtensions.h"
+#include "engagement/analytics/AnalyticsHooks.h"
 #include "engine/Engine.h"
 #include "engine/StaticRegistry.h"
-#include "progression/results/ResultsManager.h"
-#include "run/script_moveAction.h"
 
 std::map<std::string, CTAHistory>& CTAAnalyticGenerator::history() {
     static std::map<std::string, CTAHistory> h;
@@ -69,8 +68,8 @@ void CTAAnalyticGenerator::GenerateCTAAnalyticEvent(const std::string& name, Cou
 }
 
 CTAAnalyticGenerator::FlowPlacement CTAAnalyticGenerator::GetFlowPlacement() {
-    if (script_moveAction::gameGoing()) return FlowPlacement::InGame;
-    if (ResultsSelector::IsResultsActive()) return FlowPlacement::PostGame;
+    if (hf::analytics::hooks::runGoing()) return FlowPlacement::InGame;
+    if (hf::analytics::hooks::resultsShowing()) return FlowPlacement::PostGame;
     return FlowPlacement::PreGame;
 }
 

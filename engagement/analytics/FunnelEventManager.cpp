@@ -2,7 +2,7 @@
 
 #include "core/util/Log.h"
 #include "engagement/analytics/AnalyticExtensions.h"
-#include "ui/popups/script_popupManager.h"
+#include "engagement/analytics/AnalyticsHooks.h"
 
 void FunnelEventManager::SendFunnelEvent(EventType type, int index) {
     // The name is put together in the event's own (reused) storage.
@@ -16,17 +16,18 @@ void FunnelEventManager::SendFunnelEvent(EventType type, int index) {
 }
 
 void PopupFunnelEventController::awake() {
-    script_popup* popup = gameObject().getComponent<script_popup>();
-    if (!popup) {
+    engine::Event<>* dismissed = hf::analytics::hooks::popupDismissed(gameObject());
+    if (!dismissed) {
         setEnabled(false);
         return;
     }
-    token_ = popup->onDismissed.add([this] { OnDismissed(); });
+    token_ = dismissed->add([this] { OnDismissed(); });
 }
 
 void PopupFunnelEventController::onDestroy() {
     if (!token_) return;
-    if (script_popup* popup = gameObject().getComponent<script_popup>()) popup->onDismissed.remove(token_);
+    if (engine::Event<>* dismissed = hf::analytics::hooks::popupDismissed(gameObject()))
+        dismissed->remove(token_);
     token_ = 0;
 }
 

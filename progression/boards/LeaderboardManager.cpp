@@ -3,6 +3,7 @@
 #include "backend/OmbrelLeaderboard.h"
 #include "backend/Zentro.h"
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "progression/boards/script_leaderboard.h"
 
 void LeaderboardManager::InitLeaderboards() {
@@ -29,8 +30,7 @@ const char* LeaderboardManager::BoardName(int mode) {
 void LeaderboardManager::FindTargetScore() {
     InitLeaderboards();
     ombrelleaderboards->Init(BoardName(int(Hollowfield::CurrentMode())), 1, 2);
-    Hollowfield* root = Hollowfield::Instance();
-    if (Zentro* z = root ? root->zentro.get() : nullptr) z->QueryLeaderboard(ombrelleaderboards);
+    if (Zentro* z = hf::core::manager<Zentro>()) z->QueryLeaderboard(ombrelleaderboards);
 }
 
 int LeaderboardManager::GetPlayerScore() const {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "engine/AppInfo.h"
 #include "engine/Log.h"
 
@@ -105,8 +105,7 @@ void SocialLeaderBoards::ShowLeaderboard() {
 // ---- the manager
 
 SocialManager* SocialManager::Instance() {
-    Hollowfield* root = Hollowfield::Instance();
-    return root ? root->socialManager.get() : nullptr;
+    return hf::core::manager<SocialManager>();
 }
 
 void SocialManager::awake() {

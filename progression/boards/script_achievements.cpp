@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "platform/GameServices.h"
 #include "progression/boards/SocialManager.h"
 #include "progression/missions/script_microgoalManager.h"
@@ -163,8 +163,7 @@ void script_achievements::CheckAchievement(ACHIEVEMENTS& ach) {
 
 namespace {
 script_perkManager* perks() {
-    Hollowfield* root = Hollowfield::Instance();
-    return root ? root->perkManager.get() : nullptr;
+    return hf::core::manager<script_perkManager>();
 }
 }  // namespace
 
@@ -174,8 +173,7 @@ void script_achievements::CheckAllPerks(ACHIEVEMENTS& ach) {
 }
 
 void script_achievements::CheckAllGoals(ACHIEVEMENTS& ach) {
-    Hollowfield* root = Hollowfield::Instance();
-    script_microgoalManager* goals = root ? root->microgoalManager.get() : nullptr;
+    script_microgoalManager* goals = hf::core::manager<script_microgoalManager>();
     if (!goals) return;
     const int n = goals->GetNumGoals();
     // Without a loaded mission ladder there are no goals to have completed.

@@ -2,6 +2,7 @@
 
 #include "backend/OmbrelLeaderboard.h"
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/localisation/StringExtensions.h"
 #include "core/localisation/StringTable.h"
 #include "core/profile/PlayerProfile.h"
@@ -39,10 +40,9 @@ T* componentAt(const engine::GameObject* parent, int i) {
 
 void script_leaderboardsMenu::start() {
     leaderboardType = 1;
-    Hollowfield* root = Hollowfield::Instance();
-    extras = root ? root->orvekExtras.get() : nullptr;
-    zentro = root ? root->zentro.get() : nullptr;
-    if (LeaderboardManager* boards = root ? root->GetLeaderboards() : nullptr) {
+    extras = hf::core::manager<script_orvekExtras>();
+    zentro = hf::core::manager<Zentro>();
+    if (LeaderboardManager* boards = hf::core::manager<LeaderboardManager>()) {
         boards->InitLeaderboards();
         ombrelleaderboards = boards->GetOmbrelLeaderboard();
     }
@@ -296,8 +296,7 @@ void script_leaderboardsMenu::FacebookInvite() {
         if (popups) popups->LaunchInternetConnectionPopup();
         return;
     }
-    Hollowfield* root = Hollowfield::Instance();
-    FacebookPlugin* social = root ? root->facebookPlugin.get() : nullptr;
+    FacebookPlugin* social = hf::core::manager<FacebookPlugin>();
     if (!popups) return;
     if (social && social->IsLoggedIn())
         popups->LaunchPopup(script_popupManager::POPUPS::FRIENDS_SELECTOR_POPUP, true);

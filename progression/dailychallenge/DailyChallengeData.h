@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Hollowfield.h"
+#include "core/GameMode.h"
 #include "core/data/DataLoader.h"
 #include "core/data/DataSet.h"
 #include "engine/Enum.h"
@@ -25,7 +25,7 @@ class DailyChallengeRow : public DataSet {
     std::string ID;  // sent to analytics
     CriteriaType criteria = CriteriaType::KILLS;
     int criteria_amount = 0;                                        // kills, or metres
-    Hollowfield::GAME_MODE mode = Hollowfield::GAME_MODE::CLASSIC;  // the only mode whose runs count
+    hf::core::GAME_MODE mode = hf::core::GAME_MODE::CLASSIC;        // the only mode whose runs count
     int rewards = 0;                                                // coins
     ContentType contentType = ContentType::WEAPON;
     // Weapon challenge: the weapon family's trackable id; dog challenge: the dog row's id.

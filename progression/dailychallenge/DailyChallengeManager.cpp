@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "engagement/AnalyticsHelper.h"
 #include "engagement/NotificationHandler.h"
 #include "engine/AppInfo.h"
@@ -56,8 +58,7 @@ bool readNumber(std::string_view& text, int minDigits, int maxDigits, int& out) 
 
 // The purchase manager's platform key; this build's default without one.
 std::string platformKey() {
-    const Hollowfield* root = Hollowfield::Instance();
-    const PurchaseManager* purchases = root ? root->purchases.get() : nullptr;
+    const PurchaseManager* purchases = hf::core::manager<PurchaseManager>();
     return purchases ? purchases->weaponPurchaseDataXMLID : std::string(PurchaseManager::kDefaultPlatformKey);
 }
 
@@ -133,9 +134,7 @@ std::optional<std::int64_t> DailyChallengeManager::storedDateMillis() const {
 // ---- queries
 
 int DailyChallengeManager::MissionLevel() const {
-    const Hollowfield* root = Hollowfield::Instance();
-    const script_microgoalManager* missions =
-        root && root->microgoalManager ? root->microgoalManager.get() : script_microgoalManager::instance();
+    const script_microgoalManager* missions = hf::core::manager<script_microgoalManager>();
     return missions ? missions->microgoalLevel : 0;
 }
 
@@ -192,8 +191,7 @@ const WeaponRow* DailyChallengeManager::GetTrialWeaponData() const {
 bool DailyChallengeManager::CheckIfDLCDownloadNeeded(Hollowfield::GAME_MODE mode) const {
     const Challenge* row = GetCurrentDailyChallenge();
     if (!row || row->mode != mode || row->contentType == ContentType::DOG) return false;
-    const Hollowfield* root = Hollowfield::Instance();
-    const WeaponDLCManager* dlc = root ? root->weaponDLCManager.get() : nullptr;
+    const WeaponDLCManager* dlc = hf::core::manager<WeaponDLCManager>();
     if (!dlc || dlc->IsDownloaded()) return false;
     const std::string id = PlayerProfile::GetString(Id::DC_CURRENT_TRIAL_CONTENT);
     const WeaponRow* weapon = GetTrialWeaponData();
@@ -344,9 +342,7 @@ void DailyChallengeManager::CheckCountdownTimer() {
 std::string DailyChallengeManager::ChooseTrialContent() const {
     const Challenge* today = GetActiveData();
     if (!today || today->contentType != ContentType::WEAPON) return {};
-    const Hollowfield* root = Hollowfield::Instance();
-    const script_unlockManager* unlocks =
-        root && root->unlockManager ? root->unlockManager.get() : script_unlockManager::instance();
+    const script_unlockManager* unlocks = hf::core::manager<script_unlockManager>();
     const RareSetData* rareSet = SpecialsData::Instance().ActiveRareSet();
     const bool rareSetLasts = rareSet && rareSet->expiryMillis - nowMillis() >= kMillisPerDay;
     const WeaponRow* upgrade = nullptr;
@@ -421,7 +417,8 @@ bool DailyChallengeManager::OnRewardsRecieved() {
     OnRewardRecieved.invoke();
     if (PlayerProfile::GetLocalInt(PlayerProfile::LocalId::NOTIFICATIONS_ENABLED) > 0)
         if (Hollowfield* root = Hollowfield::Instance())
-            if (NotificationHandler* notes = root->GetNotifications()) notes->QueueToTVNotification(n);
+            if (NotificationHandler* notes = hf::core::manager<NotificationHandler>(*root))
+                notes->QueueToTVNotification(n);
     return true;
 }
 

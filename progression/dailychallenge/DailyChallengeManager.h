@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "core/Hollowfield.h"
+#include "core/GameMode.h"
 #include "core/localisation/StringTable.h"
 #include "core/profile/PlayerProfile.h"
 #include "core/util/DateTime.h"
@@ -66,8 +66,8 @@ class DailyChallengeManager : public engine::Behaviour {
     // The stored status is ACHIEVED or REWARDED.
     bool IsChallengeCompleted() const;
     // A challenge exists, in that mode, and is not completed.
-    bool IsModeInTrial(Hollowfield::GAME_MODE mode) const;
-    bool CheckIfDLCDownloadNeeded(Hollowfield::GAME_MODE mode) const;
+    bool IsModeInTrial(hf::core::GAME_MODE mode) const;
+    bool CheckIfDLCDownloadNeeded(hf::core::GAME_MODE mode) const;
     bool IsDailyChallengeDogActive() const;
     bool IsDailyChallengeContentPremium() const;
     // A dog challenge's dog row; null for a weapon challenge or an unknown dog.
@@ -121,7 +121,7 @@ class DailyChallengeManager : public engine::Behaviour {
   private:
     std::optional<std::int64_t> storedDateMillis() const;
     std::int64_t nowMillis() const;
-    Hollowfield::GAME_MODE rootMode() const;
+    hf::core::GAME_MODE rootMode() const;
 
     bool tableTaken_ = false;
     bool firstEnableDone_ = false;

@@ -1,5 +1,7 @@
 #include "progression/dailychallenge/DailyChallengeModeSelectMenu.h"
 
+#include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/localisation/StringExtensions.h"
 #include "core/profile/PlayerProfile.h"
 #include "engagement/analytics/CTAAnalyticGenerator.h"
@@ -45,8 +47,7 @@ bool challengeOpen() {
 }
 
 script_unlockManager* unlocks() {
-    Hollowfield* root = Hollowfield::Instance();
-    return root && root->unlockManager ? root->unlockManager.get() : script_unlockManager::instance();
+    return hf::core::manager<script_unlockManager>();
 }
 
 bool online() {
@@ -185,9 +186,7 @@ void DailyChallengeModeItem::PlayOnClicked() {
     if (!isUnlocked) return;
     if (const DailyChallengeManager* dcm = dailychallenge::Manager();
         dcm && dcm->CheckIfDLCDownloadNeeded(mode)) {
-        Hollowfield* root = Hollowfield::Instance();
-        if (WeaponDLCManager* source = root ? root->weaponDLCManager.get() : nullptr)
-            source->DownloadWeaponPack();
+        if (WeaponDLCManager* source = hf::core::manager<WeaponDLCManager>()) source->DownloadWeaponPack();
     }
     if (Hollowfield* root = Hollowfield::Instance()) root->SetMode(mode);
     if (hasPlayed(mode)) {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Hollowfield.h"
+#include "core/GameMode.h"
 #include "engine/Event.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
@@ -48,13 +48,13 @@ class DailyChallengeModeItem : public engine::Behaviour {
         engine::Ref<engine::GameObject> trailNode;  // shown when the trial item is not owned
     };
     struct ChallengeCompleteDefinition {
-        void Init(Hollowfield::GAME_MODE mode, bool active);
+        void Init(hf::core::GAME_MODE mode, bool active);
         engine::Ref<engine::GameObject> groupBase;
         InfoGroupDefinition distance;
         InfoGroupDefinition kills;
     };
     struct ScoreGroupDefinition {
-        void Init(Hollowfield::GAME_MODE mode, bool active);
+        void Init(hf::core::GAME_MODE mode, bool active);
         engine::Ref<engine::GameObject> scoreGroupNode;
         SplitDigitCounter distanceCounter;
         SplitDigitCounter killsCounter;
@@ -66,7 +66,7 @@ class DailyChallengeModeItem : public engine::Behaviour {
         engine::Ref<engine::SpriteText> TimerText;
     };
 
-    void Init(Hollowfield::GAME_MODE _mode, script_menuTransition* _transitions);
+    void Init(hf::core::GAME_MODE _mode, script_menuTransition* _transitions);
     // The play button: locked tiles do nothing; a mode never played shows its information first.
     void PlayOnClicked();
     void InfoOnClick() { LaunchModeInfoPopup(); }
@@ -91,7 +91,7 @@ class DailyChallengeModeItem : public engine::Behaviour {
     ScoreGroupDefinition scoreGroup;
     engine::Ref<CTAStateButton> playBtn;
     engine::Ref<script_menuTransition> transitions;
-    Hollowfield::GAME_MODE mode = Hollowfield::GAME_MODE::CLASSIC;
+    hf::core::GAME_MODE mode = hf::core::GAME_MODE::CLASSIC;
     bool isUnlocked = false;
     bool isCurrentChallenge = false;
 
@@ -111,7 +111,7 @@ class DailyChallengeModeSelectMenu : public BaseMenu {
         void Init(script_menuTransition* transitions);
         DailyChallengeModeItem* ModeItem() const { return modeItem.get(); }
 
-        Hollowfield::GAME_MODE mode = Hollowfield::GAME_MODE::CLASSIC;
+        hf::core::GAME_MODE mode = hf::core::GAME_MODE::CLASSIC;
         engine::Ref<engine::GameObject> nodeGroup;
         engine::Ref<DailyChallengeModeItem> modeItem;
     };

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/bridges/NetworkState.h"
 #include "core/localisation/StringExtensions.h"
 #include "core/profile/PlayerProfile.h"
@@ -58,8 +59,7 @@ std::string format1(std::string_view id, const std::string& a) {
 
 // The purchase manager's platform key; this build's default without one.
 std::string platformKey() {
-    const Hollowfield* root = Hollowfield::Instance();
-    const PurchaseManager* purchases = root ? root->purchases.get() : nullptr;
+    const PurchaseManager* purchases = hf::core::manager<PurchaseManager>();
     return purchases ? purchases->weaponPurchaseDataXMLID : std::string(PurchaseManager::kDefaultPlatformKey);
 }
 
@@ -114,16 +114,13 @@ void showItem(script_ImageLoader* loader, const DailyChallengeManager& dcm) {
 namespace dailychallenge {
 
 DailyChallengeManager* Manager() {
-    Hollowfield* root = Hollowfield::Instance();
-    return root && root->dailyChallengeManager ? root->dailyChallengeManager.get()
-                                               : DailyChallengeManager::instance();
+    return hf::core::manager<DailyChallengeManager>();
 }
 
 void ReturnToModeSelect() {
     if (DailyChallengeManager* dcm = Manager()) dcm->CheckCountdownTimer();
     PlayerProfile::SetLocalString(PlayerProfile::LocalId::SHOW_PANEL, "DailyChallengeMenu");
-    script_gameGUI::gamePaused = false;
-    engine::Engine::current().time().timeScale = 1.0f;
+    script_gameGUI::SetPaused(false, script_gameGUI::PauseKind::RunStart);
     if (script_restarter* restarter = script_restarter::AppRegistry()) restarter->Clear();
     AdManager::RequestAndPreloadBanners();
     engine::Input::state().setMultiTouchEnabled(false);

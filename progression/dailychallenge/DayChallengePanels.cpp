@@ -1,6 +1,5 @@
 #include "progression/dailychallenge/DayChallengePanels.h"
 
-#include "core/Hollowfield.h"
 #include "core/localisation/StringExtensions.h"
 #include "core/profile/PlayerProfile.h"
 #include "core/util/Format.h"

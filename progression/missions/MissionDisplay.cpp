@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/localisation/StringExtensions.h"
 #include "core/profile/PlayerProfile.h"
 #include "engine/Log.h"
@@ -11,14 +12,11 @@
 #include "engine/ui/SpriteText.h"
 #include "engine/ui/SpriteToggle.h"
 #include "engine/ui/UIButton.h"
-#include "progression/Managers.h"
 #include "progression/missions/MissionSetMenu.h"
 #include "progression/missions/script_microgoalManager.h"
 #include "progression/missions/script_microgoals.h"
 #include "ui/UIAudioManager.h"
 #include "ui/UIHelpers.h"
-
-using hf::progression::missions;
 
 namespace {
 void setActive(const engine::Ref<engine::GameObject>& g, bool on) {
@@ -55,7 +53,7 @@ void MicroGoalBar::RefreshState() {
     if (decriptionText) decriptionText->setText(goal->GetDisplayName());
     SetAnimationProgress(0.0f);
     if (skipCost)
-        if (script_microgoalManager* m = missions())
+        if (script_microgoalManager* m = hf::core::manager<script_microgoalManager>())
             skipCost->setText(StringExtensions::FormatCurrency(m->GetSkipCost()));
 }
 
@@ -95,7 +93,7 @@ void MicroGoalBar::DisableAnim() {
 }
 
 void MicroGoalBar::SkipGoal() {
-    script_microgoalManager* m = missions();
+    script_microgoalManager* m = hf::core::manager<script_microgoalManager>();
     if (!m || !goal || !m->SkipGoal(goal)) return;
     UIHelpers::UpdateTokenCounter();
     m->SaveActiveGoals();
@@ -173,7 +171,7 @@ void MicroGoalAnimBehaviour::EndAnimation(engine::Animator& animator) {
 void script_microgoalDisplay::start() {
     if (Hollowfield* root = Hollowfield::Instance()) {
         strings = root->strings;
-        mgm = root->microgoalManager;
+        mgm = hf::core::manager<script_microgoalManager>(*root);
     }
 }
 

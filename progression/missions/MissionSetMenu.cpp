@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/localisation/StringExtensions.h"
 #include "core/profile/PlayerProfile.h"
 #include "engagement/AdManager.h"
@@ -16,7 +17,6 @@
 #include "engine/ui/SpriteText.h"
 #include "engine/ui/SpriteToggle.h"
 #include "engine/ui/UIButton.h"
-#include "progression/Managers.h"
 #include "progression/dailychallenge/DailyChallengeManager.h"
 #include "progression/missions/MicroGoalData.h"
 #include "progression/missions/UnlockInfoPanels.h"
@@ -36,11 +36,6 @@
 #include "ui/script_menuTransition.h"
 #include "weapons/tables/WeaponData.h"
 
-using hf::progression::challenges;
-using hf::progression::missions;
-using hf::progression::perks;
-using hf::progression::unlocks;
-
 namespace {
 using POPUPS = script_popupManager::POPUPS;
 
@@ -59,7 +54,7 @@ bool missionDone(const script_microgoalManager& m) {
 }
 
 int wallet() {
-    const script_perkManager* p = perks();
+    const script_perkManager* p = hf::core::manager<script_perkManager>();
     return p ? p->GetNumTokens() : Money::GetAmount();
 }
 }  // namespace
@@ -67,8 +62,7 @@ int wallet() {
 namespace hf::progression {
 void LeaveForFrontEnd(const std::string& panelName) {
     PlayerProfile::SetLocalString(PlayerProfile::LocalId::SHOW_PANEL, panelName);
-    script_gameGUI::gamePaused = false;
-    engine::Engine::current().time().timeScale = 1.0f;
+    script_gameGUI::SetPaused(false, script_gameGUI::PauseKind::RunStart);
     if (script_restarter* restarter = script_restarter::AppRegistry()) restarter->Clear();
     AdManager::RequestAndPreloadBanners();
     engine::Input::setMultiTouchEnabled(false);
@@ -121,7 +115,7 @@ void MissionSetMenu::Init(bool animate) {
     if (Hollowfield* root = Hollowfield::Instance()) root->SetCurrentMenu(std::string(kMenuName));
     if (panelManager) panelManager->Init();
     RefreshUI();
-    if (script_microgoalManager* m = missions()) m->SaveActiveGoals();
+    if (script_microgoalManager* m = hf::core::manager<script_microgoalManager>()) m->SaveActiveGoals();
     CheckGoals();
     if (mainCamera) mainCamera->setEnabled(true);
     if (inputManager) {
@@ -139,7 +133,7 @@ void MissionSetMenu::Init(bool animate) {
 
 void MissionSetMenu::RefreshUI() {
     UpdateMissionInfo();
-    script_microgoalManager* m = missions();
+    script_microgoalManager* m = hf::core::manager<script_microgoalManager>();
     for (std::size_t i = 0; i < bars.size(); ++i) {
         if (!bars[i]) continue;
         script_microgoals* goal = m ? m->GetActiveGoal(int(i)) : nullptr;
@@ -149,14 +143,14 @@ void MissionSetMenu::RefreshUI() {
 }
 
 void MissionSetMenu::UpdateMissionInfo() {
-    script_microgoalManager* m = missions();
+    script_microgoalManager* m = hf::core::manager<script_microgoalManager>();
     if (!m) return;
     missionCounter.SetCount(m->GetMicrogoalLevel() + 1);
     if (rewardValue) rewardValue->setText("+" + StringExtensions::FormatCurrency(m->GetTokenValue()));
 }
 
 void MissionSetMenu::CheckGoals() {
-    script_microgoalManager* m = missions();
+    script_microgoalManager* m = hf::core::manager<script_microgoalManager>();
     if (m && animator && missionDone(*m)) animator->setTrigger("trigger_all_goals_complete");
 }
 
@@ -166,23 +160,23 @@ void MissionSetMenu::OnGoalSkipped() {
 }
 
 void MissionSetMenu::OnAllGoalsComplete() {
-    script_microgoalManager* m = missions();
+    script_microgoalManager* m = hf::core::manager<script_microgoalManager>();
     // The state is reached only through the all-goals trigger; a mission with an open goal is
     // never paid.
     if (!m || !missionDone(*m)) {
         engine::Log::error("[MissionSetMenu] the mission has open goals; nothing is paid");
         return;
     }
-    if (script_perkManager* p = perks())
+    if (script_perkManager* p = hf::core::manager<script_perkManager>())
         p->AddTokensEarned(m->GetTokenValue(), Money::Origin::Mission_Accomplished);
     m->IncrementMicrogoalLevel();
     m->ProcessAll();
     m->SaveActiveGoals();
-    if (script_unlockManager* u = unlocks()) {
+    if (script_unlockManager* u = hf::core::manager<script_unlockManager>()) {
         u->CheckWeaponUnlocks();
         u->GenerateUpsellWeapon();
     }
-    if (DailyChallengeManager* dcm = challenges()) dcm->CheckCountdownTimer();
+    if (DailyChallengeManager* dcm = hf::core::manager<DailyChallengeManager>()) dcm->CheckCountdownTimer();
     if (missionCompletePopupManager) missionCompletePopupManager->DoTask();
     RefreshUI();
     ++completionRoads;
@@ -291,17 +285,17 @@ bool MissionCompletePopupManager::launch(POPUPS kind) {
 }
 
 bool MissionCompletePopupManager::WeaponUnlockPopup() {
-    const script_unlockManager* u = unlocks();
+    const script_unlockManager* u = hf::core::manager<script_unlockManager>();
     return u && u->GetRecentUnlockedWeapon() > 0 && launch(POPUPS::MISSION_WEAPON_COMPLETED);
 }
 
 bool MissionCompletePopupManager::ModeUnlockPopup() {
-    const script_unlockManager* u = unlocks();
+    const script_unlockManager* u = hf::core::manager<script_unlockManager>();
     return u && u->GetRecentModeUnlocked() != -1 && launch(POPUPS::MODE_UNLOCK);
 }
 
 bool MissionCompletePopupManager::MilstoneCompletePopup() {
-    const script_microgoalManager* m = missions();
+    const script_microgoalManager* m = hf::core::manager<script_microgoalManager>();
     return m && MicroGoalData::Instance().GetCoinData(m->GetMicrogoalLevel()).milestone &&
            launch(POPUPS::MILESTONE_COMPLETED);
 }
@@ -311,7 +305,7 @@ bool MissionCompletePopupManager::MissionCompletePopup() {
 }
 
 bool MissionCompletePopupManager::DCUnlockedPopup() {
-    DailyChallengeManager* dcm = challenges();
+    DailyChallengeManager* dcm = hf::core::manager<DailyChallengeManager>();
     if (!dcm || !dcm->GetCurrentDailyChallenge() || dcm->HasSeenIntro()) return false;
     if (!launch(POPUPS::DAILY_CHALLENGE_INTRO)) return false;
     script_popupManager* popups = script_popupManager::Instance();
@@ -321,9 +315,9 @@ bool MissionCompletePopupManager::DCUnlockedPopup() {
 
 engine::Routine MissionCompletePopupManager::DelayReturnToMenu(engine::Ref<script_popup> popup) {
     while (popup && popup->gameObject().activeSelf()) co_await engine::fixedStep();
-    if (DailyChallengeManager* dcm = challenges()) dcm->CheckCountdownTimer();
+    if (DailyChallengeManager* dcm = hf::core::manager<DailyChallengeManager>()) dcm->CheckCountdownTimer();
     // This popup does not pay the mission's reward; it is paid before the scene goes.
-    if (script_perkManager* p = perks(); p && p->PendingTokens() > 0) {
+    if (script_perkManager* p = hf::core::manager<script_perkManager>(); p && p->PendingTokens() > 0) {
         p->AwardTokens();
         UIHelpers::UpdateTokenCounter();
     }
@@ -336,7 +330,8 @@ void MissionCompletePopup::Init() {
     GenericPopup::Init();
     coinsPaid = 0;
     closing_ = false;
-    if (const script_microgoalManager* m = missions()) missionCounter.SetCount(m->GetMicrogoalLevel());
+    if (const script_microgoalManager* m = hf::core::manager<script_microgoalManager>())
+        missionCounter.SetCount(m->GetMicrogoalLevel());
     SetUpCurrencyNodes();
     for (const auto& part : components)
         if (part) part->Init();
@@ -344,7 +339,7 @@ void MissionCompletePopup::Init() {
 }
 
 void MissionCompletePopup::SetUpCurrencyNodes() {
-    const script_perkManager* p = perks();
+    const script_perkManager* p = hf::core::manager<script_perkManager>();
     const int r = p ? p->GetPerkTokensEarned(true) : 0;
     const int w = wallet();
     const long long total = (long long)r + w;
@@ -372,7 +367,7 @@ engine::Routine MissionCompletePopup::DelayExit() {
 }
 
 void MissionCompletePopup::AwardTokens() {
-    script_perkManager* p = perks();
+    script_perkManager* p = hf::core::manager<script_perkManager>();
     if (!p || p->PendingTokens() <= 0) return;
     const int before = wallet();
     p->AwardTokens();
@@ -404,14 +399,14 @@ void ProgresssionMissionComponent::Init() {
 }
 
 void ModeMissionComponent::Init() {
-    const script_unlockManager* u = unlocks();
+    const script_unlockManager* u = hf::core::manager<script_unlockManager>();
     const int mode = u ? u->GetRecentModeUnlocked() : -1;
     if (titlePanel && mode >= 0 && mode < int(std::size(ModeTypes)))
         titlePanel->SetToggleState(std::string_view(ModeTypes[mode]));
 }
 
 void WeaponMissionComponent::Init() {
-    const script_unlockManager* u = unlocks();
+    const script_unlockManager* u = hf::core::manager<script_unlockManager>();
     const WeaponRow* row = u ? WeaponData::Instance().Get(u->GetRecentUnlockedWeapon()) : nullptr;
     if (!imageLoader || !row) return;
     imageLoader->imageType(row->MenuData.ImageType);

@@ -1,6 +1,7 @@
 #include "progression/missions/UnlockInfoPanels.h"
 
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/loading/PrefabInstantiationHelpers.h"
 #include "core/localisation/StringExtensions.h"
 #include "engagement/analytics/FunnelEventManager.h"
@@ -10,7 +11,6 @@
 #include "engine/ui/SpriteText.h"
 #include "engine/ui/SpriteToggle.h"
 #include "engine/ui/UIButton.h"
-#include "progression/Managers.h"
 #include "progression/dailychallenge/DailyChallengeManager.h"
 #include "progression/missions/MissionSetMenu.h"
 #include "progression/missions/script_microgoalManager.h"
@@ -25,10 +25,6 @@
 #include "ui/script_ImageLoader.h"
 #include "ui/script_menuTransition.h"
 #include "weapons/tables/WeaponData.h"
-
-using hf::progression::challenges;
-using hf::progression::perks;
-using hf::progression::unlocks;
 
 namespace {
 using POPUPS = script_popupManager::POPUPS;
@@ -140,12 +136,12 @@ void UnlockWeaponInfo::Init(const WeaponRow* row, bool promo) {
 }
 
 int UnlockWeaponInfo::GetCost() const {
-    const script_unlockManager* u = unlocks();
+    const script_unlockManager* u = hf::core::manager<script_unlockManager>();
     return u && data ? u->GetWeaponCost(data->Index, isPromo) : 0;
 }
 
 void UnlockWeaponInfo::FastUnlockWeapon() {
-    const script_perkManager* p = perks();
+    const script_perkManager* p = hf::core::manager<script_perkManager>();
     if (!data) return;
     if ((p ? p->GetNumTokens() : Money::GetAmount()) < GetCost())
         CantAfford();
@@ -154,8 +150,8 @@ void UnlockWeaponInfo::FastUnlockWeapon() {
 }
 
 void UnlockWeaponInfo::PurchaseWeapon() {
-    script_perkManager* p = perks();
-    script_unlockManager* u = unlocks();
+    script_perkManager* p = hf::core::manager<script_perkManager>();
+    script_unlockManager* u = hf::core::manager<script_unlockManager>();
     if (!p || !u || !data) return;
     const int index = data->Index;
     // A spend the wallet refuses unlocks nothing.
@@ -179,7 +175,7 @@ void UnlockWeaponInfo::CantAfford() {
 // ---- the panels
 
 void UnlockMissionInfo::Init() {
-    const script_unlockManager* u = unlocks();
+    const script_unlockManager* u = hf::core::manager<script_unlockManager>();
     nextUnlock = u ? u->GetNextModeUnlock() : -1;
     if (!u || nextUnlock < 0 || std::size_t(nextUnlock) >= u->modeUnlocks.size()) return;
     missionSet.SetCount(u->modeUnlocks[std::size_t(nextUnlock)]);
@@ -188,18 +184,18 @@ void UnlockMissionInfo::Init() {
 }
 
 int UnlockMissionInfo::MissionsTillUnlock() {
-    const script_unlockManager* u = unlocks();
+    const script_unlockManager* u = hf::core::manager<script_unlockManager>();
     if (!u || u->GetNextModeUnlock() == -1) return -1;
     return u->GetNextModeUnlockLevel();
 }
 
 bool UnlockMissionInfo::HasUpdated() {
-    const script_unlockManager* u = unlocks();
+    const script_unlockManager* u = hf::core::manager<script_unlockManager>();
     return nextUnlock != (u ? u->GetNextModeUnlock() : -1);
 }
 
 int UnlockMissionWeapon::WeaponID() {
-    const script_unlockManager* u = unlocks();
+    const script_unlockManager* u = hf::core::manager<script_unlockManager>();
     return u ? u->GetNextLockedWeapon() : -1;
 }
 
@@ -209,7 +205,7 @@ void UnlockMissionWeapon::Init() {
 }
 
 int UnlockMissionWeapon::MissionsTillUnlock() {
-    const script_unlockManager* u = unlocks();
+    const script_unlockManager* u = hf::core::manager<script_unlockManager>();
     if (!u || u->AllMissionWeaponsUnlocked()) return -1;
     return u->GetNextWeaponUnlockLevel();
 }
@@ -220,7 +216,7 @@ bool UnlockMissionWeapon::HasUpdated() {
 
 const WeaponRow* UnlockCoinWeapon::GetCoinWeapon() {
     const SpecialsData::Data* set = SpecialsData::Instance().GetRareSetData();
-    const script_unlockManager* u = unlocks();
+    const script_unlockManager* u = hf::core::manager<script_unlockManager>();
     if (!set || !u) return nullptr;
     for (const auto& row : WeaponData::Instance().Info()) {
         if (!row || row->ID.empty() || row->UnlockData.IsPremium) continue;
@@ -266,7 +262,7 @@ void UnlockDailyChallenge::Init() {
 }
 
 int UnlockDailyChallenge::MissionsTillUnlock() {
-    const DailyChallengeManager* dcm = challenges();
+    const DailyChallengeManager* dcm = hf::core::manager<DailyChallengeManager>();
     if (!dcm || dcm->MissionsUntilDCComplete()) return -1;
     return dcm->appearAfterMissionSet;
 }

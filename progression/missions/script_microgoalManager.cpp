@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/app/Managers.h"
 #include "core/profile/PlayerProfile.h"
 #include "engagement/analytics/AnalyticExtensions.h"
 #include "engagement/analytics/Analytics.h"
@@ -161,6 +162,38 @@ bool script_microgoalManager::GoalsAchieved() const {
     for (const script_microgoals* goal : activeGoals)
         if (goal && !goal->achieved) return false;
     return true;
+}
+
+bool script_microgoalManager::AdvanceToLevel(int level) {
+    if (level < microgoalLevel) {
+        engine::Log::warning("script_microgoalManager: the mission level " + std::to_string(microgoalLevel) +
+                             " cannot go back to " + std::to_string(level));
+        return false;
+    }
+    script_unlockManager* unlock = hf::core::manager<script_unlockManager>();
+    while (microgoalLevel < level) {
+        // The current mission counts as done, so the ladder's totals stay whole.
+        for (int slot = 0; slot < NUM_ACTIVE_GOALS; ++slot)
+            if (script_microgoals* goal = GetActiveGoal(slot)) goal->SetAchieved();
+        IncrementMicrogoalLevel();
+        ProcessAll();
+        if (unlock) unlock->CheckWeaponUnlocks();
+    }
+    SaveActiveGoals();
+    if (unlock) {
+        unlock->GenerateUpsellWeapon();
+        unlock->UpdateMissionUnlockStates();
+    }
+    return true;
+}
+
+void script_microgoalManager::RestoreLevel() {
+    if (microgoalLevel == 0) microgoalLevel = PlayerProfile::GetInt(Id::MICROGOAL_LEVEL);
+}
+
+void script_microgoalManager::SetMicrogoalLevel(int level) {
+    microgoalLevel = level;
+    PlayerProfile::SetInt(Id::MICROGOAL_LEVEL, level);
 }
 
 void script_microgoalManager::IncrementMicrogoalLevel() {

@@ -43,6 +43,15 @@ class script_microgoalManager : public engine::Behaviour {
     void CheckGoal(script_microgoals* goal, script_trackables* tracker);
     bool GoalsAchieved() const;
     void IncrementMicrogoalLevel();
+    // Steps the ladder up to `level` as if each mission were played (its goals achieved, the
+    // level-up, the new goals, the weapon check), then saves and refreshes the upsell weapon and
+    // the mode unlocks. False, with nothing changed, when `level` is below the current one.
+    bool AdvanceToLevel(int level);
+    // Takes the level from the profile while none is loaded (level 0).
+    void RestoreLevel();
+    // Puts the ladder at `level` and stores it, goals untouched (tools that pick a level; a
+    // level-up's analytics need a run, so no ladder walk).
+    void SetMicrogoalLevel(int level);
     void ProcessAll();
     void Process(int slot);
     void Process(const script_microgoals* goal);

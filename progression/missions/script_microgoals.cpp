@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/localisation/StringExtensions.h"
 #include "core/profile/PlayerProfile.h"
 #include "engine/Log.h"
@@ -23,8 +24,7 @@ bool playerDead() {
 }
 
 script_unlockManager* unlocks() {
-    Hollowfield* root = Hollowfield::Instance();
-    return root && root->unlockManager ? root->unlockManager.get() : script_unlockManager::instance();
+    return hf::core::manager<script_unlockManager>();
 }
 
 void replaceAll(std::string& text, const std::string& from, const std::string& to) {

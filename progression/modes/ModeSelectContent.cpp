@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/Hollowfield.h"
 #include "engagement/analytics/CTAAnalyticGenerator.h"
 #include "engine/Engine.h"
 #include "engine/ui/SpriteScrollList.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/profile/PlayerProfile.h"
 #include "engagement/analytics/AnalyticExtensions.h"
 #include "engine/Animation.h"
@@ -38,9 +39,7 @@ void setShown(engine::GameObject* g, bool on) {
 }
 
 void downloadWeaponPack() {
-    Hollowfield* root = Hollowfield::Instance();
-    if (WeaponDLCManager* source = root ? root->weaponDLCManager.get() : nullptr)
-        source->DownloadWeaponPack();
+    if (WeaponDLCManager* source = hf::core::manager<WeaponDLCManager>()) source->DownloadWeaponPack();
 }
 }  // namespace
 
@@ -222,8 +221,7 @@ int script_hardcoreMenu::UsableSlotCount() {
 }
 
 void script_hardcoreMenu::awake() {
-    Hollowfield* root = Hollowfield::Instance();
-    unlockMan = root && root->unlockManager ? root->unlockManager.get() : script_unlockManager::instance();
+    unlockMan = hf::core::manager<script_unlockManager>();
     numSelected = 0;
     selections.assign(std::size_t(WeaponData::Instance().WeaponCount()), false);
     LoadWeapons();
@@ -393,7 +391,7 @@ void script_hardcoreMenu::Play() {
     if (root) root->SetNextScene("fenmarch_dynamic");
     SendAnalyticsReport();
     if (online() && root)
-        if (LeaderboardManager* boards = root->GetLeaderboards())
+        if (LeaderboardManager* boards = hf::core::manager<LeaderboardManager>(*root))
             boards->FindTargetScore();
     engine::Engine::current().loadScene("Loading");
 }

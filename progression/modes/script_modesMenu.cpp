@@ -1,6 +1,7 @@
 #include "progression/modes/script_modesMenu.h"
 
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/localisation/StringExtensions.h"
 #include "core/localisation/StringTable.h"
 #include "engine/Input.h"
@@ -37,7 +38,7 @@ void show(engine::GameObject* g, bool on) {
 void script_modesMenu::takeFromRoot() {
     Hollowfield* root = Hollowfield::Instance();
     strings = root ? root->strings.get() : nullptr;
-    unlockMan = root && root->unlockManager ? root->unlockManager.get() : script_unlockManager::instance();
+    unlockMan = hf::core::manager<script_unlockManager>();
 }
 
 void script_modesMenu::start() {

@@ -1,9 +1,11 @@
 #include "progression/perks/PerkBoostManager.h"
 
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/profile/PlayerProfile.h"
 #include "core/util/DateTime.h"
 #include "core/util/Number.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
 
 namespace {
@@ -62,8 +64,7 @@ float PerkBoostManager::UnboostedValue(PERK p) {
 }
 
 float PerkBoostManager::ValueOf(PERK p) {
-    if (Hollowfield* root = Hollowfield::Instance())
-        if (PerkBoostManager* m = root->GetPerkBoostManager()) return m->GetPerkValue(p);
+    if (PerkBoostManager* m = hf::progression::perkBoosts()) return m->GetPerkValue(p);
     return UnboostedValue(p);
 }
 
@@ -165,3 +166,16 @@ bool PerkBoostManager::IsHeadStartRunning(float distance) {
     const float v = HeadStartDistance();
     return v >= 0.0f && distance < v;
 }
+
+namespace hf::progression {
+PerkBoostManager* perkBoosts() {
+    Hollowfield* root = Hollowfield::Instance();
+    if (!root) return nullptr;
+    PerkBoostManager* boosts = hf::core::manager<PerkBoostManager>(*root);
+    if (!boosts) {
+        boosts = engine::Engine::current().findObjectOfType<PerkBoostManager>(true);
+        if (boosts) hf::core::addManager(*root, *boosts);
+    }
+    return boosts;
+}
+}  // namespace hf::progression

@@ -6,7 +6,7 @@
 #include <map>
 #include <optional>
 
-#include "core/Hollowfield.h"
+#include "core/GameMode.h"
 #include "core/localisation/StringTable.h"
 #include "core/storage/DateTime.h"
 #include "engine/Object.h"
@@ -48,9 +48,9 @@ class PerkBoostManager : public engine::Behaviour {
     // The one head-start rule of a run, for the run controller, the spawner, the dog and the
     // reward: a run in the pitch-black mode gets the long torch head start, every other mode
     // skip-ahead; the other perk gives no head start.
-    static PERK HeadStartPerk(Hollowfield::GAME_MODE mode);
+    static PERK HeadStartPerk(hf::core::GAME_MODE mode);
     // The head start's length in run distance, or -1 when the mode's perk is not active.
-    static float HeadStartDistance(Hollowfield::GAME_MODE mode);
+    static float HeadStartDistance(hf::core::GAME_MODE mode);
     static float HeadStartDistance();  // in the app root's mode
     // The perk's head start is active (whatever the distance).
     static bool HasHeadStart() { return HeadStartDistance() >= 0.0f; }
@@ -67,3 +67,8 @@ class PerkBoostManager : public engine::Behaviour {
   private:
     TimeSpan Remaining(int slot);
 };
+
+namespace hf::progression {
+// The perk-boost manager of the loaded scenes, kept on the app root once found; null without a root.
+PerkBoostManager* perkBoosts();
+}  // namespace hf::progression

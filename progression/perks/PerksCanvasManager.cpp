@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "core/Hollowfield.h"
 #include "core/localisation/StringExtensions.h"
 #include "core/localisation/StringTable.h"
 #include "core/profile/PlayerProfile.h"
@@ -51,8 +52,7 @@ PerksCanvasManager* PerksCanvasManager::Find() {
 
 PerkBoostManager* PerksCanvasManager::Boosts() const {
     if (perkBoostManager) return perkBoostManager.get();
-    Hollowfield* root = Hollowfield::Instance();
-    return root ? root->GetPerkBoostManager() : nullptr;
+    return hf::progression::perkBoosts();
 }
 
 void PerksCanvasManager::onEnable() {
@@ -350,8 +350,7 @@ void PerkUIPanel::SetupPerkPanelUIWhenOpeningCanvas() {
     gameObject().setActive(true);
     SetupIndividualPerkQualities();
     PerkBoostManager* boosts = perkBoostManager.get();
-    if (!boosts)
-        if (Hollowfield* root = Hollowfield::Instance()) boosts = root->GetPerkBoostManager();
+    if (!boosts) boosts = hf::progression::perkBoosts();
     // The live boost, not the run's snapshot.
     SetUIBasedOnBoostStatus(boosts && boosts->PerkBoostRemaining(perkType).count() > 0);
     DetermineIntialToggleStatus();

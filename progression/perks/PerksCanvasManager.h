@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Hollowfield.h"
+#include "core/GameMode.h"
 #include "engine/Animator.h"
 #include "engine/Enum.h"
 #include "engine/Event.h"
@@ -129,7 +129,7 @@ class PerkUIPanel : public engine::Behaviour {
     bool OfferedInCurrentMode() const;
 
     PERK perkType = PERK::STARTING_WEAPON;
-    std::vector<Hollowfield::GAME_MODE> applicableModes;
+    std::vector<hf::core::GAME_MODE> applicableModes;
     std::string inactiveSprite;
     engine::Ref<engine::canvas::Image> inactiveImage;
     std::string activeSprite;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/Hollowfield.h"
 #include "core/localisation/StringExtensions.h"
 #include "engagement/analytics/CTAAnalyticGenerator.h"
 #include "engine/Object.h"

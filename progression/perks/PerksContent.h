@@ -3,7 +3,7 @@
 // canvas screen "PerksCanvas" above it, with the perks each mode offers.
 #include <vector>
 
-#include "core/Hollowfield.h"
+#include "core/GameMode.h"
 #include "progression/perks/script_perkManager.h"
 
 namespace engine {
@@ -14,7 +14,7 @@ class script_HUDMenu;
 namespace hf::progression {
 
 // The perks the screens offer in a mode, in display order.
-std::vector<script_perkManager::PERK> PerksOfMode(Hollowfield::GAME_MODE mode);
+std::vector<script_perkManager::PERK> PerksOfMode(hf::core::GAME_MODE mode);
 
 // Builds both screens; the panel joins the panel manager on uiRoot.
 void buildPerksScreens(engine::GameObject& uiRoot, script_HUDMenu* hud);

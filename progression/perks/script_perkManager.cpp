@@ -5,7 +5,6 @@
 #include <climits>
 #include <cmath>
 
-#include "core/Hollowfield.h"
 #include "core/profile/PlayerProfile.h"
 #include "core/util/Number.h"
 #include "engine/Audio.h"
@@ -92,8 +91,7 @@ void script_perkManager::LoadProfileData() {
 }
 
 void script_perkManager::LoadCoinDataFromXML() {
-    Hollowfield* root = Hollowfield::Instance();
-    PurchaseManager* purchases = root ? root->Purchases() : nullptr;
+    PurchaseManager* purchases = hf::store::Purchases();
     const std::string key =
         purchases ? purchases->weaponPurchaseDataXMLID : std::string(PurchaseManager::kDefaultPlatformKey);
     engine::Log::info("Load Coin Data [LOCAL TEST]");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Hollowfield.h"
 #include "core/loading/script_precache.h"
 #include "core/localisation/StringExtensions.h"
 #include "core/localisation/StringTable.h"

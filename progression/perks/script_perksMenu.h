@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Hollowfield.h"
+#include "core/GameMode.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
 #include "engine/ui/SpriteText.h"
@@ -29,7 +29,7 @@ class script_perksMenu : public BaseMenu {
     using PERK = script_perkManager::PERK;
 
     struct ModePerksDefinition {
-        Hollowfield::GAME_MODE mode = Hollowfield::GAME_MODE::CLASSIC;
+        hf::core::GAME_MODE mode = hf::core::GAME_MODE::CLASSIC;
         std::vector<PERK> perks;
         bool ContainsPerk(PERK perk) const;
     };

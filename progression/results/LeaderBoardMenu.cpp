@@ -2,6 +2,7 @@
 
 #include "backend/OmbrelLeaderboard.h"
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/localisation/StringExtensions.h"
 #include "core/profile/PlayerProfile.h"
 #include "engagement/FacebookPhotos.h"
@@ -33,13 +34,11 @@ void show(const engine::Ref<engine::GameObject>& go, bool on = true) {
 }
 
 FacebookPlugin* socialNetwork() {
-    Hollowfield* root = Hollowfield::Instance();
-    return root ? root->facebookPlugin.get() : nullptr;
+    return hf::core::manager<FacebookPlugin>();
 }
 
 Zentro* backendClient() {
-    Hollowfield* root = Hollowfield::Instance();
-    return root ? root->zentro.get() : nullptr;
+    return hf::core::manager<Zentro>();
 }
 
 bool firstRunPending() {
@@ -130,8 +129,7 @@ void LeaderBoardEntryPopulator::FacebookInvite() {
 // ---- the list
 
 void LeaderBoardPopulator::GenerateOmbrelFriendsLeaderboard() {
-    Hollowfield* root = Hollowfield::Instance();
-    LeaderboardManager* boards = root ? root->GetLeaderboards() : nullptr;
+    LeaderboardManager* boards = hf::core::manager<LeaderboardManager>();
     if (boards) {
         boards->InitLeaderboards();
         leaderboard = boards->GetOmbrelLeaderboard();
@@ -227,8 +225,7 @@ engine::Routine LeaderBoardPopulator::WaitForLeaderboardToFillAndPopulate() {
     FacebookPlugin* social = socialNetwork();
     const std::string me = social ? social->AccessTokenUserId() : std::string();
     Zentro* z = backendClient();
-    Hollowfield* root = Hollowfield::Instance();
-    FacebookPhotos* photos = root ? root->GetFacebookPhotos() : nullptr;
+    FacebookPhotos* photos = hf::engagement::facebookPhotos();
     int rows = 0;
     playerLine = 0;
     for (int line = 0; line < board->numEntries; ++line) {

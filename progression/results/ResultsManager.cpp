@@ -1,6 +1,7 @@
 #include "progression/results/ResultsManager.h"
 
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/profile/PlayerProfile.h"
 #include "engagement/BrandIntegrationManager.h"
 #include "engagement/FacebookPlugin.h"
@@ -243,8 +244,7 @@ bool ResultsSlot::FriendsSelector() {
 bool ResultsSlot::ConnectToFacebook() {
     if (engine::AppInfo::current().internetReachability == engine::NetworkReachability::NotReachable)
         return false;
-    const Hollowfield* root = Hollowfield::Instance();
-    const FacebookPlugin* social = root ? root->facebookPlugin.get() : nullptr;
+    const FacebookPlugin* social = hf::core::manager<FacebookPlugin>();
     if ((social && social->IsLoggedIn()) || !popupRuleAllows("FACEBOOK_CONNECT")) return false;
     script_popupManager* popups = script_popupManager::Instance();
     if (!popups) return false;
@@ -323,8 +323,7 @@ bool ResultsSlot::ScoreAnim() {
 bool ResultsSlot::GooglePlayService() {
     using L = PlayerProfile::LocalId;
     if (PlayerProfile::GetLocalInt(L::GOOGLE_PLAY_NUF) == 1) return false;
-    Hollowfield* root = Hollowfield::Instance();
-    SocialManager* social = root ? root->socialManager.get() : nullptr;
+    SocialManager* social = hf::core::manager<SocialManager>();
     if (social && social->Authenticated()) return false;
     // Set first: the prompt comes once per device, whatever the sign-in does.
     PlayerProfile::SetLocalInt(L::GOOGLE_PLAY_NUF, 1);

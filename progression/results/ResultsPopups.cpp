@@ -1,6 +1,7 @@
 #include "progression/results/ResultsPopups.h"
 
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/localisation/StringTable.h"
 #include "core/profile/PlayerProfile.h"
 #include "engagement/FacebookPhotos.h"
@@ -82,8 +83,7 @@ void BeatScorePopup::Init(int userScore, const std::string& id, const std::strin
 }
 
 void BeatScorePopup::PostToFacebook() {
-    Hollowfield* root = Hollowfield::Instance();
-    if (script_orvekExtras* extras = root ? root->orvekExtras.get() : nullptr)
+    if (script_orvekExtras* extras = hf::core::manager<script_orvekExtras>())
         extras->PostScoreToFacebook(score);
     Dismiss();
 }

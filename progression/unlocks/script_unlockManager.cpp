@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/localisation/StringExtensions.h"
 #include "core/profile/PlayerProfile.h"
 #include "engagement/analytics/AnalyticExtensions.h"
@@ -60,7 +61,7 @@ void script_unlockManager::LoadUnlockData() {
     const WeaponData& table = WeaponData::Instance();
     std::string platformKey(PurchaseManager::kDefaultPlatformKey);
     if (const Hollowfield* root = Hollowfield::Instance())
-        if (const PurchaseManager* purchases = root->purchases.get())
+        if (const PurchaseManager* purchases = hf::core::manager<PurchaseManager>(*root))
             platformKey = purchases->weaponPurchaseDataXMLID;
     totalWeapons = table.WeaponCount();
     weaponUnlockData.assign(std::size_t(totalWeapons), WeaponUnlockData{});
@@ -136,9 +137,7 @@ void script_unlockManager::SaveWeaponUnlocks() {
 }
 
 int script_unlockManager::CurrentMissionLevel() const {
-    const Hollowfield* root = Hollowfield::Instance();
-    const script_microgoalManager* missions =
-        root && root->microgoalManager ? root->microgoalManager.get() : script_microgoalManager::instance();
+    const script_microgoalManager* missions = hf::core::manager<script_microgoalManager>();
     return missions ? missions->microgoalLevel : 0;
 }
 
@@ -314,8 +313,7 @@ int script_unlockManager::GetWeaponOverride(int weaponID, bool includeLocked) co
 bool script_unlockManager::IsWeaponDownloaded(const WeaponRow& row) const {
     if (row.PrefabData.InBundle) return true;
     // The content source holds every row's template while the downloadable pack is off.
-    const Hollowfield* root = Hollowfield::Instance();
-    const WeaponDLCManager* source = root ? root->weaponDLCManager.get() : nullptr;
+    const WeaponDLCManager* source = hf::core::manager<WeaponDLCManager>();
     return !source || source->IsDownloaded();
 }
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Hollowfield.h"
+#include "core/GameMode.h"
 #include "core/profile/PlayerProfile.h"
 #include "engine/Enum.h"
 #include "engine/Object.h"
@@ -126,14 +126,14 @@ class script_unlockManager : public engine::Behaviour {
     int MissionsToUnlock(int weaponIndex) const;
     // ---- modes, by mode unlock index: 0 classic, 1 massacre, 2 hardcore, 3 pitch black
     // The GAME_MODE of a mode unlock index; CLASSIC for an index not in modeIndices.
-    static Hollowfield::GAME_MODE GetModeByIndex(int index);
+    static hf::core::GAME_MODE GetModeByIndex(int index);
     // Stored as unlocked, or today's uncompleted challenge mode; false out of range (with a
     // warning in a development build).
     bool ModeUnlocked(int index) const;
-    bool ModeUnlocked(Hollowfield::GAME_MODE mode) const;
+    bool ModeUnlocked(hf::core::GAME_MODE mode) const;
     // The mode's mission level; -1 without thresholds or out of range.
     int GetMissionNumToUnlockMode(int index) const;
-    int GetMissionNumToUnlockMode(Hollowfield::GAME_MODE mode) const;
+    int GetMissionNumToUnlockMode(hf::core::GAME_MODE mode) const;
     // Stores every mode whose threshold the mission level has reached (never clears one) and
     // saves the profile.
     void UpdateMissionUnlockStates();

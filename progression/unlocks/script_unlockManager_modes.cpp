@@ -1,6 +1,8 @@
 // The unlock registry's modes, dogs and zombie packs.
 #include <algorithm>
 
+#include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "engine/AppInfo.h"
 #include "engine/Log.h"
 #include "progression/dailychallenge/DailyChallengeManager.h"
@@ -17,16 +19,12 @@ using Id = PlayerProfile::CloudId;
 using Mode = Hollowfield::GAME_MODE;
 
 int missionLevel() {
-    const Hollowfield* root = Hollowfield::Instance();
-    const script_microgoalManager* missions =
-        root && root->microgoalManager ? root->microgoalManager.get() : script_microgoalManager::instance();
+    const script_microgoalManager* missions = hf::core::manager<script_microgoalManager>();
     return missions ? missions->microgoalLevel : 0;
 }
 
 const DailyChallengeManager* challenges() {
-    const Hollowfield* root = Hollowfield::Instance();
-    return root && root->dailyChallengeManager ? root->dailyChallengeManager.get()
-                                               : DailyChallengeManager::instance();
+    return hf::core::manager<DailyChallengeManager>();
 }
 
 std::string arrayText(const std::vector<int>& values) {

@@ -1,6 +1,6 @@
 #include "run/world/DogGraveSpawner.h"
 
-#include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "progression/perks/script_perkManager.h"
 #include "run/script_bonusAction.h"
 #include "weapons/dog/CompanionManager.h"
@@ -25,9 +25,7 @@ void DogGraveSpawner::ResetScripts(engine::GameObject& prop, const engine::Vec3&
             if (auto* dog = free->getComponent<script_companion>()) {
                 dog->SetDogHaltOnGrave(prop);
                 pickup->Companion = dog;
-                Hollowfield* root = Hollowfield::Instance();
-                script_perkManager* perks =
-                    root && root->perkManager ? root->perkManager.get() : script_perkManager::instance();
+                script_perkManager* perks = hf::core::manager<script_perkManager>();
                 if (perks) dog->numAttackJumps += perks->numOfBitesPerDog;
             }
     pickup->cameraToTrack = cameraMove;

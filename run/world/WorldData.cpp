@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/Hollowfield.h"
 #include "core/util/Number.h"
 #include "engine/Log.h"
 

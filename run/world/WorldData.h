@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Hollowfield.h"
+#include "core/GameMode.h"
 #include "core/data/DataLoader.h"
 #include "engine/Math.h"
 
@@ -61,7 +61,7 @@ class WorldModeRow : public DataSet {
   public:
     void Init() override;
 
-    Hollowfield::GAME_MODE mode = Hollowfield::GAME_MODE::CLASSIC;
+    hf::core::GAME_MODE mode = hf::core::GAME_MODE::CLASSIC;
     struct Zone {
         int kind = 2;
         int distance = 0;
@@ -80,7 +80,7 @@ class WorldModeTable : public DataLoader<WorldModeRow, WorldModeTable> {
     using Data = WorldModeRow;
     std::string GetFilePath() override { return "world/world_modes"; }
     // The row of the mode, else the first row, else a built-in one-zone grass world.
-    WorldModeRow& ForMode(Hollowfield::GAME_MODE mode);
+    WorldModeRow& ForMode(hf::core::GAME_MODE mode);
 
   private:
     WorldModeRow fallback_;

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string_view>
 
+#include "core/Hollowfield.h"
 #include "core/util/Number.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -151,8 +152,7 @@ std::vector<script_worldEverything::GameObjectRef> script_worldEverything::Gener
     GameObject* pool, bool remove_barrels) const {
     std::vector<GameObjectRef> set;
     if (!pool || pool->transform().childCount() == 0) return set;
-    PerkBoostManager* boosts =
-        Hollowfield::Instance() ? Hollowfield::Instance()->GetPerkBoostManager() : nullptr;
+    PerkBoostManager* boosts = hf::progression::perkBoosts();
     const bool boosted = boosts && boosts->IsPerkBoostedThisRun(PERK::BARRELS);
     for (engine::Transform* t : pool->transform().children()) {
         GameObject& child = t->gameObject();

@@ -51,13 +51,11 @@ void script_farmProps::SpawnProp() {
     recentlySpawned = true;
     const float offsetX = engine::Random::range(-horizontalSpawnRange, horizontalSpawnRange);
     float headStart = 0;
-    if (Hollowfield* root = Hollowfield::Instance()) {
-        if (PerkBoostManager* boosts = root->GetPerkBoostManager()) {
-            if (boosts->IsPerkBoostedThisRun(script_perkManager::PERK::SKIP_AHEAD))
-                headStart = 500;
-            else if (boosts->IsPerkBoostedThisRun(script_perkManager::PERK::HEADSTART750))
-                headStart = 750;
-        }
+    if (PerkBoostManager* boosts = hf::progression::perkBoosts()) {
+        if (boosts->IsPerkBoostedThisRun(script_perkManager::PERK::SKIP_AHEAD))
+            headStart = 500;
+        else if (boosts->IsPerkBoostedThisRun(script_perkManager::PERK::HEADSTART750))
+            headStart = 750;
     }
     const std::size_t index = std::size_t(propCount);
     if (index < propPool.size() && propPool[index] && cameraMove) {

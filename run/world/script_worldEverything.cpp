@@ -4,6 +4,8 @@
 #include <cmath>
 #include <set>
 
+#include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/content/script_cacheManager.h"
 #include "core/util/ShaderConst.h"
 #include "engine/Audio.h"
@@ -113,7 +115,8 @@ void script_worldEverything::start() {
 
     if (cameraMove) playerMoveAction = cameraMove->getComponent<script_moveAction>();
     if (trackables) trackerScript = trackables->getComponent<script_trackables>();
-    if (Hollowfield::Instance()) perkManager = Hollowfield::Instance()->perkManager;
+    if (Hollowfield::Instance())
+        perkManager = hf::core::manager<script_perkManager>(*Hollowfield::Instance());
 
     if (!HighResGrass) {
         engine::Engine& e = engine::Engine::current();

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Hollowfield.h"
+#include "core/GameMode.h"
 #include "engine/Audio.h"
 #include "engine/Material.h"
 #include "engine/Math.h"
@@ -49,7 +49,7 @@ class script_worldEverything : public script_restartable {
     // One game mode's zone sequence, spawn-rate table (x run distance, y spawns per second,
     // ascending x) and the zone distance at which it loops.
     struct ModeEnvironmentDefinition {
-        Hollowfield::GAME_MODE mode = Hollowfield::GAME_MODE::CLASSIC;
+        hf::core::GAME_MODE mode = hf::core::GAME_MODE::CLASSIC;
         std::vector<EnvironmentZone> environment;
         std::vector<engine::Vec2> spawnRate;
         int distanceLoop = 3000;
@@ -101,7 +101,7 @@ class script_worldEverything : public script_restartable {
     // ---- zones
     const ModeEnvironmentDefinition* CurrentEnvironmentDefinition() const;
     // The first definition of that mode, else the first definition (null when there is none).
-    const ModeEnvironmentDefinition* GetEnvironmentByMode(Hollowfield::GAME_MODE mode) const;
+    const ModeEnvironmentDefinition* GetEnvironmentByMode(hf::core::GAME_MODE mode) const;
     void InitGameMode();
     void Init() override;
     void Restart() override;

@@ -3,6 +3,7 @@
 #include "backend/OmbrelLeaderboard.h"
 #include "backend/Zentro.h"
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "run/HeadlessRun.h"
 #include "support/EngineFixture.h"
 
@@ -17,7 +18,7 @@ class ZentroLeaderboardTest : public EngineFixture {
     void SetUp() override {
         EngineFixture::SetUp();
         root = &hf::run::ensureAppRoot();
-        z = root->zentro.get();
+        z = hf::core::manager<Zentro>(*root);
         ASSERT_NE(z, nullptr);
         z->userId = 7;
         z->alias = "Me";

@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "core/app/Managers.h"
 #include "core/app_root/AppRootFixture.h"
 #include "core/bridges/DevicePlatform.h"
 #include "core/localisation/StringTable.h"
@@ -106,7 +107,7 @@ TEST_F(NotificationsTest, TwoStartsADayApartLeaveTwoFromTheSecondStart) {
 
 TEST_F(NotificationsTest, TheDefaultChannelIsRegisteredOnceWithItsSettings) {
     Hollowfield& root = startGame(kStart, 1);
-    root.GetNotifications()->QueueReengagementNotifications();
+    hf::core::manager<NotificationHandler>(root)->QueueReengagementNotifications();
     auto& scheduler = NotificationScheduler::current();
     EXPECT_EQ(scheduler.channelRegistrations, 1);
     EXPECT_EQ(scheduler.cancelAllCalls, 2);
@@ -238,7 +239,7 @@ TEST_F(PushTest, ADeviceRegistrationTurnsNotificationsOnAndQueuesThem) {
     facade.DeviceRegistered.add([&](const std::string& t) { sent.push_back(t); });
     PlayerProfile::SetLocalInt(PlayerProfile::LocalId::NOTIFICATIONS_ENABLED, 1);
     facade.RegisterDevice();
-    root.GetNotifications()->QueueReengagementNotifications();
+    hf::core::manager<NotificationHandler>(root)->QueueReengagementNotifications();
     EXPECT_EQ(NotificationScheduler::current().Pending().size(), 2u);
     push().deliverToken();
     EXPECT_EQ(sent.size(), 1u);

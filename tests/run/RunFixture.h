@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/profile/PlayerProfile.h"
 #include "engagement/analytics/Analytics.h"
 #include "engine/Engine.h"
@@ -50,7 +51,7 @@ class RunFixture : public EngineFixture {
     void makeReturningPlayer(bool introSeen = true) {
         root->playthroughs = 1;
         PlayerProfile::SetInt(PlayerProfile::CloudId::PLAYTHROUGHS, 1);
-        root->unlockManager->weaponUnlockData[1].weaponUnlocked = true;
+        hf::core::manager<script_unlockManager>(*root)->weaponUnlockData[1].weaponUnlocked = true;
         root->introShown = introSeen;
     }
 
@@ -70,9 +71,9 @@ class RunFixture : public EngineFixture {
         ASSERT_TRUE(hf::progression::playResults(eng(), steps)) << steps.str();
     }
 
-    script_perkManager& perks() { return *root->perkManager; }
+    script_perkManager& perks() { return *hf::core::manager<script_perkManager>(*root); }
     TouchControls2& controls() { return *TouchControls2::GetInstance(); }
-    script_restarter& registry() { return *root->restartManager; }
+    script_restarter& registry() { return *hf::core::manager<script_restarter>(*root); }
     static std::vector<std::string> eventNames() { return Tavlin::Analytics::Analytics::SentNames(); }
 
     Hollowfield* root = nullptr;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "RunFixture.h"
+#include "core/app/Managers.h"
 #include "engagement/AnalyticsHelper.h"
 #include "engagement/BrandIntegrationManager.h"
 #include "engagement/SocialUpsellManager.h"
@@ -49,7 +50,8 @@ class BonusPoolTest : public RunFixture {
     }
     // Every weapon but the upgrades, which would supersede the weapons they upgrade.
     void unlockAllWeapons() {
-        for (auto& w : root->unlockManager->weaponUnlockData) w.weaponUnlocked = w.weaponOverrides == -1;
+        for (auto& w : hf::core::manager<script_unlockManager>(*root)->weaponUnlockData)
+            w.weaponUnlocked = w.weaponOverrides == -1;
     }
 };
 
@@ -211,7 +213,7 @@ TEST_F(BonusPoolTest, TheBagDrawNeverPicksAnEmptyGroupAndKeepsTheShares) {
 
 TEST_F(BonusPoolTest, ATrialWeaponAtRateZeroStillComesOnceInAHundred) {
     startPlaying();
-    DailyChallengeManager& dc = *root->dailyChallengeManager;
+    DailyChallengeManager& dc = *hf::core::manager<DailyChallengeManager>(*root);
     hftest::setTodaysChallenge(dc, DailyChallengeManager::ContentType::WEAPON, Mode::CLASSIC);
     PlayerProfile::SetString(Id::DC_CURRENT_TRIAL_CONTENT, "magnum");
     script_bonusPool& p = pool();
@@ -238,7 +240,7 @@ TEST_F(BonusPoolTest, TheBagHoldsMissionRecentAndOtherWeaponsUpToTheLimit) {
     script_microgoals done = goal;
     done.restriction = 2;
     done.achieved = true;
-    root->microgoalManager->activeGoals = {&goal, &done};
+    hf::core::manager<script_microgoalManager>(*root)->activeGoals = {&goal, &done};
     PlayerProfile::SetIntDict(Id::RECENTLY_UNLOCKED_WEAPON_LIST,
                               std::make_shared<ProfileIntDict>(ProfileIntDict{{3, 3}, {5, 1}}));
     script_bonusPool& p = pool();
@@ -261,8 +263,9 @@ TEST_F(BonusPoolTest, HardcoreBagsOnlyTheSelectedLoadout) {
     script_microgoals goal;
     goal.goal = script_microgoals::MG_TYPE::WEAPON_KILLS;
     goal.restriction = 1;
-    root->microgoalManager->activeGoals = {&goal};
-    root->unlockManager->hardcoreWeaponSelection = {false, true, false, true};  // weapons 2 and 4
+    hf::core::manager<script_microgoalManager>(*root)->activeGoals = {&goal};
+    hf::core::manager<script_unlockManager>(*root)->hardcoreWeaponSelection = {false, true, false,
+                                                                               true};  // weapons 2 and 4
     script_bonusPool& p = pool();
     p.FillBag(6);
     EXPECT_TRUE(p.MissionWeapons.empty());  // the pistol is not in the loadout

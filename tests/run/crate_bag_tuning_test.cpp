@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "progression/unlocks/script_unlockManager.h"
 #include "run/HeadlessRun.h"
 #include "run/script_bonusPool.h"
@@ -22,8 +23,9 @@ TEST_F(CrateBagTuningTest, ARowWithoutPositiveFiringTimesStaysOutOfTheBag) {
                                        weapon("no_attack", {{"attack_time", "0"}}) + weapon("c")));
     Hollowfield& root = hf::run::ensureAppRoot();
     root.maxNumOfWeaponsToLoad = 20;
-    ASSERT_EQ(root.unlockManager->weaponUnlockData.size(), 7u);  // the registry follows the table
-    for (auto& w : root.unlockManager->weaponUnlockData) w.weaponUnlocked = true;
+    ASSERT_EQ(hf::core::manager<script_unlockManager>(root)->weaponUnlockData.size(),
+              7u);  // the registry follows the table
+    for (auto& w : hf::core::manager<script_unlockManager>(root)->weaponUnlockData) w.weaponUnlocked = true;
     auto& pool = engine::GameObject::create("BonusPool").addComponent<script_bonusPool>();
     pool.FillBag(6);
     std::vector<int> bag = pool.NormalSpawnRateWeapons;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "RunFixture.h"
+#include "core/app/Managers.h"
 #include "engagement/InterstitialManager.h"
 #include "engine/Animation.h"
 #include "engine/Audio.h"
@@ -61,7 +62,9 @@ TEST_F(DeathTest, ARunIsSettledOnceAndHandedToTheResultsAfterTheFade) {
     EXPECT_TRUE(script_gameGUI::gamePaused);
     EXPECT_EQ(death().playerKillerActual.get(), victim->zombie.get());
     EXPECT_TRUE(victim->IsMaulingPlayer());
-    EXPECT_TRUE(root->achievements->achievements.front().achieved);  // the first zombie's row
+    EXPECT_TRUE(
+        hf::core::manager<script_achievements>(*root)->achievements.front().achieved);  // the first zombie's
+                                                                                        // row
     EXPECT_EQ(stats->timesFinished, finishedBefore + 1);
     EXPECT_EQ(root->playthroughs, 2);
     const int coins =

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "RunFixture.h"
+#include "core/app/Managers.h"
 #include "engine/Animation.h"
 #include "engine/Rendering.h"
 #include "engine/ui/canvas/Text.h"
@@ -39,7 +40,7 @@ class GraveTest : public EngineFixture {
         cfg.resourcesPath = kWeapons;
         makeEngine(cfg);
         root = &hf::run::ensureAppRoot();
-        root->unlockManager->weaponUnlockData.assign(14, {});
+        hf::core::manager<script_unlockManager>(*root)->weaponUnlockData.assign(14, {});
         auto& pool = GameObject::create("BonusPool").addComponent<script_bonusPool>();
         auto make = [&](const char* name, BONUS_TYPE type) {
             auto& b = GameObject::create(name).addComponent<script_bonusAction>();
@@ -56,7 +57,9 @@ class GraveTest : public EngineFixture {
         runFrames(1);
     }
     void unlock(const std::vector<int>& rows) {
-        for (int r : rows) root->unlockManager->weaponUnlockData[std::size_t(r)].weaponUnlocked = true;
+        for (int r : rows)
+            hf::core::manager<script_unlockManager>(*root)->weaponUnlockData[std::size_t(r)].weaponUnlocked =
+                true;
     }
 
     Hollowfield* root = nullptr;
@@ -93,10 +96,12 @@ TEST_F(GraveTest, GravesOfferTheStoredDeathWeaponWhenItIsUnlocked) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        root->unlockManager->weaponUnlockData.assign(14, {});
+        hf::core::manager<script_unlockManager>(*root)->weaponUnlockData.assign(14, {});
         unlock(c.unlocked);
         if (c.upgrade >= 0)
-            root->unlockManager->weaponUnlockData[std::size_t(c.upgrade)].weaponOverrides = c.weapon;
+            hf::core::manager<script_unlockManager>(*root)
+                ->weaponUnlockData[std::size_t(c.upgrade)]
+                .weaponOverrides = c.weapon;
         root->SetMode(c.mode);
         const bool b = c.bestGrave;
         const Id weaponKey =
@@ -141,7 +146,7 @@ TEST_F(GraveTest, CrateAmmunitionIsFixedOutsideHardcoreAndRangedInIt) {
     EXPECT_EQ(crate->GetGenerateRandomAmmoCount(4), 9.0f);
     EXPECT_EQ(crate->GetGenerateRandomAmmoCount(14), 0.0f);  // past the table
     EXPECT_EQ(crate->GetGenerateRandomAmmoCount(-1), 0.0f);
-    root->perkManager->SetPerkActive(script_perkManager::PERK::AMMO_BOOST, true);
+    hf::core::manager<script_perkManager>(*root)->SetPerkActive(script_perkManager::PERK::AMMO_BOOST, true);
     EXPECT_EQ(crate->GetGenerateRandomAmmoCount(4), 9.0f * 1.5f);
     root->SetMode(Mode::HARDCORE);
     std::set<float> seen;

@@ -29,7 +29,7 @@ class RunControllerTest : public RunFixture {
         perks().Reset();
         for (PERK p : active) perks().SetPerkActive(p, true);
         perks().perksFree = true;  // the effects, not the charge
-        auto* boosts = root->GetPerkBoostManager();
+        auto* boosts = hf::progression::perkBoosts();
         boosts->perksBoostedThisRun.emplace();
         boosts->perksBoostedThisRun->fill(boosted);
         ASSERT_TRUE(RunStarter::StartRun());

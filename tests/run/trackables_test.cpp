@@ -7,6 +7,7 @@
 
 #include "RunFixture.h"
 #include "backend/Zentro.h"
+#include "core/app/Managers.h"
 #include "core/profile/PlayerProfile.h"
 #include "engagement/analytics/Analytics.h"
 #include "engine/Animation.h"
@@ -308,10 +309,10 @@ TEST_F(TrackablesTest, ScoresPostedOfflineAreResubmittedOnTheNextOnlineRun) {
     using Local = PlayerProfile::LocalId;
     using Post = Zentro::ScorePost;
     auto& backend = root->gameObject().addComponent<Zentro>();
-    root->zentro = &backend;
+    hf::core::addManager(*root, backend);
     auto& social = root->gameObject().addComponent<SocialManager>();
     social.leaderboards.leaderBoardEntries = hf::progression::defaultLeaderboardRows();
-    root->socialManager = &social;
+    hf::core::addManager(*root, social);
     auto& services = hf::platform::GameServices::current();
     services.authenticated = true;  // the player is signed in to the game services
     auto& net = engine::AppInfo::current();
@@ -352,8 +353,8 @@ TEST_F(TrackablesTest, ScoresPostedOfflineAreResubmittedOnTheNextOnlineRun) {
 }
 
 TEST_F(TrackablesTest, WithoutABackendClientScoresWaitForResubmission) {
-    engine::destroy(root->zentro.get());
-    root->zentro = nullptr;
+    engine::destroy(hf::core::manager<Zentro>(*root));
+    hf::core::removeManager<Zentro>(*root);
     stats->Init();
     stats->currentDistance = 50;
     stats->Save();

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "core/Hollowfield.h"
 #include "core/profile/PlayerProfile.h"
 #include "progression/dailychallenge/DailyChallengeManager.h"
 

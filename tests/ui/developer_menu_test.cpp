@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/profile/PlayerProfile.h"
 #include "engagement/analytics/Analytics.h"
 #include "engine/AppInfo.h"
@@ -47,13 +48,13 @@ class DeveloperMenuTest : public hftest::FrontEndFixture {
     }
 #endif
     static script_microgoalManager& ladder() {
-        return *Hollowfield::Instance()->microgoalManager;
+        return *hf::core::manager<script_microgoalManager>(*Hollowfield::Instance());
     }
     static script_unlockManager& unlocks() {
-        return *Hollowfield::Instance()->unlockManager;
+        return *hf::core::manager<script_unlockManager>(*Hollowfield::Instance());
     }
     static DailyChallengeManager& challenges() {
-        return *Hollowfield::Instance()->dailyChallengeManager;
+        return *hf::core::manager<DailyChallengeManager>(*Hollowfield::Instance());
     }
 };
 

@@ -8,6 +8,7 @@
 #include "backend/OmbrelLeaderboard.h"
 #include "backend/Zentro.h"
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/localisation/StringTable.h"
 #include "core/profile/PlayerProfile.h"
 #include "engagement/AdManager.h"
@@ -83,9 +84,10 @@ TEST_F(FrontEndTest, ANewPlayerBootsStraightIntoTheRunAndAReturningOneToTheFront
     EXPECT_EQ(panel(), "SplashPanel");
     // The social SDK was started and the cross-promotion prepared on the way.
     Hollowfield* root = Hollowfield::Instance();
-    ASSERT_TRUE(root && root->facebookPlugin && root->orvekExtras);
-    EXPECT_EQ(root->facebookPlugin->initCalls, 1);
-    EXPECT_EQ(root->orvekExtras->prepCalls, 1);
+    ASSERT_TRUE(root && hf::core::manager<FacebookPlugin>(*root) &&
+                hf::core::manager<script_orvekExtras>(*root));
+    EXPECT_EQ(hf::core::manager<FacebookPlugin>(*root)->initCalls, 1);
+    EXPECT_EQ(hf::core::manager<script_orvekExtras>(*root)->prepCalls, 1);
 }
 
 TEST_F(FrontEndTest, TheBootWaitsForTheWeaponPackOnlyWhenAskedAndActive) {
@@ -107,7 +109,7 @@ TEST_F(FrontEndTest, TheBootWaitsForTheWeaponPackOnlyWhenAskedAndActive) {
         SCOPED_TRACE(c.name);
         restart();
         Hollowfield& root = hf::core::makeAppRoot(eng());
-        WeaponDLCManager& dlc = *root.weaponDLCManager;
+        WeaponDLCManager& dlc = *hf::core::manager<WeaponDLCManager>(root);
         dlc.DLCActive = true;
         if (c.downloaded) {
             // The pack's current revision sits in the bundle cache.
@@ -129,7 +131,7 @@ TEST_F(FrontEndTest, TheBootWaitsForTheWeaponPackOnlyWhenAskedAndActive) {
         EXPECT_EQ(boot.waitingOnDLC, c.waits);
         const auto steps = funnelSteps();
         EXPECT_EQ(std::count(steps.begin(), steps.end(), "1"), c.downloads);  // the download's own step
-        EXPECT_EQ(root.facebookPlugin->initCalls, c.online ? 1 : 0);
+        EXPECT_EQ(hf::core::manager<FacebookPlugin>(root)->initCalls, c.online ? 1 : 0);
         runFrames(5);
         EXPECT_EQ(eng().activeSceneName() == "fenmarch_dynamic", !c.waits);
         if (!c.waits) continue;
@@ -175,7 +177,7 @@ TEST_F(FrontEndTest, AContentDownloadDuringTheSplashReplacesItsPicture) {
         engine::createChild(root, "picture");
     });
     SpecialsData::Instance().SplashScreenOverride = "splash_night";
-    WeaponDLCManager& dlc = *Hollowfield::Instance()->weaponDLCManager;
+    WeaponDLCManager& dlc = *hf::core::manager<WeaponDLCManager>(*Hollowfield::Instance());
     engine::ContentBundleCache::current().serve(
         dlc.GetBundleURL(), engine::ContentBundle{{{"splash_night", "DLC/splash_night"}}}, 3);
     dlc.DownloadWeaponPack();
@@ -265,11 +267,12 @@ TEST_F(FrontEndTest, PlayGoesThroughLoadingIntoTheRun) {
     EXPECT_EQ(AdManager::StopPreloadingCalls(), stops + 1);
     EXPECT_TRUE(engine::Input::multiTouchEnabled());
     // The score to beat: the classic board, two lines, asked of the backend.
-    const auto& board = root->GetLeaderboards()->GetOmbrelLeaderboard();
+    const auto& board = hf::core::manager<LeaderboardManager>(*root)->GetOmbrelLeaderboard();
     EXPECT_EQ(board->id, "distance");
     EXPECT_EQ(board->numEntries, 2);
     EXPECT_FALSE(board->resultsFilled);
-    EXPECT_EQ(root->zentro->backend.received, std::vector<std::string>{"leaderboards/get"});
+    EXPECT_EQ(hf::core::manager<Zentro>(*root)->backend.received,
+              std::vector<std::string>{"leaderboards/get"});
     bool sawLoading = false;
     ASSERT_TRUE(runUntil(
         [&] {
@@ -326,7 +329,7 @@ TEST_F(FrontEndTest, TheConnectOfferComesTwoSecondsAfterTheFrontEndOpensWhenItsR
         engine::AppInfo::current().internetReachability =
             c.online ? engine::NetworkReachability::ViaLocalArea : engine::NetworkReachability::NotReachable;
         ASSERT_TRUE(bootTo("UI"));
-        FacebookPlugin& social = *Hollowfield::Instance()->facebookPlugin;
+        FacebookPlugin& social = *hf::core::manager<FacebookPlugin>(*Hollowfield::Instance());
         social.loggedIn = c.loggedIn;
         if (c.sdkLate) social.initialized = false;
         runSeconds(1.5);
@@ -535,7 +538,7 @@ TEST_F(FrontEndTest, TheCreditsShowTheSupportIdOnlyWhenLoggedInAndTheirListWraps
     // Back to the settings, and a logged-in player sees the id.
     ASSERT_TRUE(press("CreditsMenu/BackButton"));
     EXPECT_EQ(panel(), "SettingsMenu");
-    Hollowfield::Instance()->zentro->userId = 4242;
+    hf::core::manager<Zentro>(*Hollowfield::Instance())->userId = 4242;
     list->autoScroll = false;
     ASSERT_TRUE(press("SettingsMenu/CreditsButton"));
     EXPECT_TRUE(shown("CreditsMenu/value_zentroID"));

@@ -1,7 +1,6 @@
 // UI sound, the UI helpers, the picture loader and the text box.
 #include <gtest/gtest.h>
 
-#include "core/Hollowfield.h"
 #include "core/localisation/StringTable.h"
 #include "core/profile/PlayerProfile.h"
 #include "engine/Audio.h"

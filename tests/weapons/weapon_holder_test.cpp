@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "../run/RunFixture.h"
+#include "core/app/Managers.h"
 #include "core/loading/script_precache.h"
 #include "engine/AppInfo.h"
 #include "engine/Input.h"
@@ -66,7 +67,7 @@ TEST_F(WeaponHolderTest, BestAndLastDeathWeaponsJoinTheRunExceptInPitchBlack) {
 TEST_F(WeaponHolderTest, LoadRulesForLockedUpsellTrialAndDebugWeapons) {
     loadRunScene();
     script_weaponAction& h = holder();
-    auto& unlocks = *root->unlockManager;
+    auto& unlocks = *hf::core::manager<script_unlockManager>(*root);
     const WeaponData::Data* trialRow = WeaponData::Instance().Get(8);
     ASSERT_NE(trialRow, nullptr);
     h.spawnableWeapons = {3, 4};

@@ -2,6 +2,7 @@
 #include "ui/frontend/script_debugMenu.h"
 
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/localisation/StringTable.h"
 #include "core/profile/PlayerProfile.h"
 #include "engagement/BrandIntegrationManager.h"
@@ -34,18 +35,13 @@ void show(engine::Ref<engine::SpriteText>& label, const std::string& text) {
     if (label) label->setText(text);
 }
 script_microgoalManager* missions() {
-    Hollowfield* root = Hollowfield::Instance();
-    return root && root->microgoalManager ? root->microgoalManager.get()
-                                          : script_microgoalManager::instance();
+    return hf::core::manager<script_microgoalManager>();
 }
 script_unlockManager* unlocks() {
-    Hollowfield* root = Hollowfield::Instance();
-    return root && root->unlockManager ? root->unlockManager.get() : script_unlockManager::instance();
+    return hf::core::manager<script_unlockManager>();
 }
 DailyChallengeManager* challenges() {
-    Hollowfield* root = Hollowfield::Instance();
-    return root && root->dailyChallengeManager ? root->dailyChallengeManager.get()
-                                               : DailyChallengeManager::instance();
+    return hf::core::manager<DailyChallengeManager>();
 }
 }  // namespace
 
@@ -198,26 +194,7 @@ void script_debugMenu::AddCoins() {
 bool script_debugMenu::SetMicroGoalLevel(int level) {
     if (!debugBuild()) return false;
     script_microgoalManager* ladder = missions();
-    if (!ladder) return false;
-    if (level < ladder->microgoalLevel) {
-        engine::Log::warning("script_debugMenu: the mission level " + std::to_string(ladder->microgoalLevel) +
-                             " cannot go back to " + std::to_string(level));
-        return false;
-    }
-    script_unlockManager* unlock = unlocks();
-    while (ladder->microgoalLevel < level) {
-        // The current mission counts as done, so the ladder's totals stay whole.
-        for (int slot = 0; slot < script_microgoalManager::NUM_ACTIVE_GOALS; ++slot)
-            if (script_microgoals* goal = ladder->GetActiveGoal(slot)) goal->SetAchieved();
-        ladder->IncrementMicrogoalLevel();
-        ladder->ProcessAll();
-        if (unlock) unlock->CheckWeaponUnlocks();
-    }
-    ladder->SaveActiveGoals();
-    if (unlock) {
-        unlock->GenerateUpsellWeapon();
-        unlock->UpdateMissionUnlockStates();
-    }
+    if (!ladder || !ladder->AdvanceToLevel(level)) return false;
     RefreshLabels();
     return true;
 }

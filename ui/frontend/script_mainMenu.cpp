@@ -1,6 +1,7 @@
 #include "ui/frontend/script_mainMenu.h"
 
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/localisation/StringExtensions.h"
 #include "core/util/AndroidTVHelpers.h"
 #include "engagement/script_orvekExtras.h"
@@ -74,7 +75,8 @@ void script_mainMenu::onDestroy() {
 void script_mainMenu::Init() {
     const bool tv = AndroidTVHelpers::IsAndroidTV();
     Hollowfield* root = Hollowfield::Instance();
-    if (root && !tv && root->orvekExtras) root->orvekExtras->CheckCrossPromoReady();
+    if (root && !tv && hf::core::manager<script_orvekExtras>(*root))
+        hf::core::manager<script_orvekExtras>(*root)->CheckCrossPromoReady();
     if (ButtonsFacebook_Group) ButtonsFacebook_Group->setActive(false);
     if (ButtonsMobile_Group) ButtonsMobile_Group->setActive(true);
 
@@ -156,12 +158,14 @@ void script_mainMenu::LaunchMoreGames() {
         return;
     }
     Hollowfield* root = Hollowfield::Instance();
-    if (root && root->orvekExtras) root->orvekExtras->LaunchMoreGames();
+    if (root && hf::core::manager<script_orvekExtras>(*root))
+        hf::core::manager<script_orvekExtras>(*root)->LaunchMoreGames();
 }
 
 void script_mainMenu::Facebook() {
     Hollowfield* root = Hollowfield::Instance();
-    if (root && root->orvekExtras) root->orvekExtras->LikeUsOnFacebook();
+    if (root && hf::core::manager<script_orvekExtras>(*root))
+        hf::core::manager<script_orvekExtras>(*root)->LikeUsOnFacebook();
 }
 void script_mainMenu::Twitter() {
     engine::AppInfo::current().openURL(linkBase + "/qx/twitter");

@@ -2,6 +2,7 @@
 
 #include "backend/Zentro.h"
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/localisation/LocalizedFontManager.h"
 #include "core/localisation/StringExtensions.h"
 #include "core/localisation/StringTable.h"
@@ -370,7 +371,9 @@ void script_settingsMenu::Support() {
     }
     if (!mobile()) return;
     Hollowfield* root = Hollowfield::Instance();
-    const std::string id = root && root->zentro ? root->zentro->SupportGetZentroID() : std::string();
+    const std::string id = root && hf::core::manager<Zentro>(*root)
+                               ? hf::core::manager<Zentro>(*root)->SupportGetZentroID()
+                               : std::string();
     engine::AppInfo::current().openURL(Tavlin::Core::Links::CustomerSupport() + "&currentid=" + id);
 }
 
@@ -386,7 +389,9 @@ void script_creditsMenu::awake() {
 
 void script_creditsMenu::Init() {
     Hollowfield* root = Hollowfield::Instance();
-    const std::string id = root && root->zentro ? root->zentro->SupportGetZentroID() : std::string();
+    const std::string id = root && hf::core::manager<Zentro>(*root)
+                               ? hf::core::manager<Zentro>(*root)->SupportGetZentroID()
+                               : std::string();
     if (!zentroID) return;
     if (id.empty()) {
         zentroID->gameObject().setActive(false);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/loading/PrefabInstantiationHelpers.h"
 #include "core/loading/script_asyncLoading.h"
 #include "core/localisation/StringExtensions.h"
@@ -14,8 +14,7 @@
 
 namespace {
 WeaponDLCManager* contentSource() {
-    Hollowfield* root = Hollowfield::Instance();
-    return root ? root->weaponDLCManager.get() : nullptr;
+    return hf::core::manager<WeaponDLCManager>();
 }
 std::string upper(const std::string& s) {
     return script_asyncLoading::UpperText(s);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "core/Hollowfield.h"
 #include "engine/Animation.h"
 #include "engine/Animator.h"
 #include "engine/Engine.h"

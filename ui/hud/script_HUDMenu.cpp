@@ -1,5 +1,7 @@
 #include "ui/hud/script_HUDMenu.h"
 
+#include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/localisation/StringExtensions.h"
 #include "core/util/AndroidTVHelpers.h"
 #include "engagement/SocialUpsellManager.h"
@@ -59,7 +61,7 @@ void script_HUDMenu::onDestroy() {
 
 void script_HUDMenu::start() {
     if (Hollowfield* root = Hollowfield::Instance()) {
-        microgoalMan = root->microgoalManager.get();
+        microgoalMan = hf::core::manager<script_microgoalManager>(*root);
         mode = root->mode;
     }
     socialUpsellMan = &SocialUpsellManager::Instance();

@@ -5,7 +5,7 @@
 // new best and today's daily challenge, and turns the back key into a pause.
 #include <string>
 
-#include "core/Hollowfield.h"
+#include "core/GameMode.h"
 #include "core/profile/PlayerProfile.h"
 #include "engine/Object.h"
 
@@ -103,7 +103,7 @@ class script_HUDMenu : public engine::Behaviour {
     SocialUpsellManager* socialUpsellMan = nullptr;
     bool hudOn = true;
     bool gameActive = false;
-    Hollowfield::GAME_MODE mode = Hollowfield::GAME_MODE::CLASSIC;
+    hf::core::GAME_MODE mode = hf::core::GAME_MODE::CLASSIC;
     bool DCInGamePopupNotShownYet = true;
     int DCProgress = 0;
 

@@ -1,3 +1,4 @@
+#include "core/Hollowfield.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/ui/SpritePanelManager.h"

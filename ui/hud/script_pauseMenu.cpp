@@ -1,6 +1,7 @@
 #include "ui/hud/script_pauseMenu.h"
 
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/localisation/LocalizedFontManager.h"
 #include "core/localisation/StringExtensions.h"
 #include "core/localisation/StringTable.h"
@@ -89,13 +90,15 @@ void script_pauseMenu::SetHiddenRecursively(engine::GameObject* node, bool hidde
 }
 
 void script_pauseMenu::start() {
-    if (Hollowfield* root = Hollowfield::Instance()) microgoals = root->microgoalManager.get();
+    if (Hollowfield* root = Hollowfield::Instance())
+        microgoals = hf::core::manager<script_microgoalManager>(*root);
 }
 
 void script_pauseMenu::Init() {
     openedAtFrame_ = engine::Time::frameCount();
     if (!microgoals)
-        if (Hollowfield* root = Hollowfield::Instance()) microgoals = root->microgoalManager.get();
+        if (Hollowfield* root = Hollowfield::Instance())
+            microgoals = hf::core::manager<script_microgoalManager>(*root);
     RefreshTabs();
     for (engine::GameObject* layout : {mogaPro.get(), mogaPocket.get(), goji.get(), keyboard.get()})
         setRenderer(childOf(layout, "bkg_fader"), false);
@@ -479,8 +482,10 @@ void script_pauseMenu::Quit() {
     script_gameGUI::SetPaused(false, script_gameGUI::PauseKind::Menu);
     if (script_restarter* registry = script_restarter::AppRegistry()) registry->Clear();
     Hollowfield* root = Hollowfield::Instance();
-    if (root && root->microgoalManager) root->microgoalManager->StopMonitoringGoals(false);
-    if (root && root->achievements) root->achievements->StopCheckingAchievements(false);
+    if (root && hf::core::manager<script_microgoalManager>(*root))
+        hf::core::manager<script_microgoalManager>(*root)->StopMonitoringGoals(false);
+    if (root && hf::core::manager<script_achievements>(*root))
+        hf::core::manager<script_achievements>(*root)->StopCheckingAchievements(false);
     PlayerProfile::SetLocalString(LocalId::SHOW_PANEL, "MainMenu");
     AdManager::RequestAndPreloadBanners();
     engine::Input::setMultiTouchEnabled(false);

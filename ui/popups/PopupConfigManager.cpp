@@ -1,6 +1,7 @@
 #include "ui/popups/PopupConfigManager.h"
 
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/profile/PlayerProfile.h"
 #include "engine/Log.h"
 
@@ -55,13 +56,13 @@ void PopupConfig::Shown(std::string_view name) {
 PopupConfigManager* PopupConfigManager::ForAppRoot() {
     Hollowfield* root = Hollowfield::Instance();
     if (!root) return nullptr;
-    if (!root->popupConfigManager) {
+    if (!hf::core::manager<PopupConfigManager>(*root)) {
         PopupConfigManager* rules = root->getComponent<PopupConfigManager>();
         if (!rules) rules = &root->gameObject().addComponent<PopupConfigManager>();
-        root->popupConfigManager = rules;
+        hf::core::addManager(*root, *rules);
     }
-    root->popupConfigManager->Begin();
-    return root->popupConfigManager.get();
+    hf::core::manager<PopupConfigManager>(*root)->Begin();
+    return hf::core::manager<PopupConfigManager>(*root);
 }
 
 void PopupConfigManager::Begin() {

@@ -2,6 +2,7 @@
 
 #include "backend/Zentro.h"
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/localisation/StringTable.h"
 #include "core/profile/PlayerProfile.h"
 #include "core/util/Format.h"
@@ -102,8 +103,7 @@ void ProfileConflictConfirmPopup::Populate(ProfileConflictPopup* comparison,
 }
 
 void ProfileConflictConfirmPopup::Confirm() {
-    Hollowfield* root = Hollowfield::Instance();
-    Zentro* zentro = root ? root->zentro.get() : nullptr;
+    Zentro* zentro = hf::core::manager<Zentro>();
     script_popupManager* manager = script_popupManager::Instance();
     // Offline the request would be dropped and the conflict left open with both popups closed.
     if (!zentro || !zentro->IsLoggedIn()) {

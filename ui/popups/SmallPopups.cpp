@@ -1,6 +1,7 @@
 #include "ui/popups/SmallPopups.h"
 
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/localisation/StringTable.h"
 #include "core/util/AndroidTVHelpers.h"
 #include "core/util/Format.h"
@@ -68,7 +69,8 @@ void NonControllerAreaPopup::Continue() {
 void DownloadingPopup::start() {
     script_popup::start();
     rotation = 0.0f;
-    if (Hollowfield* root = Hollowfield::Instance()) weaponDLCManager = root->weaponDLCManager;
+    if (Hollowfield* root = Hollowfield::Instance())
+        weaponDLCManager = hf::core::manager<WeaponDLCManager>(*root);
 }
 
 void DownloadingPopup::Init() {

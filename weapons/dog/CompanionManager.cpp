@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -26,31 +26,24 @@ struct EngineBits {
 };
 
 const script_unlockManager* unlocks() {
-    const Hollowfield* root = Hollowfield::Instance();
-    return root && root->unlockManager ? root->unlockManager.get() : script_unlockManager::instance();
+    return hf::core::manager<script_unlockManager>();
 }
 }  // namespace
 
 void CompanionManager::GivePerkDogNextRun() {
-    Hollowfield* root = Hollowfield::Instance();
-    script_perkManager* perks =
-        root && root->perkManager ? root->perkManager.get() : script_perkManager::instance();
+    script_perkManager* perks = hf::core::manager<script_perkManager>();
     if (!perks) return;
     perks->SetPerkActive(PERK::DOG, true);
     perks->perksFree = true;
 }
 
 bool CompanionManager::dogPerkActive() {
-    const Hollowfield* root = Hollowfield::Instance();
-    const script_perkManager* perks =
-        root && root->perkManager ? root->perkManager.get() : script_perkManager::instance();
+    const script_perkManager* perks = hf::core::manager<script_perkManager>();
     return perks && perks->IsPerkActive(PERK::DOG);
 }
 
 const CompanionData::Data* CompanionManager::dailyChallengeDog() {
-    const Hollowfield* root = Hollowfield::Instance();
-    const DailyChallengeManager* dc = root && root->dailyChallengeManager ? root->dailyChallengeManager.get()
-                                                                          : DailyChallengeManager::instance();
+    const DailyChallengeManager* dc = hf::core::manager<DailyChallengeManager>();
     return dc && dc->IsDailyChallengeDogActive() ? dc->GetDogData() : nullptr;
 }
 
@@ -62,8 +55,7 @@ void CompanionManager::Init() {
         }
         // A dog destroyed just now still counts as a child until the frame ends, so a second
         // dog comes only with a fresh scene.
-        Hollowfield* root = Hollowfield::Instance();
-        PerkBoostManager* boosts = root ? root->GetPerkBoostManager() : nullptr;
+        PerkBoostManager* boosts = hf::progression::perkBoosts();
         if (boosts && boosts->IsPerkBoostedThisRun(PERK::DOG) && transform().childCount() <= 1)
             SpawnCompanion();
         if (companion) companion->Init();
@@ -168,8 +160,7 @@ engine::GameObject* CompanionManager::CreateDog(const CompanionData::Data& row, 
     if (row.InBundle) {
         path = row.resourceName;
     } else {
-        const Hollowfield* root = Hollowfield::Instance();
-        if (const WeaponDLCManager* source = root ? root->weaponDLCManager.get() : nullptr)
+        if (const WeaponDLCManager* source = hf::core::manager<WeaponDLCManager>())
             path = source->GetAsset(row.resourceName, WeaponDLCManager::DLCAssetType::DOG);
     }
     if (path.empty() || !eng.hasTemplate(path)) {

@@ -1,6 +1,6 @@
 #include "weapons/dog/script_companion.h"
 
-#include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "engine/Animation.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
@@ -354,9 +354,7 @@ float script_companion::frameTime() const {
 }
 
 bool script_companion::dogPerkActive() const {
-    const Hollowfield* root = Hollowfield::Instance();
-    const script_perkManager* perks =
-        root && root->perkManager ? root->perkManager.get() : script_perkManager::instance();
+    const script_perkManager* perks = hf::core::manager<script_perkManager>();
     return perks && perks->IsPerkActive(script_perkManager::PERK::DOG);
 }
 

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "backend/BackendHooks.h"
 #include "core/app/Hooks.h"
+#include "engagement/analytics/AnalyticsHooks.h"
 
 namespace {
 
@@ -25,15 +27,14 @@ TEST(HooksTest, EveryHookIsInstalledByItsSubsystem) {
         {h::loadWeaponTable.name(), h::loadWeaponTable.installed()},
         {h::findBackendManagers.name(), h::findBackendManagers.installed()},
         {h::findBrandIntegration.name(), h::findBrandIntegration.installed()},
+        {h::ensurePurchases.name(), h::ensurePurchases.installed()},
         {h::setupPurchases.name(), h::setupPurchases.installed()},
         {h::loadStoreCatalogue.name(), h::loadStoreCatalogue.installed()},
         {h::validateAds.name(), h::validateAds.installed()},
         {h::initInterstitials.name(), h::initInterstitials.installed()},
-        {h::profilePictures.name(), h::profilePictures.installed()},
         {h::popupTakesBack.name(), h::popupTakesBack.installed()},
         {h::resetProgress.name(), h::resetProgress.installed()},
         {h::firstWeaponUnlocked.name(), h::firstWeaponUnlocked.installed()},
-        {h::findPerkBoosts.name(), h::findPerkBoosts.installed()},
         {h::sendUserInfo.name(), h::sendUserInfo.installed()},
         {h::uploadCloudProfile.name(), h::uploadCloudProfile.installed()},
         {h::askProfileConflict.name(), h::askProfileConflict.installed()},
@@ -44,6 +45,24 @@ TEST(HooksTest, EveryHookIsInstalledByItsSubsystem) {
         {h::addBootFlow.name(), h::addBootFlow.installed()},
         {h::buildFrontEnd.name(), h::buildFrontEnd.installed()},
         {h::addUICamera.name(), h::addUICamera.installed()},
+    };
+    for (const auto& [name, installed] : all) EXPECT_TRUE(installed) << name;
+}
+
+// The services below the game ask it through hooks the game installs.
+TEST(HooksTest, EveryServiceHookIsInstalledByTheGame) {
+    namespace a = hf::analytics::hooks;
+    namespace b = hf::backend::hooks;
+    const std::vector<std::pair<const char*, bool>> all = {
+        {a::runCounts.name(), a::runCounts.installed()},
+        {a::missionLevel.name(), a::missionLevel.installed()},
+        {a::modeUnlocked.name(), a::modeUnlocked.installed()},
+        {a::backendUserId.name(), a::backendUserId.installed()},
+        {a::runGoing.name(), a::runGoing.installed()},
+        {a::resultsShowing.name(), a::resultsShowing.installed()},
+        {a::popupDismissed.name(), a::popupDismissed.installed()},
+        {b::popupsShowing.name(), b::popupsShowing.installed()},
+        {b::showProfileConflict.name(), b::showProfileConflict.installed()},
     };
     for (const auto& [name, installed] : all) EXPECT_TRUE(installed) << name;
 }

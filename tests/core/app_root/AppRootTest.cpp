@@ -4,12 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "backend/OmbrelManager.h"
+#include "core/app/Managers.h"
 #include "core/app_root/AppRootFixture.h"
 #include "core/content/script_cacheManager.h"
 #include "core/localisation/StringTable.h"
 #include "core/profile/PlayerProfile.h"
 #include "core/util/ShaderConst.h"
 #include "engagement/AdMediation.h"
+#include "engagement/BrandIntegrationManager.h"
 #include "engagement/FacebookPhotos.h"
 #include "engagement/InterstitialManager.h"
 #include "engagement/NotificationHandler.h"
@@ -153,23 +156,23 @@ TEST_F(AppRootTest, StartUpSetsUpManagersPurchasesAndTheAdCheckOnce) {
     EXPECT_TRUE(engine::Log::contains("Playthroughs: 3"));
     EXPECT_EQ(root.GetStoreMenuTab(), 6);
     EXPECT_EQ(root.GetLeaderBoard(), 0);
-    EXPECT_EQ(root.GetLeaderboards(), go.getComponent<LeaderboardManager>());
-    EXPECT_NE(root.GetLeaderboards(), nullptr);
-    EXPECT_EQ(root.GetNotifications(), go.getComponent<NotificationHandler>());
-    EXPECT_NE(root.GetNotifications(), nullptr);
+    EXPECT_EQ(hf::core::manager<LeaderboardManager>(root), go.getComponent<LeaderboardManager>());
+    EXPECT_NE(hf::core::manager<LeaderboardManager>(root), nullptr);
+    EXPECT_EQ(hf::core::manager<NotificationHandler>(root), go.getComponent<NotificationHandler>());
+    EXPECT_NE(hf::core::manager<NotificationHandler>(root), nullptr);
     auto* google = go.getComponent<GooglePlayPurchaseManager>();
     ASSERT_NE(google, nullptr);
-    EXPECT_TRUE(root.PurchaseManagerExists());
-    EXPECT_EQ(root.Purchases(), google);
+    EXPECT_TRUE(hf::store::PurchaseManagerExists(root));
+    EXPECT_EQ(hf::store::Purchases(), google);
     EXPECT_TRUE(google->enabled());
     EXPECT_EQ(google->billingSetups, 1);
     EXPECT_EQ(AdMediation::ValidateIntegrationCalls(), 1);
     EXPECT_NE(root.strings->EntryCount(), 0u);
     runFrames(1);
     EXPECT_EQ(go.getComponent<FacebookPurchaseManager>(), nullptr);
-    EXPECT_EQ(root.GetFacebookPhotos(), go.getComponent<FacebookPhotos>());
-    EXPECT_NE(root.brandIntegrationManager.get(), nullptr);
-    EXPECT_NE(root.ombrelManager.get(), nullptr);
+    EXPECT_EQ(hf::engagement::facebookPhotos(), go.getComponent<FacebookPhotos>());
+    EXPECT_NE(hf::core::manager<BrandIntegrationManager>(root), nullptr);
+    EXPECT_NE(hf::core::manager<Tavlin::Ombrel::OmbrelManager>(root), nullptr);
     EXPECT_EQ(google->billingSetups, 1);
 }
 
@@ -201,7 +204,7 @@ TEST_F(AppRootTest, ADuplicateRootDestroysItselfAndChangesNothing) {
     EXPECT_EQ(engine::Log::count("Playthroughs:"), setups);
     EXPECT_EQ(dupObject.getComponent<LeaderboardManager>(), nullptr);
     EXPECT_EQ(dupObject.getComponent<GooglePlayPurchaseManager>()->billingSetups, 0);
-    EXPECT_FALSE(second.PurchaseManagerExists());
+    EXPECT_FALSE(hf::store::PurchaseManagerExists(second));
     EXPECT_EQ(AdMediation::ValidateIntegrationCalls(), 1);
     EXPECT_EQ(InterstitialManager::InitCalls(), 1);
     runFrames(1);
@@ -220,11 +223,11 @@ TEST_F(AppRootTest, PlaythroughsFollowTheProfileAndTheDeveloperResetClearsThem) 
     EXPECT_EQ(root.GetPlaythroughs(), 2);
     EXPECT_EQ(PP::GetInt(PP::CloudId::PLAYTHROUGHS), 2);
     root.IntroSequenceShown();
-    root.microgoalManager->microgoalLevel = 4;
+    hf::core::manager<script_microgoalManager>(root)->microgoalLevel = 4;
     root.Reset();
     EXPECT_EQ(root.GetPlaythroughs(), 0);
     EXPECT_TRUE(root.ShouldShowIntroSequence());
-    EXPECT_EQ(root.microgoalManager->microgoalLevel, 0);
+    EXPECT_EQ(hf::core::manager<script_microgoalManager>(root)->microgoalLevel, 0);
     root.OnFacebookProfileLoad();
     EXPECT_TRUE(engine::Log::contains("[Facebook] Profile loaded"));
     EXPECT_EQ(root.GetPlaythroughs(), 2);

@@ -8,6 +8,7 @@
 
 #include "core/Content.h"
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/loading/BootHandOff.h"
 #include "core/loading/PrefabInstantiationHelpers.h"
 #include "core/loading/PrefabLoader.h"
@@ -162,7 +163,7 @@ TEST_F(LoadingTest, TemplatesComeFromTheResourcesOrTheWeaponContentSourceOrNotAt
     eng().registerTemplate("DLC/weapon_menu/Weapons/shotgun",
                            [](GameObject& g) { g.addComponent<Marker>(); });
     Hollowfield& root = engine::GameObject::create("Hollowfield").addComponent<Hollowfield>();
-    root.weaponDLCManager = &root.gameObject().addComponent<WeaponDLCManager>();
+    hf::core::addManager(root, root.gameObject().addComponent<WeaponDLCManager>());
     GameObject& parent = GameObject::create("parent");
     parent.transform().setLocalPosition({5, 0, 0});
 

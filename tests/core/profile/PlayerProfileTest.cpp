@@ -8,6 +8,7 @@
 
 #include "backend/Zentro.h"
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/profile/PlayerProfile.h"
 #include "core/profile/ProfileJson.h"
 #include "engine/Log.h"
@@ -43,7 +44,7 @@ class PlayerProfileTest : public hftest::EngineFixture {
         auto& go = engine::GameObject::create("Hollowfield");
         auto& root = go.addComponent<Hollowfield>();
         auto& z = go.addComponent<Zentro>();
-        root.zentro = &z;
+        hf::core::addManager(root, z);
         return {&root, &z};
     }
 
@@ -329,7 +330,7 @@ TEST_F(PlayerProfileTest, SaveUploadsTheCloudTableThroughTheBackendClientWhenThe
     ASSERT_EQ(app.zentro->profileSaves.size(), 1u);
     EXPECT_EQ(app.zentro->profileSaves[0], P::GetCloudData());
 
-    app.root->zentro.reset();
+    hf::core::removeManager<Zentro>(*app.root);
     P::Save();
     EXPECT_EQ(app.zentro->profileSaves.size(), 1u);
 }

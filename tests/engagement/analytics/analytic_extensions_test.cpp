@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "backend/Zentro.h"
+#include "core/app/Managers.h"
 #include "engagement/AnalyticsHelper.h"
 #include "engagement/BrandIntegrationManager.h"
 #include "engagement/analytics/AnalyticExtensions.h"
@@ -58,9 +59,10 @@ class EngagementRunFixture : public RunFixture {
   protected:
     void SetUp() override {
         RunFixture::SetUp();
-        if (!root->zentro) root->zentro = &root->gameObject().addComponent<Zentro>();
-        if (!root->dailyChallengeManager)
-            root->dailyChallengeManager = &root->gameObject().addComponent<DailyChallengeManager>();
+        if (!hf::core::manager<Zentro>(*root))
+            hf::core::addManager(*root, root->gameObject().addComponent<Zentro>());
+        if (!hf::core::manager<DailyChallengeManager>(*root))
+            hf::core::addManager(*root, root->gameObject().addComponent<DailyChallengeManager>());
     }
 };
 
@@ -72,12 +74,12 @@ TEST_F(MandatoryAttributesTest, ComeInTheirOrderWithTheirKindsAndTheCallersFollo
     PlayerProfile::SetString(Id::purchaseCurrency, "EUR");
     PlayerProfile::SetFloat(Id::purchaseAmount, 4.5f);
     PlayerProfile::SetString(Id::firstBoot, "2026-01-01");
-    root->microgoalManager->microgoalLevel = 6;
+    hf::core::manager<script_microgoalManager>(*root)->microgoalLevel = 6;
     stats->timesFinished = 3;
     stats->timesStarted = 4;
     stats->bestDistance = 900;
     stats->totalTime = 77;
-    root->zentro->userId = 4242;
+    hf::core::manager<Zentro>(*root)->userId = 4242;
     auto e = AnalyticExtensions::CreateEvent(Type::Game_End);
     AnalyticExtensions::SetInt(e, A::Total_Kills, 5);
     e.AddString("ov:Cohort", "override");
@@ -115,7 +117,7 @@ TEST_F(MandatoryAttributesTest, ComeInTheirOrderWithTheirKindsAndTheCallersFollo
 
 TEST_F(MandatoryAttributesTest, EmptyProfileTextsAreLeftOutAndTheBackendIdIsZeroWithoutAClient) {
     loadRunScene();
-    root->zentro = nullptr;
+    hf::core::removeManager<Zentro>(*root);
     auto e = AnalyticExtensions::CreateEvent("free name");
     EXPECT_EQ(e.Name, "free name");
     EXPECT_FALSE(e.Has("ov:PurchaseCurrency"));
@@ -138,13 +140,14 @@ TEST_F(MandatoryAttributesTest, WorldProgressIsTheLastModeUnlockedBeforeTheFirst
     };
     for (Case c :
          {Case{{1, 1, 0, 1}, 1}, Case{{1, 0, 1, 1}, 0}, Case{{1, 1, 1, 1}, 3}, Case{{0, 1, 1, 1}, 0}}) {
-        root->unlockManager->modeUnlockStates = c.states;
+        hf::core::manager<script_unlockManager>(*root)->modeUnlockStates = c.states;
         EXPECT_EQ(AnalyticExtensions::WorldProgress(), c.progress);
     }
     // Today's uncompleted challenge mode counts as open.
-    root->unlockManager->modeUnlockStates = {1, 1, 0, 0};
-    hftest::setTodaysChallenge(*root->dailyChallengeManager, DailyChallengeManager::ContentType::WEAPON,
-                               Hollowfield::GAME_MODE::HARDCORE, false, "dc1");
+    hf::core::manager<script_unlockManager>(*root)->modeUnlockStates = {1, 1, 0, 0};
+    hftest::setTodaysChallenge(*hf::core::manager<DailyChallengeManager>(*root),
+                               DailyChallengeManager::ContentType::WEAPON, Hollowfield::GAME_MODE::HARDCORE,
+                               false, "dc1");
     EXPECT_EQ(AnalyticExtensions::WorldProgress(), 2);
 }
 
@@ -209,9 +212,9 @@ TEST_F(AnalyticsHelperTest, StaticSendersFillTheirEvents) {
     EXPECT_EQ(ad.Text("Impression Count"), "2");
     EXPECT_FALSE(ad.Has("Placement"));
 
-    hftest::setTodaysChallenge(*root->dailyChallengeManager, DailyChallengeManager::ContentType::DOG,
-                               Hollowfield::GAME_MODE::CLASSIC, false, "dc7",
-                               DailyChallengeManager::CriteriaType::DISTANCE)
+    hftest::setTodaysChallenge(*hf::core::manager<DailyChallengeManager>(*root),
+                               DailyChallengeManager::ContentType::DOG, Hollowfield::GAME_MODE::CLASSIC,
+                               false, "dc7", DailyChallengeManager::CriteriaType::DISTANCE)
         .content = "wolf";
     AnalyticsHelper::SendTrialOfTheValeEvent(AnalyticsHelper::TrialOfTheValeState::COMPLETE);
     const AnalyticEvent& trial = Analytics::Sent().back();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "platform/GameServices.h"
 #include "progression/boards/SocialManager.h"
 #include "progression/boards/script_achievements.h"
@@ -28,7 +29,7 @@ class AchievementsTest : public EngineFixture {
     void SetUp() override {
         EngineFixture::SetUp();
         root = &hf::run::ensureAppRoot();
-        checker = root->achievements.get();
+        checker = hf::core::manager<script_achievements>(*root);
         services().authenticated = true;
         engine::GameObject::create("weaponHolder").addComponent<script_weaponAction>();
         stats = &engine::GameObject::create("trackables").addComponent<script_trackables>();
@@ -88,7 +89,7 @@ TEST_F(AchievementsTest, EachKindCompletesOnItsThresholdOrReportsItsProgress) {
         {"2001 m with the starting weapon perk", Kind::NO_WEAPONS,
          [](T& t, Hollowfield& r) {
              t.currentDistance = 2001;
-             r.perkManager->perksActive[std::size_t(PERK::STARTING_WEAPON)] = true;
+             hf::core::manager<script_perkManager>(r)->perksActive[std::size_t(PERK::STARTING_WEAPON)] = true;
          },
          false, -1},
         {"no glances over 2001 m", Kind::NO_GLANCING, set(&T::currentDistance, 2001), true, 100},
@@ -106,13 +107,13 @@ TEST_F(AchievementsTest, EachKindCompletesOnItsThresholdOrReportsItsProgress) {
         {"three perks", Kind::ALL_PERKS,
          [](T&, Hollowfield& r) {
              for (PERK p : {PERK::SKIP_AHEAD, PERK::AMMO_BOOST, PERK::MORE_DROPS})
-                 r.perkManager->perksActive[std::size_t(p)] = true;
+                 hf::core::manager<script_perkManager>(r)->perksActive[std::size_t(p)] = true;
          },
          false, -1},
         {"four perks", Kind::ALL_PERKS,
          [](T&, Hollowfield& r) {
              for (PERK p : {PERK::SKIP_AHEAD, PERK::AMMO_BOOST, PERK::MORE_DROPS, PERK::BARRELS})
-                 r.perkManager->perksActive[std::size_t(p)] = true;
+                 hf::core::manager<script_perkManager>(r)->perksActive[std::size_t(p)] = true;
          },
          true, 100},
     };
@@ -139,7 +140,7 @@ TEST_F(AchievementsTest, EachKindCompletesOnItsThresholdOrReportsItsProgress) {
 }
 
 TEST_F(AchievementsTest, AllGoalsReportsTheShareOfGoalsAchievedAndNeedsALadder) {
-    script_microgoalManager& goals = *root->microgoalManager;
+    script_microgoalManager& goals = *hf::core::manager<script_microgoalManager>(*root);
     const int n = goals.GetNumGoals();
     Row row{Kind::ALL_GOALS, "goals", false, false};
     checker->trackables = stats;
@@ -222,14 +223,14 @@ TEST_F(AchievementsTest, AchievedFlagsAreLoadedFromThePlatformOnceSignedIn) {
     services().playerAchievements = {{"achievement_marathon", true, 100.0},
                                      {"achievement_enter_corn", false, 0.0}};
     root = &hf::run::ensureAppRoot();
-    checker = root->achievements.get();
+    checker = hf::core::manager<script_achievements>(*root);
     runSeconds(3.0);
-    EXPECT_FALSE(root->socialManager->Authenticated());
+    EXPECT_FALSE(hf::core::manager<SocialManager>(*root)->Authenticated());
     for (const Row& r : checker->achievements) EXPECT_FALSE(r.achieved) << r.googleGamesID;
 
-    root->socialManager->Login();
+    hf::core::manager<SocialManager>(*root)->Login();
     runSeconds(1.5);
-    ASSERT_TRUE(root->socialManager->Authenticated());
+    ASSERT_TRUE(hf::core::manager<SocialManager>(*root)->Authenticated());
     for (const Row& r : checker->achievements)
         EXPECT_EQ(r.achieved, r.googleGamesID == "achievement_marathon") << r.googleGamesID;
 }

@@ -10,6 +10,7 @@
 #include "backend/OmbrelLeaderboard.h"
 #include "backend/Zentro.h"
 #include "core/Content.h"
+#include "core/app/Managers.h"
 #include "core/localisation/StringExtensions.h"
 #include "core/profile/PlayerProfile.h"
 #include "engine/AppInfo.h"
@@ -40,7 +41,7 @@ class LeaderboardsScreenTest : public hftest::RunFixture {
         RunFixture::SetUp();
         hf::core::registerContent(eng());
         hf::ui::registerContent(eng());
-        z = root->zentro.get();
+        z = hf::core::manager<Zentro>(*root);
         z->alias = "Me";
         z->backend.friendIDs = {1, 2, 3};
         for (auto [id, alias, distance] :

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/profile/PlayerProfile.h"
 #include "engine/AppInfo.h"
 #include "platform/GameServices.h"
@@ -25,7 +26,7 @@ class SocialManagerTest : public EngineFixture {
         makeEngine();
         services().silentSignInSucceeds = silentSignIn;
         root = &hf::run::ensureAppRoot();
-        social = root->socialManager.get();
+        social = hf::core::manager<SocialManager>(*root);
         runFrames(1);
     }
     static hf::platform::GameServices& services() { return hf::platform::GameServices::current(); }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app/Managers.h"
 #include "core/util/DateTime.h"
 #include "engine/ui/SpriteText.h"
 #include "progression/dailychallenge/DailyChallengeManager.h"
@@ -51,18 +52,19 @@ class DailyChallengeFixture : public RunFixture {
     // Both the profile and the live manager, so the manager's own load keeps it.
     void setLevel(int level) {
         PlayerProfile::SetInt(PlayerProfile::CloudId::MICROGOAL_LEVEL, level);
-        root->microgoalManager->microgoalLevel = level;
+        hf::core::manager<script_microgoalManager>(*root)->microgoalLevel = level;
     }
 
     // A new manager in place of the app root's (on a child of the root, so it is kept across
     // scenes like the root's own), woken now: its first set-up runs.
     DC& freshManager(DailyChallengeData::Rows rows) {
-        if (root->dailyChallengeManager) root->dailyChallengeManager->setEnabled(false);
+        if (hf::core::manager<DailyChallengeManager>(*root))
+            hf::core::manager<DailyChallengeManager>(*root)->setEnabled(false);
         engine::GameObject& go = engine::createChild(root->gameObject(), "DailyChallenges");
         go.setActive(false);
         DC& dc = go.addComponent<DC>();
         dc.data = std::move(rows);
-        root->dailyChallengeManager = &dc;
+        hf::core::addManager(*root, dc);
         go.setActive(true);
         return dc;
     }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <set>
 
+#include "core/app/Managers.h"
 #include "engagement/NotificationHandler.h"
 #include "engagement/analytics/Analytics.h"
 #include "engine/Clock.h"
@@ -205,7 +206,7 @@ TEST_F(DailyChallengeTest, TheRunStatisticsReportTheFinishedRunToTodaysChallenge
     stats->currentKills = 9;
     stats->Save();
     EXPECT_EQ(PlayerProfile::GetInt(Id::DC_CURRENT_PROGRESS), 640) << "the distance, not the kills";
-    EXPECT_EQ(root->dailyChallengeManager->RewardStatus(), Status::IN_PROGRESS);
+    EXPECT_EQ(hf::core::manager<DailyChallengeManager>(*root)->RewardStatus(), Status::IN_PROGRESS);
 }
 
 TEST_F(DailyChallengeTest, ARewardIsRecordedOnceAndOnlyForAnAchievedChallenge) {
@@ -214,7 +215,7 @@ TEST_F(DailyChallengeTest, ARewardIsRecordedOnceAndOnlyForAnAchievedChallenge) {
     auto& notes = root->gameObject().getComponent<NotificationHandler>()
                       ? *root->gameObject().getComponent<NotificationHandler>()
                       : root->gameObject().addComponent<NotificationHandler>();
-    root->notifications = &notes;
+    hf::core::addManager(*root, notes);
     PlayerProfile::SetLocalInt(PlayerProfile::LocalId::NOTIFICATIONS_ENABLED, 1);
     int raised = 0;
     dc.OnRewardRecieved.add([&] { ++raised; });

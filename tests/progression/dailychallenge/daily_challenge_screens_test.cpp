@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Content.h"
+#include "core/app/Managers.h"
 #include "core/bridges/NetworkState.h"
 #include "engagement/analytics/Analytics.h"
 #include "engine/Input.h"
@@ -75,7 +76,7 @@ TEST_F(DailyChallengeScreensTest, TheCollectPopupShowsTheRewardAndPaysItOnceWhat
     p.Cancel();
     EXPECT_EQ(Money::GetAmount(), 750);
     EXPECT_EQ(PlayerProfile::GetInt(Id::DC_NUM_CHALLENGES_COMPLETE), 2);
-    EXPECT_EQ(root->dailyChallengeManager->RewardStatus(), Status::REWARDED);
+    EXPECT_EQ(hf::core::manager<DailyChallengeManager>(*root)->RewardStatus(), Status::REWARDED);
     EXPECT_FALSE(DailyChallengeCollectPopup::ShouldLaunch());
     EXPECT_FALSE(p.gameObject().activeSelf()) << "from the mode-select screen it only closes";
     EXPECT_FALSE(popups->GetActivePopup());
@@ -92,10 +93,11 @@ TEST_F(DailyChallengeScreensTest, CollectingTheRewardThatEarnsADogAnnouncesItAnd
     ASSERT_EQ(topKind(), POPUPS::DAY_CHALLENGE_COMPLETE);
     auto& won = *dynamic_cast<DayChallengeCompletePopup*>(popups->GetActivePopup());
     EXPECT_EQ(text(won.completedText), "You completed 5 daily challenges!");
-    EXPECT_FALSE(root->unlockManager->IsDogUnlocked("DOG_PACK_MASTIFF")) << "earning does not give the dog";
+    EXPECT_FALSE(hf::core::manager<script_unlockManager>(*root)->IsDogUnlocked("DOG_PACK_MASTIFF"))
+        << "earning does not give the dog";
 
     won.OnClick();
-    EXPECT_TRUE(root->unlockManager->IsDogUnlocked("DOG_PACK_MASTIFF"));
+    EXPECT_TRUE(hf::core::manager<script_unlockManager>(*root)->IsDogUnlocked("DOG_PACK_MASTIFF"));
     ASSERT_EQ(topKind(), POPUPS::STORE);
     auto& store = *dynamic_cast<script_storeMenu*>(popups->GetActivePopup());
     EXPECT_EQ(store.tab, script_storeMenu::CATEGORY::DOGS);
@@ -136,7 +138,9 @@ TEST_F(DailyChallengeScreensTest, AfterARunWithTheTrialItemOwnedTheCollectGoesBa
     Tavlin::Core::NetworkState::Instance()->SetNetworkState(Tavlin::Core::NetworkStatus::Online);
     today(DC::CriteriaType::KILLS, DC::ContentType::WEAPON, "pistol", Status::ACHIEVED);
     const WeaponData::Data* twins = WeaponData::Instance().GetByWeaponID("twins");
-    root->unlockManager->weaponUnlockData[std::size_t(twins->Index)].weaponUnlocked = true;
+    hf::core::manager<script_unlockManager>(*root)
+        ->weaponUnlockData[std::size_t(twins->Index)]
+        .weaponUnlocked = true;
     collect(true).OnPurchaseButtonPressed();
     runFrames(2);
     EXPECT_NE(topKind(), POPUPS::DC_UPSELL);
@@ -156,12 +160,12 @@ TEST_F(DailyChallengeScreensTest, ACoinDogOfferChargesTheDiscountPriceOrStaysOpe
     setCoins(4000);
     offer->GetItNow();
     EXPECT_EQ(Money::GetAmount(), 4000);
-    EXPECT_FALSE(root->unlockManager->IsDogUnlocked("DOG_PACK_DOBERMAN"));
+    EXPECT_FALSE(hf::core::manager<script_unlockManager>(*root)->IsDogUnlocked("DOG_PACK_DOBERMAN"));
     EXPECT_FALSE(offer->exitStarted()) << "too few coins: the offer stays open";
     setCoins(5000);
     offer->GetItNow();
     EXPECT_EQ(Money::GetAmount(), 500);
-    EXPECT_TRUE(root->unlockManager->IsDogUnlocked("DOG_PACK_DOBERMAN"));
+    EXPECT_TRUE(hf::core::manager<script_unlockManager>(*root)->IsDogUnlocked("DOG_PACK_DOBERMAN"));
     EXPECT_TRUE(offer->exitStarted());
 }
 
@@ -193,7 +197,9 @@ TEST_F(DailyChallengeScreensTest, TheProgressPopupAndTheBannerShowTodaysProgress
     // Completed with the trial weapon owned: only the owned group, with the time to the next one.
     dc.RewardStatus(Status::REWARDED);
     const WeaponData::Data* twins = WeaponData::Instance().GetByWeaponID("twins");
-    root->unlockManager->weaponUnlockData[std::size_t(twins->Index)].weaponUnlocked = true;
+    hf::core::manager<script_unlockManager>(*root)
+        ->weaponUnlockData[std::size_t(twins->Index)]
+        .weaponUnlocked = true;
     setNow({2026, 1, 1, 22, 30, 0});
     panel.Init();
     EXPECT_FALSE(panel.inProgress->activeSelf());
@@ -231,7 +237,7 @@ TEST_F(DailyChallengeScreensTest, TheDogCountdownStepsDownAfterARewardAndHidesWh
     panel.Init();
     EXPECT_FALSE(go.activeSelf()) << "the dog is due: the dog-won popup takes over";
     EXPECT_TRUE(DayChallengeCompletePopup::ShouldLaunch());
-    root->unlockManager->UnlockDog("mastiff");
+    hf::core::manager<script_unlockManager>(*root)->UnlockDog("mastiff");
     PlayerProfile::SetInt(Id::DC_NUM_CHALLENGES_COMPLETE, 1);
     panel.Init();
     EXPECT_FALSE(go.activeSelf()) << "no daily-challenge dog left";
@@ -246,7 +252,7 @@ namespace {
 
 TEST_F(DailyChallengeScreensTest, TheInRunNoticeShowsTheReachedAmountOnTheLineOfItsCriterion) {
     today(DC::CriteriaType::DISTANCE, DC::ContentType::WEAPON, "pistol", Status::IN_PROGRESS);
-    root->dailyChallengeManager->data[0]->criteria_amount = 1000;
+    hf::core::manager<DailyChallengeManager>(*root)->data[0]->criteria_amount = 1000;
     engine::GameObject& go = engine::GameObject::create("DailyChallengeCompletePopup");
     auto& notice = go.addComponent<DailyChallengeCompleteInGamePopup>();
     for (auto [name, line] : {std::pair{"kills", &notice.kills}, std::pair{"distance", &notice.distance}}) {
@@ -285,7 +291,7 @@ TEST_F(DailyChallengeScreensTest, PremiumTrialContentIsTheStoreItemsAndNoDownloa
                                       : PlayerProfile::GetString(Id::DC_CURRENT_TRIAL_CONTENT));
     }
     setLevel(2);
-    EXPECT_FALSE(root->dailyChallengeManager->IsDailyChallengeDogActive())
+    EXPECT_FALSE(hf::core::manager<DailyChallengeManager>(*root)->IsDailyChallengeDogActive())
         << "below the daily-challenge level";
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Content.h"
+#include "core/app/Managers.h"
 #include "core/localisation/StringExtensions.h"
 #include "engine/Input.h"
 #include "engine/ui/SpriteText.h"
@@ -39,11 +40,13 @@ class MissionScreenTest : public DailyChallengeFixture {
         setCoins(1000);
         // No after-mission popup but the plain one unless a test asks: the ladder's weapons are
         // owned and today's challenge has been introduced.
-        for (auto& w : root->unlockManager->weaponUnlockData) w.weaponUnlocked = true;
-        if (root->dailyChallengeManager) root->dailyChallengeManager->HasSeenIntro(true);
+        for (auto& w : hf::core::manager<script_unlockManager>(*root)->weaponUnlockData)
+            w.weaponUnlocked = true;
+        if (hf::core::manager<DailyChallengeManager>(*root))
+            hf::core::manager<DailyChallengeManager>(*root)->HasSeenIntro(true);
     }
 
-    script_microgoalManager& missions() { return *root->microgoalManager; }
+    script_microgoalManager& missions() { return *hf::core::manager<script_microgoalManager>(*root); }
     // The slot's goal with that target, the progress saved before the run and the progress now.
     script_microgoals& setGoal(int slot, int target, int previous, int progress) {
         script_microgoals& g = *missions().GetActiveGoal(slot);
@@ -169,7 +172,7 @@ TEST_F(MissionScreenTest, TheCompletionRoadBooksLevelsUpSavesAndItsPopupPaysTheR
     };
     for (const Case c : {Case{false, 1, 1}, Case{true, 2, 2}}) {
         SCOPED_TRACE(c.doubler ? "with the doubler" : "without the doubler");
-        root->perkManager->doubler = c.doubler;
+        hf::core::manager<script_perkManager>(*root)->doubler = c.doubler;
         level(c.level);
         setCoins(1000);
         allDoneBefore();
@@ -199,7 +202,7 @@ TEST_F(MissionScreenTest, TheCompletionRoadBooksLevelsUpSavesAndItsPopupPaysTheR
         runFrames(30);
         EXPECT_EQ(Money::GetAmount(), 1000 + c.factor * reward);
         EXPECT_EQ(p->coinsPaid, c.factor * reward);
-        EXPECT_EQ(root->perkManager->PendingTokens(), 0);
+        EXPECT_EQ(hf::core::manager<script_perkManager>(*root)->PendingTokens(), 0);
         EXPECT_EQ(screen->completionRoads, roads + 1) << "one road per completed mission";
         EXPECT_EQ(screen->missionCompletePopupManager->launched, roads + 1)
             << "one popup per completed mission";
@@ -228,7 +231,7 @@ TEST_F(MissionScreenTest, APopupClosedBeforeItsIntroEndsStillPaysOnce) {
 
 TEST_F(MissionScreenTest, TheAfterMissionPopupIsTheFirstKindOfTheOrderWhoseTestHolds) {
     MissionCompletePopupManager& chooser = *screen->missionCompletePopupManager;
-    auto& unlocks = *root->unlockManager;
+    auto& unlocks = *hf::core::manager<script_unlockManager>(*root);
     struct Case {
         const char* name;
         int levelAfter;  // the mission level after the level-up

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Content.h"
+#include "core/app/Managers.h"
 #include "core/localisation/StringExtensions.h"
 #include "core/profile/PlayerProfile.h"
 #include "engine/ui/SpriteText.h"
@@ -62,10 +63,10 @@ class UnlockPanelTest : public TableFixture {
         unlocks = &engine::GameObject::create("unlocks").addComponent<script_unlockManager>();
         perks = &engine::GameObject::create("perks").addComponent<script_perkManager>();
         dc = &engine::GameObject::create("dc").addComponent<DailyChallengeManager>();
-        root->microgoalManager = missions;
-        root->unlockManager = unlocks;
-        root->perkManager = perks;
-        root->dailyChallengeManager = dc;
+        hf::core::addManager(*root, *missions);
+        hf::core::addManager(*root, *unlocks);
+        hf::core::addManager(*root, *perks);
+        hf::core::addManager(*root, *dc);
         runFrames(1);
 
         engine::GameObject& uiRoot = engine::GameObject::create("UIRoot");

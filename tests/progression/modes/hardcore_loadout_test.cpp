@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Content.h"
+#include "core/app/Managers.h"
 #include "engine/ui/SpriteScrollList.h"
 #include "engine/ui/SpriteText.h"
 #include "engine/ui/SpriteToggle.h"
@@ -33,7 +34,7 @@ class HardcoreLoadoutTest : public hftest::RunFixture {
         hf::ui::registerContent(eng());
     }
 
-    script_unlockManager& unlocks() { return *root->unlockManager; }
+    script_unlockManager& unlocks() { return *hf::core::manager<script_unlockManager>(*root); }
 
     // Exactly these table rows are owned.
     void own(std::initializer_list<int> rows) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Content.h"
+#include "core/app/Managers.h"
 #include "core/localisation/StringExtensions.h"
 #include "engagement/analytics/CTAAnalyticGenerator.h"
 #include "engine/ui/SpritePanel.h"
@@ -128,9 +129,10 @@ TEST_F(ModeSelectTest, AnOpenChallengeLendsItsModeAndMarksOnlyItsTile) {
     EXPECT_FALSE(text(massacre.timer.TimerText).empty());
     EXPECT_FALSE(shown(massacre.challengeComplete.groupBase));
     EXPECT_FALSE(shown(massacre.lockedGroup.groupBase));
-    const WeaponRow* trial = root->dailyChallengeManager->GetTrialWeaponData();
+    const WeaponRow* trial = hf::core::manager<DailyChallengeManager>(*root)->GetTrialWeaponData();
     ASSERT_NE(trial, nullptr);
-    EXPECT_EQ(shown(massacre.challenge.trailNode), !root->unlockManager->IsWeaponUnlocked(trial->ID));
+    EXPECT_EQ(shown(massacre.challenge.trailNode),
+              !hf::core::manager<script_unlockManager>(*root)->IsWeaponUnlocked(trial->ID));
     for (Mode m : {Mode::CLASSIC, Mode::HARDCORE, Mode::PITCHBLACK}) {
         EXPECT_FALSE(tile(m).playBtn->isCTa) << engine::name(m);
         EXPECT_FALSE(shown(tile(m).trialNode)) << engine::name(m);
@@ -138,7 +140,7 @@ TEST_F(ModeSelectTest, AnOpenChallengeLendsItsModeAndMarksOnlyItsTile) {
     }
     EXPECT_EQ(defaultButton(), massacre.GetActiveButton()) << "the challenge's tile, not the current mode's";
     EXPECT_EQ(menu->NumOfButtonsInTier(1), 2);
-    EXPECT_TRUE(root->dailyChallengeManager->HasSeenIntro());
+    EXPECT_TRUE(hf::core::manager<DailyChallengeManager>(*root)->HasSeenIntro());
 
     // The timer follows the clock while the screen is up.
     const std::string before = text(massacre.timer.TimerText);
@@ -221,11 +223,11 @@ TEST_F(ModeSelectTest, ANewChallengeRebuildsTheScreenOnlyWhileItIsShown) {
     screen();
     ASSERT_EQ(manager->currentPanel(), menu->getComponent<engine::SpritePanel>());
     const int before = menu->inits;
-    const auto* today = root->dailyChallengeManager->GetCurrentDailyChallenge();
-    root->dailyChallengeManager->OnDailyChallengeChanged.invoke(*today);
+    const auto* today = hf::core::manager<DailyChallengeManager>(*root)->GetCurrentDailyChallenge();
+    hf::core::manager<DailyChallengeManager>(*root)->OnDailyChallengeChanged.invoke(*today);
     EXPECT_EQ(menu->inits, before + 1);
     manager->Dismiss(true, false);
-    root->dailyChallengeManager->OnDailyChallengeChanged.invoke(*today);
+    hf::core::manager<DailyChallengeManager>(*root)->OnDailyChallengeChanged.invoke(*today);
     EXPECT_EQ(menu->inits, before + 1);
 }
 
@@ -237,7 +239,7 @@ class ModesMenuTest : public DailyChallengeFixture {
         DailyChallengeFixture::SetUp();
         hf::core::registerContent(eng());
         hf::ui::registerContent(eng());
-        root->unlockManager->modeUnlocks = {0, 5, 10, 12};
+        hf::core::manager<script_unlockManager>(*root)->modeUnlocks = {0, 5, 10, 12};
     }
 
     // A tile with the children its mode uses.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/Hollowfield.h"
 #include "core/profile/PlayerProfile.h"
 #include "engagement/analytics/Analytics.h"
 #include "engine/Audio.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app/Managers.h"
 #include "core/bridges/NetworkState.h"
 #include "core/localisation/StringExtensions.h"
 #include "engagement/InterstitialManager.h"
@@ -140,9 +141,10 @@ TEST_F(PerksScreenTest, APlayerWhoCannotAffordIsToldAndComesBackToTheSamePerks) 
 
 TEST_F(PerksScreenTest, TheChallengeDogIsNotPricedSoAnAffordableRunIsNeverRefused) {
     makeReturningPlayer();
-    setTodaysChallenge(*root->dailyChallengeManager, DailyChallengeManager::ContentType::DOG, Mode::CLASSIC)
+    setTodaysChallenge(*hf::core::manager<DailyChallengeManager>(*root),
+                       DailyChallengeManager::ContentType::DOG, Mode::CLASSIC)
         .content = "shepherd";
-    ASSERT_TRUE(root->dailyChallengeManager->IsDailyChallengeDogActive());
+    ASSERT_TRUE(hf::core::manager<DailyChallengeManager>(*root)->IsDailyChallengeDogActive());
     ASSERT_NO_FATAL_FAILURE(enter(100));
     ASSERT_TRUE(switchOn(PERK::DOG));
     ASSERT_TRUE(switchOn(PERK::SKIP_AHEAD));
@@ -197,7 +199,7 @@ TEST_F(PerksScreenTest, ABoostVideoBoostsItsPanelsPerkForTheNextRun) {
     Ads::SetVideoAvailable(true);
     ASSERT_TRUE(tap(ammo + "/BoostButton"));
     Ads::FinishVideo(true);
-    EXPECT_GT(root->GetPerkBoostManager()->PerkBoostRemaining(PERK::AMMO_BOOST).count(), 0);
+    EXPECT_GT(hf::progression::perkBoosts()->PerkBoostRemaining(PERK::AMMO_BOOST).count(), 0);
     EXPECT_EQ(engine::ui::text(eng(), ammo + "/Value"), "150") << "the new look waits for its animation";
     runSeconds(1.6);
     EXPECT_EQ(engine::ui::text(eng(), ammo + "/Value"), "200");
@@ -206,8 +208,8 @@ TEST_F(PerksScreenTest, ABoostVideoBoostsItsPanelsPerkForTheNextRun) {
 
     ASSERT_TRUE(switchOn(PERK::AMMO_BOOST));
     ASSERT_TRUE(tap("PerksCanvas/PlayButton"));
-    EXPECT_TRUE(root->GetPerkBoostManager()->IsPerkBoostedThisRun(PERK::AMMO_BOOST));
-    EXPECT_FALSE(root->GetPerkBoostManager()->IsPerkBoostedThisRun(PERK::SKIP_AHEAD));
+    EXPECT_TRUE(hf::progression::perkBoosts()->IsPerkBoostedThisRun(PERK::AMMO_BOOST));
+    EXPECT_FALSE(hf::progression::perkBoosts()->IsPerkBoostedThisRun(PERK::SKIP_AHEAD));
 }
 
 TEST_F(PerksScreenTest, NoVideoOrNoInternetIsReportedAndTheScreenReturnsAfter) {
@@ -234,7 +236,7 @@ TEST_F(PerksScreenTest, ABoostRewardWithoutItsPanelChangesNothing) {
     screen->OnRewardedVideoRewarded_CanvasManager("Perks_Screen", "PERKS_BOOST", 0);
     EXPECT_TRUE(logContains("perkPanelToBoostAfterIVI is null when it shouldn't be"));
     for (PERK p : engine::members<PERK>())
-        EXPECT_LE(root->GetPerkBoostManager()->PerkBoostRemaining(p).count(), 0) << engine::name(p);
+        EXPECT_LE(hf::progression::perkBoosts()->PerkBoostRemaining(p).count(), 0) << engine::name(p);
 }
 
 TEST_F(PerksScreenTest, PitchBlackShowsItsOwnPerksAndSwitchesTheOthersOff) {

@@ -6,6 +6,7 @@
 #include "backend/OmbrelLeaderboard.h"
 #include "backend/Zentro.h"
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/localisation/StringExtensions.h"
 #include "core/profile/PlayerProfile.h"
 #include "engagement/FacebookPhotos.h"
@@ -37,7 +38,7 @@ class LeaderBoardMenuTest : public EngineFixture {
     void SetUp() override {
         EngineFixture::SetUp();
         root = &hf::run::ensureAppRoot();
-        z = root->zentro.get();
+        z = hf::core::manager<Zentro>(*root);
         z->userId = 7;
         z->alias = "Me";
         z->backend.friendIDs = {1, 2, 3};
@@ -56,7 +57,7 @@ class LeaderBoardMenuTest : public EngineFixture {
         panel = &hf::progression::buildLeaderboardPanel(engine::GameObject::create("ResultsFlow"));
         menu = panel->getComponent<LeaderBoardMenu>();
     }
-    FacebookPlugin& facebook() { return *root->facebookPlugin; }
+    FacebookPlugin& facebook() { return *hf::core::manager<FacebookPlugin>(*root); }
     void show() {
         panel->setActive(true);
         menu->Init();
@@ -167,7 +168,8 @@ TEST_F(LeaderBoardMenuTest, TheFriendsListWaitsForTheReplyScrollsToThePlayerAndL
     EXPECT_TRUE(rows().empty()) << "nothing until the reply";
     runSeconds(0.5);
     ASSERT_EQ(rows().size(), 6u);
-    EXPECT_EQ(root->GetFacebookPhotos()->requests, (std::vector<std::string>{"fb1", "fb2", "fb7", "fb3"}));
+    EXPECT_EQ(hf::engagement::facebookPhotos()->requests,
+              (std::vector<std::string>{"fb1", "fb2", "fb7", "fb3"}));
     EXPECT_EQ(menu->populator->playerLine, 2);
     EXPECT_EQ(menu->populator->scrollList->GetItem(2)
                   ->gameObject()
@@ -226,7 +228,7 @@ TEST_F(LeaderBoardMenuTest, TheScreenShowsTheRunsTotalsAndTheModeAndItsStatesEna
 }
 
 TEST_F(LeaderBoardMenuTest, TheBoardsOfTheScoreToBeatAndTheScreenShareOneObject) {
-    LeaderboardManager& boards = *root->GetLeaderboards();
+    LeaderboardManager& boards = *hf::core::manager<LeaderboardManager>(*root);
     struct Case {
         Mode mode;
         const char* board;
@@ -283,7 +285,7 @@ TEST_F(LeaderBoardMenuTest, InTheResultsFlowNextEndsTheLeaderboardKindAndAFirstR
         SetUp();
         if (!firstRun) {
             root->PlaythroughFinished();
-            root->unlockManager->CheckFirstWeaponUnlock();
+            hf::core::manager<script_unlockManager>(*root)->CheckFirstWeaponUnlock();
         }
         ASSERT_EQ(root->HasCompleteFirstGameRun(), !firstRun);
         ResultsManager* flow = ResultsSelector::Results();

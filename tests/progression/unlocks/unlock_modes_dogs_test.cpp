@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/app/Managers.h"
 #include "progression/dailychallenge/DailyChallengeFixture.h"
 #include "store/script_storeMenu.h"
 #include "support/LogCapture.h"
@@ -20,7 +21,7 @@ class ModeUnlockTest : public DailyChallengeFixture {
   protected:
     void SetUp() override {
         DailyChallengeFixture::SetUp();
-        unlocks = root->unlockManager.get();
+        unlocks = hf::core::manager<script_unlockManager>(*root);
         unlocks->modeUnlocks = {0, 4, 7, 10};
         unlocks->modeUnlockStates = {1, 0, 0, 0};
     }
@@ -207,14 +208,14 @@ class ZombiePackUnlockTest : public DailyChallengeFixture {
 };
 
 TEST_F(ZombiePackUnlockTest, OutsideTheStoreAMessageTellsOfThePackOnceAndMarksTheStore) {
-    root->unlockManager->UnlockFreeZombiePack();
+    hf::core::manager<script_unlockManager>(*root)->UnlockFreeZombiePack();
     EXPECT_EQ(PlayerProfile::GetInt(Id::ZOMBIE_PACK_NAZI), 1);
     EXPECT_EQ(PlayerProfile::GetInt(Id::NEW_STORE_CONTENT), 1);
     auto* generic = dynamic_cast<GenericPopup*>(popups->GetActivePopup());
     ASSERT_NE(generic, nullptr);
     EXPECT_EQ(popups->GetActivePopupCount(), 1);
     PlayerProfile::SetInt(Id::NEW_STORE_CONTENT, 0);
-    root->unlockManager->UnlockFreeZombiePack();
+    hf::core::manager<script_unlockManager>(*root)->UnlockFreeZombiePack();
     EXPECT_EQ(popups->GetActivePopupCount(), 1) << "a second grant does nothing";
     EXPECT_EQ(PlayerProfile::GetInt(Id::NEW_STORE_CONTENT), 0);
 }
@@ -222,11 +223,11 @@ TEST_F(ZombiePackUnlockTest, OutsideTheStoreAMessageTellsOfThePackOnceAndMarksTh
 TEST_F(ZombiePackUnlockTest, WithTheStoreOpenThePackStartsDownloadingAndNoMarkIsSet) {
     auto* store = dynamic_cast<script_storeMenu*>(popups->LaunchPopup(POPUPS::STORE, true));
     ASSERT_NE(store, nullptr);
-    root->unlockManager->UnlockFreeZombiePack();
+    hf::core::manager<script_unlockManager>(*root)->UnlockFreeZombiePack();
     EXPECT_EQ(store->zombiePackDownloads, std::vector<std::string>{"WW2"});
     EXPECT_EQ(PlayerProfile::GetInt(Id::NEW_STORE_CONTENT), 0);
     EXPECT_EQ(popups->GetActivePopup(), store);
-    root->unlockManager->UnlockFreeZombiePack();
+    hf::core::manager<script_unlockManager>(*root)->UnlockFreeZombiePack();
     EXPECT_EQ(store->zombiePackDownloads.size(), 1u);
 }
 

@@ -37,7 +37,7 @@ class PitchBlackTest : public RunFixture {
         perks().Reset();
         for (PERK p : active) perks().SetPerkActive(p, true);
         perks().perksFree = true;  // the effects, not the charge
-        PerkBoostManager* boosts = root->GetPerkBoostManager();
+        PerkBoostManager* boosts = hf::progression::perkBoosts();
         boosts->perksBoostedThisRun.emplace();
         boosts->perksBoostedThisRun->fill(boosted);
         ASSERT_TRUE(RunStarter::StartRun());

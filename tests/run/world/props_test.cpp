@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../RunFixture.h"
+#include "core/app/Managers.h"
 #include "engine/Rendering.h"
 #include "progression/perks/PerkBoostManager.h"
 #include "run/script_bonusAction.h"
@@ -245,7 +246,7 @@ TEST_F(FarmPropsTest, PropsArePlacedAheadByTheHeadStartOfTheBoostedPerk) {
     ASSERT_TRUE(f.propPool[0] && f.propPool[1] && f.propPool[2]);
     f.UniquePropSpawnDistances = {10, 20, 30, 40};
     f.propPool.push_back(f.propPool[0]);
-    auto* boosts = root->GetPerkBoostManager();
+    auto* boosts = hf::progression::perkBoosts();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         boosts->perksBoostedThisRun.emplace();
@@ -328,7 +329,7 @@ TEST_F(PropsTest, DogGravesAppearOnlyWhileAGraveDogWaitsAndParkItOnTheGrave) {
     runFrames(1);
     p.Restart();
     EXPECT_TRUE(p.canSpawnProps);
-    root->perkManager->numOfBitesPerDog = 3;
+    hf::core::manager<script_perkManager>(*root)->numOfBitesPerDog = 3;
 
     stepAt(p, 150.0f);
     EXPECT_EQ(p.lastDropDistance, 0.0f) << "no dog waits";

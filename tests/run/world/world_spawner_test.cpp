@@ -6,6 +6,7 @@
 #include <set>
 
 #include "WorldFixture.h"
+#include "core/app/Managers.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "progression/perks/PerkBoostManager.h"
@@ -148,7 +149,7 @@ TEST_F(WorldSpawnerTest, SeparationAndTheClearLaneMoveTheSidewaysOffset) {
 }
 
 TEST_F(WorldSpawnerTest, AHeadStartKeepsALaneClearUntilItIsOver) {
-    root->perkManager->SetPerkActive(PERK::SKIP_AHEAD, true);
+    hf::core::manager<script_perkManager>(*root)->SetPerkActive(PERK::SKIP_AHEAD, true);
     const float headStart = PerkBoostManager::ValueOf(PERK::SKIP_AHEAD);
     ASSERT_GT(headStart, 10.0f);
     startStanding({{0, 100}}, 1.0f, Sizes{.zombies = 40});

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/app/Managers.h"
 #include "engine/Animation.h"
 #include "engine/Animator.h"
 #include "engine/Audio.h"
@@ -191,7 +192,7 @@ TEST_F(HudTest, TheDailyChallengeIsQueuedOnceWhenStoredProgressPlusTheRunReaches
         {"already rewarded", Mode::CLASSIC, Status::REWARDED, Criteria::DISTANCE, false},
     };
     start();
-    DailyChallengeManager* dc = root->dailyChallengeManager.get();
+    DailyChallengeManager* dc = hf::core::manager<DailyChallengeManager>(*root);
     ASSERT_NE(dc, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

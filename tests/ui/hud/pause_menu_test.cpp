@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "core/app/Managers.h"
 #include "core/localisation/StringTable.h"
 #include "engagement/AdManager.h"
 #include "engine/AppInfo.h"
@@ -163,7 +164,7 @@ TEST_F(PauseMenuTest, TabsSwitchByTheirButtonsButNotByTheShoulderButtons) {
 TEST_F(PauseMenuTest, QuitLeavesForTheFrontEndsMainMenuWithNothingOfTheRunLeft) {
     eng().registerScene("Loading", 3, [] { engine::GameObject::create("loadingScreen"); });
     pause();
-    root->achievements->StartCheckingAchievements(*stats);
+    hf::core::manager<script_achievements>(*root)->StartCheckingAchievements(*stats);
     const int banners = AdManager::BannerRequests();
     ASSERT_GT(registry().Count(), 0u);
     menu->Quit();
@@ -171,8 +172,8 @@ TEST_F(PauseMenuTest, QuitLeavesForTheFrontEndsMainMenuWithNothingOfTheRunLeft) 
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
     EXPECT_FALSE(engine::AudioListener::current().paused);
     EXPECT_EQ(registry().Count(), 0u);
-    EXPECT_FALSE(root->microgoalManager->checkGoals);
-    EXPECT_FALSE(root->achievements->checking);
+    EXPECT_FALSE(hf::core::manager<script_microgoalManager>(*root)->checkGoals);
+    EXPECT_FALSE(hf::core::manager<script_achievements>(*root)->checking);
     EXPECT_EQ(PlayerProfile::GetLocalString(LocalId::SHOW_PANEL), "MainMenu");
     EXPECT_EQ(AdManager::BannerRequests(), banners + 1);
     EXPECT_FALSE(engine::Input::state().multiTouchEnabled());

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "backend/Zentro.h"
+#include "core/app/Managers.h"
 #include "core/app_root/AppRootFixture.h"
 #include "core/localisation/StringTable.h"
 #include "core/profile/PlayerProfile.h"
@@ -84,7 +85,7 @@ TEST_F(SmallPopupsTest, TheConflictPopupShowsBothProfilesAndIgnoresTheBackKey) {
 }
 
 TEST_F(SmallPopupsTest, BothChoicesSendTheKeptTableWithTheServerVersionAndCloseBoth) {
-    root->zentro->userId = 42;
+    hf::core::manager<Zentro>(*root)->userId = 42;
     struct Case {
         const char* button;
         bool isLocal;
@@ -97,7 +98,7 @@ TEST_F(SmallPopupsTest, BothChoicesSendTheKeptTableWithTheServerVersionAndCloseB
         {"ButtonTakeCloud", false, "3,000m", "txt_currentprofilewillbelost", "txt_cloudprofilewillbesaved"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
-        root->zentro->resolveRequests.clear();
+        hf::core::manager<Zentro>(*root)->resolveRequests.clear();
         conflict();
         ASSERT_TRUE(tapReady("ProfileConflict", c.button));
         EXPECT_EQ(text("Popup_ProfileConflictConfirm/value_keepBestDistance"), c.keepDistance);
@@ -108,8 +109,8 @@ TEST_F(SmallPopupsTest, BothChoicesSendTheKeptTableWithTheServerVersionAndCloseB
         EXPECT_TRUE(manager->IsPopupActive(POPUPS::PROFILE_CONFLICT));
         ASSERT_TRUE(tapReady("ProfileConflict", c.button));
         ASSERT_TRUE(tapReady("ProfileConflictConfirm", "ButtonConfirm"));
-        ASSERT_EQ(root->zentro->resolveRequests.size(), 1u);
-        const auto& sent = root->zentro->resolveRequests[0];
+        ASSERT_EQ(hf::core::manager<Zentro>(*root)->resolveRequests.size(), 1u);
+        const auto& sent = hf::core::manager<Zentro>(*root)->resolveRequests[0];
         EXPECT_EQ(sent.table, c.isLocal ? local : cloud);
         EXPECT_EQ(sent.version, "v2");
         EXPECT_EQ(sent.isLocal, c.isLocal);
@@ -122,7 +123,7 @@ TEST_F(SmallPopupsTest, OfflineTheConfirmStaysOpenAndSaysTheConnectionIsMissing)
     conflict();
     ASSERT_TRUE(tapReady("ProfileConflict", "ButtonTakeCloud"));
     ASSERT_TRUE(tapReady("ProfileConflictConfirm", "ButtonConfirm"));
-    EXPECT_TRUE(root->zentro->resolveRequests.empty());
+    EXPECT_TRUE(hf::core::manager<Zentro>(*root)->resolveRequests.empty());
     EXPECT_TRUE(manager->IsPopupActive(POPUPS::CONNECTION_MISSING));
     EXPECT_TRUE(manager->IsPopupLaunched(POPUPS::PROFILE_CONFLICT_CONFIRM));
     EXPECT_TRUE(manager->IsPopupLaunched(POPUPS::PROFILE_CONFLICT));
@@ -131,7 +132,8 @@ TEST_F(SmallPopupsTest, OfflineTheConfirmStaysOpenAndSaysTheConnectionIsMissing)
 
 TEST_F(SmallPopupsTest, TheBackendOpensTheConflictOnceNoPopupIsShowing) {
     manager->LaunchGenericPopup("busy");
-    root->zentro->startRoutine(root->zentro->LaunchConflictPopup("v9", cloud));
+    hf::core::manager<Zentro>(*root)->startRoutine(
+        hf::core::manager<Zentro>(*root)->LaunchConflictPopup("v9", cloud));
     runFrames(3);
     EXPECT_FALSE(manager->IsPopupLaunched(POPUPS::PROFILE_CONFLICT));
     manager->DismissPopup();
@@ -176,7 +178,7 @@ TEST_F(SmallPopupsTest, TheNonControllerPopupContinuesOrCancels) {
 }
 
 TEST_F(SmallPopupsTest, TheDownloadingPopupShowsProgressAndClosesWhenDoneOrOffline) {
-    WeaponDLCManager& dlc = *root->weaponDLCManager;
+    WeaponDLCManager& dlc = *hf::core::manager<WeaponDLCManager>(*root);
     dlc.weaponPackName = "weapons";
     int loaded = 0;
     dlc.DLCCompleteEvent.add([&] { ++loaded; });
@@ -229,7 +231,7 @@ namespace {
 TEST_F(SmallPopupsTest, AFailedDownloadClosesTheDownloadingPopupOnlyOnTop) {
     for (bool covered : {false, true}) {
         SCOPED_TRACE(covered ? "covered" : "on top");
-        WeaponDLCManager& dlc = *root->weaponDLCManager;
+        WeaponDLCManager& dlc = *hf::core::manager<WeaponDLCManager>(*root);
         int loaded = 0;
         dlc.DLCCompleteEvent.clear();
         dlc.DLCCompleteEvent.add([&] { ++loaded; });

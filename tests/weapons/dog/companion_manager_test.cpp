@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/app/Managers.h"
 #include "engine/Files.h"
 #include "engine/Random.h"
 #include "progression/dailychallenge/DailyChallengeManager.h"
@@ -152,7 +153,7 @@ TEST_F(CompanionManagerTest, ABoostedPerkBringsTwoDogsOnTheFirstSetUpOnlyAndBoth
     ASSERT_NO_FATAL_FAILURE(useDogs({"a", "b"}));
     makeReturningPlayer();
     ASSERT_NO_FATAL_FAILURE(loadRunScene());
-    PerkBoostManager* boosts = root->GetPerkBoostManager();
+    PerkBoostManager* boosts = hf::progression::perkBoosts();
     ASSERT_NE(boosts, nullptr);
     boosts->SetPerkAsBoosted(PERK::DOG);
     boosts->FixPerkBoostStatusForThisRun();
@@ -184,7 +185,7 @@ TEST_F(CompanionManagerTest, TheDailyChallengeDogRunsAndHeadsTheGravesAndItsLook
                   dog("m", 2, key("m"), at("testdogs/m")) + dog("m2", 3, key("m2"), at("testdogs/m")));
     own({"a", "b", "m2"});
     makeReturningPlayer();
-    DailyChallengeManager* dc = root->dailyChallengeManager.get();
+    DailyChallengeManager* dc = hf::core::manager<DailyChallengeManager>(*root);
     ASSERT_NE(dc, nullptr);
     hftest::setTodaysChallenge(*dc, DailyChallengeManager::ContentType::DOG, Hollowfield::GAME_MODE::CLASSIC).content =
         "m";

@@ -1,0 +1,19 @@
+#pragma once
+// What the backend client asks of the game. The backend is a service below the game folders and
+// includes none of them; the game installs these with HF_INSTALL_HOOKS (ui/CoreHooks.cpp).
+#include <memory>
+#include <string>
+
+#include "core/app/Hooks.h"
+
+class ProfileTable;
+
+namespace hf::backend::hooks {
+
+// A popup is showing, so the conflict popup waits.
+inline constinit core::Hook<bool()> popupsShowing{"backend popups showing"};
+// Puts the local profile and the server's `table` (of `version`) to the player.
+inline constinit core::Hook<void(std::shared_ptr<ProfileTable> table, std::string version)>
+    showProfileConflict{"backend profile conflict popup"};
+
+}  // namespace hf::backend::hooks
