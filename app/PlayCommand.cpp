@@ -34,6 +34,7 @@
 #include "ui/HUDContent.h"
 #include "weapons/CompanionManager.h"
 #include "weapons/WeaponRunSummary.h"
+#include "weapons/script_companion.h"
 
 namespace hf::app {
 namespace {
@@ -124,6 +125,19 @@ bool reportDog() {
     return true;
 }
 
+// One line per grave dog of the run: how often its grave was taken and what it killed.
+void reportGraveDogs() {
+    const CompanionManager* dogs = CompanionManager::Instance();
+    if (!dogs) return;
+    for (std::size_t i = 0; i < dogs->GraveDogs.size() && i < dogs->GraveDogRows.size(); ++i) {
+        const engine::GameObject* g = dogs->GraveDogs[i].get();
+        const script_companion* dog = g ? g->getComponent<script_companion>() : nullptr;
+        if (!dog || !dogs->GraveDogRows[i]) continue;
+        std::cout << "  dog: " << dogs->GraveDogRows[i]->ID << " (grave), freed " << dog->timesFreed << ", kills "
+                  << dog->kills << "\n";
+    }
+}
+
 int play(const Options& opts) {
     const std::string modeText = opts.value("--mode", "classic");
     std::optional<Hollowfield::GAME_MODE> mode;
@@ -164,6 +178,7 @@ int play(const Options& opts) {
     engine::Log::setVerbose(opts.flag("--verbose"));
     engine::EngineConfig cfg;
     if (int status = prepareGame(opts, cfg)) return status;
+    if (refuseDamagedTables("play", cfg.resourcesPath.string())) return kExitFailed;
     catchInterrupts();
     cfg.frameDelta = 1.0f / 60.0f;
     cfg.fixedDelta = 0.02f;
@@ -301,6 +316,7 @@ int play(const Options& opts) {
             player->steeringChanges = player->shots = 0;
         }
         if (dog && !reportDog()) ++failures;
+        reportGraveDogs();
         // Pitch-black runs also tell how the torch was used.
         auto* torch = move->getComponent<FlashlightModeGamePlay>();
         if (script_pitchBlackModeManager* m = torch ? torch->Manager() : nullptr) {

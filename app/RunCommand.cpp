@@ -100,6 +100,7 @@ int runGame(const Options& opts) {
     engine::Log::setVerbose(opts.flag("--verbose"));
     engine::EngineConfig cfg;
     if (int status = prepareGame(opts, cfg)) return status;
+    if (refuseDamagedTables("run", cfg.resourcesPath.string())) return kExitFailed;
     cfg.frameDelta = 1.0f / 60.0f;
     cfg.fixedDelta = 0.02f;
     engine::Engine eng(cfg);

@@ -11,11 +11,13 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <vector>
 
 #include "app/Commands.h"
 #include "engine/Clock.h"
 #include "engine/Files.h"
 #include "engine/Resources.h"
+#include "weapons/TableDump.h"
 
 namespace hf::app {
 namespace {
@@ -135,6 +137,13 @@ int prepareGame(const Options& opts, engine::EngineConfig& cfg) {
     cfg.resourcesPath = resources;
     cfg.utcStartSeconds = opts.date ? *opts.date : std::int64_t(std::time(nullptr));
     return 0;
+}
+
+bool refuseDamagedTables(const std::string& command, const std::string& folder) {
+    const std::vector<std::string> problems = weapontables::CheckTables(folder);
+    for (const std::string& p : problems)
+        std::cerr << "hollowfield " << command << ": a shipped table does not load as written: " << p << "\n";
+    return !problems.empty();
 }
 
 bool reportMissingTables(const std::string& command, const std::string& folder) {

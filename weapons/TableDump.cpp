@@ -173,4 +173,24 @@ int DumpTables(std::string_view which, bool nonPremium, const std::filesystem::p
     return problems == 0 ? 0 : 1;
 }
 
+std::vector<std::string> CheckTables(const std::filesystem::path& resources) {
+    engine::EngineConfig cfg;
+    cfg.resourcesPath = resources;
+    engine::Engine eng(cfg);
+    std::vector<std::string> problems;
+    const auto collect = [&](const std::string& file) {
+        for (const engine::LogEntry& e : engine::Log::entries())
+            if (e.type != engine::LogType::Log) problems.push_back(file + ".xml: " + e.message);
+        engine::Log::clear();
+    };
+    for (const bool nonPremium : {false, true}) {
+        engine::Log::clear();
+        (void)weapons(nonPremium);
+        collect(nonPremium ? "weapon_non_premium_data" : "weapon_data");
+        (void)dogs(nonPremium);
+        collect(nonPremium ? "companion_non_premium_data" : "companion_data");
+    }
+    return problems;
+}
+
 }  // namespace weapontables
