@@ -14,6 +14,7 @@
 #include "core/Hollowfield.h"
 #include "core/bridges/DevicePlatform.h"
 #include "core/profile/PlayerProfile.h"
+#include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -125,6 +126,14 @@ bool reportDog() {
     return true;
 }
 
+// The sounds started in the run so far, by clip name: "pistolShot01 x12, weaponCock x3".
+std::string soundsPlayed() {
+    std::string s;
+    for (const auto& [clip, n] : engine::AudioListener::current().totals())
+        s += (s.empty() ? "" : ", ") + std::string(clip) + " x" + std::to_string(n);
+    return s.empty() ? "none" : s;
+}
+
 // One line per grave dog of the run: how often its grave was taken and what it killed.
 void reportGraveDogs() {
     const CompanionManager* dogs = CompanionManager::Instance();
@@ -170,6 +179,7 @@ int play(const Options& opts) {
     const std::optional<std::vector<PERK>> chosenPerks = parsePerks(opts.value("--perks"), perksError);
     if (!chosenPerks) return fail(perksError);
     const bool dog = opts.flag("--dog");
+    const bool audio = opts.flag("--audio");
     const std::string loadout = opts.value("--loadout");
     if (!loadout.empty() && mode != Hollowfield::GAME_MODE::HARDCORE)
         return fail("--loadout is for --mode hardcore");
@@ -263,6 +273,7 @@ int play(const Options& opts) {
         if (dog) CompanionManager::GivePerkDogNextRun();
         script_microgoalManager* missions = script_microgoalManager::instance();
         const std::vector<std::string> openGoals = missions ? missions->OpenGoalNames() : std::vector<std::string>{};
+        engine::AudioListener::current().clearTotals();
         hf::run::RunReport r = hf::run::playRun(eng, double(*maxSeconds), stopOrPlayOn);
         if (r.cause == "the run did not start") ++failures;
         ++played;
@@ -282,6 +293,7 @@ int play(const Options& opts) {
             if (g_pauseAt.result.rfind("not paused", 0) == 0 && g_pauseAt.done) ++failures;
         }
         std::cout << "  weapons: " << hf::weapons::summariseRunWeapons().text << "\n";
+        if (audio) std::cout << "  audio: " << soundsPlayed() << "\n";
         // The results flow pays the run, unlocks the first weapon and shows the screens.
         if (r.handedOff && !hf::progression::playResults(eng, std::cout)) {
             std::cout << "  results: the results flow did not finish\n";
@@ -377,6 +389,7 @@ const CommandRegistration reg({"play",
                                 {"--perks", "PERK,PERK"},
                                 {"--pause-at", "S"},
                                 {"--dog", ""},
+                                {"--audio", ""},
                                 {"--loadout", "WEAPON,WEAPON,WEAPON"},
                                 {"--verbose", ""}},
                                {},
