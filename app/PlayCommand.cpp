@@ -14,6 +14,7 @@
 #include "core/Hollowfield.h"
 #include "core/bridges/DevicePlatform.h"
 #include "core/profile/PlayerProfile.h"
+#include "engine/Animation.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -132,6 +133,28 @@ std::string soundsPlayed() {
     for (const auto& [clip, n] : engine::AudioListener::current().totals())
         s += (s.empty() ? "" : ", ") + std::string(clip) + " x" + std::to_string(n);
     return s.empty() ? "none" : s;
+}
+
+// How often the camera rig has started each shake clip; "blastShake x3, recoilShake x1" as the
+// difference of two counts.
+constexpr const char* kShakes[] = {"blastShake", "recoilShake"};
+std::vector<int> shakeStarts() {
+    const engine::GameObject* rig = engine::GameObject::find("Camera_Move/Camera_Action");
+    const auto* anim = rig ? rig->getComponent<engine::Animation>() : nullptr;
+    std::vector<int> n;
+    for (const char* clip : kShakes) {
+        const engine::AnimationState* st = anim ? anim->state(clip) : nullptr;
+        n.push_back(st ? st->starts : -1);
+    }
+    return n;
+}
+std::string cameraShakes(const std::vector<int>& before) {
+    const std::vector<int> now = shakeStarts();
+    std::string s;
+    for (std::size_t i = 0; i < now.size(); ++i)
+        if (now[i] >= 0)
+            s += (s.empty() ? "" : ", ") + std::string(kShakes[i]) + " x" + std::to_string(now[i] - std::max(0, before[i]));
+    return s.empty() ? "no shake clips on the camera rig" : s;
 }
 
 // One line per grave dog of the run: how often its grave was taken and what it killed.
@@ -274,6 +297,7 @@ int play(const Options& opts) {
         script_microgoalManager* missions = script_microgoalManager::instance();
         const std::vector<std::string> openGoals = missions ? missions->OpenGoalNames() : std::vector<std::string>{};
         engine::AudioListener::current().clearTotals();
+        const std::vector<int> shakesBefore = shakeStarts();
         hf::run::RunReport r = hf::run::playRun(eng, double(*maxSeconds), stopOrPlayOn);
         if (r.cause == "the run did not start") ++failures;
         ++played;
@@ -293,7 +317,7 @@ int play(const Options& opts) {
             if (g_pauseAt.result.rfind("not paused", 0) == 0 && g_pauseAt.done) ++failures;
         }
         std::cout << "  weapons: " << hf::weapons::summariseRunWeapons().text << "\n";
-        if (audio) std::cout << "  audio: " << soundsPlayed() << "\n";
+        if (audio) std::cout << "  audio: " << soundsPlayed() << "\n  camera: " << cameraShakes(shakesBefore) << "\n";
         // The results flow pays the run, unlocks the first weapon and shows the screens.
         if (r.handedOff && !hf::progression::playResults(eng, std::cout)) {
             std::cout << "  results: the results flow did not finish\n";

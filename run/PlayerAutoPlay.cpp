@@ -40,7 +40,9 @@ float PlayerAutoPlay::GetAIDirection() {
     this->fire(fire, holder->HeldWeapon());
     if (!target) return SteerToCrate(*holder, player, 80.0f);
     // A crate nearer than the zombie to avoid is worth the turn.
-    if (const float toCrate = SteerToCrate(*holder, player, targetOffset.z); toCrate != 0.0f) return toCrate;
+    // A zombie still far off leaves time to reach a pickup first.
+    const float reach = targetOffset.z > 12.0f ? 60.0f : targetOffset.z;
+    if (const float toCrate = SteerToCrate(*holder, player, reach); toCrate != 0.0f) return toCrate;
     prevTarget = target;
     return targetOffset.x > 0.0f ? -1.0f : 1.0f;
 }

@@ -142,6 +142,7 @@ void addWeaponAudio(GameObject& root, Weapon& weapon, const Values& v) {
     if (v.flag("audio_fader")) {
         auto& fader = audioObject.addComponent<script_audioFader>();
         fader.fadeDuration = v.number("fade_duration", 0.25f);
+        fader.joinsRestarts = false;  // the weapon is made anew for every run
         for (int i = 0; i < 2; ++i) {
             auto& src = engine::createChild(audioObject, "fade" + std::to_string(i)).addComponent<engine::AudioSource>();
             src.playOnAwake = false;
@@ -187,6 +188,7 @@ void addWeaponComponents(GameObject& root, Weapon& weapon, const std::string& me
         b.targetFinder.attackRange = v.number("bayonet_range", 4.0f);
         b.targetFinder.attackSpread = v.number("bayonet_spread", 1.5f);
         b.enemyHitter.damgeValue = v.number("bayonet_damage", 10.0f);
+        b.enemyHitter.deathAnimNames = weapon.enemyHitter.deathAnimNames;
         GameObject& blade = engine::createChild(model, "bayonet", {0.0f, -0.05f, 0.9f});
         blade.addComponent<engine::Renderer>().meshName = mesh + "_bayonet";
         b.bayonentGeo = &blade;
