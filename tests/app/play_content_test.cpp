@@ -72,8 +72,11 @@ TEST_F(PlayContent, EachWeaponFamilyIsHeardAndShakesTheCamera) {
     };
     for (const Family& f : families) {
         SCOPED_TRACE(f.loadout);
-        const Result r = run("--mode hardcore --audio --runs 2 --max-seconds 240 --seed " + std::to_string(f.seed) +
-                             " --loadout " + f.loadout);
+        hftest::TempDir fresh;  // each family from the same seeded profile
+        seedFullArmoury(fresh.path() / "data");
+        const Result r = hftest::runLine("play --mode hardcore --audio --runs 2 --max-seconds 240 --seed " +
+                                             std::to_string(f.seed) + " --loadout " + f.loadout,
+                                         fresh.path());
         ASSERT_EQ(r.status, 0) << r.err;
         int fired = 0, shaken = 0;
         for (const std::string& line : linesOf(r.out, "  audio: "))
