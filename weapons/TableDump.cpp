@@ -1,5 +1,6 @@
 #include "weapons/TableDump.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
@@ -7,6 +8,7 @@
 #include "core/util/Number.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Resources.h"
 #include "weapons/CompanionData.h"
 #include "weapons/WeaponData.h"
 
@@ -179,8 +181,13 @@ std::vector<std::string> CheckTables(const std::filesystem::path& resources) {
     engine::Engine eng(cfg);
     std::vector<std::string> problems;
     const auto collect = [&](const std::string& file) {
-        for (const engine::LogEntry& e : engine::Log::entries())
-            if (e.type != engine::LogType::Log) problems.push_back(file + ".xml: " + e.message);
+        const auto& failed = engine::Resources::store().failedLoads();
+        if (std::find(failed.begin(), failed.end(), file) != failed.end())
+            problems.push_back("the shipped table \"" + file + "\" is missing or unreadable in " +
+                               resources.string());
+        else
+            for (const engine::LogEntry& e : engine::Log::entries())
+                if (e.type != engine::LogType::Log) problems.push_back(file + ".xml: " + e.message);
         engine::Log::clear();
     };
     for (const bool nonPremium : {false, true}) {

@@ -51,7 +51,7 @@ TEST_F(ContentCheck, EveryWeaponTemplateCarriesItsSoundsClipsAndComponents) {
     int weapons = 0;
     for (const auto& row : WeaponData::Instance().Info()) {
         if (!row || row->PrefabData.PrefabName.empty() || row->PrefabData.PrefabName == "None") continue;
-        for (const std::string path : {"DLC/weaponsHigh/mesh_" + row->PrefabData.PrefabName,
+        for (const std::string& path : {"DLC/weaponsHigh/mesh_" + row->PrefabData.PrefabName,
                                        "DLC/weaponsLow/mesh_" + row->PrefabData.PrefabName + "_low"}) {
             SCOPED_TRACE(path);
             GameObject* g = eng().instantiate(path, &holder->transform());
