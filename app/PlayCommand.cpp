@@ -153,7 +153,8 @@ std::string cameraShakes(const std::vector<int>& before) {
     std::string s;
     for (std::size_t i = 0; i < now.size(); ++i)
         if (now[i] >= 0)
-            s += (s.empty() ? "" : ", ") + std::string(kShakes[i]) + " x" + std::to_string(now[i] - std::max(0, before[i]));
+            s += (s.empty() ? "" : ", ") + std::string(kShakes[i]) + " x" +
+                 std::to_string(now[i] - std::max(0, before[i]));
     return s.empty() ? "no shake clips on the camera rig" : s;
 }
 
@@ -165,8 +166,8 @@ void reportGraveDogs() {
         const engine::GameObject* g = dogs->GraveDogs[i].get();
         const script_companion* dog = g ? g->getComponent<script_companion>() : nullptr;
         if (!dog || !dogs->GraveDogRows[i]) continue;
-        std::cout << "  dog: " << dogs->GraveDogRows[i]->ID << " (grave), freed " << dog->timesFreed << ", kills "
-                  << dog->kills << "\n";
+        std::cout << "  dog: " << dogs->GraveDogRows[i]->ID << " (grave), freed " << dog->timesFreed
+                  << ", kills " << dog->kills << "\n";
     }
 }
 
@@ -317,7 +318,9 @@ int play(const Options& opts) {
             if (g_pauseAt.result.rfind("not paused", 0) == 0 && g_pauseAt.done) ++failures;
         }
         std::cout << "  weapons: " << hf::weapons::summariseRunWeapons().text << "\n";
-        if (audio) std::cout << "  audio: " << soundsPlayed() << "\n  camera: " << cameraShakes(shakesBefore) << "\n";
+        if (audio)
+            std::cout << "  audio: " << soundsPlayed() << "\n  camera: " << cameraShakes(shakesBefore)
+                      << "\n";
         // The results flow pays the run, unlocks the first weapon and shows the screens.
         if (r.handedOff && !hf::progression::playResults(eng, std::cout)) {
             std::cout << "  results: the results flow did not finish\n";

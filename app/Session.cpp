@@ -141,8 +141,7 @@ int prepareGame(const Options& opts, engine::EngineConfig& cfg) {
 
 bool refuseDamagedTables(const std::string& command, const std::string& folder) {
     const std::vector<std::string> problems = weapontables::CheckTables(folder);
-    for (const std::string& p : problems)
-        std::cerr << "hollowfield " << command << ": " << p << "\n";
+    for (const std::string& p : problems) std::cerr << "hollowfield " << command << ": " << p << "\n";
     return !problems.empty();
 }
 

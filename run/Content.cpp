@@ -28,8 +28,8 @@
 #include "run/debug/DebugGame.h"
 #endif
 #include "run/effects/BloodPoolSpawner.h"
-#include "run/effects/ParticleEffects.h"
 #include "run/effects/CameraHelpers.h"
+#include "run/effects/ParticleEffects.h"
 #include "run/effects/script_audioFader.h"
 #include "run/effects/script_bloodDripper.h"
 #include "run/effects/script_camAction.h"
@@ -53,8 +53,6 @@
 #include "ui/script_HUDMenu.h"
 #include "weapons/BloodShotManager.h"
 #include "weapons/CompanionManager.h"
-#include "run/effects/script_flipbookTexture.h"
-#include "weapons/BloodShotManager.h"
 #include "weapons/Content.h"
 #include "weapons/script_weaponAction.h"
 

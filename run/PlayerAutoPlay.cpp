@@ -12,13 +12,13 @@
 #include "run/script_bonusAction.h"
 #include "run/script_bonusPool.h"
 #include "run/script_moveAction.h"
-#include "run/world/script_enemyAction.h"
 #include "run/world/DogGraveSpawner.h"
+#include "run/world/script_enemyAction.h"
 #include "weapons/Weapon.h"
+#include "weapons/script_weaponAction.h"
 #include "weapons/script_weaponRapidFire.h"
 #include "weapons/script_weaponShot.h"
 #include "weapons/script_weaponThrown.h"
-#include "weapons/script_weaponAction.h"
 
 float PlayerAutoPlay::GetAIDirection() {
     PlayerInGameAttributes* attr = owner_.attr.get();
@@ -75,7 +75,8 @@ float PlayerAutoPlay::SteerToCrate(const script_weaponAction& holder, const engi
 }
 
 bool PlayerAutoPlay::HoldsFire(const Weapon& weapon) {
-    return dynamic_cast<const script_weaponRapidFire*>(&weapon) || dynamic_cast<const script_weaponFueled*>(&weapon);
+    return dynamic_cast<const script_weaponRapidFire*>(&weapon) ||
+           dynamic_cast<const script_weaponFueled*>(&weapon);
 }
 
 bool PlayerAutoPlay::ShotUnderWay(const Weapon& weapon) {

@@ -12,9 +12,9 @@
 #include "engine/Animation.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
+#include "engine/Material.h"
 #include "engine/Particles.h"
 #include "engine/Physics.h"
-#include "engine/Material.h"
 #include "engine/Rendering.h"
 #include "engine/Texture.h"
 #include "run/effects/script_audioFader.h"
@@ -144,7 +144,8 @@ void addWeaponAudio(GameObject& root, Weapon& weapon, const Values& v) {
         fader.fadeDuration = v.number("fade_duration", 0.25f);
         fader.joinsRestarts = false;  // the weapon is made anew for every run
         for (int i = 0; i < 2; ++i) {
-            auto& src = engine::createChild(audioObject, "fade" + std::to_string(i)).addComponent<engine::AudioSource>();
+            auto& src = engine::createChild(audioObject, "fade" + std::to_string(i))
+                            .addComponent<engine::AudioSource>();
             src.playOnAwake = false;
             fader.audioSources.push_back({&src, 0.0f, 1.0f});
         }

@@ -93,7 +93,7 @@ class script_weaponShot : public Weapon {
     void showArrows(int count);
 
     std::vector<engine::GameObject*> found_;  // the target search's scratch slots
-    double killListDue_ = -1.0;  // scaled time the grenade's kill list is taken
+    double killListDue_ = -1.0;               // scaled time the grenade's kill list is taken
     engine::RoutineId arrowRoutine_ = 0;
     bool arrowRoutinePending_ = false;
 };

@@ -57,7 +57,8 @@ const char* DataSet::findAttribute(std::string_view ID) const {
 const char* DataSet::attributeText(std::string_view ID) const {
     const char* text = findAttribute(ID);
     if (!text) {
-        engine::Log::warning("[DataSet] the row " + rowName(node) + " has no attribute \"" + std::string(ID) + "\"");
+        engine::Log::warning("[DataSet] the row " + rowName(node) + " has no attribute \"" + std::string(ID) +
+                             "\"");
     }
     return text;
 }

@@ -64,10 +64,18 @@ TEST_F(PlayContent, EachWeaponFamilyIsHeardAndShakesTheCamera) {
         int seed;                             // one whose crates hand the family out
     };
     const Family families[] = {
-        {"grenade_launcher,crossbow,hunting_rifle", {"launcherShot", "crossbowShot", "rifleShot"}, "blastShake", 2},
-        {"smg,minigun,assault_rifle_v2", {"smgShot01", "smgShot02", "minigunFire", "rifleBurst01", "rifleBurst02"},
-         nullptr, 2},
-        {"chainsaw,flamethrower,concrete_cutter", {"chainsawCut", "flameBurst", "cutterCut"}, "blastShake", 2},
+        {"grenade_launcher,crossbow,hunting_rifle",
+         {"launcherShot", "crossbowShot", "rifleShot"},
+         "blastShake",
+         2},
+        {"smg,minigun,assault_rifle_v2",
+         {"smgShot01", "smgShot02", "minigunFire", "rifleBurst01", "rifleBurst02"},
+         nullptr,
+         2},
+        {"chainsaw,flamethrower,concrete_cutter",
+         {"chainsawCut", "flameBurst", "cutterCut"},
+         "blastShake",
+         2},
         {"frag_grenade,shotgun,twins", {"fragPinPull"}, "recoilShake", 6},
     };
     for (const Family& f : families) {
@@ -90,10 +98,12 @@ TEST_F(PlayContent, EachWeaponFamilyIsHeardAndShakesTheCamera) {
 
 TEST_F(PlayContent, EveryGrenadeOfTheLauncherCountsItsOwnKills) {
     // A press is one shot: the launcher fires once per tap and each blast's kill list is its own.
-    const Result r = run("--mode hardcore --audio --runs 3 --seed 2 --max-seconds 240 --loadout "
-                         "grenade_launcher,crossbow,hunting_rifle");
+    const Result r =
+        run("--mode hardcore --audio --runs 3 --seed 2 --max-seconds 240 --loadout "
+            "grenade_launcher,crossbow,hunting_rifle");
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::regex shots(R"(grenade_launcher (\d+)\); kills by weapon: (?:[a-z_0-9]+ \d+, )*grenade_launcher (\d+))");
+    const std::regex shots(
+        R"(grenade_launcher (\d+)\); kills by weapon: (?:[a-z_0-9]+ \d+, )*grenade_launcher (\d+))");
     int grenades = 0, kills = 0;
     for (const std::string& line : linesOf(r.out, "  weapons: ")) {
         std::smatch m;
@@ -132,9 +142,9 @@ TEST(PlayedContent, SessionsOfEveryModeLogNoWarning) {
         SCOPED_TRACE(mode);
         hftest::TempDir dir;
         seedFullArmoury(dir.path() / "data");
-        const Result r = hftest::runLine(std::string("play --mode ") + mode +
-                                             " --runs 4 --seed 3 --date 2027-01-05T10:00:00Z",
-                                         dir.path());
+        const Result r = hftest::runLine(
+            std::string("play --mode ") + mode + " --runs 4 --seed 3 --date 2027-01-05T10:00:00Z",
+            dir.path());
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "") << "a shipped template logged while played";
     }
@@ -165,8 +175,10 @@ TEST(DamagedTables, PlayAndTheSessionRefuseThemNamingFileAndRow) {
                                          resources.string(), command, "--runs", "1"});
         EXPECT_EQ(r.status, 1) << r.out << r.err;
         EXPECT_NE(r.err.find("weapon_data.xml"), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find("<weapon id=\"pistol\"> has no attribute \"damage\""), std::string::npos) << r.err;
-        EXPECT_EQ(r.out.find("run 1:"), std::string::npos) << "no run is played on a damaged table\n" << r.out;
+        EXPECT_NE(r.err.find("<weapon id=\"pistol\"> has no attribute \"damage\""), std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.out.find("run 1:"), std::string::npos) << "no run is played on a damaged table\n"
+                                                           << r.out;
     }
 }
 

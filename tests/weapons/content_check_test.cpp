@@ -47,12 +47,13 @@ void expectSourcesShipped(GameObject& root) {
 class ContentCheck : public WeaponFixture {};
 
 TEST_F(ContentCheck, EveryWeaponTemplateCarriesItsSoundsClipsAndComponents) {
-    const std::vector<std::string> modelClips = {"idle", "fire", "startUp", "throwAway", "stumbleLeft", "stumbleRight"};
+    const std::vector<std::string> modelClips = {"idle",      "fire",        "startUp",
+                                                 "throwAway", "stumbleLeft", "stumbleRight"};
     int weapons = 0;
     for (const auto& row : WeaponData::Instance().Info()) {
         if (!row || row->PrefabData.PrefabName.empty() || row->PrefabData.PrefabName == "None") continue;
         for (const std::string& path : {"DLC/weaponsHigh/mesh_" + row->PrefabData.PrefabName,
-                                       "DLC/weaponsLow/mesh_" + row->PrefabData.PrefabName + "_low"}) {
+                                        "DLC/weaponsLow/mesh_" + row->PrefabData.PrefabName + "_low"}) {
             SCOPED_TRACE(path);
             GameObject* g = eng().instantiate(path, &holder->transform());
             ASSERT_NE(g, nullptr);
@@ -64,7 +65,8 @@ TEST_F(ContentCheck, EveryWeaponTemplateCarriesItsSoundsClipsAndComponents) {
             ASSERT_NE(anim, nullptr);
             for (const std::string& clip : modelClips) EXPECT_TRUE(anim->hasClip(clip)) << clip;
             if (auto* shot = g->getComponent<script_weaponShot>()) {
-                for (const auto* list : {&shot->fireAnimations, &shot->lowAmmoAnimations, &shot->lowAmmoFireAnimations})
+                for (const auto* list :
+                     {&shot->fireAnimations, &shot->lowAmmoAnimations, &shot->lowAmmoFireAnimations})
                     for (const std::string& clip : *list) EXPECT_TRUE(anim->hasClip(clip)) << clip;
             }
             // Heard when fired: a shot sound, or the loop a held weapon runs.
@@ -77,9 +79,10 @@ TEST_F(ContentCheck, EveryWeaponTemplateCarriesItsSoundsClipsAndComponents) {
                 EXPECT_NE(faded->fader->Source(1), nullptr) << "the cross-fader needs two sources";
             }
             for (const RandomAudioPicker* p :
-                 {&audio->ShotSounds, &audio->startSoundPicker, &audio->dropAudioPicker, &audio->windUpSoundPicker,
-                  &audio->windDownSoundPicker, &audio->reloadSoundPicker, &audio->idleSoundPicker,
-                  &audio->activeSoundPicker, &audio->killSoundPicker, &audio->lastShotSoundPicker})
+                 {&audio->ShotSounds, &audio->startSoundPicker, &audio->dropAudioPicker,
+                  &audio->windUpSoundPicker, &audio->windDownSoundPicker, &audio->reloadSoundPicker,
+                  &audio->idleSoundPicker, &audio->activeSoundPicker, &audio->killSoundPicker,
+                  &audio->lastShotSoundPicker})
                 expectShipped(*p, path);
             expectSourcesShipped(*g);
             for (auto* reg : g->getComponentsInChildren<AnimationEventRegister>(true)) {
@@ -105,8 +108,10 @@ TEST_F(ContentCheck, TheOptionalWeaponComponentsArePlacedOnTheirWeapons) {
         bool bayonet, damage, blood, uv, animSounds;
     };
     const Case cases[] = {
-        {"magnum_v2", true, false, false, false, false},  {"hunting_rifle", false, true, false, false, false},
-        {"chainsaw", false, false, true, true, false},    {"concrete_cutter", false, false, false, true, false},
+        {"magnum_v2", true, false, false, false, false},
+        {"hunting_rifle", false, true, false, false, false},
+        {"chainsaw", false, false, true, true, false},
+        {"concrete_cutter", false, false, false, true, false},
         {"shotgun", false, false, false, false, true},
     };
     for (const Case& c : cases) {
@@ -127,7 +132,8 @@ TEST_F(ContentCheck, TheCameraRigAndEffectsHoldEveryClipTheirUsersPlay) {
     ASSERT_NE(rig, nullptr);
     auto* rigAnim = rig->getComponent<engine::Animation>();
     ASSERT_NE(rigAnim, nullptr);
-    for (const char* clip : {"blastShake", "recoilShake", "cameraDeath", "leftGlance", "rightGlance", "cameraJump"})
+    for (const char* clip :
+         {"blastShake", "recoilShake", "cameraDeath", "leftGlance", "rightGlance", "cameraJump"})
         EXPECT_TRUE(rigAnim->hasClip(clip)) << clip;
     EXPECT_EQ(holder->cameraGlance.get(), rig);
     // The fueled weapons shake the holder's parent.
