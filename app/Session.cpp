@@ -17,7 +17,7 @@
 #include "engine/Clock.h"
 #include "engine/Files.h"
 #include "engine/Resources.h"
-#include "weapons/TableDump.h"
+#include "weapons/tables/TableDump.h"
 
 namespace hf::app {
 namespace {

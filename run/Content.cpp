@@ -14,8 +14,8 @@
 #include "engine/Physics.h"
 #include "engine/Rendering.h"
 #include "engine/ui/canvas/Text.h"
-#include "progression/PerkBoostManager.h"
-#include "progression/PerksContent.h"
+#include "progression/perks/PerkBoostManager.h"
+#include "progression/perks/PerksContent.h"
 #include "run/FlashlightModeGamePlay.h"
 #include "run/GameIntro.h"
 #include "run/IntroSequence.h"
@@ -34,6 +34,7 @@
 #include "run/effects/script_bloodDripper.h"
 #include "run/effects/script_camAction.h"
 #include "run/effects/script_flipbookTexture.h"
+#include "run/effects/script_flipbookTexture.h"
 #include "run/effects/script_musicPlayer.h"
 #include "run/input/TouchControls2.h"
 #include "run/input/TouchSurface.h"
@@ -48,12 +49,14 @@
 #include "run/world/WorldContent.h"
 #include "run/world/script_enemyAction.h"
 #include "run/world/script_worldEverything.h"
-#include "ui/GameInfoPopupManager.h"
-#include "ui/HUDContent.h"
-#include "ui/script_HUDMenu.h"
+#include "ui/UIAudioManager.h"
+#include "ui/hud/HUDContent.h"
+#include "ui/hud/script_HUDMenu.h"
+#include "ui/popups/GameInfoPopupManager.h"
 #include "weapons/BloodShotManager.h"
-#include "weapons/CompanionManager.h"
+#include "weapons/BloodShotManager.h"
 #include "weapons/Content.h"
+#include "weapons/dog/CompanionManager.h"
 #include "weapons/script_weaponAction.h"
 
 namespace hf::run {
@@ -364,6 +367,7 @@ void buildRunScene() {
     hf::ui::buildHudPanels({uiRoot, hudObject, stats, &musicLoader});
     // ---- the perks screens between the runs
     hf::progression::buildPerksScreens(uiRoot, hudObject.getComponent<script_HUDMenu>());
+    hf::ui::AddButtonSounds(gui);
 }
 
 // The run intro's set, made by the content cache when the intro is to be shown: off until a

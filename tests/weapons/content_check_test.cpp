@@ -17,7 +17,7 @@
 #include "weapons/BloodShotManager.h"
 #include "weapons/WeaponAudio.h"
 #include "weapons/WeaponComponent.h"
-#include "weapons/WeaponData.h"
+#include "weapons/tables/WeaponData.h"
 #include "weapons/script_weaponRapidFire.h"
 #include "weapons/script_weaponShot.h"
 

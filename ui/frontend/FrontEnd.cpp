@@ -10,11 +10,12 @@
 #include "engine/ui/SpriteText.h"
 #include "engine/ui/SpriteToggle.h"
 #include "engine/ui/UIButton.h"
-#include "progression/ModeSelectContent.h"
+#include "progression/modes/ModeSelectContent.h"
 #include "run/input/ForceTouchManager.h"
 #include "ui/frontend/script_mainMenu.h"
 #include "ui/frontend/script_settingsMenu.h"
 #include "ui/frontend/script_splashMenu.h"
+#include "ui/UIAudioManager.h"
 #include "ui/script_firstBootMenu.h"
 #include "ui/script_menuTransition.h"
 #ifdef HF_DEVELOPER_MENU
@@ -214,6 +215,7 @@ void buildFrontEnd(GameObject& gui) {
     buildDebugMenu(menus, switcher);
 #endif
     StringExtensions::TranslateRecursively(gui);
+    hf::ui::AddButtonSounds(gui);
 }
 
 void registerFrontEndContent(engine::Engine& e) {
