@@ -127,14 +127,6 @@ bool reportDog() {
     return true;
 }
 
-// The sounds started in the run so far, by clip name: "pistolShot01 x12, weaponCock x3".
-std::string soundsPlayed() {
-    std::string s;
-    for (const auto& [clip, n] : engine::AudioListener::current().totals())
-        s += (s.empty() ? "" : ", ") + std::string(clip) + " x" + std::to_string(n);
-    return s.empty() ? "none" : s;
-}
-
 // How often the camera rig has started each shake clip; "blastShake x3, recoilShake x1" as the
 // difference of two counts.
 constexpr const char* kShakes[] = {"blastShake", "recoilShake"};

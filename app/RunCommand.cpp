@@ -129,6 +129,7 @@ int runGame(const Options& opts) {
         const hf::ui::SessionResult r = hf::ui::playSession(eng, session, std::cout);
         std::cout << "session: " << r.runsPlayed << " of " << *runs << " runs played, coins " << r.coins
                   << ", mission level " << r.missionLevel << "\n";
+        if (opts.flag("--audio")) std::cout << "  audio: " << soundsPlayed() << "\n";
         if (!r.ok && !r.interrupted) std::cerr << "hollowfield: " << r.error << "\n";
         roadDone = r.ok;
         // What a quit saves.
@@ -166,13 +167,14 @@ int runGame(const Options& opts) {
 const CommandRegistration reg({"run",
                                "boot the game and play a session: front end, perks screen, run, results, mission "
                                "screen, perks screen, next run (the command when none is given); --runs N "
-                               "runs; --frames N only steps N frames",
+                               "runs; --frames N only steps N frames; --audio lists the sounds played",
                                {{"--frames", "N"},
                                 {"--runs", "N"},
                                 {"--device-memory", "MB"},
                                 {"--cpus", "N"},
                                 {"--os", "\"...\""},
                                 {"--language", "L"},
+                                {"--audio", ""},
                                 {"--verbose", ""}},
                                {},
                                runGame});

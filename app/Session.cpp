@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/Commands.h"
+#include "engine/Audio.h"
 #include "engine/Clock.h"
 #include "engine/Files.h"
 #include "engine/Resources.h"
@@ -143,6 +144,13 @@ bool refuseDamagedTables(const std::string& command, const std::string& folder) 
     const std::vector<std::string> problems = weapontables::CheckTables(folder);
     for (const std::string& p : problems) std::cerr << "hollowfield " << command << ": " << p << "\n";
     return !problems.empty();
+}
+
+std::string soundsPlayed() {
+    std::string s;
+    for (const auto& [clip, n] : engine::AudioListener::current().totals())
+        s += (s.empty() ? "" : ", ") + std::string(clip) + " x" + std::to_string(n);
+    return s.empty() ? "none" : s;
 }
 
 bool reportMissingTables(const std::string& command, const std::string& folder) {

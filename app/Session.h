@@ -32,6 +32,10 @@ bool reportMissingTables(const std::string& command, const std::string& folder);
 // problem (file and row) and returns true when there was one.
 bool refuseDamagedTables(const std::string& command, const std::string& folder);
 
+// The sounds started since the audio totals were last cleared, by clip name:
+// "pistolShot01 x12, weaponCock x3", or "none".
+std::string soundsPlayed();
+
 // The lock file in the data dir; the process that holds it writes its id there.
 inline constexpr std::string_view kLockFileName = "hollowfield.lock";
 
