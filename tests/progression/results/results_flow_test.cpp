@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/Audio.h"
+
 #include "core/Hollowfield.h"
 #include "core/localisation/StringExtensions.h"
 #include "core/profile/PlayerProfile.h"
@@ -188,6 +190,8 @@ TEST_F(ResultsKindTest, TheNewBestPopupComesFromTheThirdRunOnWhenTheBestWasBeate
         EXPECT_EQ(popup->distanceAnimator->maxValue, 2345);
         EXPECT_EQ(popup->killsAnimator->maxValue, 0);
         EXPECT_EQ(popup->modeImage->StateName(), "CLASSIC");
+        runSeconds(0.5);  // the clip's sound event
+        EXPECT_EQ(engine::AudioListener::current().count("sfx_new_high_score"), 1u);
     }
 }
 
