@@ -183,3 +183,23 @@ TEST(DamagedTables, PlayAndTheSessionRefuseThemNamingFileAndRow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DailyChallengeDog, OneEarnedWhileItsPopupWasMissedIsGivenWhenTheFrontEndOpens) {
+    hftest::TempDir dir;
+    fs::create_directories(dir.path() / "data");
+    // Five challenges done, the fifth's dog never handed over.
+    std::ofstream(dir.path() / "data" / "prefs.json")
+        << R"({"values": {"#$&_CLOUDDATA_1": {"type": "string", "value": "{\"#$&_VERSION\":1,\"pistolunlocked\":1,)"
+           R"(\"PLAYTHROUGHS\":1,\"DC_NUM_CHALLENGES_COMPLETE\":5}"}}, "version": 1})";
+    const Result before = hftest::runLine("profile dump", dir.path());
+    ASSERT_EQ(before.status, 0) << before.err;
+    EXPECT_EQ(before.out.find("DOG_PACK_MASTIFF"), std::string::npos);
+    const Result menu = hftest::runLine("menu", dir.path());
+    ASSERT_EQ(menu.status, 0) << menu.err;
+    const Result after = hftest::runLine("profile dump", dir.path());
+    EXPECT_NE(after.out.find("\"DOG_PACK_MASTIFF\": 1"), std::string::npos) << after.out;
+}
+
+}  // namespace

@@ -1,6 +1,8 @@
 #include "ui/frontend/script_mainMenu.h"
 
 #include "core/Hollowfield.h"
+#include "core/profile/PlayerProfile.h"
+#include "progression/unlocks/script_unlockManager.h"
 #include "core/localisation/StringExtensions.h"
 #include "core/util/AndroidTVHelpers.h"
 #include "engagement/script_orvekExtras.h"
@@ -75,6 +77,12 @@ void script_mainMenu::Init() {
     const bool tv = AndroidTVHelpers::IsAndroidTV();
     Hollowfield* root = Hollowfield::Instance();
     if (root && !tv && root->orvekExtras) root->orvekExtras->CheckCrossPromoReady();
+    // A daily-challenge dog earned while its popup was never seen (the game stopped first).
+    if (script_unlockManager* unlocks = root ? root->unlockManager.get() : nullptr)
+        if (unlocks->NewDCDogToUnlock()) {
+            unlocks->CheckDailyChallengeUnlocks();
+            PlayerProfile::Save();
+        }
     if (ButtonsFacebook_Group) ButtonsFacebook_Group->setActive(false);
     if (ButtonsMobile_Group) ButtonsMobile_Group->setActive(true);
 
