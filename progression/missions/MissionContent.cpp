@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engagement/analytics/FunnelEventManager.h"
 #include "engine/Animation.h"
 #include "engine/Animator.h"
 #include "engine/Audio.h"
@@ -279,6 +280,8 @@ script_popup& weaponUnlocked(GameObject& root, POPUPS kind) {
     p.unlockText = &label(go, "value_weapon");
     p.weaponImage = &picture(go, "picture");
     p.nextBtn = &button(go, "ButtonNext", p, "Dismiss");
+    // The first weapon's popup closing is a step of the new-user funnel.
+    if (kind == POPUPS::FIRST_WEAPON_UNLOCK) go.addComponent<PopupFunnelEventController>().m_funnelProgression = 10;
     return p;
 }
 

@@ -203,3 +203,19 @@ TEST(DailyChallengeDog, OneEarnedWhileItsPopupWasMissedIsGivenWhenTheFrontEndOpe
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FunnelPopups, ClosingTheFirstWeaponPopupIsOneStepOfTheNewUserFunnel) {
+    hftest::TempDir dir;
+    const Result r = hftest::runLine("play --seed 1", dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_NE(r.out.find("FIRST_WEAPON_UNLOCK, weapon 1 unlocked"), std::string::npos) << r.out;
+    std::ifstream in(dir.path() / "data" / "analytics.jsonl");
+    const std::regex step(R"("provider": ?"engine".*"name": ?"funnel\.nuf".*"Progression": ?10[,}])");
+    int steps = 0;
+    for (std::string line; std::getline(in, line);) steps += std::regex_search(line, step) ? 1 : 0;
+    EXPECT_EQ(steps, 1);
+}
+
+}  // namespace
