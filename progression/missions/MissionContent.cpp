@@ -131,6 +131,22 @@ std::shared_ptr<engine::AnimatorController> missionController(int barCount) {
 
 }  // namespace
 
+script_microgoalDisplay& buildGoalLine(GameObject& parent, int slot) {
+    GameObject& g = child(parent, "line" + std::to_string(slot));
+    auto& line = g.addComponent<script_microgoalDisplay>();
+    line.type = &toggle(g, "type", {"KILLS", "RUN", "SKILL"});
+    line.descriptionBefore = &label(g, "value_descriptionBefore");
+    line.descriptionAfter = &label(g, "value_descriptionAfter");
+    line.progress = &child(g, "progress").addComponent<engine::SpriteSlider>();
+    line.completedImg = &child(g, "completedImg").addComponent<engine::UIButton>();
+    line.completedTxt = &label(g, "TXT_COMPLETE");
+    GameObject& counter = child(g, "counterGroup");
+    label(counter, "value_toGo");
+    line.counterGroup = &counter;
+    line.highlight = &child(g, "highlight", false);
+    return line;
+}
+
 MicroGoalBar& buildGoalBar(GameObject& parent, int slot) {
     GameObject& g = child(parent, "bar" + std::to_string(slot));
     auto& bar = g.addComponent<MicroGoalBar>();
