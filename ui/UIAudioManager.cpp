@@ -177,7 +177,8 @@ int AddButtonSounds(engine::GameObject& root) {
     int given = 0;
     for (engine::UIButton* b : root.getComponentsInChildren<engine::UIButton>(true)) {
         engine::GameObject& g = b->gameObject();
-        if (g.getComponent<ButtonAudio>() || g.getComponent<ButtonClipAudio>() || g.getComponent<ToggleStateAudio>())
+        if (g.getComponent<ButtonAudio>() || g.getComponent<ButtonClipAudio>() ||
+            g.getComponent<ToggleStateAudio>())
             continue;
         const std::string& name = g.name();
         if (auto* toggle = dynamic_cast<engine::SpriteToggle*>(b)) {

@@ -297,7 +297,8 @@ script_popup& weaponUnlocked(GameObject& root, POPUPS kind) {
     p.weaponImage = &picture(go, "picture");
     p.nextBtn = &button(go, "ButtonNext", p, "Dismiss");
     // The first weapon's popup closing is a step of the new-user funnel.
-    if (kind == POPUPS::FIRST_WEAPON_UNLOCK) go.addComponent<PopupFunnelEventController>().m_funnelProgression = 10;
+    if (kind == POPUPS::FIRST_WEAPON_UNLOCK)
+        go.addComponent<PopupFunnelEventController>().m_funnelProgression = 10;
     return p;
 }
 

@@ -122,12 +122,14 @@ script_popup& buildNewHighScore(GameObject& root) {
     auto& anim = go.addComponent<engine::Animation>();
     anim.playAutomatically = false;
     // The fanfare as the score lands, on either clip.
-    const std::vector<engine::AnimationEvent> fanfare = {{0.25f, "PlaySoundEffect", std::string("sfx_new_high_score")}};
+    const std::vector<engine::AnimationEvent> fanfare = {
+        {0.25f, "PlaySoundEffect", std::string("sfx_new_high_score")}};
     anim.addClip({"anim_new_high_score_distance", 1.5f, engine::WrapMode::Default, fanfare});
     anim.addClip({"anim_new_high_score_kills", 1.5f, engine::WrapMode::Default, fanfare});
     auto& source = go.addComponent<engine::AudioSource>();
     source.playOnAwake = false;
-    if (engine::AudioClipRef clip = hf::core::ShippedClip("sfx_new_high_score")) p.clips.push_back(std::move(clip));
+    if (engine::AudioClipRef clip = hf::core::ShippedClip("sfx_new_high_score"))
+        p.clips.push_back(std::move(clip));
     button(go, "ButtonOk", p, "Dismiss");
     return p;
 }

@@ -17,9 +17,9 @@
 #include "weapons/BloodShotManager.h"
 #include "weapons/WeaponAudio.h"
 #include "weapons/WeaponComponent.h"
-#include "weapons/tables/WeaponData.h"
 #include "weapons/script_weaponRapidFire.h"
 #include "weapons/script_weaponShot.h"
+#include "weapons/tables/WeaponData.h"
 
 namespace hftest {
 namespace {

@@ -12,10 +12,10 @@
 #include "engine/ui/UIButton.h"
 #include "progression/modes/ModeSelectContent.h"
 #include "run/input/ForceTouchManager.h"
+#include "ui/UIAudioManager.h"
 #include "ui/frontend/script_mainMenu.h"
 #include "ui/frontend/script_settingsMenu.h"
 #include "ui/frontend/script_splashMenu.h"
-#include "ui/UIAudioManager.h"
 #include "ui/script_firstBootMenu.h"
 #include "ui/script_menuTransition.h"
 #ifdef HF_DEVELOPER_MENU

@@ -1,15 +1,15 @@
 #include "ui/frontend/script_mainMenu.h"
 
 #include "core/Hollowfield.h"
-#include "core/profile/PlayerProfile.h"
-#include "progression/unlocks/script_unlockManager.h"
 #include "core/localisation/StringExtensions.h"
+#include "core/profile/PlayerProfile.h"
 #include "core/util/AndroidTVHelpers.h"
 #include "engagement/script_orvekExtras.h"
 #include "engine/AppInfo.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/ui/SpriteControl.h"
+#include "progression/unlocks/script_unlockManager.h"
 #include "run/input/ControllerInputManager.h"
 #include "ui/popups/script_popupManager.h"
 

@@ -97,9 +97,9 @@ class script_pauseMenu : public BaseMenu {
     engine::Ref<engine::GameObject> exitButton;
     engine::Ref<script_musicLoader> musicLoader;
     engine::Ref<script_microgoalManager> microgoals;
-    std::vector<engine::Ref<MicroGoalBar>> bars;  // one per goal slot
+    std::vector<engine::Ref<MicroGoalBar>> bars;             // one per goal slot
     std::vector<engine::Ref<engine::GameObject>> goalLines;  // the compact lines, one per slot
-    engine::Ref<engine::SpriteText> missionCounter;  // the mission number
+    engine::Ref<engine::SpriteText> missionCounter;          // the mission number
     engine::Ref<engine::SpriteText> rewardValue;
     engine::Ref<engine::UIButton> playButton;
     bool showingControls = false;

@@ -21,11 +21,11 @@
 #include "run/input/TouchControls2.h"
 #include "run/script_gameGUI.h"
 #include "run/script_moveAction.h"
+#include "ui/UIAudioManager.h"
 #include "ui/UIHelpers.h"
 #include "ui/hud/script_HUDMenu.h"
 #include "ui/popups/PopupConfigManager.h"
 #include "ui/script_uiCamera.h"
-#include "ui/UIAudioManager.h"
 
 namespace {
 

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "engine/Audio.h"
-
 #include "core/Hollowfield.h"
 #include "core/localisation/StringExtensions.h"
 #include "core/profile/PlayerProfile.h"
 #include "engagement/InterstitialManager.h"
+#include "engine/Audio.h"
 #include "engine/ui/SpriteText.h"
 #include "engine/ui/SpriteToggle.h"
 #include "progression/NumberCounterAnimator.h"
