@@ -31,16 +31,17 @@ float PlayerAutoPlay::GetAIDirection() {
     script_enemyAction* target =
         FindTarget(*holder->zombiePool, player, prevTarget.get(), changeThreshhold, targetOffset);
     // A weapon in hand fires whenever its own target box holds a target (it aims at the nearest).
-    bool fire = target && targetOffset.z < 6.0f && targetOffset.x * targetOffset.x < 0.25f;
-    if (Weapon* held = holder->HeldWeapon(); held && !fire) {
+    bool wantFire = target && targetOffset.z < 6.0f && targetOffset.x * targetOffset.x < 0.25f;
+    Weapon* held = holder->HeldWeapon();
+    if (held && !wantFire) {
         engine::GameObject* slot[1] = {nullptr};
         held->targetFinder.GetClosestTargets(slot, 1, player, false);
-        fire = slot[0] != nullptr;
+        wantFire = slot[0] != nullptr;
     }
-    this->fire(fire, holder->HeldWeapon());
+    fire(wantFire, held);
     if (!target) return SteerToCrate(*holder, player, 80.0f);
-    // A crate nearer than the zombie to avoid is worth the turn.
-    // A zombie still far off leaves time to reach a pickup first.
+    // A pickup nearer than the zombie to avoid is worth the turn; a zombie still far off leaves
+    // time to reach one further ahead first.
     const float reach = targetOffset.z > 12.0f ? 60.0f : targetOffset.z;
     if (const float toCrate = SteerToCrate(*holder, player, reach); toCrate != 0.0f) return toCrate;
     prevTarget = target;
