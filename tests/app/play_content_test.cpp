@@ -166,13 +166,15 @@ fs::path damagedResources(const fs::path& dir) {
     return copy;
 }
 
-TEST(DamagedTables, PlayAndTheSessionRefuseThemNamingFileAndRow) {
+TEST(DamagedTables, PlayTheSessionAndTheMenusRefuseThemNamingFileAndRow) {
     hftest::TempDir dir;
     const fs::path resources = damagedResources(dir.path());
-    for (const char* command : {"play", "run"}) {
+    for (const char* command : {"play", "run", "menu"}) {
         SCOPED_TRACE(command);
-        const Result r = hftest::runApp({"--data-dir", (dir.path() / "data").string(), "--resources",
-                                         resources.string(), command, "--runs", "1"});
+        std::vector<std::string> args = {"--data-dir", (dir.path() / "data").string(), "--resources",
+                                         resources.string(), command};
+        if (std::string(command) != "menu") args.insert(args.end(), {"--runs", "1"});
+        const Result r = hftest::runApp(args);
         EXPECT_EQ(r.status, 1) << r.out << r.err;
         EXPECT_NE(r.err.find("weapon_data.xml"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("<weapon id=\"pistol\"> has no attribute \"damage\""), std::string::npos)
