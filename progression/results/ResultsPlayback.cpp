@@ -1,6 +1,9 @@
 #include "progression/results/ResultsPlayback.h"
 
 #include "engine/Engine.h"
+#include "engine/StaticRegistry.h"
+#include "engine/ui/Driver.h"
+#include "engine/ui/UIButton.h"
 #include "progression/results/PostGameScoreAnim.h"
 #include "progression/results/ResultsManager.h"
 #include "progression/results/ResultsReport.h"
@@ -22,11 +25,22 @@ void printStep(std::ostream& out, const ResultsLog::Step& s) {
     out << "\n";
 }
 
-// The player answers the top popup as the back key does, once it takes input.
+bool s_acceptRateGame = false;
+HF_STATIC_RESET(resultsPlaybackAnswers) {
+    s_acceptRateGame = false;
+}
+
+// The player answers the top popup as the back key does, once it takes input; the rate request
+// with its rate button when asked to.
 void answerPopup() {
     script_popupManager* popups = script_popupManager::Find();
     script_popup* top = popups ? popups->GetActivePopup() : nullptr;
-    if (top && top->Ready() && !top->isBeingDismissed) top->Cancel();
+    if (!top || !top->Ready() || top->isBeingDismissed) return;
+    if (s_acceptRateGame && popups->KindOf(top) == script_popupManager::POPUPS::RATE_GAME)
+        if (engine::Transform* t = top->transform().find("buttons/ButtonRate"))
+            if (auto* rate = t->gameObject().getComponent<engine::UIButton>(); rate && engine::ui::tap(*rate))
+                return;
+    top->Cancel();
 }
 
 // The last step is still open while its kind plays: its figures are not final yet.
@@ -36,6 +50,10 @@ bool lastStepOpen() {
     return slot && slot->currentTask == ResultsLog::steps.back().kind;
 }
 }  // namespace
+
+void setAcceptRateGame(bool accept) {
+    s_acceptRateGame = accept;
+}
 
 bool playResults(engine::Engine& e, std::ostream& out, int maxFrames) {
     std::size_t printed = 0;

@@ -9,6 +9,10 @@ class Engine;
 
 namespace hf::progression {
 
+// How the player answers the rate-the-game request: with its rate button, or (the default) the
+// back key.
+void setAcceptRateGame(bool accept);
+
 // Steps frames until the live flow is idle (at most maxFrames); false when it was still playing.
 bool playResults(engine::Engine& e, std::ostream& out, int maxFrames = 1200);
 

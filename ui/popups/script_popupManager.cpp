@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "core/Hollowfield.h"
+#include "core/loading/script_asyncLoading.h"
 #include "core/localisation/StringTable.h"
 #include "core/util/AndroidTVHelpers.h"
 #include "engine/Animation.h"
@@ -29,10 +30,9 @@
 
 namespace {
 
+// The game's one upper-casing rule, so accented letters are capitalised too.
 std::string upper(std::string_view text) {
-    std::string s(text);
-    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
+    return script_asyncLoading::UpperText(text);
 }
 
 // The legacy clip of the popup to play now, when it has one and the time scale is 1.
