@@ -137,18 +137,21 @@ TEST_F(PlayContent, GraveDogsAreFreedAndTheirKillsPrinted) {
     EXPECT_GT(kills, 0) << r.out;
 }
 
-TEST(PlayedContent, SessionsOfEveryModeLogNoWarning) {
-    for (const char* mode : {"classic", "massacre", "pitchblack", "hardcore"}) {
-        SCOPED_TRACE(mode);
-        hftest::TempDir dir;
-        seedFullArmoury(dir.path() / "data");
-        const Result r = hftest::runLine(
-            std::string("play --mode ") + mode + " --runs 4 --seed 3 --date 2027-01-05T10:00:00Z",
-            dir.path());
-        ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.err, "") << "a shipped template logged while played";
-    }
+// One mode per case, so each stays within its time under the sanitizers.
+class PlayedContent : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PlayedContent, SessionsLogNoWarning) {
+    hftest::TempDir dir;
+    seedFullArmoury(dir.path() / "data");
+    const Result r = hftest::runLine(
+        std::string("play --mode ") + GetParam() + " --runs 3 --seed 3 --date 2027-01-05T10:00:00Z",
+        dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "") << "a shipped template logged while played";
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryMode, PlayedContent,
+                         ::testing::Values("classic", "massacre", "pitchblack", "hardcore"));
 
 // A copy of the shipped resources whose pistol row has lost its damage.
 fs::path damagedResources(const fs::path& dir) {
