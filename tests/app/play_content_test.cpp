@@ -92,7 +92,9 @@ TEST_F(PlayContent, EachWeaponFamilyIsHeardAndShakesTheCamera) {
         if (f.shake)
             for (const std::string& line : linesOf(r.out, "  camera: ")) shaken += countIn(line, f.shake);
         EXPECT_GT(fired, 0) << r.out;
-        if (f.shake) EXPECT_GT(shaken, 0) << r.out;
+        if (f.shake) {
+            EXPECT_GT(shaken, 0) << r.out;
+        }
     }
 }
 
