@@ -210,6 +210,7 @@ int menu(const Options& opts) {
     setLogLevel(opts);
     engine::EngineConfig cfg;
     if (int status = prepareGame(opts, cfg)) return status;
+    if (refuseDamagedTables("menu", cfg.resourcesPath.string())) return kExitFailed;
     cfg.frameDelta = 1.0f / 60.0f;
     cfg.fixedDelta = 0.02f;
     engine::Engine eng(cfg);

@@ -16,6 +16,8 @@
 #include "core/app/Managers.h"
 #include "core/bridges/DevicePlatform.h"
 #include "core/profile/PlayerProfile.h"
+#include "engine/Animation.h"
+#include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -37,6 +39,7 @@
 #include "ui/hud/HUDContent.h"
 #include "weapons/WeaponRunSummary.h"
 #include "weapons/dog/CompanionManager.h"
+#include "weapons/dog/script_companion.h"
 
 namespace hf::app {
 namespace {
@@ -129,6 +132,42 @@ bool reportDog(std::ostream& out) {
     return true;
 }
 
+// How often the camera rig has started each shake clip; "blastShake x3, recoilShake x1" as the
+// difference of two counts.
+constexpr const char* kShakes[] = {"blastShake", "recoilShake"};
+std::vector<int> shakeStarts() {
+    const engine::GameObject* rig = engine::GameObject::find("Camera_Move/Camera_Action");
+    const auto* anim = rig ? rig->getComponent<engine::Animation>() : nullptr;
+    std::vector<int> n;
+    for (const char* clip : kShakes) {
+        const engine::AnimationState* st = anim ? anim->state(clip) : nullptr;
+        n.push_back(st ? st->starts : -1);
+    }
+    return n;
+}
+std::string cameraShakes(const std::vector<int>& before) {
+    const std::vector<int> now = shakeStarts();
+    std::string s;
+    for (std::size_t i = 0; i < now.size(); ++i)
+        if (now[i] >= 0)
+            s += (s.empty() ? "" : ", ") + std::string(kShakes[i]) + " x" +
+                 std::to_string(now[i] - std::max(0, before[i]));
+    return s.empty() ? "no shake clips on the camera rig" : s;
+}
+
+// One line per grave dog of the run: how often its grave was taken and what it killed.
+void reportGraveDogs(std::ostream& out) {
+    const CompanionManager* dogs = CompanionManager::Instance();
+    if (!dogs) return;
+    for (std::size_t i = 0; i < dogs->GraveDogs.size() && i < dogs->GraveDogRows.size(); ++i) {
+        const engine::GameObject* g = dogs->GraveDogs[i].get();
+        const script_companion* dog = g ? g->getComponent<script_companion>() : nullptr;
+        if (!dog || !dogs->GraveDogRows[i]) continue;
+        out << "  dog: " << dogs->GraveDogRows[i]->ID << " (grave), freed " << grouped(dog->timesFreed)
+            << ", kills " << grouped(dog->kills) << "\n";
+    }
+}
+
 int play(const Options& opts) {
     const std::string modeText = opts.value("--mode", "classic");
     std::optional<Hollowfield::GAME_MODE> mode;
@@ -161,6 +200,7 @@ int play(const Options& opts) {
     const std::optional<std::vector<PERK>> chosenPerks = parsePerks(opts.value("--perks"), perksError);
     if (!chosenPerks) return fail(perksError);
     const bool dog = opts.flag("--dog");
+    const bool audio = opts.flag("--audio");
     const std::string loadout = opts.value("--loadout");
     if (!loadout.empty() && mode != Hollowfield::GAME_MODE::HARDCORE)
         return fail("--loadout is for --mode hardcore");
@@ -185,6 +225,7 @@ int play(const Options& opts) {
     setLogLevel(opts);
     engine::EngineConfig cfg;
     if (int status = prepareGame(opts, cfg)) return status;
+    if (refuseDamagedTables("play", cfg.resourcesPath.string())) return kExitFailed;
     catchInterrupts();
     cfg.frameDelta = 1.0f / 60.0f;
     cfg.fixedDelta = 0.02f;
@@ -279,6 +320,8 @@ int play(const Options& opts) {
         script_microgoalManager* missions = script_microgoalManager::instance();
         const std::vector<std::string> openGoals =
             missions ? missions->OpenGoalNames() : std::vector<std::string>{};
+        engine::AudioListener::current().clearTotals();
+        const std::vector<int> shakesBefore = shakeStarts();
         hf::run::RunReport r = hf::run::playRun(eng, double(*maxSeconds), stopOrPlayOn);
         if (r.cause == "the run did not start") ++failures;
         ++played;
@@ -314,6 +357,8 @@ int play(const Options& opts) {
         }
         detail << "  weapons: " << weaponsLine() << "\n";
         record.killsByWeapon = runKillsByWeapon();
+        if (audio)
+            out << "  audio: " << soundsPlayed() << "\n  camera: " << cameraShakes(shakesBefore) << "\n";
         // The results flow pays the run, unlocks the first weapon and shows the screens.
         if (r.handedOff) {
             const bool finished = hf::progression::playResults(eng, quiet);
@@ -371,6 +416,7 @@ int play(const Options& opts) {
             player->steeringChanges = player->shots = 0;
         }
         if (dog && !reportDog(out)) ++failures;
+        reportGraveDogs(out);
         // Pitch-black runs also tell how the torch was used.
         auto* torch = move->getComponent<FlashlightModeGamePlay>();
         if (script_pitchBlackModeManager* m = torch ? torch->Manager() : nullptr) {
@@ -460,6 +506,7 @@ const CommandRegistration reg(
       {"--perks", "PERK,PERK"},
       {"--pause-at", "S"},
       {"--dog", ""},
+      {"--audio", ""},
       {"--loadout", "WEAPON,WEAPON,WEAPON"},
       {"--rate-game", "accept|decline"},
       {"--language", "L"},
@@ -473,6 +520,7 @@ const CommandRegistration reg(
      "texts the game shows are quoted as shown.\n"
      "--max-seconds N  a run still going after N s of run time ends there (default 600)\n"
      "--language L     the device language: English, French, German (or en, fr, de)\n"
+     "--audio          the sounds each run started, with counts, and the camera rig's shakes\n"
      "--json           one JSON object per run and one for the summary, one per line\n"
      "--verbose        also the HUD at the death, the weapons, the input, the torch and\n"
      "                 the statistics saved\n"

@@ -78,6 +78,7 @@ int runGame(const Options& opts) {
     setLogLevel(opts);
     engine::EngineConfig cfg;
     if (int status = prepareGame(opts, cfg)) return status;
+    if (refuseDamagedTables("run", cfg.resourcesPath.string())) return kExitFailed;
     cfg.frameDelta = 1.0f / 60.0f;
     cfg.fixedDelta = 0.02f;
     engine::Engine eng(cfg);
@@ -159,6 +160,7 @@ int runGame(const Options& opts) {
             if (!r.ok && !r.interrupted) summary["error"] = r.error;
             printJsonLine(summary);
         }
+        if (opts.flag("--audio")) out << "  audio: " << soundsPlayed() << "\n";
         if (!r.ok && !r.interrupted) std::cerr << "hollowfield: " << r.error << "\n";
         roadDone = r.ok;
         // What a quit saves.
@@ -204,6 +206,7 @@ const CommandRegistration reg(
       {"--cpus", "N"},
       {"--os", "\"...\""},
       {"--language", "L"},
+      {"--audio", ""},
       {"--json", ""},
       {"--verbose", ""},
       {"--debug", ""}},
@@ -213,6 +216,7 @@ const CommandRegistration reg(
      "--frames N         only boots and steps N frames (no session)\n"
      "--device-memory MB, --cpus N, --os \"...\"  the stand-in device's facts\n"
      "--language L       the device language: English, French, German (or en, fr, de)\n"
+     "--audio            the sounds the session started, with counts\n"
      "--json             one JSON object per run and one for the session, one per line\n"
      "--verbose          also each run's weapons: shots and kills by weapon\n"
      "--debug            the game's own log lines on stderr"});

@@ -11,13 +11,16 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <vector>
 
 #include "app/Commands.h"
 #include "backend/BackendSettings.h"
+#include "engine/Audio.h"
 #include "engine/Clock.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
+#include "weapons/tables/TableDump.h"
 
 namespace hf::app {
 namespace {
@@ -154,6 +157,19 @@ int prepareGame(const Options& opts, engine::EngineConfig& cfg) {
     cfg.resourcesPath = resources;
     cfg.utcStartSeconds = opts.date ? *opts.date : std::int64_t(std::time(nullptr));
     return 0;
+}
+
+bool refuseDamagedTables(const std::string& command, const std::string& folder) {
+    const std::vector<std::string> problems = weapontables::CheckTables(folder);
+    for (const std::string& p : problems) std::cerr << "hollowfield " << command << ": " << p << "\n";
+    return !problems.empty();
+}
+
+std::string soundsPlayed() {
+    std::string s;
+    for (const auto& [clip, n] : engine::AudioListener::current().totals())
+        s += (s.empty() ? "" : ", ") + std::string(clip) + " x" + std::to_string(n);
+    return s.empty() ? "none" : s;
 }
 
 bool reportMissingTables(const std::string& command, const std::string& folder) {

@@ -28,6 +28,14 @@ int prepareGame(const Options& opts, engine::EngineConfig& cfg);
 // when there was one.
 bool reportMissingTables(const std::string& command, const std::string& folder);
 
+// Before the game's engine: the shipped weapon and dog tables must load as written. Prints each
+// problem (file and row) and returns true when there was one.
+bool refuseDamagedTables(const std::string& command, const std::string& folder);
+
+// The sounds started since the audio totals were last cleared, by clip name:
+// "pistolShot01 x12, weaponCock x3", or "none".
+std::string soundsPlayed();
+
 // The lock file in the data dir; the process that holds it writes its id there.
 inline constexpr std::string_view kLockFileName = "hollowfield.lock";
 

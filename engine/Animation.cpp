@@ -152,6 +152,7 @@ void Animation::start(AnimationState& s, PlayMode mode, bool restart, float fade
         s.time_ = s.speed < 0 ? double(s.clip_.length) : 0.0;
         s.inclusive_ = true;
         ++s.epoch_;
+        ++s.starts;
     }
     setPlaying(s, true);
     s.weight = 1.0f;

@@ -78,6 +78,7 @@ class alignas(64) AnimationState {
     int layer = 0;
     float weight = 0.0f;
     float fadeLength = 0.0f;  // of the latest cross-fade or blend (recorded)
+    int starts = 0;           // times it was started from the beginning (recorded)
 
     // Seconds; keeps growing past the length for looping and clamped clips.
     float time() const { return float(time_); }

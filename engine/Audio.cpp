@@ -31,6 +31,7 @@ void AudioListener::record(std::string_view source, const std::shared_ptr<const 
     e.pitch = pitch;
     e.oneShot = oneShot;
     e.frame = frame;
+    ++totals_[intern(clip->name)];
 }
 
 std::size_t AudioListener::count(std::string_view clip) const {

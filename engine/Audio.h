@@ -2,6 +2,7 @@
 // Recorded audio: clips with a length, sources that "play" them on the engine's real time,
 // the global listener (volume, pause) and a log of every sound started, for tests.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -53,11 +54,15 @@ class AudioListener : public Service {
     void clearEvents() { events_.clear(); }
     // Sounds of that clip in the log.
     std::size_t count(std::string_view clip) const;
+    // Every sound started since the last clearTotals, by clip name (not bounded by the log).
+    const std::map<std::string_view, std::size_t>& totals() const { return totals_; }
+    void clearTotals() { totals_.clear(); }
     const AudioEvent* last() const { return events_.empty() ? nullptr : &events_.back(); }
 
   private:
     Events events_;
     std::set<std::string, std::less<>> names_;
+    std::map<std::string_view, std::size_t> totals_;  // keys are names_ entries
 };
 
 class AudioSource : public Behaviour {

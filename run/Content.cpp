@@ -29,10 +29,10 @@
 #endif
 #include "run/effects/BloodPoolSpawner.h"
 #include "run/effects/CameraHelpers.h"
+#include "run/effects/ParticleEffects.h"
 #include "run/effects/script_audioFader.h"
 #include "run/effects/script_bloodDripper.h"
 #include "run/effects/script_camAction.h"
-#include "run/effects/script_flipbookTexture.h"
 #include "run/effects/script_flipbookTexture.h"
 #include "run/effects/script_musicPlayer.h"
 #include "run/input/TouchControls2.h"
@@ -48,10 +48,10 @@
 #include "run/world/WorldContent.h"
 #include "run/world/script_enemyAction.h"
 #include "run/world/script_worldEverything.h"
+#include "ui/UIAudioManager.h"
 #include "ui/hud/HUDContent.h"
 #include "ui/hud/script_HUDMenu.h"
 #include "ui/popups/GameInfoPopupManager.h"
-#include "weapons/BloodShotManager.h"
 #include "weapons/BloodShotManager.h"
 #include "weapons/Content.h"
 #include "weapons/dog/CompanionManager.h"
@@ -131,7 +131,10 @@ void buildRunScene() {
                 {"leftGlance", 0.6f, WrapMode::Once},
                 {"rightGlance", 0.6f, WrapMode::Once},
                 {"cameraJump", 1.5f, WrapMode::Once},
-                {"cameraDeath", 3.0f, WrapMode::ClampForever}});
+                {"cameraDeath", 3.0f, WrapMode::ClampForever},
+                // The weapons' shakes: blasts, the fueled weapons' hits, thrown landings, stabs.
+                {"blastShake", 0.5f, WrapMode::Once},
+                {"recoilShake", 0.4f, WrapMode::Once}});
     GameObject& camera = engine::createChild(rig, "Main Camera");
     camera.setTag("MainCamera");
     auto& gameCamera = camera.addComponent<engine::Camera>();
@@ -179,7 +182,8 @@ void buildRunScene() {
     source(engine::createChild(uiAudio, "UIAudioClick"), clip("click", 0.1f));
     auto& crash = source(engine::createChild(player, "introAudioCrash"), clip("introCrash", 3.0f));
     auto& flames = source(engine::createChild(player, "introAudioFlames"), clip("introFlames", 12.0f), true);
-    GameObject& weaponObject = engine::createChild(player, "weaponHolder", {0.3f, 1.3f, 0.5f});
+    // Under the camera rig, whose animation the weapons shake.
+    GameObject& weaponObject = engine::createChild(rig, "weaponHolder", {0.3f, -0.3f, 0.5f});
     auto& weapons = weaponObject.addComponent<script_weaponAction>();
     // Drawn, so the holder's precache learns of the first rendered frame of a run.
     weaponObject.addComponent<engine::Renderer>();
@@ -229,7 +233,9 @@ void buildRunScene() {
     weapons.bonusPool = &bonus;
     // Where a thrown weapon lands: its effect plays there.
     GameObject& impact = GameObject::create("thrownImpactEffect");
-    impact.addComponent<engine::Animation>().addClip({"impact", 1.0f, engine::WrapMode::Once});
+    auto& impactAnim = impact.addComponent<engine::Animation>();
+    impactAnim.addClip({"impact", 1.0f, engine::WrapMode::Once});
+    impactAnim.defaultClip = "impact";
     weapons.impactEffect = &impact;
     // The slow-device blood splats of the weapons.
     GameObject& bloodShotPool = GameObject::create("bloodShotPool");
@@ -359,6 +365,7 @@ void buildRunScene() {
     hf::ui::buildHudPanels({uiRoot, hudObject, stats, &musicLoader});
     // ---- the perks screens between the runs
     hf::progression::buildPerksScreens(uiRoot, hudObject.getComponent<script_HUDMenu>());
+    hf::ui::AddButtonSounds(gui);
 }
 
 // The run intro's set, made by the content cache when the intro is to be shown: off until a
@@ -387,7 +394,11 @@ void buildBloodEffect(GameObject& root, const char* name) {
     drawn(root, name);
     // Played as it is when the blood manager places it.
     clips(root, {{"bloodSpread", 0.6f, WrapMode::ClampForever}}).defaultClip = "bloodSpread";
-    engine::createChild(root, "bloodSpray").addComponent<engine::ParticleSystem>();
+    auto& spray = engine::createChild(root, "bloodSpray").addComponent<engine::ParticleSystem>();
+    spray.playOnAwake = false;
+    root.addComponent<ParticleSystemProxy>();
+    // Shown at a hit's height for a second, then stopped and back in the pool.
+    root.addComponent<script_bloodShotParticle>().lifeTime = 1.0f;
 }
 }  // namespace
 

@@ -5,15 +5,20 @@
 #include <utility>
 #include <vector>
 
+#include "engine/Engine.h"
 #include "engine/StaticRegistry.h"
 #include "run/PlayerInGameAttributes.h"
 #include "run/input/TouchControls2.h"
 #include "run/script_bonusAction.h"
 #include "run/script_bonusPool.h"
 #include "run/script_moveAction.h"
+#include "run/world/DogGraveSpawner.h"
 #include "run/world/script_enemyAction.h"
 #include "weapons/Weapon.h"
 #include "weapons/script_weaponAction.h"
+#include "weapons/script_weaponRapidFire.h"
+#include "weapons/script_weaponShot.h"
+#include "weapons/script_weaponThrown.h"
 
 float PlayerAutoPlay::GetAIDirection() {
     PlayerInGameAttributes* attr = owner_.attr.get();
@@ -26,23 +31,19 @@ float PlayerAutoPlay::GetAIDirection() {
     script_enemyAction* target =
         FindTarget(*holder->zombiePool, player, prevTarget.get(), changeThreshhold, targetOffset);
     // A weapon in hand fires whenever its own target box holds a target (it aims at the nearest).
-    bool fire = target && targetOffset.z < 6.0f && targetOffset.x * targetOffset.x < 0.25f;
-    if (Weapon* held = holder->HeldWeapon(); held && !fire) {
+    bool wantFire = target && targetOffset.z < 6.0f && targetOffset.x * targetOffset.x < 0.25f;
+    Weapon* held = holder->HeldWeapon();
+    if (held && !wantFire) {
         engine::GameObject* slot[1] = {nullptr};
         held->targetFinder.GetClosestTargets(slot, 1, player, false);
-        fire = slot[0] != nullptr;
+        wantFire = slot[0] != nullptr;
     }
-    TouchControls2* controls = TouchControls2::GetInstance();
-    if (fire) {
-        if (controls) controls->SetShoot(true);
-        AIShooting = true;
-    } else if (AIShooting) {
-        if (controls) controls->SetShoot(false);
-        AIShooting = false;
-    }
+    fire(wantFire, held);
     if (!target) return SteerToCrate(*holder, player, 80.0f);
-    // A crate nearer than the zombie to avoid is worth the turn.
-    if (const float toCrate = SteerToCrate(*holder, player, targetOffset.z); toCrate != 0.0f) return toCrate;
+    // A pickup nearer than the zombie to avoid is worth the turn; a zombie still far off leaves
+    // time to reach one further ahead first.
+    const float reach = targetOffset.z > 12.0f ? 60.0f : targetOffset.z;
+    if (const float toCrate = SteerToCrate(*holder, player, reach); toCrate != 0.0f) return toCrate;
     prevTarget = target;
     return targetOffset.x > 0.0f ? -1.0f : 1.0f;
 }
@@ -54,18 +55,69 @@ float PlayerAutoPlay::SteerToCrate(const script_weaponAction& holder, const engi
     const script_bonusAction* best = nullptr;
     float bestZ = within;
     float dx = 0.0f;
-    for (const auto& ref : pool->weaponCrates) {
-        const script_bonusAction* crate = ref.get();
-        if (!crate || !crate->onPlayfield || crate->HasBeenPickedUp()) continue;
-        const engine::Vec3 d = crate->transform().position() - player;
+    const auto consider = [&](const script_bonusAction* pickup) {
+        if (!pickup || !pickup->onPlayfield || pickup->HasBeenPickedUp()) return;
+        const engine::Vec3 d = pickup->transform().position() - player;
         if (d.z > 0.0f && d.z < bestZ) {
             bestZ = d.z;
-            best = crate;
+            best = pickup;
             dx = d.x;
         }
-    }
+    };
+    for (const auto& ref : pool->weaponCrates) consider(ref.get());
+    consider(pool->lastDeath.get());
+    consider(pool->bestDeath.get());
+    consider(pool->upsellGrave.get());
+    if (const DogGraveSpawner* graves = pool->dogSpawner.get())
+        for (const auto& grave : graves->PropPool())
+            if (grave) consider(grave->getComponentInChildren<script_bonusAction>(true));
     if (!best || dx * dx < 0.09f) return 0.0f;
     return dx > 0.0f ? 1.0f : -1.0f;
+}
+
+bool PlayerAutoPlay::HoldsFire(const Weapon& weapon) {
+    return dynamic_cast<const script_weaponRapidFire*>(&weapon) ||
+           dynamic_cast<const script_weaponFueled*>(&weapon);
+}
+
+bool PlayerAutoPlay::ShotUnderWay(const Weapon& weapon) {
+    if (const auto* shot = dynamic_cast<const script_weaponShot*>(&weapon))
+        return !shot->IsGunReadyToFire() || shot->KillsPending();
+    if (const auto* thrown = dynamic_cast<const script_weaponThrown*>(&weapon))
+        return thrown->thrownObjectScript && thrown->thrownObjectScript->beingThrown;
+    return false;
+}
+
+void PlayerAutoPlay::fire(bool want, Weapon* held) {
+    TouchControls2* controls = TouchControls2::GetInstance();
+    const double now = engine::Time::time();
+    const auto press = [&] {
+        if (controls) controls->SetShoot(true);
+        AIShooting = true;
+        pressedAt_ = now;
+    };
+    const auto release = [&] {
+        if (controls) controls->SetShoot(false);
+        AIShooting = false;
+    };
+    // Something else let go of the button (a run's end, the intro taking the tap).
+    if (AIShooting && controls && !controls->Shooting()) AIShooting = false;
+    if (!want) {
+        if (AIShooting) release();
+        return;
+    }
+    if (held && HoldsFire(*held)) {
+        if (!AIShooting) press();
+        return;
+    }
+    // Taps: down for tapHold, then up until the next one is due and worth giving.
+    if (AIShooting) {
+        if (now - pressedAt_ >= double(tapHold)) release();
+        return;
+    }
+    if (pressedAt_ >= 0.0 && now - pressedAt_ < double(tapGap)) return;
+    if (held && ShotUnderWay(*held)) return;
+    press();
 }
 
 script_enemyAction* PlayerAutoPlay::FindTarget(const engine::GameObject& pool, const engine::Vec3& player,

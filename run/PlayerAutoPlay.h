@@ -1,7 +1,10 @@
 #pragma once
 // The built-in auto-play: steers away from the nearest live zombie ahead and fires when one
 // is straight ahead, or, with a weapon in hand, whenever that weapon has a target in range;
-// with nothing to avoid it heads for the nearest weapon crate ahead.
+// with nothing to avoid it heads for the nearest pickup ahead (a crate, a grave, a dog's grave).
+// Fire goes in as a person gives it: a rapid-fire or fueled weapon is held down while there is
+// something to shoot; any other weapon gets short taps, each a new press, never faster than a
+// thumb and not while its last shot (a grenade in flight, a thrown object) is still under way.
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/Pool.h"
@@ -10,6 +13,8 @@
 class script_enemyAction;
 class script_moveAction;
 class script_weaponAction;
+class script_bonusPool;
+class Weapon;
 
 class PlayerAutoPlay {
   public:
@@ -25,14 +30,25 @@ class PlayerAutoPlay {
                                           const script_enemyAction* previous, float changeThreshold,
                                           engine::Vec3& offset);
 
-    // Towards the nearest weapon crate less than `within` units ahead: -1, +1 or 0.
+    // Towards the nearest pickup on the field less than `within` units ahead (weapon crates,
+    // the death and offer graves, the dogs' graves): -1, +1 or 0.
     float SteerToCrate(const script_weaponAction& holder, const engine::Vec3& player, float within) const;
 
+    // Whether the weapon wants the button held rather than tapped.
+    static bool HoldsFire(const Weapon& weapon);
+    // Whether a new tap would be wasted: the weapon's last shot is still under way.
+    static bool ShotUnderWay(const Weapon& weapon);
+
     float changeThreshhold = 40.0f;  // score bonus that keeps last frame's target
+    float tapHold = 0.05f;           // s a tap keeps the button down
+    float tapGap = 0.2f;             // s from one tap's press to the next
     engine::PoolRef<script_enemyAction> prevTarget;
-    bool AIShooting = false;
+    bool AIShooting = false;  // the button is down
 
   private:
+    void fire(bool want, Weapon* held);
+
     script_moveAction& owner_;
     hf::run::ComponentCache<script_weaponAction> holder_;  // on the weapon object
+    double pressedAt_ = -1.0;
 };

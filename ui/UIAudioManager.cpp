@@ -1,5 +1,9 @@
 #include "ui/UIAudioManager.h"
 
+#include <string>
+#include <string_view>
+
+#include "core/data/SoundClips.h"
 #include "core/profile/PlayerProfile.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -147,3 +151,54 @@ void ToggleStateAudio::changed(engine::SpriteToggle& toggle) {
     if (UIAudioManager* m = UIAudioManager::Instance()) m->PlayAudio(now == 1 ? onState : offState);
     previousState = now;
 }
+
+namespace hf::ui {
+namespace {
+
+bool has(const std::string& name, std::string_view word) {
+    return name.find(word) != std::string::npos;
+}
+
+UIAudioManager::AudioType typeFor(const std::string& name) {
+    using T = UIAudioManager::AudioType;
+    if (has(name, "Back") || has(name, "Exit")) return T::BACK;
+    if (has(name, "Close") || has(name, "ButtonOk") || has(name, "Cancel")) return T::POPUP_CLOSE;
+    if (has(name, "Play") || has(name, "Start")) return T::PLAY_GAME;
+    if (has(name, "Store") || has(name, "Coin")) return T::COIN_STORE;
+    if (has(name, "Buy") || has(name, "Purchase") || has(name, "Unlock")) return T::PURCHASE;
+    if (has(name, "Mission") || has(name, "Mode")) return T::MISSION_SELECT;
+    if (has(name, "Next") || has(name, "Continue") || has(name, "Done")) return T::FORWARD;
+    return T::CLICK;
+}
+
+}  // namespace
+
+int AddButtonSounds(engine::GameObject& root) {
+    int given = 0;
+    for (engine::UIButton* b : root.getComponentsInChildren<engine::UIButton>(true)) {
+        engine::GameObject& g = b->gameObject();
+        if (g.getComponent<ButtonAudio>() || g.getComponent<ButtonClipAudio>() ||
+            g.getComponent<ToggleStateAudio>())
+            continue;
+        const std::string& name = g.name();
+        if (auto* toggle = dynamic_cast<engine::SpriteToggle*>(b)) {
+            auto& a = g.addComponent<ToggleStateAudio>();
+            a.button = toggle;
+            a.onState = hf::core::ShippedClip("ui_toggle_on");
+            a.offState = hf::core::ShippedClip("ui_toggle_off");
+        } else if (has(name, "Boost") || has(name, "Video") || has(name, "FreePerks")) {
+            // The rewarded videos have a sound of their own.
+            auto& a = g.addComponent<ButtonClipAudio>();
+            a.button = b;
+            a.clip = hf::core::ShippedClip("ui_video_offer");
+        } else {
+            auto& a = g.addComponent<ButtonAudio>();
+            a.button = b;
+            a.type = typeFor(name);
+        }
+        ++given;
+    }
+    return given;
+}
+
+}  // namespace hf::ui

@@ -80,3 +80,12 @@ class ToggleStateAudio : public engine::Behaviour {
   private:
     void changed(engine::SpriteToggle& toggle);
 };
+
+namespace hf::ui {
+
+// Gives every sprite button under root (inactive ones included) that has no sound of its own the
+// one its name calls for: back and close keys, play, store, purchase, mission and video buttons,
+// a click otherwise; state toggles click on and off. Returns how many were given one.
+int AddButtonSounds(engine::GameObject& root);
+
+}  // namespace hf::ui

@@ -78,6 +78,8 @@ void script_bloodShotParticle::awake() {
 }
 
 void script_bloodShotParticle::Play() {
+    // A pooled effect is first played while still inactive, before its own awake.
+    if (!splatProxy) awake();
     if (splatProxy) splatProxy->PlayAllSystems();
     gameObject().setActive(true);
     float h = engine::Random::range(lowYRange, highYRange);

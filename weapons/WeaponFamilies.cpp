@@ -7,13 +7,20 @@
 #include <utility>
 #include <vector>
 
+#include "core/data/SoundClips.h"
 #include "core/data/XMLHelpers.h"
 #include "engine/Animation.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
+#include "engine/Material.h"
 #include "engine/Particles.h"
 #include "engine/Physics.h"
 #include "engine/Rendering.h"
+#include "engine/Texture.h"
+#include "run/effects/script_audioFader.h"
+#include "weapons/AnimationEventRegister.h"
+#include "weapons/WeaponAudio.h"
+#include "weapons/WeaponComponent.h"
 #include "weapons/script_weaponLauncherProjectile.h"
 #include "weapons/script_weaponRapidFire.h"
 #include "weapons/script_weaponShot.h"
@@ -106,6 +113,142 @@ void loadCatalogue() {
     }
 }
 
+// "a|b" as a picker of shipped clips, equally likely; looping when asked.
+RandomAudioPicker picker(const std::string& clips, bool loop) {
+    RandomAudioPicker p;
+    std::stringstream ss(clips);
+    for (std::string name; std::getline(ss, name, '|');) {
+        if (name.empty()) continue;
+        RandomAudioPicker::AudioDefinition d;
+        d.audioClip = hf::core::ShippedClip(name);
+        if (!d.audioClip) continue;
+        d.loop = loop;
+        p.AudioDefinitions.push_back(std::move(d));
+    }
+    return p;
+}
+
+// The weapon's sounds ("sounds": event:clip|clip,...) on a source of their own; through a
+// two-source cross-fader for the weapons whose motor hums ("audio_fader").
+void addWeaponAudio(GameObject& root, Weapon& weapon, const Values& v) {
+    std::map<std::string, std::string> sounds;
+    for (const std::string& entry : v.list("sounds")) {
+        const auto colon = entry.find(':');
+        if (colon != std::string::npos) sounds[entry.substr(0, colon)] = entry.substr(colon + 1);
+    }
+    if (sounds.empty()) return;
+    GameObject& audioObject = engine::createChild(root, "weaponAudio");
+    WeaponAudio* audio = nullptr;
+    if (v.flag("audio_fader")) {
+        auto& fader = audioObject.addComponent<script_audioFader>();
+        fader.fadeDuration = v.number("fade_duration", 0.25f);
+        fader.joinsRestarts = false;  // the weapon is made anew for every run
+        for (int i = 0; i < 2; ++i) {
+            auto& src = engine::createChild(audioObject, "fade" + std::to_string(i))
+                            .addComponent<engine::AudioSource>();
+            src.playOnAwake = false;
+            fader.audioSources.push_back({&src, 0.0f, 1.0f});
+        }
+        auto& faded = root.addComponent<WeaponFaderAudio>();
+        faded.fader = &fader;
+        audio = &faded;
+    } else {
+        audio = &root.addComponent<WeaponAudio>();
+    }
+    auto& src = audioObject.addComponent<engine::AudioSource>();
+    src.playOnAwake = false;
+    audio->audio = &src;
+    audio->weapon = &weapon;
+    const auto set = [&](RandomAudioPicker& p, const char* key, bool loop = false) {
+        if (auto it = sounds.find(key); it != sounds.end()) p = picker(it->second, loop);
+    };
+    set(audio->ShotSounds, "fire");
+    set(audio->startSoundPicker, "start");
+    set(audio->dropAudioPicker, "drop");
+    set(audio->windUpSoundPicker, "windUp");
+    set(audio->windDownSoundPicker, "windDown");
+    set(audio->reloadSoundPicker, "reload");
+    set(audio->idleSoundPicker, "idle", true);
+    set(audio->activeSoundPicker, "active", true);
+    set(audio->killSoundPicker, "kill");
+    set(audio->lastShotSoundPicker, "last");
+    audio->killDelay = v.number("kill_delay", -1.0f);
+}
+
+// The optional weapon components a template asks for.
+void addWeaponComponents(GameObject& root, Weapon& weapon, const std::string& mesh, const Values& v) {
+    GameObject& model = *weapon.animObject;
+    engine::Renderer* renderer = model.getComponent<engine::Renderer>();
+    if (v.flag("bayonet")) {
+        auto& b = root.addComponent<Bayonet>();
+        b.weapon = &weapon;
+        b.zombieKillDelay = v.number("bayonet_kill_delay", 0.15f);
+        b.PostShotRestristionTime = v.number("bayonet_restriction", 0.5f);
+        b.glanceCameraAnimName = v.text("bayonet_shake");
+        b.stabAudio = hf::core::ShippedClip(v.text("bayonet_sound", "bayonetStab"));
+        b.targetFinder.attackRange = v.number("bayonet_range", 4.0f);
+        b.targetFinder.attackSpread = v.number("bayonet_spread", 1.5f);
+        b.enemyHitter.damgeValue = v.number("bayonet_damage", 10.0f);
+        b.enemyHitter.deathAnimNames = weapon.enemyHitter.deathAnimNames;
+        GameObject& blade = engine::createChild(model, "bayonet", {0.0f, -0.05f, 0.9f});
+        blade.addComponent<engine::Renderer>().meshName = mesh + "_bayonet";
+        b.bayonentGeo = &blade;
+    }
+    if (v.number("damage_max") > 0.0f) {
+        auto& d = root.addComponent<DamageRandomizer>();
+        d.weapon = &weapon;
+        d.MinDamage = v.number("damage_min");
+        d.MaxDamage = v.number("damage_max");
+        d.damageCurve = engine::AnimationCurve::linear(0.0f, 0.0f, 1.0f, 1.0f);
+    }
+    if (renderer && (v.flag("blood_display") || v.number("uv_speed") != 0.0f)) {
+        // One material of the model's own, which the texture components change.
+        if (!renderer->sharedMaterial()) renderer->setSharedMaterial(engine::Material::create(mesh));
+        const engine::MaterialRef material = renderer->sharedMaterial();
+        if (v.flag("blood_display")) {
+            auto& b = root.addComponent<WeaponBloodDisplay>();
+            b.weapon = &weapon;
+            b.material = material;
+            b.cleanTexture = engine::Texture::create(mesh + "_clean", 4, 4);
+            b.bloodTexture = engine::Texture::create(mesh + "_bloody", 4, 4);
+        }
+        if (const float speed = v.number("uv_speed"); speed != 0.0f) {
+            auto& u = root.addComponent<WeaponUVAnimator>();
+            u.weapon = &weapon;
+            u.material = material;
+            u.UVSpeed = speed;
+        }
+    }
+    // "clip:time:sound": a sound at that time into a model clip (a pump, a magazine going in).
+    std::vector<std::pair<std::string, float>> marks;
+    std::vector<engine::AudioClipRef> markSounds;
+    for (const std::string& entry : v.list("anim_sounds")) {
+        std::stringstream ss(entry);
+        std::string clip, time, sound;
+        std::getline(ss, clip, ':');
+        std::getline(ss, time, ':');
+        std::getline(ss, sound, ':');
+        engine::AudioClipRef c = hf::core::ShippedClip(sound);
+        if (clip.empty() || !c) continue;
+        marks.emplace_back(clip, hf::parseFloat(time).value_or(0.0f));
+        markSounds.push_back(std::move(c));
+    }
+    if (marks.empty()) return;
+    auto& reg = model.addComponent<AnimationEventRegister>();
+    auto& src = model.addComponent<engine::AudioSource>();
+    src.playOnAwake = false;
+    engine::Ref<engine::AudioSource> source = &src;
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        AnimationEventRegister::EventDefinitions d;
+        d.animName = marks[i].first;
+        d.eventTime = marks[i].second;
+        d.animEvent.push_back([source, clip = markSounds[i]] {
+            if (engine::AudioSource* s = source.get()) s->playOneShot(clip);
+        });
+        reg.events.push_back(std::move(d));
+    }
+}
+
 // The model every weapon carries: the clips all weapons have, the fire clips, the extras.
 engine::Animation& buildModel(GameObject& root, Weapon& weapon, const std::string& mesh, const Values& v,
                               const std::vector<std::string>& fireClips) {
@@ -138,6 +281,8 @@ engine::Animation& buildModel(GameObject& root, Weapon& weapon, const std::strin
     weapon.enemyHitter.deathAnimNames = v.list("death_animations");
     if (weapon.enemyHitter.deathAnimNames.empty()) weapon.enemyHitter.deathAnimNames = {"death01", "death02"};
     root.addComponent<engine::AudioSource>().playOnAwake = false;
+    addWeaponAudio(root, weapon, v);
+    addWeaponComponents(root, weapon, mesh, v);
     return anim;
 }
 

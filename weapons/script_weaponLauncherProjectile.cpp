@@ -206,7 +206,8 @@ void script_weaponLauncherProjectile::PlayExplodeEffects() {
     if (auto* src = getComponent<engine::AudioSource>()) {
         src->loop = false;
         if (impactSound) src->setClip(impactSound);
-        if (src->clip()) src->play();
+        // An arrow stuck in a zombie that has left the field is not heard.
+        if (src->clip() && src->isActiveAndEnabled()) src->play();
     }
 }
 

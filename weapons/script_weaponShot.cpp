@@ -262,7 +262,9 @@ void script_weaponShot::FireWeapon() {
         if (!isProjectileWeapon) {
             KillZombiesInKillList();
         } else if (IsGrenadeWeapon() && launched) {
-            invoke("KillZombiesInKillList", launched->GetTimeUntilTarget() + delayBeforeExplosionKills);
+            const float due = launched->GetTimeUntilTarget() + delayBeforeExplosionKills;
+            killListDue_ = now() + double(due);
+            invoke("KillZombiesInKillList", due);
         }
     }
 
@@ -292,7 +294,12 @@ void script_weaponShot::KillZombieAtIndexZero() {
     OnEnemyHit.invoke();
 }
 
+bool script_weaponShot::KillsPending() const {
+    return killListDue_ >= 0.0 && now() <= killListDue_;
+}
+
 void script_weaponShot::KillZombiesInKillList() {
+    killListDue_ = -1.0;
     BloodShotManager* blood = BloodShotManager::GetInstance();
     for (TargetHandle& slot : shotTarget) {
         script_enemyAction* e = slot.get();

@@ -48,6 +48,8 @@ class script_weaponShot : public Weapon {
     bool IsArrowWeapon() const { return isProjectileWeapon && !explosiveRounds; }
     bool IsGrenadeWeapon() const { return isProjectileWeapon && explosiveRounds; }
     float ArrowReachTime() const { return arrowReachTime; }
+    // A grenade's kill list is still to be taken: another shot now would overwrite it.
+    bool KillsPending() const;
     script_weaponLauncherProjectile* Grenade() const;
 
     int maxTargets = 0;
@@ -91,6 +93,7 @@ class script_weaponShot : public Weapon {
     void showArrows(int count);
 
     std::vector<engine::GameObject*> found_;  // the target search's scratch slots
+    double killListDue_ = -1.0;               // scaled time the grenade's kill list is taken
     engine::RoutineId arrowRoutine_ = 0;
     bool arrowRoutinePending_ = false;
 };

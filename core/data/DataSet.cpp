@@ -31,6 +31,13 @@ pugi::xml_attribute searchByName(pugi::xml_node node, std::string_view ID) {
     return node.attribute(std::string(ID).c_str());
 }
 
+// "<weapon id="pistol">", or "<weapon>" for a row without an id.
+std::string rowName(const pugi::xml_node& node) {
+    std::string s = "<" + std::string(node.name());
+    if (const pugi::xml_attribute id = node.attribute("id")) s += " id=\"" + std::string(id.value()) + "\"";
+    return s + ">";
+}
+
 }  // namespace
 
 const char* DataSet::findAttribute(std::string_view ID) const {
@@ -50,15 +57,15 @@ const char* DataSet::findAttribute(std::string_view ID) const {
 const char* DataSet::attributeText(std::string_view ID) const {
     const char* text = findAttribute(ID);
     if (!text) {
-        engine::Log::warning("[DataSet] the row <" + std::string(node.name()) + "> has no attribute \"" +
-                             std::string(ID) + "\"");
+        engine::Log::warning("[DataSet] the row " + rowName(node) + " has no attribute \"" + std::string(ID) +
+                             "\"");
     }
     return text;
 }
 
 void DataSet::logNoMember(std::string_view ID, std::string_view text) const {
-    engine::Log::error("[DataSet] the attribute \"" + std::string(ID) + "\" of the row <" +
-                       std::string(node.name()) + "> names no member: \"" + std::string(text) + "\"");
+    engine::Log::error("[DataSet] the attribute \"" + std::string(ID) + "\" of the row " + rowName(node) +
+                       " names no member: \"" + std::string(text) + "\"");
 }
 
 std::string DataSet::GetValue(std::string_view ID) const {

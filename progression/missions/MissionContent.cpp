@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engagement/analytics/FunnelEventManager.h"
 #include "engine/Animation.h"
 #include "engine/Animator.h"
 #include "engine/Audio.h"
@@ -129,6 +130,22 @@ std::shared_ptr<engine::AnimatorController> missionController(int barCount) {
 }
 
 }  // namespace
+
+script_microgoalDisplay& buildGoalLine(GameObject& parent, int slot) {
+    GameObject& g = child(parent, "line" + std::to_string(slot));
+    auto& line = g.addComponent<script_microgoalDisplay>();
+    line.type = &toggle(g, "type", {"KILLS", "RUN", "SKILL"});
+    line.descriptionBefore = &label(g, "value_descriptionBefore");
+    line.descriptionAfter = &label(g, "value_descriptionAfter");
+    line.progress = &child(g, "progress").addComponent<engine::SpriteSlider>();
+    line.completedImg = &child(g, "completedImg").addComponent<engine::UIButton>();
+    line.completedTxt = &label(g, "TXT_COMPLETE");
+    GameObject& counter = child(g, "counterGroup");
+    label(counter, "value_toGo");
+    line.counterGroup = &counter;
+    line.highlight = &child(g, "highlight", false);
+    return line;
+}
 
 MicroGoalBar& buildGoalBar(GameObject& parent, int slot) {
     GameObject& g = child(parent, "bar" + std::to_string(slot));
@@ -279,6 +296,9 @@ script_popup& weaponUnlocked(GameObject& root, POPUPS kind) {
     p.unlockText = &label(go, "value_weapon");
     p.weaponImage = &picture(go, "picture");
     p.nextBtn = &button(go, "ButtonNext", p, "Dismiss");
+    // The first weapon's popup closing is a step of the new-user funnel.
+    if (kind == POPUPS::FIRST_WEAPON_UNLOCK)
+        go.addComponent<PopupFunnelEventController>().m_funnelProgression = 10;
     return p;
 }
 

@@ -5,6 +5,7 @@
 #include "ui/popups/script_popupManager.h"
 
 class MicroGoalBar;
+class script_microgoalDisplay;
 namespace engine {
 class GameObject;
 }
@@ -16,6 +17,8 @@ void buildMissionScreen(engine::GameObject& uiRoot);
 // One goal bar "bar<slot>": description, to-go text, fill, category, skip button ("ButtonSkip")
 // and complete tick; the mission screen and the pause menu use it.
 MicroGoalBar& buildGoalBar(engine::GameObject& parent, int slot);
+// The compact goal line of that slot (the pause menu's summary).
+script_microgoalDisplay& buildGoalLine(engine::GameObject& parent, int slot);
 // The popup object for a kind of the mission ladder or the unlock registry; null for other kinds.
 script_popup* buildMissionPopup(engine::GameObject& root, script_popupManager::POPUPS kind);
 

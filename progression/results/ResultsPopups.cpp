@@ -2,6 +2,7 @@
 
 #include "core/Hollowfield.h"
 #include "core/app/Managers.h"
+#include "core/data/SoundClips.h"
 #include "core/localisation/StringTable.h"
 #include "core/profile/PlayerProfile.h"
 #include "engagement/FacebookPhotos.h"
@@ -120,11 +121,15 @@ script_popup& buildNewHighScore(GameObject& root) {
         c->textFormat = NumberCounterAnimator::Format::DISTANCE;
     auto& anim = go.addComponent<engine::Animation>();
     anim.playAutomatically = false;
-    anim.addClip({"anim_new_high_score_distance", 1.5f});
-    anim.addClip({"anim_new_high_score_kills", 1.5f});
+    // The fanfare as the score lands, on either clip.
+    const std::vector<engine::AnimationEvent> fanfare = {
+        {0.25f, "PlaySoundEffect", std::string("sfx_new_high_score")}};
+    anim.addClip({"anim_new_high_score_distance", 1.5f, engine::WrapMode::Default, fanfare});
+    anim.addClip({"anim_new_high_score_kills", 1.5f, engine::WrapMode::Default, fanfare});
     auto& source = go.addComponent<engine::AudioSource>();
     source.playOnAwake = false;
-    p.clips.push_back(engine::AudioClip::make("sfx_new_high_score", 1.0f));
+    if (engine::AudioClipRef clip = hf::core::ShippedClip("sfx_new_high_score"))
+        p.clips.push_back(std::move(clip));
     button(go, "ButtonOk", p, "Dismiss");
     return p;
 }

@@ -18,6 +18,7 @@ class SpriteToggle;
 
 class NewHighScorePopup : public script_popup {
     HF_BEHAVIOUR(NewHighScorePopup, script_popup)
+    HF_METHODS(HF_METHOD(PlaySoundEffect), HF_METHOD(Dismiss), HF_METHOD(Cancel))
 
     // The mode pictures' state names, by game mode.
     static constexpr std::array<std::string_view, 4> ModeTypes{"CLASSIC", "HARDCORE", "MASSACRE",

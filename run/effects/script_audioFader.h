@@ -38,6 +38,10 @@ class script_audioFader : public script_restartable {
     // Source number i, or null when the entry is missing or has no source.
     engine::AudioSource* Source(std::size_t i) const;
 
-    void start() override { AddToRestartList(); }
+    // A fader on an object that lives one run (a weapon's) stays out of the restart registry.
+    bool joinsRestarts = true;
+    void start() override {
+        if (joinsRestarts) AddToRestartList();
+    }
     void update() override;
 };

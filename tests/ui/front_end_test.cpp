@@ -22,6 +22,7 @@
 #include "engine/Input.h"
 #include "engine/ui/SpriteText.h"
 #include "progression/boards/LeaderboardManager.h"
+#include "progression/perks/script_perkManager.h"
 #include "run/HeadlessRun.h"
 #include "run/input/ControllerInputManager.h"
 #include "run/script_moveAction.h"
@@ -463,6 +464,21 @@ TEST_F(FrontEndTest, TheFirstSettingsVisitStoresTouchAndShowsItSelected) {
     EXPECT_TRUE(shown("SettingsMenu/Schemes/TouchButton"));
     EXPECT_TRUE(shown("SettingsMenu/Schemes/StickLeftButtonSelected"));
     EXPECT_FALSE(shown("SettingsMenu/Schemes/TouchButtonSelected"));
+}
+
+TEST_F(FrontEndTest, TheSettingsShowTheCoinDoublerOnlyWhenOwnedAndTheirButtonsAreHeard) {
+    bootToMainMenu();
+    const engine::AudioListener& audio = engine::AudioListener::current();
+    ASSERT_TRUE(press("MainMenu/SettingsButton"));
+    EXPECT_FALSE(shown("SettingsMenu/CoinDoublerIcon"));
+    EXPECT_EQ(audio.count("ui_CLICK"), 1u) << "a tap on a plain button clicks";
+    ASSERT_TRUE(press("SettingsMenu/BackButton"));
+    EXPECT_EQ(audio.count("ui_BACK"), 1u);
+
+    ASSERT_NE(script_perkManager::instance(), nullptr);
+    script_perkManager::instance()->DoublerPurchased();
+    ASSERT_TRUE(press("MainMenu/SettingsButton"));
+    EXPECT_TRUE(shown("SettingsMenu/CoinDoublerIcon"));
 }
 
 TEST_F(FrontEndTest, SoundAndMusicTogglesStoreTheChoiceAndSetTheVolume) {

@@ -12,6 +12,7 @@
 #include "engine/ui/UIButton.h"
 #include "progression/modes/ModeSelectContent.h"
 #include "run/input/ForceTouchManager.h"
+#include "ui/UIAudioManager.h"
 #include "ui/frontend/script_mainMenu.h"
 #include "ui/frontend/script_settingsMenu.h"
 #include "ui/frontend/script_splashMenu.h"
@@ -214,6 +215,7 @@ void buildFrontEnd(GameObject& gui) {
     buildDebugMenu(menus, switcher);
 #endif
     StringExtensions::TranslateRecursively(gui);
+    hf::ui::AddButtonSounds(gui);
 }
 
 void registerFrontEndContent(engine::Engine& e) {

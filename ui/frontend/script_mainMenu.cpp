@@ -3,12 +3,14 @@
 #include "core/Hollowfield.h"
 #include "core/app/Managers.h"
 #include "core/localisation/StringExtensions.h"
+#include "core/profile/PlayerProfile.h"
 #include "core/util/AndroidTVHelpers.h"
 #include "engagement/script_orvekExtras.h"
 #include "engine/AppInfo.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/ui/SpriteControl.h"
+#include "progression/unlocks/script_unlockManager.h"
 #include "run/input/ControllerInputManager.h"
 #include "ui/popups/script_popupManager.h"
 
@@ -77,6 +79,12 @@ void script_mainMenu::Init() {
     Hollowfield* root = Hollowfield::Instance();
     if (root && !tv && hf::core::manager<script_orvekExtras>(*root))
         hf::core::manager<script_orvekExtras>(*root)->CheckCrossPromoReady();
+    // A daily-challenge dog earned while its popup was never seen (the game stopped first).
+    if (script_unlockManager* unlocks = root ? hf::core::manager<script_unlockManager>(*root) : nullptr)
+        if (unlocks->NewDCDogToUnlock()) {
+            unlocks->CheckDailyChallengeUnlocks();
+            PlayerProfile::Save();
+        }
     if (ButtonsFacebook_Group) ButtonsFacebook_Group->setActive(false);
     if (ButtonsMobile_Group) ButtonsMobile_Group->setActive(true);
 

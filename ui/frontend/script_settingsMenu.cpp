@@ -12,6 +12,7 @@
 #include "engine/AppInfo.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
+#include "progression/perks/script_perkManager.h"
 #include "run/input/ControllerInputManager.h"
 #include "run/input/ForceTouchManager.h"
 #include "ui/popups/script_popupManager.h"
@@ -107,8 +108,8 @@ void script_settingsMenu::Init() {
     AddBaseMenuButton(soundButton.get(), 0);
     ControllerInputManager::SetMenuDelegate(this, 0.0f, false, 0, 0);
     SwapToControllerScheme(ControllerInputManager::IsControllerConnected());
-    // The coin doubler's ownership is not known to the front end yet: its icon stays hidden.
-    setActive(coinDoublerIcon.get(), false);
+    const script_perkManager* perks = script_perkManager::instance();
+    setActive(coinDoublerIcon.get(), perks && perks->HasDoubler());
 }
 
 void script_settingsMenu::SwapToControllerScheme(bool showControllerInfo) {

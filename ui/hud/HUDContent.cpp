@@ -236,6 +236,9 @@ void buildPauseMenu(GameObject& uiRoot, script_HUDMenu& hud, script_musicLoader*
     GameObject& bars = child(missions, "bars");
     for (int i = 0; i < script_microgoalManager::NUM_ACTIVE_GOALS; ++i)
         menu.bars.emplace_back(&hf::progression::buildGoalBar(bars, i));
+    GameObject& lines = child(missions, "summary");
+    for (int i = 0; i < script_microgoalManager::NUM_ACTIVE_GOALS; ++i)
+        menu.goalLines.emplace_back(&hf::progression::buildGoalLine(lines, i).gameObject());
 
     GameObject& schemes = child(menuObject, "controlGroup", false);
     for (const char* method : {"SetTilt", "SetTouch", "SetVirtualRight", "SetVirtualLeft"}) {

@@ -184,10 +184,19 @@ void script_pauseMenu::PopulateMicrogoals() {
         bars[i]->SetAnimationProgress(1.0f);
         bars[i]->SetCompleteState(goal->GetAchieved());
     }
+    for (std::size_t i = 0; i < goalLines.size(); ++i)
+        if (engine::GameObject* line = goalLines[i].get()) PopulateMicrogoal(int(i), *line);
     const int level = microgoals ? microgoals->microgoalLevel : 0;
     if (missionCounter) missionCounter->setText(std::to_string(level + 1));
     if (rewardValue && microgoals)
         rewardValue->setText(StringExtensions::FormatCurrency(microgoals->GetTokenValue()));
+}
+
+void script_pauseMenu::PopulateMicrogoal(int index, engine::GameObject& parent) {
+    auto* line = parent.getComponent<script_microgoalDisplay>();
+    script_microgoals* goal = microgoals ? microgoals->GetActiveGoal(index) : nullptr;
+    parent.setActive(line && goal);
+    if (line && goal) line->Populate(goal);
 }
 
 void script_pauseMenu::SetControls() {

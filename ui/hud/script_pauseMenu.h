@@ -56,6 +56,8 @@ class script_pauseMenu : public BaseMenu {
     void SetMicrogoals();
     void SetControls();
     void PopulateMicrogoals();
+    // The goal line on parent shows active goal index.
+    void PopulateMicrogoal(int index, engine::GameObject& parent);
     void SetControllerInfoHidden(bool hidden);
     void HideMogaControllerInfo(bool hidden);
     void HideGojiControllerInfo(bool hidden);
@@ -95,8 +97,9 @@ class script_pauseMenu : public BaseMenu {
     engine::Ref<engine::GameObject> exitButton;
     engine::Ref<script_musicLoader> musicLoader;
     engine::Ref<script_microgoalManager> microgoals;
-    std::vector<engine::Ref<MicroGoalBar>> bars;  // one per goal slot
-    engine::Ref<engine::SpriteText> missionCounter;  // the mission number
+    std::vector<engine::Ref<MicroGoalBar>> bars;             // one per goal slot
+    std::vector<engine::Ref<engine::GameObject>> goalLines;  // the compact lines, one per slot
+    engine::Ref<engine::SpriteText> missionCounter;          // the mission number
     engine::Ref<engine::SpriteText> rewardValue;
     engine::Ref<engine::UIButton> playButton;
     bool showingControls = false;

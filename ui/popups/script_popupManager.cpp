@@ -22,6 +22,7 @@
 #include "run/input/TouchControls2.h"
 #include "run/script_gameGUI.h"
 #include "run/script_moveAction.h"
+#include "ui/UIAudioManager.h"
 #include "ui/UIHelpers.h"
 #include "ui/hud/script_HUDMenu.h"
 #include "ui/popups/PopupConfigManager.h"
@@ -183,6 +184,7 @@ script_popupManager* script_popupManager::Spawn() {
             UIHelpers::TranslateTree(object->transform(), *root->strings);
         else
             engine::Log::error("[PopupManager] Cannot translate popup UI strings, UIHelpers not found");
+        hf::ui::AddButtonSounds(*object);
         // The tree's screen placements are seen through the UI camera and scaled with it, once.
         if (script_uiCamera* camera = script_uiCamera::Instance()) {
             for (auto* placement : object->getComponentsInChildren<engine::ScreenPlacement>(true))

@@ -111,6 +111,7 @@ void CompanionManager::DestroySpawnableDogs() {
     for (auto& g : GraveDogs)
         if (g) engine::destroy(g.get());
     GraveDogs.clear();
+    GraveDogRows.clear();
 }
 
 void CompanionManager::ListOutAvailableCompanion() {
@@ -142,10 +143,12 @@ void CompanionManager::ListOutAvailableCompanion() {
 
 void CompanionManager::LoadCompanionsOnGraves() {
     GraveDogs.clear();
+    GraveDogRows.clear();
     for (const CompanionData::Data* row : AvailableDogs) {
         engine::GameObject* dog = CreateDog(*row, nullptr);
         if (!dog) continue;
         GraveDogs.emplace_back(dog);
+        GraveDogRows.push_back(row);
         if (auto* c = dog->getComponent<script_companion>()) c->GetReadyToSpawnOnGrave();
     }
 }

@@ -60,6 +60,7 @@ class CompanionManager : public script_restartable {
     Rows AvailableDogs;  // this run's grave dogs, in the order chosen
     engine::Ref<script_companion> companion;
     std::vector<engine::Ref<engine::GameObject>> GraveDogs;  // in AvailableDogs order
+    std::vector<const CompanionData::Data*> GraveDogRows;    // the row of each of GraveDogs
     int NumOfDogSpawn = 5;                                   // most grave dogs per run
 
   private:

@@ -89,6 +89,7 @@ void script_companion::SetDogHaltOnGrave(GameObject& grave) {
 void script_companion::SpawnFromCrate() {
     DogState = COMPANION_STATE::ALIVE;
     IsDogAlive = true;
+    ++timesFreed;
     playSound(start_bark);
 }
 
@@ -276,6 +277,7 @@ void script_companion::AttackZombie(GameObject& zombie) {
     invoke("createBloodEffect", 0.3f);
     // Counted now, added to whatever else was killed this frame; the zombie dies shortly after.
     killCounter.OnZombieKill();
+    ++kills;
 }
 
 engine::Routine script_companion::DelayKillTarget(engine::PoolRef<script_enemyAction> target, float time) {

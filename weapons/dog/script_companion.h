@@ -141,6 +141,8 @@ class script_companion : public engine::Behaviour {
     bool is_fallingback = false;  // a lunge and maul is in progress
     bool is_returned_to_player = true;
     int attackJumpCounter = 0;
+    int kills = 0;       // attacks this dog made (one run: dogs are made at every run start)
+    int timesFreed = 0;  // graves of this dog the player picked up
 
     // The hit path of the weapons: dog kills are counted under COMPANION.
     EnemyHitter killCounter;

@@ -1,5 +1,6 @@
 #include "weapons/tables/TableDump.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
@@ -7,6 +8,7 @@
 #include "core/util/Number.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Resources.h"
 #include "weapons/tables/CompanionData.h"
 #include "weapons/tables/WeaponData.h"
 
@@ -171,6 +173,31 @@ int DumpTables(std::string_view which, bool nonPremium, const std::filesystem::p
         ++problems;
     }
     return problems == 0 ? 0 : 1;
+}
+
+std::vector<std::string> CheckTables(const std::filesystem::path& resources) {
+    engine::EngineConfig cfg;
+    cfg.resourcesPath = resources;
+    engine::Engine eng(cfg);
+    std::vector<std::string> problems;
+    const auto collect = [&](const std::string& file) {
+        const auto& failed = engine::Resources::store().failedLoads();
+        if (std::find(failed.begin(), failed.end(), file) != failed.end())
+            problems.push_back("the shipped table \"" + file + "\" is missing or unreadable in " +
+                               resources.string());
+        else
+            for (const engine::LogEntry& e : engine::Log::entries())
+                if (e.type != engine::LogType::Log) problems.push_back(file + ".xml: " + e.message);
+        engine::Log::clear();
+    };
+    for (const bool nonPremium : {false, true}) {
+        engine::Log::clear();
+        (void)weapons(nonPremium);
+        collect(nonPremium ? "weapon_non_premium_data" : "weapon_data");
+        (void)dogs(nonPremium);
+        collect(nonPremium ? "companion_non_premium_data" : "companion_data");
+    }
+    return problems;
 }
 
 }  // namespace weapontables

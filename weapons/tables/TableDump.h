@@ -3,7 +3,9 @@
 // row in row order with every field, plus the table's counters.
 #include <filesystem>
 #include <iosfwd>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace weapontables {
 
@@ -13,5 +15,10 @@ namespace weapontables {
 // loader reports) go to err after the JSON; the result is 0 only when there were none.
 int DumpTables(std::string_view which, bool nonPremium, const std::filesystem::path& resources,
                std::ostream& out, std::ostream& err);
+
+// Loads every shipped weapon and dog table (both variants) from the resources folder and returns
+// what the loaders report, each problem as "FILE: message" naming the row; empty when all load as
+// written. Makes its own engine, so call it before the game's.
+std::vector<std::string> CheckTables(const std::filesystem::path& resources);
 
 }  // namespace weapontables

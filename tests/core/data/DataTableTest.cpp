@@ -108,9 +108,10 @@ TEST_F(DataTableTest, GettersReadEachRowsAttributes) {
         EXPECT_STREQ(r.node.name(), "row");
     }
     EXPECT_TRUE(logContains("QX: Loading dataset/xml from: test_rows"));
-    EXPECT_TRUE(logContains("the attribute \"kind\" of the row <row> names no member: \"Heavy\""));
-    EXPECT_TRUE(logContains("the row <row> has no attribute \"colour\""));
-    EXPECT_TRUE(logContains("the row <row> has no attribute \"name\""));
+    EXPECT_TRUE(
+        logContains("the attribute \"kind\" of the row <row id=\" -7 \"> names no member: \"Heavy\""));
+    EXPECT_TRUE(logContains("the row <row id=\"2147483648\"> has no attribute \"colour\""));
+    EXPECT_TRUE(logContains("the row <row id=\"2147483648\"> has no attribute \"name\""));
 }
 
 TEST_F(DataTableTest, OneLoaderPerTableAndANewRowListOnEachRead) {

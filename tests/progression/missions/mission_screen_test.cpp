@@ -361,6 +361,19 @@ TEST_F(MissionScreenTest, ThePauseMenuShowsTheGoalsFilledWithTheirCompleteState)
     EXPECT_TRUE(bars[2]->completeTick->activeSelf()) << "done in this run";
     EXPECT_FALSE(bars[2]->skipButton->activeSelf());
     EXPECT_EQ(bars[0]->decriptionText->text(), missions().GetActiveGoal(0)->GetDisplayName());
+    // The compact lines beside them tell the same.
+    ASSERT_EQ(pause->goalLines.size(), 3u);
+    auto line = [&](int i) {
+        return pause->goalLines[std::size_t(i)]->getComponent<script_microgoalDisplay>();
+    };
+    ASSERT_NE(line(0), nullptr);
+    EXPECT_EQ(line(0)->descriptionBefore->text(), missions().GetActiveGoal(0)->GetDisplayName());
+    EXPECT_EQ(
+        line(0)->counterGroup->transform().child(0)->gameObject().getComponent<engine::SpriteText>()->text(),
+        toGo(8));
+    EXPECT_TRUE(line(0)->completedTxt->IsHidden());
+    EXPECT_FALSE(line(1)->completedTxt->IsHidden()) << "a goal done shows as done";
+    EXPECT_FALSE(line(1)->counterGroup->activeSelf());
 }
 
 TEST_F(MissionScreenTest, APlayerSettlesTheScreenByClosingThePopupThroughItsButton) {

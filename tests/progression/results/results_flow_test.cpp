@@ -4,6 +4,7 @@
 #include "core/localisation/StringExtensions.h"
 #include "core/profile/PlayerProfile.h"
 #include "engagement/InterstitialManager.h"
+#include "engine/Audio.h"
 #include "engine/ui/SpriteText.h"
 #include "engine/ui/SpriteToggle.h"
 #include "progression/NumberCounterAnimator.h"
@@ -188,6 +189,8 @@ TEST_F(ResultsKindTest, TheNewBestPopupComesFromTheThirdRunOnWhenTheBestWasBeate
         EXPECT_EQ(popup->distanceAnimator->maxValue, 2345);
         EXPECT_EQ(popup->killsAnimator->maxValue, 0);
         EXPECT_EQ(popup->modeImage->StateName(), "CLASSIC");
+        runSeconds(0.5);  // the clip's sound event
+        EXPECT_EQ(engine::AudioListener::current().count("sfx_new_high_score"), 1u);
     }
 }
 
