@@ -22,6 +22,7 @@
 #include "engine/Log.h"
 #include "progression/missions/script_microgoalManager.h"
 #include "progression/perks/script_perkManager.h"
+#include "store/LiveOffer.h"
 #include "store/Money.h"
 #include "ui/PlayerSession.h"
 
@@ -180,6 +181,7 @@ int runGame(const Options& opts) {
     }
     if (root) {
         out << "  zombie pack: " << root->GetZombiePack() << "\n";
+        out << "  store offers: " << liveoffers::Describe() << "\n";
         out << "  play-throughs: " << root->GetPlaythroughs() << "\n";
     }
     out << "  session count: " << Tavlin::Core::Parameters::SessionCount() << "\n";

@@ -1,8 +1,10 @@
-// "hollowfield tables [weapons|dogs] [--freemium]": prints the loaded weapon and dog tables as JSON.
+// "hollowfield tables [weapons|dogs|store] [--freemium]": prints the loaded weapon and dog tables, or
+// the store catalogue, as JSON.
 #include <iostream>
 #include <string>
 
 #include "app/Commands.h"
+#include "store/CatalogueDump.h"
 #include "weapons/tables/TableDump.h"
 
 namespace hf::app {
@@ -10,21 +12,25 @@ namespace {
 
 int tables(const Options& opts) {
     const std::string which = opts.operands.empty() ? std::string() : opts.operands[0];
-    if (!which.empty() && which != "weapons" && which != "dogs") {
-        std::cerr << "hollowfield tables: no table '" << which << "' (tables: weapons, dogs)\n"
+    if (!which.empty() && which != "weapons" && which != "dogs" && which != "store") {
+        std::cerr << "hollowfield tables: no table '" << which << "' (tables: weapons, dogs, store)\n"
                   << usageLine("tables") << "\n";
         return kExitUsage;
     }
-    return weapontables::DumpTables(which, opts.flag("--freemium"), opts.resourcesDir, std::cout, std::cerr);
+    const bool nonPremium = opts.flag("--freemium");
+    if (which == "store")
+        return storetables::DumpCatalogue(nonPremium, opts.resourcesDir, std::cout, std::cerr);
+    return weapontables::DumpTables(which, nonPremium, opts.resourcesDir, std::cout, std::cerr);
 }
 
 const CommandRegistration reg(
     {"tables",
-     "print the weapon and dog tables the game loads as JSON",
+     "print the weapon and dog tables, or the store catalogue, as JSON: [weapons|dogs|store] [--freemium]",
      {{"--freemium", ""}},
-     {"[weapons|dogs]"},
+     {"[weapons|dogs|store]"},
      tables,
      "weapons|dogs    only that table (default: both)\n"
+     "store           the store catalogue instead\n"
      "--freemium      the variants loaded with the freemium features switched off\n"
      "A table problem (a missing file, a row the loader reports) is printed on stderr\n"
      "and exits 1."});

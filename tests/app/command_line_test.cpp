@@ -96,7 +96,7 @@ TEST_F(CommandLineTest, EveryCommandsHelpListsItsOptions) {
         {{"--help"}, {"Without a command it runs \"run\"", "menu", "ui tree", "storage dump", "--runs=3"}},
         {{"menu", "--help"},
          {"usage: hollowfield menu [--press PATH]...", "perks screen", "buttons/ButtonNext"}},
-        {{"tables", "--help"}, {"usage: hollowfield tables [weapons|dogs] [--freemium]", "exits 1"}},
+        {{"tables", "--help"}, {"usage: hollowfield tables [weapons|dogs|store] [--freemium]", "exits 1"}},
         {{"ui", "tree", "--help"},
          {"usage: hollowfield ui tree [SCENE] [--popup KIND]...", "GENERIC", "DOWNLOADING_POPUP",
           "default UI"}},
