@@ -17,14 +17,15 @@ int tables(const Options& opts) {
                   << usageLine("tables") << "\n";
         return kExitUsage;
     }
+    const bool nonPremium = opts.flag("--freemium");
     if (which == "store")
-        return storetables::DumpCatalogue(opts.flag("--freemium"), opts.resourcesDir, std::cout, std::cerr);
-    return weapontables::DumpTables(which, opts.flag("--freemium"), opts.resourcesDir, std::cout, std::cerr);
+        return storetables::DumpCatalogue(nonPremium, opts.resourcesDir, std::cout, std::cerr);
+    return weapontables::DumpTables(which, nonPremium, opts.resourcesDir, std::cout, std::cerr);
 }
 
 const CommandRegistration reg(
     {"tables",
-     "print the weapon and dog tables, or the store catalogue (store), as JSON",
+     "print the weapon and dog tables, or the store catalogue, as JSON: [weapons|dogs|store] [--freemium]",
      {{"--freemium", ""}},
      {"[weapons|dogs|store]"},
      tables,
