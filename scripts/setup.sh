@@ -13,10 +13,11 @@ case $HF_JOBS in '' | *[!0-9]* | 0)
 esac
 export HF_JOBS
 
-# Compile seconds of one object on one core, measured on the scripts' builds (g++ 12, -O3 for
-# optimised builds; the sanitizer build's objects and the test programs cost about as much).
+# Processor seconds per source file of the program's first build, measured (g++ 12): the
+# everyday build, and the profile-guided one (instrumented stage, auto-play, build with the
+# profile, link-time pass).
 HF_OBJECT_SECONDS=4
-HF_PGO_OBJECT_SECONDS=10
+HF_PGO_OBJECT_SECONDS=9
 
 hf_missing_packages() {
   local p
@@ -45,12 +46,18 @@ hf_sources() {
   echo "$n"
 }
 
-# hf_estimate OBJECTS SECONDS_PER_OBJECT: minutes of wall time for HF_JOBS jobs on this machine.
+# hf_estimate OBJECTS SECONDS_PER_OBJECT: minutes of wall time for HF_JOBS jobs on this machine,
+# sharing the processors with the load already on it.
 hf_estimate() {
-  local cores jobs
+  local cores load
   cores=$(nproc)
-  jobs=$((HF_JOBS < cores ? HF_JOBS : cores))
-  echo $((($1 * $2 / jobs + 59) / 60 + 1))
+  load=$(cut -d ' ' -f 1 /proc/loadavg 2>/dev/null || echo 0)
+  awk -v n="$1" -v s="$2" -v jobs="$HF_JOBS" -v cores="$cores" -v all="$(nproc --all)" -v load="$load" 'BEGIN {
+    j = jobs < cores ? jobs : cores
+    if (load + j > all) j = j * all / (load + j)
+    if (j < 1) j = 1
+    printf "%d\n", int(n * s / j / 60 + 0.5) + 1
+  }'
 }
 
 # hf_configure DIR BUILD_TYPE [cmake args...]. Configured every time, so a changed argument
