@@ -47,7 +47,7 @@ function(hf_pgo_use)
             -DHF_BUILD_TESTS=OFF -DHF_BUILD_BENCH=OFF -DHF_LTO=OFF -DHF_PGO=OFF
             -DHF_PGO_GENERATE=${pgo}/data
     # The stage's own build runs HF_JOBS jobs when that is set, read when it runs.
-    COMMAND sh -c "exec \"$0\" --build \"$1\" --target hollowfield hf_resources --parallel \"\${HF_JOBS:-$(nproc)}\""
+    COMMAND sh -c "exec \"$0\" --build \"$1\" --target hollowfield hf_resources \${HF_JOBS:+--parallel} \${HF_JOBS}"
             ${CMAKE_COMMAND} ${pgo}/train
     COMMAND sh -c "exec \"$0\" play --runs 20 --data-dir \"$1\" >\"$2\"" ${pgo}/train/app/hollowfield
             ${pgo}/play ${pgo}/play.log
