@@ -17,13 +17,13 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
-#include "progression/MissionScreenDriver.h"
-#include "progression/PerkBoostManager.h"
-#include "progression/ResultsPlayback.h"
-#include "progression/script_hardcoreMenu.h"
-#include "progression/script_microgoalManager.h"
-#include "progression/script_perkManager.h"
-#include "progression/script_unlockManager.h"
+#include "progression/missions/MissionScreenDriver.h"
+#include "progression/missions/script_microgoalManager.h"
+#include "progression/modes/script_hardcoreMenu.h"
+#include "progression/perks/PerkBoostManager.h"
+#include "progression/perks/script_perkManager.h"
+#include "progression/results/ResultsPlayback.h"
+#include "progression/unlocks/script_unlockManager.h"
 #include "run/FlashlightModeGamePlay.h"
 #include "run/HeadlessRun.h"
 #include "run/input/ScriptedInputPlayer.h"
@@ -31,9 +31,9 @@
 #include "run/script_moveAction.h"
 #include "run/script_trackables.h"
 #include "store/Money.h"
-#include "ui/HUDContent.h"
-#include "weapons/CompanionManager.h"
+#include "ui/hud/HUDContent.h"
 #include "weapons/WeaponRunSummary.h"
+#include "weapons/dog/CompanionManager.h"
 
 namespace hf::app {
 namespace {
@@ -104,8 +104,9 @@ bool stopOrPlayOn() {
         g_pauseAt.done = true;
         const hf::ui::PauseReport r = hf::ui::PauseThroughHud(engine::Engine::current(), 1.0);
         char line[160];
-        std::snprintf(line, sizeof line, "paused at %d s for 1 s of menu, distance %d then %d, run clock %+.2f s",
-                      stats->currentTime, r.distancePaused, r.distanceResumed, r.runTimeResumed - r.runTimePaused);
+        std::snprintf(
+            line, sizeof line, "paused at %d s for 1 s of menu, distance %d then %d, run clock %+.2f s",
+            stats->currentTime, r.distancePaused, r.distanceResumed, r.runTimeResumed - r.runTimePaused);
         g_pauseAt.result = r.ok ? line : "not paused: " + r.error;
     }
     return interrupted();
@@ -159,8 +160,11 @@ int play(const Options& opts) {
     const std::string loadout = opts.value("--loadout");
     if (!loadout.empty() && mode != Hollowfield::GAME_MODE::HARDCORE)
         return fail("--loadout is for --mode hardcore");
-    if (dog && !chosenPerks->empty()) return fail("--dog gives the dog perk free; to buy it, add DOG to --perks");
+    if (dog && !chosenPerks->empty())
+        return fail("--dog gives the dog perk free; to buy it, add DOG to --perks");
 
+    const std::string rateGame = opts.value("--rate-game", "decline");
+    if (rateGame != "accept" && rateGame != "decline") return fail("--rate-game must be accept or decline");
     engine::Log::setVerbose(opts.flag("--verbose"));
     engine::EngineConfig cfg;
     if (int status = prepareGame(opts, cfg)) return status;
@@ -172,10 +176,12 @@ int play(const Options& opts) {
     hf::core::installDevicePlugins();
     if (input) ScriptedInputPlayer::PrepareDevice(*input);
     registerAllContent(eng);
+    hf::progression::setAcceptRateGame(rateGame == "accept");
     eng.loadSceneNow("boot");
     eng.step();
     Hollowfield& root = hf::run::ensureAppRoot();
-    if (const script_perkManager* perks = script_perkManager::instance(); perks && perks->tokensLeftPendingPaid > 0)
+    if (const script_perkManager* perks = script_perkManager::instance();
+        perks && perks->tokensLeftPendingPaid > 0)
         std::cout << "coins left pending when the game last stopped: " << perks->tokensLeftPendingPaid
                   << " paid\n";
     if (daily) {
@@ -247,7 +253,8 @@ int play(const Options& opts) {
         const int awardsBefore = perks ? perks->tokensAwarded : 0;
         if (dog) CompanionManager::GivePerkDogNextRun();
         script_microgoalManager* missions = script_microgoalManager::instance();
-        const std::vector<std::string> openGoals = missions ? missions->OpenGoalNames() : std::vector<std::string>{};
+        const std::vector<std::string> openGoals =
+            missions ? missions->OpenGoalNames() : std::vector<std::string>{};
         hf::run::RunReport r = hf::run::playRun(eng, double(*maxSeconds), stopOrPlayOn);
         if (r.cause == "the run did not start") ++failures;
         ++played;
@@ -362,6 +369,7 @@ const CommandRegistration reg({"play",
                                 {"--pause-at", "S"},
                                 {"--dog", ""},
                                 {"--loadout", "WEAPON,WEAPON,WEAPON"},
+                                {"--rate-game", "accept|decline"},
                                 {"--verbose", ""}},
                                {},
                                play});

@@ -7,8 +7,8 @@
 #include "core/profile/PlayerProfile.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "ui/ProfileConflictPopup.h"
-#include "ui/script_popupManager.h"
+#include "ui/popups/ProfileConflictPopup.h"
+#include "ui/popups/script_popupManager.h"
 
 void Zentro::AsyncProfileSave(std::shared_ptr<ProfileTable> table) {
     profileSaves.push_back(std::move(table));
