@@ -13,8 +13,10 @@
 #include <iostream>
 
 #include "app/Commands.h"
+#include "backend/BackendSettings.h"
 #include "engine/Clock.h"
 #include "engine/Files.h"
+#include "engine/Log.h"
 #include "engine/Resources.h"
 
 namespace hf::app {
@@ -130,6 +132,14 @@ int prepareGame(const Options& opts, engine::EngineConfig& cfg) {
     if (!fs::is_directory(resources, ec))
         return fail(kExitUsage,
                     "no shipped resources in " + resources + " (give the folder with --resources DIR)");
+
+    // The backend: settings from the named file or the data dir's backend.json; none is offline.
+    const hf::backend::SettingsLoad backend =
+        hf::backend::LoadBackendSettings(dir.string(), opts.backendConfig);
+    if (!backend.error.empty())
+        return fail(kExitUsage, "backend settings " + backend.path + ": " + backend.error);
+    if (!backend.settings) engine::Log::info("backend: no settings in " + backend.path + "; playing offline");
+    hf::backend::BackendSettings::SetCurrent(backend.settings);
 
     cfg.persistentDataPath = dir;
     cfg.resourcesPath = resources;

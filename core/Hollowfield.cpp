@@ -109,6 +109,7 @@ void Hollowfield::awake() {
     hooks::findBackendManagers(*this);
     hooks::findBrandIntegration(*this);
     if (!purchases) SetupPurchases();
+    hooks::loadStoreCatalogue(*this);
     hooks::validateAds(*this);
 }
 
