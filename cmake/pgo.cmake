@@ -30,7 +30,9 @@ function(hf_pgo_use)
   set(stamp ${pgo}/profile.stamp)
   # Object paths are named below the build folder in both stages, so the profile of
   # train/X.o is the profile of X.o here.
-  set(use -fprofile-use=${pgo}/data -fprofile-prefix-path=${CMAKE_BINARY_DIR} -fprofile-partial-training)
+  # A file the auto-play never reaches has no profile at all, as expected: no warning for it.
+  set(use -fprofile-use=${pgo}/data -fprofile-prefix-path=${CMAKE_BINARY_DIR} -fprofile-partial-training
+          -Wno-missing-profile)
   set(patterns ${CMAKE_SOURCE_DIR}/resources/*)
   foreach(folder IN LISTS HF_CODE_FOLDERS)
     list(APPEND patterns ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.h)
