@@ -1,6 +1,10 @@
 #include "app/Commands.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -14,7 +18,6 @@ namespace {
 
 struct Command {
     CommandSpec spec;
-    bool checked = true;  // false: the command reads its own words
 };
 
 std::map<std::string, Command>& commands() {
@@ -39,7 +42,8 @@ void printHelp() {
     std::cout
         << "usage: hollowfield [command] [--data-dir DIR] [--resources DIR] [--date YYYY-MM-DDTHH:MM:SSZ] "
            "[options]\n\n"
-           "Runs the game headless. Without a command it boots the game and steps frames.\n\n"
+           "Runs the game headless. Without a command it runs \"run\": boots the game and plays a\n"
+           "session the player's way (hollowfield --runs 3 is hollowfield run --runs 3).\n\n"
            "commands:\n";
     for (auto& [name, c] : commands()) std::cout << "  " << name << "\n      " << c.spec.summary << "\n";
     std::cout << "\n--data-dir DIR   where the preferences and every other file of the game go\n"
@@ -50,11 +54,14 @@ void printHelp() {
                  "--backend-config FILE  the backend's addresses and keys (default: backend.json in the\n"
                  "                 data dir; without one the game plays offline)\n"
                  "--version        the program's version\n"
-                 "COMMAND --help   the command's own options\n";
+                 "COMMAND --help   the command's own options\n"
+                 "Options take their value as the next word or after '=' (--runs=3).\n";
 }
 
 void printCommandHelp(const Command& c) {
     std::cout << usageLine(c.spec.name) << "\n\n" << c.spec.summary << "\n";
+    if (!c.spec.details.empty())
+        std::cout << "\n" << c.spec.details << (c.spec.details.back() == '\n' ? "" : "\n");
 }
 
 int usageError(const std::string& command, const std::string& message) {
@@ -77,22 +84,36 @@ bool looksLikeOption(const std::string& word) {
     return word.size() > 1 && word[0] == '-' && !(word[1] >= '0' && word[1] <= '9') && word[1] != '.';
 }
 
+// What was printed must have arrived: a standard output that could not take it fails the command.
+int outputWritten(int status) {
+    errno = 0;
+    std::cout.flush();
+    const bool lost = !std::cout || std::fflush(stdout) != 0 || std::ferror(stdout);
+    if (!lost) return status;
+    const int error = errno;
+    std::cerr << "hollowfield: cannot write to standard output"
+              << (error ? std::string(": ") + std::strerror(error) : "") << "\n";
+    return status == 0 ? kExitFailed : status;
+}
+
 }  // namespace
 
 CommandRegistration::CommandRegistration(CommandSpec spec) {
     std::string name = spec.name;
-    commands()[name] = {std::move(spec), true};
-}
-
-CommandRegistration::CommandRegistration(std::string name, std::string help, CommandFn fn) {
-    CommandSpec spec{name, std::move(help), {}, {}, std::move(fn)};
-    commands()[std::move(name)] = {std::move(spec), false};
+    commands()[name] = {std::move(spec)};
 }
 
 std::string Options::value(const std::string& name, const std::string& fallback) const {
     for (std::size_t i = 0; i + 1 < args.size(); ++i)
         if (args[i] == name) return args[i + 1];
     return fallback;
+}
+
+std::vector<std::string> Options::values(const std::string& name) const {
+    std::vector<std::string> found;
+    for (std::size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == name) found.push_back(args[++i]);
+    return found;
 }
 
 bool Options::flag(const std::string& name) const {
@@ -102,7 +123,8 @@ bool Options::flag(const std::string& name) const {
 }
 
 std::string defaultDataDir() {
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/hollowfield";
+    // A relative XDG_DATA_HOME is invalid and ignored.
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/') return std::string(x) + "/hollowfield";
     if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/hollowfield";
     return "./hollowfield-data";
 }
@@ -113,8 +135,7 @@ std::string usageLine(const std::string& command) {
     const CommandSpec& spec = it->second.spec;
     std::string line = "usage: hollowfield " + (command == "run" ? std::string("[run]") : command);
     for (const auto& o : spec.operands) line += " " + o;
-    if (!it->second.checked) return line + " [options]";
-    for (const auto& o : spec.options) line += " " + optionText(o);
+    for (const auto& o : spec.options) line += " " + optionText(o) + (o.repeat ? "..." : "");
     for (const auto& o : globalOptions()) line += " " + optionText(o);
     return line;
 }
@@ -122,7 +143,22 @@ std::string usageLine(const std::string& command) {
 int runCommandLine(int argc, char** argv) {
     // Each line reaches a pipe as soon as it is written.
     std::cout << std::unitbuf;
-    std::vector<std::string> words(argv + 1, argv + argc);
+    // "--name=value" is "--name value", with the value taken as given even when it reads as an option.
+    std::vector<std::string> words;
+    std::vector<bool> inlined;  // the word was the value after '='
+    for (int a = 1; a < argc; ++a) {
+        const std::string w = argv[a];
+        const std::size_t eq = w.find('=');
+        if (w.rfind("--", 0) == 0 && eq != std::string::npos && eq > 2) {
+            words.push_back(w.substr(0, eq));
+            inlined.push_back(false);
+            words.push_back(w.substr(eq + 1));
+            inlined.push_back(true);
+        } else {
+            words.push_back(w);
+            inlined.push_back(false);
+        }
+    }
 
     // The command: the longest run of leading words that names one ("storage dump"), else "run".
     std::string name = "run";
@@ -150,6 +186,8 @@ int runCommandLine(int argc, char** argv) {
             return usageError("", "unknown command '" + w + "' (see hollowfield --help)");
         }
         words.erase(words.begin() + std::ptrdiff_t(first), words.begin() + std::ptrdiff_t(first + used));
+        inlined.erase(inlined.begin() + std::ptrdiff_t(first),
+                      inlined.begin() + std::ptrdiff_t(first + used));
     }
     const Command& command = commands().at(name);
     const std::string shown = used ? name : "";
@@ -163,30 +201,28 @@ int runCommandLine(int argc, char** argv) {
                 printCommandHelp(command);
             else
                 printHelp();
-            return 0;
+            return outputWritten(0);
         }
         if (w == "--version") {
             std::cout << "hollowfield " << HF_VERSION << "\n";
-            return 0;
+            return outputWritten(0);
         }
         const OptionSpec* global = findOption(globalOptions(), w);
         const OptionSpec* own = global ? nullptr : findOption(command.spec.options, w);
+        const std::string cmd = shown.empty() ? "run" : shown;
+        const bool valueAfterEquals = i + 1 < words.size() && inlined[i + 1];
         if (!global && !own) {
-            if (!command.checked) {
-                opts.args.push_back(w);
-                continue;
-            }
-            if (looksLikeOption(w)) return usageError(shown.empty() ? "run" : shown, "unknown option " + w);
+            if (looksLikeOption(w)) return usageError(cmd, "unknown option " + w);
             opts.operands.push_back(w);
             opts.args.push_back(w);
             continue;
         }
-        const std::string cmd = shown.empty() ? "run" : shown;
-        if (!seen.insert(w).second) return usageError(cmd, w + " is given more than once");
         const OptionSpec& spec = global ? *global : *own;
+        if (!seen.insert(w).second && !spec.repeat) return usageError(cmd, w + " is given more than once");
         std::string value;
+        if (spec.value.empty() && valueAfterEquals) return usageError(cmd, w + " takes no value");
         if (!spec.value.empty()) {
-            if (i + 1 >= words.size() || looksLikeOption(words[i + 1]))
+            if (i + 1 >= words.size() || (looksLikeOption(words[i + 1]) && !valueAfterEquals))
                 return usageError(cmd, w + " needs a value (" + spec.value + ")");
             value = words[++i];
         }
@@ -209,22 +245,27 @@ int runCommandLine(int argc, char** argv) {
         opts.args.push_back(w);
         if (!spec.value.empty()) opts.args.push_back(value);
     }
-    if (command.checked && opts.operands.size() != command.spec.operands.size()) {
+    const auto& wanted = command.spec.operands;
+    const std::size_t required = std::size_t(
+        std::count_if(wanted.begin(), wanted.end(), [](const std::string& o) { return o[0] != '['; }));
+    if (opts.operands.size() < required || opts.operands.size() > wanted.size()) {
         const std::string cmd = shown.empty() ? "run" : shown;
-        if (opts.operands.size() < command.spec.operands.size())
-            return usageError(cmd, "missing " + command.spec.operands[opts.operands.size()]);
-        return usageError(cmd, "unexpected word '" + opts.operands[command.spec.operands.size()] + "'");
+        if (opts.operands.size() < required)
+            return usageError(cmd, "missing " + wanted[opts.operands.size()]);
+        return usageError(cmd, "unexpected word '" + opts.operands[wanted.size()] + "'");
     }
     if (opts.dataDir.empty()) opts.dataDir = defaultDataDir();
+    int status = kExitFailed;
     try {
-        return command.spec.fn(opts);
+        status = command.spec.fn(opts);
     } catch (const std::filesystem::filesystem_error& e) {
         std::cerr << "hollowfield: " << e.what() << "\n";
-        return kExitUsage;
+        status = kExitUsage;
     } catch (const std::exception& e) {
         std::cerr << "hollowfield: failed: " << e.what() << "\n";
-        return kExitFailed;
+        status = kExitFailed;
     }
+    return outputWritten(status);
 }
 
 }  // namespace hf::app

@@ -22,6 +22,8 @@ struct Options {
     std::vector<std::string> operands;  // the words of args that are not options or their values
     // Value of "--name VALUE" among args, or the fallback.
     std::string value(const std::string& name, const std::string& fallback = {}) const;
+    // Every value of an option that may be given more than once, in order.
+    std::vector<std::string> values(const std::string& name) const;
     // The option is on the command line (a switch, or an option with its value).
     bool flag(const std::string& name) const;
 };
@@ -29,22 +31,23 @@ struct Options {
 using CommandFn = std::function<int(const Options&)>;
 
 struct OptionSpec {
-    std::string name;   // "--seed"
-    std::string value;  // what follows it, for the usage line ("N"); empty for a switch
+    std::string name;     // "--seed"
+    std::string value;    // what follows it, for the usage line ("N"); empty for a switch
+    bool repeat = false;  // may be given more than once ("--press PATH"...)
 };
 
 struct CommandSpec {
     std::string name;     // one or two words: "play", "storage dump"
     std::string summary;  // one line for the command list
     std::vector<OptionSpec> options;
-    std::vector<std::string> operands;  // required words that are not options ("FILE")
+    // Words that are not options: "FILE" is required, "[SCENE]" may be left out.
+    std::vector<std::string> operands;
     CommandFn fn;
+    std::string details = {};  // more lines for "COMMAND --help"
 };
 
 struct CommandRegistration {
     explicit CommandRegistration(CommandSpec spec);
-    // A command that checks its own words: every word after the command reaches it unchecked.
-    CommandRegistration(std::string name, std::string help, CommandFn fn);
 };
 
 // Exit statuses shared by the commands.

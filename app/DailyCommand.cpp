@@ -104,7 +104,7 @@ int daily(const Options& opts) {
             return fail("--mission-level needs a whole number from 0 to 100000");
         level = v;
     }
-    engine::Log::setVerbose(opts.flag("--verbose"));
+    setLogLevel(opts);
     engine::EngineConfig cfg;
     if (int status = prepareGame(opts, cfg)) return status;
     engine::Engine eng(cfg);
@@ -137,7 +137,7 @@ int daily(const Options& opts) {
 const CommandRegistration reg({"daily",
                                "run the daily challenge's day check at --date on the saved profile and print "
                                "today's challenge as JSON",
-                               {{"--mission-level", "N"}, {"--verbose", ""}},
+                               {{"--mission-level", "N"}, {"--verbose", ""}, {"--debug", ""}},
                                {},
                                daily});
 

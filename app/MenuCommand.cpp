@@ -1,68 +1,112 @@
 // "hollowfield menu [--press PATH]...": boots to the front end, presses the given buttons in
-// order through the UI driver and prints the panel reached with its buttons and texts, so a
-// person can walk the menus headless. A PATH is a control of the current panel ("PlayButton",
-// "Schemes/TiltButton"), of the popup on top ("buttons/ButtonOk"), or a full path from a root
-// object ("GUICamera/Menus/MainMenu/SettingsButton").
+// order through the UI driver and prints the screen reached with its buttons and texts, so a
+// person can walk the menus headless. The walk follows the game: Play leads into the run scene's
+// perks screen, its Play starts a run that the auto-play plays to the results and the mission
+// screen, whose Next leads back to the perks screen. A PATH is a control of the popup on top
+// ("buttons/ButtonOk"), of the current screen ("PlayButton", "Schemes/TiltButton"), or a full
+// path from a root object ("GUICamera/Menus/MainMenu/SettingsButton").
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/Commands.h"
 #include "app/Content.h"
+#include "app/RunStory.h"
 #include "app/Session.h"
 #include "core/bridges/DevicePlatform.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/ui/SpritePanel.h"
+#include "engine/ui/SpriteUIManager.h"
+#include "engine/ui/UIButton.h"
 #include "engine/ui/UITree.h"
+#include "progression/missions/MissionSetMenu.h"
+#include "progression/perks/PerksCanvasManager.h"
+#include "progression/results/ResultsManager.h"
+#include "progression/results/ResultsPlayback.h"
+#include "run/HeadlessRun.h"
+#include "run/script_moveAction.h"
+#include "run/script_trackables.h"
 #include "ui/Driver.h"
+#include "ui/hud/HUDContent.h"
 #include "ui/frontend/FrontEnd.h"
 #include "ui/popups/script_popupManager.h"
 
 namespace hf::app {
 namespace {
 
-constexpr const char* kUsage = "usage: hollowfield menu [--press PATH]... [--data-dir DIR] [--resources DIR]";
 constexpr int kSettleFrames = 600;
+constexpr int kWaitFrames = 60 * 60;  // a minute of frames for a screen of the run scene to come
+constexpr double kMaxRunSeconds = 600.0;
+constexpr const char* kRunScene = "fenmarch_dynamic";
+constexpr const char* kPerksCanvas = "PerksCanvas";
+
+using State = script_moveAction::GameState;
 
 bool transitioning(engine::Engine& eng) {
     engine::SpritePanel* p = ::ui::currentPanel(eng);
     return p && p->isTransitioning();
 }
 
-// Frames until no panel moves and the popups take input (their input delays are real time).
-void settle(engine::Engine& eng) {
-    for (int i = 0; i < kSettleFrames && transitioning(eng); ++i) eng.step();
-    for (int i = 0; i < 45; ++i) eng.step();
+std::string pathOf(const engine::GameObject& g) {
+    std::string path = g.name();
+    for (const engine::Transform* t = g.transform().parent(); t; t = t->parent())
+        path = t->gameObject().name() + "/" + path;
+    return path;
 }
 
-std::string popupPath(engine::Engine& eng) {
-    (void)eng;
+std::string popupPath() {
     script_popupManager* popups = script_popupManager::Find();
     script_popup* top = popups ? popups->GetActivePopup() : nullptr;
-    return top ? "PopupManager/" + top->gameObject().name() : std::string();
+    return top ? pathOf(top->gameObject()) : std::string();
 }
 
-std::string panelPath(engine::Engine& eng) {
-    const std::string name = ::ui::currentPanelName(eng);
-    return name.empty() ? std::string() : std::string(hf::ui::kMenusPath) + "/" + name;
+bool perksScreenShown() {
+    PerksCanvasManager* screen = PerksCanvasManager::Find();
+    return screen && screen->CurrentUIMode() == PerksCanvasManager::UIMode::Canvas &&
+           screen->perksCanvasObject && screen->perksCanvasObject->gameObject().activeInHierarchy();
 }
 
-// The control a PATH names: the popup on top first, then the current panel, then a full path.
+MissionSetMenu* missionScreen(engine::Engine& eng) {
+    MissionSetMenu* menu = eng.findObjectOfType<MissionSetMenu>();
+    return menu && menu->gameObject().activeInHierarchy() ? menu : nullptr;
+}
+
+// The screen a player looks at, under the popup on top: the mission screen, the perks screen
+// (its canvas over the sprite panel), else the current sprite panel.
+struct Screen {
+    std::string name;  // what to call it
+    std::string path;  // where its controls are
+};
+
+Screen currentScreen(engine::Engine& eng) {
+    if (eng.activeSceneName() == kRunScene) {
+        if (MissionSetMenu* m = missionScreen(eng)) return {"mission screen", pathOf(m->gameObject())};
+        if (perksScreenShown()) return {"perks screen", kPerksCanvas};
+    }
+    engine::SpritePanel* p = ::ui::currentPanel(eng);
+    if (!p) return {};
+    return {p->gameObject().name(), pathOf(p->gameObject())};
+}
+
+// The control a PATH names: the popup on top first, then the current screen, then a full path.
 std::string resolve(engine::Engine& eng, const std::string& path) {
-    for (const std::string& base : {popupPath(eng), panelPath(eng)})
+    for (const std::string& base : {popupPath(), currentScreen(eng).path})
         if (!base.empty() && ::ui::find(eng, base + "/" + path)) return base + "/" + path;
     if (::ui::find(eng, path)) return path;
     return {};
 }
 
 void printScreen(engine::Engine& eng) {
-    const std::string panel = ::ui::currentPanelName(eng);
-    const std::string popup = popupPath(eng);
+    const Screen screen = currentScreen(eng);
+    const std::string popup = popupPath();
     std::cout << "scene: " << eng.activeSceneName() << "\n";
-    std::cout << "panel: " << (panel.empty() ? "(none)" : panel) << "\n";
-    if (!popup.empty()) std::cout << "popup: " << popup.substr(popup.find('/') + 1) << "\n";
-    const std::string base = popup.empty() ? panelPath(eng) : popup;
+    std::cout << "panel: " << (::ui::currentPanelName(eng).empty() ? "(none)" : ::ui::currentPanelName(eng))
+              << "\n";
+    if (!screen.name.empty() && screen.name != ::ui::currentPanelName(eng))
+        std::cout << "screen: " << screen.name << " (" << screen.path << ")\n";
+    if (!popup.empty()) std::cout << "popup: " << popup.substr(popup.rfind('/') + 1) << "\n";
+    const std::string base = popup.empty() ? screen.path : popup;
     if (base.empty()) return;
     for (const engine::ui::TreeLine& l : engine::ui::describeTree(eng)) {
         if (!l.shown || l.path.rfind(base + "/", 0) != 0) continue;
@@ -76,30 +120,94 @@ void printScreen(engine::Engine& eng) {
     }
 }
 
-int menu(const Options& opts) {
-    std::vector<std::string> presses;
-    for (std::size_t i = 0; i < opts.args.size(); ++i) {
-        const std::string& a = opts.args[i];
-        if (a == "--help" || a == "-h") {
-            std::cout << kUsage
-                      << "\nBoots to the front end, presses each PATH in order and prints the panel reached "
-                         "with its\n"
-                         "buttons and texts. A PATH names a control of the current panel or popup, or a full "
-                         "path.\n";
-            return 0;
-        }
-        if (a == "--press") {
-            if (i + 1 >= opts.args.size() || opts.args[i + 1].empty()) {
-                std::cerr << "hollowfield menu: --press needs a PATH\n" << kUsage << "\n";
-                return kExitUsage;
-            }
-            presses.push_back(opts.args[++i]);
-            continue;
-        }
-        std::cerr << "hollowfield menu: unexpected " << a << "\n" << kUsage << "\n";
-        return kExitUsage;
+// The mission screen's Next takes presses (its bars have filled).
+bool missionScreenReady(engine::Engine& eng) {
+    MissionSetMenu* m = missionScreen(eng);
+    engine::GameObject* next = m ? ::ui::find(eng, pathOf(m->gameObject()) + "/buttons/ButtonNext") : nullptr;
+    auto* b = next ? next->getComponent<engine::UIButton>() : nullptr;
+    return b && engine::SpriteUIManager::IsReachable(*b);
+}
+
+bool popupReady() {
+    script_popupManager* popups = script_popupManager::Find();
+    script_popup* top = popups ? popups->GetActivePopup() : nullptr;
+    return top && top->Ready() && !top->isBeingDismissed;
+}
+
+// A run started from the perks screen, played by the auto-play to its end, then the results
+// continued as the play command does; the mission screen comes after them.
+bool playTheRun(engine::Engine& eng, std::string& error) {
+    script_moveAction* move = script_moveAction::Instance();
+    if (!move) return (error = "the run scene has no run controller"), false;
+    move->AIControlled = true;
+    const double start = eng.time().time;
+    double deathAt = -1;
+    while (true) {
+        eng.step();
+        hf::ui::TapAwayPopup();
+        const State s = script_moveAction::CurrentState();
+        if (s == State::DEAD && deathAt < 0) deathAt = eng.time().time;
+        if (deathAt >= 0 && s == State::INACTIVE) break;
+        if (eng.time().time - start >= kMaxRunSeconds + 30.0 || interrupted())
+            return (error = "the run did not end within its time"), false;
     }
-    engine::Log::setVerbose(false);
+    const script_trackables* stats = script_trackables::GetInstance();
+    const int distance = stats ? stats->currentDistance : 0;
+    std::cout << "the run: played by the auto-play, caught by a zombie head-on at " << metres(distance)
+              << " after " << seconds(deathAt - start) << ", kills "
+              << grouped(stats ? stats->currentKills : 0) << "\n";
+    std::ostream quiet(nullptr);
+    if (ResultsSelector::IsResultsActive() && !hf::progression::playResults(eng, quiet))
+        return (error = "the results flow did not finish"), false;
+    for (const std::string& line : tellResults().lines) std::cout << line << "\n";
+    if (!missionScreen(eng) && !MissionSetMenu::Open(true))
+        return (error = "the run scene has no mission screen"), false;
+    return true;
+}
+
+// Frames until the screen reached takes presses: the front end's panels stop moving; in the run
+// scene the perks screen, the mission screen or a popup is ready (a run started is played first).
+bool settle(engine::Engine& eng, std::string& error) {
+    for (int i = 0; i < kSettleFrames && transitioning(eng); ++i) eng.step();
+    for (int i = 0; i < kWaitFrames && eng.activeSceneName() == "Loading"; ++i) eng.step();
+    if (eng.activeSceneName() != kRunScene) {
+        // Popups take input after a delay of their own.
+        for (int i = 0; i < 45; ++i) eng.step();
+        return true;
+    }
+    for (int i = 0; i < kWaitFrames && !eng.quitRequested(); ++i) {
+        if (script_moveAction::CurrentState() != State::INACTIVE) {
+            if (!playTheRun(eng, error)) return false;
+            i = 0;
+        }
+        if (popupReady() || missionScreenReady(eng)) return true;
+        if (perksScreenShown() && !missionScreen(eng)) {
+            PerksCanvasManager* screen = PerksCanvasManager::Find();
+            if (screen->perksCanvasObject->interactable) return true;
+        }
+        if (eng.activeSceneName() != kRunScene) return settle(eng, error);
+        eng.step();
+    }
+    if (eng.quitRequested()) return true;
+    error = "no screen of the run scene came up";
+    return false;
+}
+
+int fail(engine::Engine& eng, const std::string& message) {
+    std::cerr << "hollowfield menu: " << message << "\n";
+    printScreen(eng);
+    return kExitFailed;
+}
+
+int menu(const Options& opts) {
+    const std::vector<std::string> presses = opts.values("--press");
+    for (const std::string& p : presses)
+        if (p.empty()) {
+            std::cerr << "hollowfield menu: --press needs a PATH, not an empty one\n"
+                      << usageLine("menu") << "\n";
+            return kExitUsage;
+        }
+    setLogLevel(opts);
     engine::EngineConfig cfg;
     if (int status = prepareGame(opts, cfg)) return status;
     cfg.frameDelta = 1.0f / 60.0f;
@@ -107,27 +215,24 @@ int menu(const Options& opts) {
     engine::Engine eng(cfg);
     hf::core::installDevicePlugins();
     registerAllContent(eng);
+    catchInterrupts();
     eng.loadSceneNow("boot");
     for (int i = 0; i < 120 && eng.activeSceneName() == "boot"; ++i) eng.step();
     // A new player's boot heads for the run: the menus are opened instead.
     if (eng.activeSceneName() != "UI") eng.loadSceneNow("UI");
     for (int i = 0; i < kSettleFrames && ::ui::currentPanelName(eng) == "SplashPanel"; ++i) eng.step();
-    settle(eng);
-    for (const std::string& p : presses) {
+    std::string error;
+    if (!settle(eng, error)) return fail(eng, error);
+    for (std::size_t n = 0; n < presses.size(); ++n) {
+        const std::string& p = presses[n];
+        if (eng.quitRequested()) return fail(eng, "the game quit before " + p + " could be pressed");
         const std::string path = resolve(eng, p);
-        if (path.empty()) {
-            std::cerr << "hollowfield menu: no control " << p << " on the screen\n";
-            printScreen(eng);
-            return kExitFailed;
-        }
-        if (!::ui::tap(eng, path)) {
-            std::cerr << "hollowfield menu: " << p << " cannot be pressed (hidden, disabled or covered)\n";
-            printScreen(eng);
-            return kExitFailed;
-        }
+        if (path.empty()) return fail(eng, "no control " + p + " on the screen");
+        if (!::ui::tap(eng, path)) return fail(eng, p + " cannot be pressed (hidden, disabled or covered)");
         std::cout << "pressed " << p << "\n";
-        settle(eng);
-        if (eng.activeSceneName() != "UI" || eng.quitRequested()) break;
+        eng.step();
+        if (!settle(eng, error)) return fail(eng, "after " + p + ": " + error);
+        if (interrupted()) return kExitInterrupted;
     }
     if (eng.quitRequested()) std::cout << "the game quit\n";
     printScreen(eng);
@@ -135,7 +240,23 @@ int menu(const Options& opts) {
 }
 
 const CommandRegistration reg(
-    "menu", "walk the front end: [--press PATH]... presses buttons in order and prints the panel", menu);
+    {"menu",
+     "walk the screens: press buttons in order and print the screen reached",
+     {{"--press", "PATH", true}, {"--debug", ""}},
+     {},
+     menu,
+     "Boots to the front end (a new player's too), presses each PATH in order and\n"
+     "prints the scene, the panel or screen and the popup on top with their shown\n"
+     "buttons and texts. A PATH names a control of the popup on top\n"
+     "(buttons/ButtonOk), of the current screen (SettingsButton, Schemes/TiltButton)\n"
+     "or a full path (GUICamera/Menus/MainMenu/PlayButton).\n"
+     "The walk follows the game: the main menu's PlayButton leads through \"Loading\"\n"
+     "to the run scene's perks screen; its PlayButton starts a run, which the\n"
+     "auto-play plays to the results and the mission screen; the mission screen's\n"
+     "buttons/ButtonNext leads back to the perks screen.\n"
+     "A PATH that is not on the screen, or cannot be pressed, exits 1 with the reason\n"
+     "and the screen it was looked for on. Settings chosen this way are kept.\n"
+     "--debug  the game's own log lines on stderr"});
 
 }  // namespace
 }  // namespace hf::app

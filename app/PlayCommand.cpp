@@ -10,6 +10,7 @@
 #include "app/Commands.h"
 #include "app/Content.h"
 #include "app/Daily.h"
+#include "app/RunStory.h"
 #include "app/Session.h"
 #include "core/Hollowfield.h"
 #include "core/bridges/DevicePlatform.h"
@@ -104,24 +105,25 @@ bool stopOrPlayOn() {
         g_pauseAt.done = true;
         const hf::ui::PauseReport r = hf::ui::PauseThroughHud(engine::Engine::current(), 1.0);
         char line[160];
-        std::snprintf(
-            line, sizeof line, "paused at %d s for 1 s of menu, distance %d then %d, run clock %+.2f s",
-            stats->currentTime, r.distancePaused, r.distanceResumed, r.runTimeResumed - r.runTimePaused);
+        std::snprintf(line, sizeof line,
+                      "paused at %d s for 1 s of menu, distance %s then %s, run clock %+.2f s",
+                      stats->currentTime, metres(r.distancePaused).c_str(), metres(r.distanceResumed).c_str(),
+                      r.runTimeResumed - r.runTimePaused);
         g_pauseAt.result = r.ok ? line : "not paused: " + r.error;
     }
     return interrupted();
 }
 
 // The perk dog's line of a run; false when no dog ran.
-bool reportDog() {
+bool reportDog(std::ostream& out) {
     const CompanionManager* dogs = CompanionManager::Instance();
     const script_trackables* stats = script_trackables::GetInstance();
     if (!dogs || !dogs->Companion() || !dogs->currentData || !stats) {
-        std::cout << "  dog: none ran\n";
+        out << "  dog: none ran\n";
         std::cerr << "hollowfield play: --dog: no dog ran with the player (see the log)\n";
         return false;
     }
-    std::cout << "  dog: " << dogs->currentData->ID << ", kills " << stats->CurrentNumDogKills << "\n";
+    out << "  dog: " << dogs->currentData->ID << ", kills " << grouped(stats->CurrentNumDogKills) << "\n";
     return true;
 }
 
@@ -165,7 +167,20 @@ int play(const Options& opts) {
 
     const std::string rateGame = opts.value("--rate-game", "decline");
     if (rateGame != "accept" && rateGame != "decline") return fail("--rate-game must be accept or decline");
-    engine::Log::setVerbose(opts.flag("--verbose"));
+    std::string languageCode;
+    const engine::SystemLanguage language = opts.flag("--language")
+                                                ? shippedLanguage(opts.value("--language"), languageCode)
+                                                : engine::SystemLanguage::Unknown;
+    if (opts.flag("--language") && language == engine::SystemLanguage::Unknown)
+        return fail("--language must be one of " + shippedLanguageList());
+    const bool json = opts.flag("--json");
+    const bool verbose = opts.flag("--verbose") || opts.flag("--debug");
+    // --json: one object per run and one for the summary, nothing else on standard output.
+    std::ostream quiet(nullptr);
+    std::ostream& out = json ? quiet : std::cout;
+    std::ostream& detail = verbose ? out : quiet;
+
+    setLogLevel(opts);
     engine::EngineConfig cfg;
     if (int status = prepareGame(opts, cfg)) return status;
     catchInterrupts();
@@ -173,7 +188,12 @@ int play(const Options& opts) {
     cfg.fixedDelta = 0.02f;
     cfg.seed = *seed;
     engine::Engine eng(cfg);
-    hf::core::installDevicePlugins();
+    hf::platform::DeviceAnswers answers;
+    if (language != engine::SystemLanguage::Unknown) {
+        engine::AppInfo::current().systemLanguage = language;
+        answers.defaultLanguage = languageCode;
+    }
+    hf::core::installDevicePlugins(answers);
     if (input) ScriptedInputPlayer::PrepareDevice(*input);
     registerAllContent(eng);
     hf::progression::setAcceptRateGame(rateGame == "accept");
@@ -182,8 +202,8 @@ int play(const Options& opts) {
     Hollowfield& root = hf::run::ensureAppRoot();
     if (const script_perkManager* perks = script_perkManager::instance();
         perks && perks->tokensLeftPendingPaid > 0)
-        std::cout << "coins left pending when the game last stopped: " << perks->tokensLeftPendingPaid
-                  << " paid\n";
+        out << "coins left pending when the game last stopped: " << coins(perks->tokensLeftPendingPaid)
+            << " paid\n";
     if (daily) {
         std::string why;
         mode = dailyChallengeMode(root, why);
@@ -193,6 +213,7 @@ int play(const Options& opts) {
         }
     }
     root.SetMode(*mode);
+    std::string loadoutPlayed;
     if (*mode == Hollowfield::GAME_MODE::HARDCORE) {
         // As the loadout screen's play: the crates hold only these (the stored ones without --loadout).
         std::vector<std::string> chosen;
@@ -200,7 +221,8 @@ int play(const Options& opts) {
             return fail(error);
         std::string list;
         for (const std::string& id : chosen) list += (list.empty() ? "" : ",") + id;
-        std::cout << "loadout: " << (list.empty() ? "none" : list) << "\n";
+        loadoutPlayed = list.empty() ? "none" : list;
+        out << "loadout: " << loadoutPlayed << "\n";
     }
     root.SetNextScene("fenmarch_dynamic");
     // The scripted input plays with its own steering scheme; the player's stored one comes back after.
@@ -262,79 +284,127 @@ int play(const Options& opts) {
         bestKills = std::max(bestKills, r.kills);
         char hash[24];
         std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(r.traceHash));
-        char duration[32];
-        std::snprintf(duration, sizeof duration, "%.2f", r.duration);
-        std::cout << "run " << i << ": mode " << engine::name(r.mode) << ", distance " << r.distance
-                  << ", kills " << r.kills << ", fences jumped " << r.fencesJumped << ", duration "
-                  << duration << " s, cause: " << r.cause << ", trace " << hash << "\n";
-        if (r.died) std::cout << "  hud at death: " << hf::ui::DescribeHud() << "\n";
+        RunRecord record;
+        record.run = i;
+        record.seed = *seed;
+        record.mode = modeWord(r.mode);
+        record.distance = r.distance;
+        record.kills = r.kills;
+        record.fences = r.fencesJumped;
+        record.duration = r.duration;
+        record.cause = causeCode(r);
+        record.causeText = causeText(r, *maxSeconds);
+        record.trace = hash;
+        record.coinsBefore = walletBefore;
+        out << "run " << i << ": mode " << record.mode << ", distance " << metres(r.distance) << ", kills "
+            << grouped(r.kills) << ", fences jumped " << grouped(r.fencesJumped) << ", duration "
+            << seconds(r.duration) << ", " << record.causeText << ", trace " << hash << "\n";
+        if (r.died) detail << "  hud at death: " << hudLine() << "\n";
         if (g_pauseAt.at >= 0) {
-            if (g_pauseAt.result.empty()) g_pauseAt.result = "not paused: the run ended before it";
-            std::cout << "  pause: " << g_pauseAt.result << "\n";
-            if (g_pauseAt.result.rfind("not paused", 0) == 0 && g_pauseAt.done) ++failures;
+            if (!g_pauseAt.done) {
+                g_pauseAt.result = "not paused: the run ended at " + seconds(r.duration) + ", before " +
+                                   std::to_string(g_pauseAt.at) + " s";
+                std::cerr << "hollowfield play: --pause-at " << g_pauseAt.at << ": run " << i << " ended at "
+                          << seconds(r.duration) << ", before the pause\n";
+            }
+            out << "  pause: " << g_pauseAt.result << "\n";
+            if (g_pauseAt.result.rfind("not paused", 0) == 0) ++failures;
         }
-        std::cout << "  weapons: " << hf::weapons::summariseRunWeapons().text << "\n";
+        detail << "  weapons: " << weaponsLine() << "\n";
+        record.killsByWeapon = runKillsByWeapon();
         // The results flow pays the run, unlocks the first weapon and shows the screens.
-        if (r.handedOff && !hf::progression::playResults(eng, std::cout)) {
-            std::cout << "  results: the results flow did not finish\n";
-            ++failures;
+        if (r.handedOff) {
+            const bool finished = hf::progression::playResults(eng, quiet);
+            ResultsTold told = tellResults();
+            for (const std::string& line : told.lines) out << line << "\n";
+            record.achievements = std::move(told.achievements);
+            if (!finished) {
+                out << "  results: the results flow did not finish\n";
+                ++failures;
+            }
         }
+        record.coinsAfter = Money::GetAmount();
         if (perks) {
             const bool paid = perks->tokensAwarded != awardsBefore;
-            std::cout << "  wallet: " << walletBefore << " coins before, perks charged "
-                      << perkList(perks->perksCharged) << perksNote << ", run reward "
-                      << (paid ? perks->previousPerkTokensEarned : 0) << ", " << Money::GetAmount()
-                      << " coins after\n";
+            record.reward = paid ? perks->previousPerkTokensEarned : 0;
+            for (PERK p : perks->perksCharged) record.perksCharged.push_back(engine::name(p));
+            out << "  wallet: " << coins(walletBefore) << " before, perks charged "
+                << perkList(perks->perksCharged) << perksNote << ", run reward " << coins(record.reward)
+                << ", " << coins(record.coinsAfter) << " after\n";
         }
         if (missions) {
             // As the mission screen after the results: the goals are saved, a finished mission paid.
             std::string done;
             for (const std::string& name : openGoals)
-                if (!missions->IsGoalOpen(name)) done += (done.empty() ? "" : ",") + name;
+                if (!missions->IsGoalOpen(name)) {
+                    const std::string shown = goalName(name);
+                    done += (done.empty() ? "\"" : ", \"") + shown + "\"";
+                    record.goalsCompleted.emplace_back(name, shown);
+                }
             const hf::progression::MissionScreenVisit visit = hf::progression::VisitMissionScreen(eng);
-            std::cout << "  missions: goals completed " << (done.empty() ? "none" : done)
-                      << (visit.missionCompleted ? ", mission completed" : "") << ", mission level "
-                      << missions->microgoalLevel << "\n";
-            std::cout << "  mission screen: " << hf::progression::DescribeVisit(visit) << "\n";
+            record.missionCompleted = visit.missionCompleted;
+            record.missionLevel = missions->microgoalLevel;
+            record.coinsAfter = Money::GetAmount();
+            out << "  missions: goals completed " << (done.empty() ? "none" : done)
+                << (visit.missionCompleted ? ", mission completed" : "") << ", mission level "
+                << missions->microgoalLevel << "\n";
+            if (!visit.ok)
+                out << "  mission screen: not settled: " << visit.error << "\n";
+            else if (visit.leftForFrontEnd)
+                out << "  mission screen: left for the front end, " << coins(visit.coinsPaid) << " paid\n";
+            else
+                out << "  mission screen: "
+                    << (visit.popup.empty() ? std::string("no after-mission popup")
+                                            : "after-mission popup " + visit.popup + " closed")
+                    << ", " << coins(visit.coinsPaid) << " paid; " << missionScreenLine() << "\n";
             if (!visit.ok) ++failures;
             if (visit.leftForFrontEnd && !enterRunScene()) return fail("the run scene has no run controller");
         }
         if (player) {
             TouchControls2* controls = TouchControls2::GetInstance();
-            std::cout << "  input: " << inputText << ", scheme "
-                      << (controls ? engine::name(controls->GetMode()) : std::string("none"))
-                      << ", steering changes " << player->steeringChanges << ", shots " << player->shots
-                      << "\n";
+            detail << "  input: " << inputText << ", scheme "
+                   << (controls ? engine::name(controls->GetMode()) : std::string("none"))
+                   << ", steering changes " << grouped(player->steeringChanges) << ", shots "
+                   << grouped(player->shots) << "\n";
             player->steeringChanges = player->shots = 0;
         }
-        if (dog && !reportDog()) ++failures;
+        if (dog && !reportDog(out)) ++failures;
         // Pitch-black runs also tell how the torch was used.
         auto* torch = move->getComponent<FlashlightModeGamePlay>();
         if (script_pitchBlackModeManager* m = torch ? torch->Manager() : nullptr) {
-            char battery[96];
-            std::snprintf(battery, sizeof battery, "battery used %.2f units (capacity %.2f), torch on %.2f s",
-                          double(m->batteryUsed), double(m->TorchBatteryMax), double(m->torchOnTime));
-            std::cout << "  torch: " << battery << ", flashes " << m->flashCount << "\n";
+            char battery[128];
+            std::snprintf(battery, sizeof battery,
+                          "battery used %.2f units of %.2f, torch on %.2f s, %d lightning flashes",
+                          double(m->batteryUsed), double(m->TorchBatteryMax), double(m->torchOnTime),
+                          m->flashCount);
+            detail << "  torch: " << battery << "\n";
         }
         // What the run left in the profile (saved only by a run that ended).
         if (script_trackables* stats = script_trackables::GetInstance()) {
+            const bool massacre = r.mode == Hollowfield::GAME_MODE::MASSACRE;
+            const auto best = [&](int v) { return massacre ? grouped(v) : metres(v); };
             if (engine::Prefs::store().failedSaves() != failedSaves) {
                 saveError = engine::Prefs::store().lastSaveError();
-                std::cout << "  statistics not saved: " << saveError << "\n";
+                out << "  statistics not saved: " << saveError << "\n";
             } else if (r.died) {
-                std::cout << "  statistics saved: distance " << stats->currentDistance << ", "
-                          << bestLabel(r.mode) << " " << stats->GetBestScore(r.mode) << ", kills "
-                          << stats->currentKills << ", crates picked up " << stats->currentWeaponsPickedUp
-                          << "; lifetime: runs " << stats->timesFinished << ", distance "
-                          << stats->totalDistance << ", kills " << stats->totalKills << ", crates picked up "
-                          << stats->WeaponsPickedUp << "\n";
+                detail << "  statistics saved: distance " << metres(stats->currentDistance) << ", "
+                       << bestLabel(r.mode) << " " << best(stats->GetBestScore(r.mode)) << ", kills "
+                       << grouped(stats->currentKills) << ", crates picked up "
+                       << grouped(stats->currentWeaponsPickedUp) << "; lifetime: runs "
+                       << grouped(stats->timesFinished) << ", distance " << metres(stats->totalDistance)
+                       << ", kills " << grouped(stats->totalKills) << ", crates picked up "
+                       << grouped(stats->WeaponsPickedUp) << "\n";
             } else {
-                std::cout << "  statistics not saved: the run did not end\n";
+                out << "  statistics not saved: the run did not end\n";
             }
         }
+        if (json) printJsonLine(toJson(record));
     }
-    if (daily && root.dailyChallengeManager)
-        std::cout << dailyProgressLine(*root.dailyChallengeManager) << "\n";
+    std::string dailyLine;
+    if (daily && root.dailyChallengeManager) {
+        dailyLine = dailyProgressLine(*root.dailyChallengeManager);
+        out << dailyLine << "\n";
+    }
     const bool stopped = interrupted();
     if (stopped) {
         // What a quit saves: the app goes to the background, then the engine shuts down.
@@ -349,30 +419,62 @@ int play(const Options& opts) {
         PlayerProfile::SaveToDevice();
     }
     if (!engine::Prefs::store().lastSaveError().empty()) saveError = engine::Prefs::store().lastSaveError();
-    std::cout << "summary: " << played << " of " << *runs << " runs played"
-              << (stopped ? " (interrupted)" : "") << ", best distance " << bestDistance << ", best kills "
-              << bestKills << "\n";
+    out << "summary: " << played << " of " << *runs << " runs played" << (stopped ? " (interrupted)" : "")
+        << ", best distance " << metres(bestDistance) << ", best kills " << grouped(bestKills) << ", "
+        << coins(Money::GetAmount()) << ", mission level "
+        << (script_microgoalManager::instance() ? script_microgoalManager::instance()->microgoalLevel : 0)
+        << "\n";
+    if (json) {
+        nlohmann::ordered_json summary;
+        summary["summary"] = true;
+        summary["seed"] = *seed;
+        summary["mode"] = daily ? std::string("daily") : modeWord(*mode);
+        summary["runs"] = *runs;
+        summary["runs_played"] = played;
+        summary["interrupted"] = stopped;
+        summary["best_distance_m"] = bestDistance;
+        summary["best_kills"] = bestKills;
+        summary["coins"] = Money::GetAmount();
+        summary["mission_level"] =
+            script_microgoalManager::instance() ? script_microgoalManager::instance()->microgoalLevel : 0;
+        if (!loadoutPlayed.empty()) summary["loadout"] = loadoutPlayed;
+        if (!dailyLine.empty()) summary["daily"] = dailyLine;
+        printJsonLine(summary);
+    }
     const bool missing = reportMissingTables("play", eng.config().resourcesPath.string());
     if (!saveError.empty()) std::cerr << "hollowfield play: statistics not saved: " << saveError << "\n";
     if (stopped) return kExitInterrupted;
     return failures == 0 && saveError.empty() && !missing ? 0 : kExitFailed;
 }
 
-const CommandRegistration reg({"play",
-                               "play runs with the auto-play",
-                               {{"--mode", "classic|hardcore|massacre|pitchblack|daily"},
-                                {"--seed", "N"},
-                                {"--runs", "N"},
-                                {"--max-seconds", "N"},
-                                {"--input", "touch|tilt|keyboard|pad"},
-                                {"--perks", "PERK,PERK"},
-                                {"--pause-at", "S"},
-                                {"--dog", ""},
-                                {"--loadout", "WEAPON,WEAPON,WEAPON"},
-                                {"--rate-game", "accept|decline"},
-                                {"--verbose", ""}},
-                               {},
-                               play});
+const CommandRegistration reg(
+    {"play",
+     "play runs with the auto-play",
+     {{"--mode", "classic|hardcore|massacre|pitchblack|daily"},
+      {"--seed", "N"},
+      {"--runs", "N"},
+      {"--max-seconds", "N"},
+      {"--input", "touch|tilt|keyboard|pad"},
+      {"--perks", "PERK,PERK"},
+      {"--pause-at", "S"},
+      {"--dog", ""},
+      {"--loadout", "WEAPON,WEAPON,WEAPON"},
+      {"--rate-game", "accept|decline"},
+      {"--language", "L"},
+      {"--json", ""},
+      {"--verbose", ""},
+      {"--debug", ""}},
+     {},
+     play,
+     "Each run is told in one paragraph: how and where it ended, the results screens,\n"
+     "the wallet, the mission goals and the mission screen. Distances are in metres,\n"
+     "texts the game shows are quoted as shown.\n"
+     "--max-seconds N  a run still going after N s of run time ends there (default 600)\n"
+     "--language L     the device language: English, French, German (or en, fr, de)\n"
+     "--json           one JSON object per run and one for the summary, one per line\n"
+     "--verbose        also the HUD at the death, the weapons, the input, the torch and\n"
+     "                 the statistics saved\n"
+     "--debug          as --verbose, and the game's own log lines on stderr"});
 
 }  // namespace
 }  // namespace hf::app

@@ -3,12 +3,14 @@
 // auto-play, the results and the mission screen, for --runs N runs), then tell what the start-up
 // did. With --frames it only steps that many frames at a fixed delta.
 #include <charconv>
+#include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
 
 #include "app/Commands.h"
 #include "app/Content.h"
+#include "app/RunStory.h"
 #include "app/Session.h"
 #include "core/Hollowfield.h"
 #include "core/app/Parameters.h"
@@ -18,7 +20,10 @@
 #include "engine/AppInfo.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "progression/missions/script_microgoalManager.h"
+#include "progression/perks/script_perkManager.h"
 #include "store/LiveOffer.h"
+#include "store/Money.h"
 #include "ui/PlayerSession.h"
 
 namespace hf::app {
@@ -36,41 +41,6 @@ std::optional<int> wholeNumber(const std::string& text) {
 int fail(const std::string& message) {
     std::cerr << "hollowfield: " << message << "\n" << usageLine("run") << "\n";
     return kExitUsage;
-}
-
-std::string shippedLanguageList() {
-    std::string list;
-    for (const auto& l : StringTable::ShippedLanguages())
-        list += (list.empty() ? "" : ", ") + l.stringtableName + " (" + l.tavlinLanguageOverride + ")";
-    return list;
-}
-
-bool shipped(engine::SystemLanguage language) {
-    for (const auto& l : StringTable::ShippedLanguages())
-        if (l.systemLangauge == language) return true;
-    return false;
-}
-
-// The system language for a language code ("fr", "es-MX") or name ("French"); Unknown when none
-// matches, so the device's text decides.
-engine::SystemLanguage languageFor(const std::string& text, std::string& code) {
-    using engine::SystemLanguage;
-    using Tavlin::Core::SystemLanguageHeaderMappings;
-    if (auto named = engine::parse<SystemLanguage>(text); named && *named != SystemLanguage::Unknown) {
-        code = std::string(SystemLanguageHeaderMappings::GetCodeFromSystemLanguage(*named));
-        return *named;
-    }
-    code = text;
-    for (SystemLanguage l : engine::members<SystemLanguage>()) {
-        if (l == SystemLanguage::Unknown) continue;
-        if (SystemLanguageHeaderMappings::GetCodeFromSystemLanguage(l) == text) return l;
-    }
-    const std::string base = text.substr(0, text.find('-'));
-    for (SystemLanguage l : engine::members<SystemLanguage>())
-        if (l != SystemLanguage::Unknown &&
-            SystemLanguageHeaderMappings::GetCodeFromSystemLanguage(l) == base)
-            return l;
-    return SystemLanguage::Unknown;
 }
 
 int runGame(const Options& opts) {
@@ -94,11 +64,18 @@ int runGame(const Options& opts) {
     std::string languageCode;
     engine::SystemLanguage language = engine::SystemLanguage::Unknown;
     if (opts.flag("--language")) {
-        language = languageFor(opts.value("--language"), languageCode);
-        if (!shipped(language)) return fail("--language must be one of " + shippedLanguageList());
+        language = shippedLanguage(opts.value("--language"), languageCode);
+        if (language == engine::SystemLanguage::Unknown)
+            return fail("--language must be one of " + shippedLanguageList());
     }
+    const bool json = opts.flag("--json");
+    const bool verbose = opts.flag("--verbose") || opts.flag("--debug");
+    if (json && !road) return fail("--json tells the runs of a session; --frames plays none");
+    // --json: one object per run and one for the session, nothing else on standard output.
+    std::ostream quiet(nullptr);
+    std::ostream& out = json ? quiet : std::cout;
 
-    engine::Log::setVerbose(opts.flag("--verbose"));
+    setLogLevel(opts);
     engine::EngineConfig cfg;
     if (int status = prepareGame(opts, cfg)) return status;
     cfg.frameDelta = 1.0f / 60.0f;
@@ -122,13 +99,66 @@ int runGame(const Options& opts) {
     eng.loadSceneNow("boot");
     bool roadDone = true;
     if (road) {
-        std::cout << "hollowfield: the player's road\n";
+        out << "hollowfield: the player's road\n";
         hf::ui::SessionOptions session;
         session.runs = *runs;
         session.stop = [] { return interrupted(); };
-        const hf::ui::SessionResult r = hf::ui::playSession(eng, session, std::cout);
-        std::cout << "session: " << r.runsPlayed << " of " << *runs << " runs played, coins " << r.coins
-                  << ", mission level " << r.missionLevel << "\n";
+        RunRecord record;
+        std::vector<std::string> openGoals;
+        session.onRunStart = [&](int run) {
+            record = {};
+            record.run = run;
+            record.coinsBefore = Money::GetAmount();
+            script_microgoalManager* missions = script_microgoalManager::instance();
+            openGoals = missions ? missions->OpenGoalNames() : std::vector<std::string>{};
+        };
+        session.tellResults = [&](std::ostream& to) {
+            ResultsTold told = tellResults();
+            for (const std::string& line : told.lines) to << line << "\n";
+            record.achievements = std::move(told.achievements);
+        };
+        session.onRunEnd = [&](const hf::ui::RunEnd& end) {
+            if (verbose) out << "  weapons: " << weaponsLine() << "\n";
+            if (!json) return;
+            record.mode = modeWord(Hollowfield::CurrentMode());
+            record.seed = cfg.seed;
+            record.distance = end.distance;
+            record.kills = end.kills;
+            record.fences = end.fencesJumped;
+            record.duration = end.duration;
+            record.cause = "zombie";
+            record.causeText = "caught by a zombie head-on at " + metres(end.distance);
+            record.killsByWeapon = runKillsByWeapon();
+            char hash[24];
+            std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(end.traceHash));
+            record.trace = hash;
+            const script_perkManager* perks = script_perkManager::instance();
+            record.reward = perks ? perks->GetPreviousTokensEarned() : 0;
+            if (perks)
+                for (auto p : perks->perksCharged) record.perksCharged.push_back(engine::name(p));
+            record.coinsAfter = Money::GetAmount();
+            if (script_microgoalManager* missions = script_microgoalManager::instance()) {
+                for (const std::string& name : openGoals)
+                    if (!missions->IsGoalOpen(name)) record.goalsCompleted.emplace_back(name, goalName(name));
+                record.missionLevel = missions->microgoalLevel;
+            }
+            printJsonLine(toJson(record));
+        };
+        const hf::ui::SessionResult r = hf::ui::playSession(eng, session, out);
+        out << "session: " << r.runsPlayed << " of " << *runs << " runs played, " << coins(r.coins)
+            << ", mission level " << r.missionLevel << "\n";
+        if (json) {
+            nlohmann::ordered_json summary;
+            summary["summary"] = true;
+            summary["runs"] = *runs;
+            summary["runs_played"] = r.runsPlayed;
+            summary["interrupted"] = r.interrupted;
+            summary["coins"] = r.coins;
+            summary["mission_level"] = r.missionLevel;
+            summary["ok"] = r.ok;
+            if (!r.ok && !r.interrupted) summary["error"] = r.error;
+            printJsonLine(summary);
+        }
         if (!r.ok && !r.interrupted) std::cerr << "hollowfield: " << r.error << "\n";
         roadDone = r.ok;
         // What a quit saves.
@@ -139,22 +169,22 @@ int runGame(const Options& opts) {
     }
 
     Hollowfield* root = Hollowfield::Instance();
-    std::cout << "hollowfield: booted \"boot\", scene \"" << eng.activeSceneName() << "\" after "
-              << eng.time().frameCount << " frames (" << eng.time().time << " s simulated), "
-              << eng.objects().size() << " objects\n";
-    std::cout << "  device tier: " << (Hollowfield::isDeviceFast() ? "fast" : "slow") << " (memory "
-              << device.systemMemoryMB << " MB, " << device.processorCount << " processors, \""
-              << device.operatingSystem << "\")\n";
+    out << "hollowfield: booted \"boot\", scene \"" << eng.activeSceneName() << "\" after "
+        << grouped(eng.time().frameCount) << " frames (" << seconds(eng.time().time) << " simulated), "
+        << eng.objects().size() << " objects\n";
+    out << "  device tier: " << (Hollowfield::isDeviceFast() ? "fast" : "slow") << " (memory "
+        << device.systemMemoryMB << " MB, " << device.processorCount << " processors, \""
+        << device.operatingSystem << "\")\n";
     if (root && root->strings) {
         const auto& lang = root->strings->CurrentLangaugeDefinition();
-        std::cout << "  language: " << lang.stringtableName << " (" << lang.cultureID << ")\n";
+        out << "  language: " << lang.stringtableName << " (" << lang.cultureID << ")\n";
     }
     if (root) {
-        std::cout << "  zombie pack: " << root->GetZombiePack() << "\n";
-        std::cout << "  store offers: " << liveoffers::Describe() << "\n";
-        std::cout << "  play-throughs: " << root->GetPlaythroughs() << "\n";
+        out << "  zombie pack: " << root->GetZombiePack() << "\n";
+        out << "  store offers: " << liveoffers::Describe() << "\n";
+        out << "  play-throughs: " << root->GetPlaythroughs() << "\n";
     }
-    std::cout << "  session count: " << Tavlin::Core::Parameters::SessionCount() << "\n";
+    out << "  session count: " << Tavlin::Core::Parameters::SessionCount() << "\n";
     if (!root) {
         std::cerr << "hollowfield: the boot scene made no app root\n";
         return kExitFailed;
@@ -164,19 +194,28 @@ int runGame(const Options& opts) {
     return roadDone ? 0 : kExitFailed;
 }
 
-const CommandRegistration reg({"run",
-                               "boot the game and play a session: front end, perks screen, run, results, mission "
-                               "screen, perks screen, next run (the command when none is given); --runs N "
-                               "runs; --frames N only steps N frames",
-                               {{"--frames", "N"},
-                                {"--runs", "N"},
-                                {"--device-memory", "MB"},
-                                {"--cpus", "N"},
-                                {"--os", "\"...\""},
-                                {"--language", "L"},
-                                {"--verbose", ""}},
-                               {},
-                               runGame});
+const CommandRegistration reg(
+    {"run",
+     "play a session the player's way, the command when none is given: front end, perks screen, run, "
+     "results, mission screen, for --runs N runs",
+     {{"--frames", "N"},
+      {"--runs", "N"},
+      {"--device-memory", "MB"},
+      {"--cpus", "N"},
+      {"--os", "\"...\""},
+      {"--language", "L"},
+      {"--json", ""},
+      {"--verbose", ""},
+      {"--debug", ""}},
+     {},
+     runGame,
+     "--runs N           the runs of the session (default 1)\n"
+     "--frames N         only boots and steps N frames (no session)\n"
+     "--device-memory MB, --cpus N, --os \"...\"  the stand-in device's facts\n"
+     "--language L       the device language: English, French, German (or en, fr, de)\n"
+     "--json             one JSON object per run and one for the session, one per line\n"
+     "--verbose          also each run's weapons: shots and kills by weapon\n"
+     "--debug            the game's own log lines on stderr"});
 
 }  // namespace
 }  // namespace hf::app

@@ -132,6 +132,15 @@ int prepareGame(const Options& opts, engine::EngineConfig& cfg) {
     if (!fs::is_directory(resources, ec))
         return fail(kExitUsage,
                     "no shipped resources in " + resources + " (give the folder with --resources DIR)");
+    // A folder with none of the tables would play an empty world: refused before it starts.
+    bool anyTable = false;
+    for (const char* name : {"StringTables/English.xml", "weapon_data.xml", "micro_goals_data.xml",
+                             "companion_data.xml", "daily_challenge_data.xml"})
+        anyTable = anyTable || fs::is_regular_file(fs::path(resources) / name, ec);
+    if (!anyTable)
+        return fail(kExitUsage,
+                    "no shipped resources in " + resources +
+                        ": it holds none of the game's tables (give the folder with --resources DIR)");
 
     // The backend: settings from the named file or the data dir's backend.json; none is offline.
     const hf::backend::SettingsLoad backend =
@@ -153,6 +162,12 @@ bool reportMissingTables(const std::string& command, const std::string& folder) 
         std::cerr << "hollowfield " << command << ": the shipped table \"" << name
                   << "\" is missing or unreadable in " << folder << "\n";
     return !missing.empty();
+}
+
+void setLogLevel(const Options& opts) {
+    const bool debug = opts.flag("--debug");
+    engine::Log::setVerbose(debug);
+    engine::Log::setWarnings(debug || opts.flag("--verbose"));
 }
 
 void catchInterrupts() {

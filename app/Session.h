@@ -31,6 +31,10 @@ bool reportMissingTables(const std::string& command, const std::string& folder);
 // The lock file in the data dir; the process that holds it writes its id there.
 inline constexpr std::string_view kLockFileName = "hollowfield.lock";
 
+// What of the game's own log reaches stderr: errors always, warnings with --verbose, every line
+// with --debug.
+void setLogLevel(const Options& opts);
+
 // SIGINT and SIGTERM set a flag instead of ending the process at once.
 void catchInterrupts();
 bool interrupted();

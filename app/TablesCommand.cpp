@@ -10,36 +10,29 @@
 namespace hf::app {
 namespace {
 
-int usage(const std::string& problem) {
-    std::cerr << "hollowfield: tables: " << problem << "\n"
-              << "usage: hollowfield tables [weapons|dogs|store] [--freemium]\n";
-    return 2;
-}
-
 int tables(const Options& opts) {
-    std::string which;
-    bool nonPremium = false;
-    for (const std::string& a : opts.args) {
-        if (a == "--freemium") {
-            if (nonPremium) return usage("--freemium given twice");
-            nonPremium = true;
-        } else if (a == "weapons" || a == "dogs" || a == "store") {
-            if (!which.empty()) return usage("one table at a time, or none for both");
-            which = a;
-        } else {
-            return usage("unexpected '" + a + "'");
-        }
+    const std::string which = opts.operands.empty() ? std::string() : opts.operands[0];
+    if (!which.empty() && which != "weapons" && which != "dogs" && which != "store") {
+        std::cerr << "hollowfield tables: no table '" << which << "' (tables: weapons, dogs, store)\n"
+                  << usageLine("tables") << "\n";
+        return kExitUsage;
     }
     if (which == "store")
-        return storetables::DumpCatalogue(nonPremium, opts.resourcesDir, std::cout, std::cerr);
-    return weapontables::DumpTables(which, nonPremium, opts.resourcesDir, std::cout, std::cerr);
+        return storetables::DumpCatalogue(opts.flag("--freemium"), opts.resourcesDir, std::cout, std::cerr);
+    return weapontables::DumpTables(which, opts.flag("--freemium"), opts.resourcesDir, std::cout, std::cerr);
 }
 
-const CommandRegistration reg("tables",
-                              "print the weapon and dog tables, or the store catalogue (store), as JSON: "
-                              "[weapons|dogs|store] [--freemium] "
-                              "(--freemium: the tables loaded with the freemium features switched off)",
-                              tables);
+const CommandRegistration reg(
+    {"tables",
+     "print the weapon and dog tables, or the store catalogue (store), as JSON",
+     {{"--freemium", ""}},
+     {"[weapons|dogs|store]"},
+     tables,
+     "weapons|dogs    only that table (default: both)\n"
+     "store           the store catalogue: coin packs, bundles, rare sets, donations, reward bands\n"
+     "--freemium      the variants loaded with the freemium features switched off\n"
+     "A table problem (a missing file, a row the loader reports) is printed on stderr\n"
+     "and exits 1."});
 
 }  // namespace
 }  // namespace hf::app

@@ -27,8 +27,6 @@ engine::EngineConfig config(const Options& opts) {
     return cfg;
 }
 
-constexpr const char* kUsage = "usage: hollowfield ui tree [SCENE] [--popup KIND]...\n";
-
 // The shown popups, top first, with their kind and whether they pause the game.
 std::string popupStack() {
     script_popupManager* manager = script_popupManager::Find();
@@ -45,52 +43,45 @@ std::string popupStack() {
     return out;
 }
 
+// The kinds a --popup takes, comma separated, wrapped after `width` characters with `indent`.
+std::string popupKinds(std::size_t width = std::string::npos, const std::string& indent = {}) {
+    std::string list, line;
+    for (script_popupManager::POPUPS p : engine::members<script_popupManager::POPUPS>()) {
+        if (p == script_popupManager::POPUPS::NUM_GAME_POPUPS) continue;
+        const std::string word = engine::name(p);
+        if (!line.empty() && line.size() + word.size() + 2 > width) {
+            list += line + ",\n" + indent;
+            line.clear();
+        }
+        line += (line.empty() ? "" : ", ") + word;
+    }
+    return list + line;
+}
+
 int tree(const Options& opts) {
-    std::string scene = "UI";
-    bool sceneGiven = false;
+    const std::string scene = opts.operands.empty() ? std::string("UI") : opts.operands[0];
     std::vector<script_popupManager::POPUPS> launches;
-    for (std::size_t i = 0; i < opts.args.size(); ++i) {
-        const std::string& a = opts.args[i];
-        if (a == "--help" || a == "-h") {
-            std::cout
-                << kUsage
-                << "Loads SCENE (default UI), shows each popup KIND in order (GENERIC, DOWNLOADING_POPUP,\n"
-                   "...), lets the scene wake and start, and prints one line per object with a UI\n"
-                   "component (path, kind, shown or hidden, text and state), then the popup stack.\n";
-            return 0;
+    for (const std::string& kind : opts.values("--popup")) {
+        const auto pop = engine::parse<script_popupManager::POPUPS>(kind);
+        if (!pop || *pop == script_popupManager::POPUPS::NUM_GAME_POPUPS) {
+            std::cerr << "hollowfield ui tree: no popup kind \"" << kind << "\" (kinds: " << popupKinds()
+                      << ")\n"
+                      << usageLine("ui tree") << "\n";
+            return kExitUsage;
         }
-        if (a == "--popup") {
-            if (i + 1 >= opts.args.size()) {
-                std::cerr << "hollowfield: --popup needs a popup kind\n" << kUsage;
-                return 2;
-            }
-            const std::string& kind = opts.args[++i];
-            const auto pop = engine::parse<script_popupManager::POPUPS>(kind);
-            if (!pop || *pop == script_popupManager::POPUPS::NUM_GAME_POPUPS) {
-                std::cerr << "hollowfield: no popup kind \"" << kind << "\"\n" << kUsage;
-                return 2;
-            }
-            launches.push_back(*pop);
-            continue;
-        }
-        if (a.rfind("--", 0) == 0) {
-            std::cerr << "hollowfield: ui tree takes no option " << a << "\n" << kUsage;
-            return 2;
-        }
-        if (sceneGiven) {
-            std::cerr << kUsage;
-            return 2;
-        }
-        scene = a;
-        sceneGiven = true;
+        launches.push_back(*pop);
     }
     engine::Log::setVerbose(false);
+    engine::Log::setWarnings(false);
     {
         engine::Engine probe(config(opts));
         registerAllContent(probe);
         if (!probe.hasScene(scene)) {
-            std::cerr << "hollowfield: no scene named \"" << scene << "\"\n";
-            return 2;
+            std::string names;
+            for (const std::string& n : probe.sceneNames()) names += (names.empty() ? "" : ", ") + n;
+            std::cerr << "hollowfield ui tree: no scene named \"" << scene << "\" (scenes: " << names << ")\n"
+                      << usageLine("ui tree") << "\n";
+            return kExitUsage;
         }
     }
     // After the wake-up and the first frames; a scene that moves on at once (a loader) is shown
@@ -132,10 +123,19 @@ int tree(const Options& opts) {
     return 0;
 }
 
-const CommandRegistration reg("ui tree",
-                              "print the UI tree and popup stack of a scene after it wakes: [SCENE] "
-                              "(default UI) [--popup KIND]...",
-                              tree);
+const CommandRegistration reg(
+    {"ui tree",
+     "print the UI tree and popup stack of a scene after it wakes",
+     {{"--popup", "KIND", true}},
+     {"[SCENE]"},
+     tree,
+     "SCENE         the scene to wake (default UI)\n"
+     "--popup KIND  shows that popup, later ones on top; KIND is one of\n"
+     "              " +
+         popupKinds(80, "              ") +
+         "\n"
+         "Prints one line per control (path, kind, shown or hidden, text and state),\n"
+         "then the popup stack from the top."});
 
 }  // namespace
 }  // namespace hf::app

@@ -1,3 +1,5 @@
 #include "app/Commands.h"
 
-int main(int argc, char** argv) { return hf::app::runCommandLine(argc, argv); }
+int main(int argc, char** argv) {
+    return hf::app::runCommandLine(argc, argv);
+}

@@ -933,6 +933,15 @@ void Engine::registerScene(std::string name, int buildIndex, SceneBuilder builde
 
 bool Engine::hasScene(std::string_view name) const { return sceneByName(name) != nullptr; }
 
+std::vector<std::string> Engine::sceneNames() const {
+    std::vector<const SceneEntry*> sorted;
+    for (auto& s : scenes_) sorted.push_back(&s);
+    std::stable_sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->index < b->index; });
+    std::vector<std::string> names;
+    for (auto* s : sorted) names.push_back(s->name);
+    return names;
+}
+
 const Engine::SceneEntry* Engine::sceneByName(std::string_view name) const {
     for (auto& s : scenes_)
         if (s.name == name) return &s;

@@ -150,6 +150,8 @@ public:
     // ---- scenes and templates
     void registerScene(std::string name, int buildIndex, SceneBuilder builder);
     bool hasScene(std::string_view name) const;
+    // The registered scenes' names, in build order.
+    std::vector<std::string> sceneNames() const;
     void loadScene(std::string_view name);
     void loadScene(int buildIndex);
     std::shared_ptr<AsyncOperation> loadSceneAsync(std::string_view name);

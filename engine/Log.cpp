@@ -37,6 +37,7 @@ struct LogState {
 
     bool verbose = false;
     bool toStderr = true;
+    bool warnings = true;
     std::map<int, Log::Listener> listeners;
     int nextToken = 1;
     bool inListener = false;
@@ -126,7 +127,7 @@ void Log::exception(std::string_view m, std::string_view st) {
 void Log::write(LogType type, std::string_view message, std::string_view stackTrace) {
     auto& s = state();
     s.keep(type, message, stackTrace);
-    if (s.toStderr && (s.verbose || type != LogType::Log))
+    if (s.toStderr && (s.verbose || type != LogType::Log) && (s.warnings || s.verbose || type != LogType::Warning))
         std::fprintf(stderr, "%s%.*s\n", prefix(type), int(message.size()), message.data());
     if (s.inListener || s.listeners.empty()) return;  // a listener that logs must not recurse
     s.inListener = true;
@@ -174,6 +175,9 @@ std::size_t Log::count(std::string_view f) {
 }
 void Log::setVerbose(bool on) {
     state().verbose = on;
+}
+void Log::setWarnings(bool on) {
+    state().warnings = on;
 }
 void Log::setStderr(bool on) {
     state().toStderr = on;

@@ -39,6 +39,8 @@ class Log {
 
     // Info lines to stderr as well (the app turns this on with --verbose).
     static void setVerbose(bool on);
+    // Warnings to stderr as well; on by default (the app keeps them for --verbose).
+    static void setWarnings(bool on);
     // Nothing to stderr (a benchmark that provokes errors by the thousand); on by default.
     static void setStderr(bool on);
     // Mirrors the engine's log-received event: message, stack trace, type.

@@ -40,6 +40,13 @@ std::string seconds(double s) {
     return buf;
 }
 
+// 5395 -> "5,395".
+std::string grouped(int n) {
+    std::string digits = std::to_string(n < 0 ? -n : n);
+    for (int at = int(digits.size()) - 3; at > 0; at -= 3) digits.insert(std::size_t(at), ",");
+    return (n < 0 ? "-" : "") + digits;
+}
+
 std::string panelPath(PERK p) {
     return std::string(kScreen) + "/Panels/Perk Panel - " + engine::name(p);
 }
@@ -93,10 +100,12 @@ class Session {
             return failed("the boot went to \"" + eng_.activeSceneName() + "\"");
         }
         for (int i = 1; i <= opt_.runs; ++i) {
+            if (opt_.onRunStart) opt_.onRunStart(i);
             if (!perksScreenToRun(i)) return false;
             if (!playTheRun(i)) return false;
             ++result_.runsPlayed;
             if (!resultsAndMissions()) return false;
+            if (opt_.onRunEnd) opt_.onRunEnd(lastRun_);
             if (!showPerksScreen()) return false;
         }
         result_.ok = true;
@@ -210,9 +219,11 @@ class Session {
         const double start = eng_.time().time;
         double deathAt = -1;
         const double limit = opt_.maxRunSeconds;
+        hf::run::RunTrace trace;
         while (true) {
             if (stopped()) return failed("interrupted");
             eng_.step();
+            trace.addFrame();
             TapAwayPopup();
             const State s = script_moveAction::CurrentState();
             if (s == State::DEAD && deathAt < 0) deathAt = eng_.time().time;
@@ -223,19 +234,33 @@ class Session {
                 return failed("the death did not reach the results");
         }
         const script_trackables* stats = script_trackables::GetInstance();
-        out_ << "run " << run << ": distance " << (stats ? stats->currentDistance : 0) << ", kills "
-             << (stats ? stats->currentKills : 0) << ", duration " << seconds(deathAt - start) << " s, coins "
-             << coinsBefore << " before\n";
+        lastRun_ = {run,
+                    stats ? stats->currentDistance : 0,
+                    stats ? stats->currentKills : 0,
+                    stats ? stats->currentThingsJumped : 0,
+                    deathAt - start,
+                    trace.hash()};
+        char hash[24];
+        std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(lastRun_.traceHash));
+        out_ << "run " << run << ": distance " << grouped(lastRun_.distance) << " m, kills "
+             << grouped(lastRun_.kills) << ", fences jumped " << grouped(lastRun_.fencesJumped)
+             << ", duration " << seconds(lastRun_.duration) << " s, caught by a zombie head-on at "
+             << grouped(lastRun_.distance) << " m, " << grouped(coinsBefore) << " coins before, trace "
+             << hash << "\n";
         return true;
     }
 
     bool resultsAndMissions() {
         // The results flow plays its screens, each continued as a player would.
-        if (ResultsSelector::IsResultsActive() && !hf::progression::playResults(eng_, out_))
-            return failed("the results flow did not finish");
+        if (ResultsSelector::IsResultsActive()) {
+            std::ostream quiet(nullptr);
+            const bool finished = hf::progression::playResults(eng_, opt_.tellResults ? quiet : out_);
+            if (opt_.tellResults) opt_.tellResults(out_);
+            if (!finished) return failed("the results flow did not finish");
+        }
         script_perkManager* perks = script_perkManager::instance();
-        out_ << "results: run reward " << (perks ? perks->GetPreviousTokensEarned() : 0) << ", wallet "
-             << Money::GetAmount() << " coins\n";
+        out_ << "results: run reward " << grouped(perks ? perks->GetPreviousTokensEarned() : 0)
+             << " coins, wallet " << grouped(Money::GetAmount()) << " coins\n";
         return missionScreen();
     }
 
@@ -250,7 +275,7 @@ class Session {
             }
         return "mission level " + std::to_string(missions->microgoalLevel) + ", goals done " +
                std::to_string(done) + " of " + std::to_string(slots) + ", wallet " +
-               std::to_string(Money::GetAmount()) + " coins";
+               grouped(Money::GetAmount()) + " coins";
     }
 
     // The mission screen after the results: its completion road plays out (a popup it opens is
@@ -304,6 +329,7 @@ class Session {
     const SessionOptions& opt_;
     std::ostream& out_;
     SessionResult result_;
+    RunEnd lastRun_;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 // scene to the front end, Play, the run scene's perks screen, the run with the auto-play, the
 // results, the mission screen, the perks screen again and the next run. Each screen's state is
 // printed as it is shown.
+#include <cstdint>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -16,6 +17,13 @@ class Engine;
 
 namespace hf::ui {
 
+struct RunEnd {
+    int run = 0;
+    int distance = 0, kills = 0, fencesJumped = 0;
+    double duration = 0;          // simulated seconds from the start to the death
+    std::uint64_t traceHash = 0;  // over the run's frames, as the play command hashes them
+};
+
 struct SessionOptions {
     int runs = 1;
     double maxRunSeconds = 600.0;  // simulated seconds a run may last
@@ -23,6 +31,12 @@ struct SessionOptions {
     std::vector<script_perkManager::PERK> perks;
     // Asked after every frame; true ends the session ("interrupted").
     std::function<bool()> stop;
+    // Told before each run's perks screen (1 for the first run).
+    std::function<void(int run)> onRunStart;
+    // Told after each run's mission screen, before the perks screen.
+    std::function<void(const RunEnd&)> onRunEnd;
+    // Tells the results flow's steps once it finished; without it they are printed as logged.
+    std::function<void(std::ostream&)> tellResults;
 };
 
 struct SessionResult {

@@ -180,7 +180,7 @@ TEST_F(AppTest, ResourcesAreFoundBesideTheProgramOrGivenAndAMissingTableFails) {
                                                "5",    "--data-dir", dataDir()};
     const AppResult ok = hftest::runProgram(installed, shortRun);
     EXPECT_EQ(ok.status, 0) << ok.err;
-    EXPECT_TRUE(has(ok.out, "run 1: mode CLASSIC")) << ok.out;
+    EXPECT_TRUE(has(ok.out, "run 1: mode classic")) << ok.out;
 
     // Without them: a clear error.
     fs::remove_all(prefix / "share");
@@ -221,7 +221,7 @@ TEST_F(AppTest, ASecondInstanceOnTheSameDataDirStopsAtOnce) {
 TEST_F(AppTest, AnInterruptFinishesTheRunSavesAndPrintsTheSummary) {
     bool sent = false;
     std::vector<std::string> lines;
-    const AppResult r = runApp({"play", "--runs", "200", "--data-dir", dataDir()}, {},
+    const AppResult r = runApp({"play", "--runs", "200", "--verbose", "--data-dir", dataDir()}, {},
                                [&](const std::string& line, pid_t pid) {
                                    lines.push_back(line);  // each line arrives while the program runs
                                    if (!sent && line.starts_with("  statistics saved")) {
@@ -308,7 +308,8 @@ TEST_F(AppTest, PerksAreChargedAtRunStartAndTheWalletIsKept) {
     writeFile(data() / "prefs.json",
               prefsWith({{"#$&_CLOUDDATA_1", "{\"#$&_VERSION\":1,\"PLAYTHROUGHS\":3,\"PERK_TOKENS\":250}"}}));
     const std::regex line(
-        "  wallet: (\\d+) coins before, perks charged ([A-Za-z_,]+)(.*), run reward (\\d+), (\\d+) coins after");
+        "  wallet: (\\d+) coins? before, perks charged ([A-Za-z_,]+)(.*), run reward (\\d+) coins?, (\\d+) "
+        "coins? after");
     std::vector<int> before, after;
     std::vector<std::string> charged, notes;
     for (int i = 0; i < 2; ++i) {
@@ -335,7 +336,8 @@ TEST_F(AppTest, PerksAreChargedAtRunStartAndTheWalletIsKept) {
 }
 
 TEST_F(AppTest, MissionGoalsAreReportedPerRunAndKeptAcrossInvocations) {
-    const std::regex line("  missions: goals completed ([A-Za-z0-9_,]+)(, mission completed)?, mission level (\\d+)");
+    const std::regex line(
+        "  missions: goals completed (none|\"[^\\n]*\")(, mission completed)?, mission level (\\d+)");
     std::vector<std::string> completed;
     for (int i = 0; i < 2; ++i) {
         const AppResult r = play({"--runs", "1"});
@@ -347,14 +349,15 @@ TEST_F(AppTest, MissionGoalsAreReportedPerRunAndKeptAcrossInvocations) {
         // The mission screen after the results, as the player leaves it: the first mission, open.
         std::smatch screen;
         ASSERT_TRUE(std::regex_search(r.out, screen, std::regex("  mission screen: (.*)"))) << r.out;
-        EXPECT_TRUE(has(screen[1], "no after-mission popup, 0 coins paid; mission 1, reward +100; goals: "))
+        EXPECT_TRUE(
+            has(screen[1], "no after-mission popup, 0 coins paid; mission 1, reward +100 coins; goals: "))
             << screen[1];
-        EXPECT_TRUE(has(screen[1], "RUN 4,000M IN TOTAL done")) << screen[1];
+        EXPECT_TRUE(has(screen[1], "\"RUN 4,000M IN TOTAL\" done")) << screen[1];
     }
     // The first run reaches the 4000 m of the first mission's distance goal; the next
     // invocation finds it achieved and does not count it again.
-    EXPECT_TRUE(has(completed[0], "TOTAL_DISTANCE_1_2")) << completed[0];
-    EXPECT_FALSE(has(completed[1], "TOTAL_DISTANCE_1_2")) << completed[1];
+    EXPECT_TRUE(has(completed[0], "\"Run 4,000m in total\"")) << completed[0];
+    EXPECT_FALSE(has(completed[1], "Run 4,000m in total")) << completed[1];
 }
 
 }  // namespace

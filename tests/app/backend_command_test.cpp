@@ -107,7 +107,7 @@ TEST(BackendSettingsFile, APlayedSessionHandshakesWithTheDataDirsBackend) {
 TEST(BackendSettingsFile, WithoutAFileTheGamePlaysOfflineAndSaysSoOnce) {
     hftest::TempDir dir;
     FakeBackend backend;
-    const auto r = run("play --runs 2 --max-seconds 5 --verbose", dir.path());
+    const auto r = run("play --runs 2 --max-seconds 5 --debug", dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
     std::size_t n = 0;
     for (std::size_t at = 0; (at = r.err.find("playing offline", at)) != std::string::npos; ++at) ++n;

@@ -73,7 +73,7 @@ TEST_F(DailyCommandTest, PlayingTheDailyModePlaysTodaysChallengeAndCountsTheRun)
     const AppResult r = runApp({"play", "--mode", "daily", "--data-dir", dataDir(), "--date", "2026-03-04T08:00:00Z"},
                                tmp_.path().string());
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("run 1: mode CLASSIC"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("run 1: mode classic"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("daily challenge 4 (dc_classic_kills_magnum): KILLS"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("status IN_PROGRESS"), std::string::npos) << "a run in the mode starts it: " << r.out;
     const nlohmann::json after = dailyJson({"--date", "2026-03-04T09:00:00Z"});

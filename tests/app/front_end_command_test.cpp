@@ -71,8 +71,9 @@ TEST_F(FrontEndCommandTest, MenuMistakesFailWithAMessage) {
         std::string message;
     };
     const Case cases[] = {
-        {{"menu", "--press"}, 2, "--press needs a PATH"},
-        {{"menu", "--bogus"}, 2, "unexpected --bogus"},
+        {{"menu", "--press"}, 2, "--press needs a value (PATH)"},
+        {{"menu", "--press="}, 2, "--press needs a PATH, not an empty one"},
+        {{"menu", "--bogus"}, 2, "unknown option --bogus"},
         {{"menu", "--press", "NoSuchButton"}, 1, "no control NoSuchButton"},
         // The developer menu is never reachable from the program a player runs.
         {{"menu", "--press", "DebugButton"}, 1, "DebugButton"},

@@ -162,11 +162,11 @@ TEST_F(NotificationsCommandTest, TheRateRequestComesAfterTheSixthGame) {
     const std::vector<std::string> game = {"play", "--seed", "1", "--date", "2027-01-05T10:00:00Z"};
     const AppResult sixth = app(game);
     ASSERT_EQ(sixth.status, 0) << sixth.err;
-    EXPECT_EQ(count(sixth.out, "results: RATE_GAME"), 1u) << sixth.out;
-    EXPECT_NE(sixth.out.find("results: RATE_GAME, declined"), std::string::npos) << sixth.out;
+    EXPECT_EQ(count(sixth.out, "results: rate-the-game offer"), 1u) << sixth.out;
+    EXPECT_NE(sixth.out.find("results: rate-the-game offer, declined"), std::string::npos) << sixth.out;
     const AppResult seventh = app(game);
     ASSERT_EQ(seventh.status, 0) << seventh.err;
-    EXPECT_EQ(count(seventh.out, "RATE_GAME"), 0u) << seventh.out;
+    EXPECT_EQ(count(seventh.out, "rate-the-game"), 0u) << seventh.out;
     EXPECT_EQ(rateEvents(data()), std::vector<int>{0});
     const auto local = localTable(*this);
     EXPECT_EQ(local["RATE_GAME_TIMES_SHOWN"], 1);
@@ -182,10 +182,10 @@ TEST_F(NotificationsCommandTest, AcceptingTheRateRequestRatesTheGame) {
                                            "--rate-game", "accept"};
     const AppResult sixth = app(game);
     ASSERT_EQ(sixth.status, 0) << sixth.err;
-    EXPECT_NE(sixth.out.find("results: RATE_GAME, rated: store page opened"), std::string::npos) << sixth.out;
+    EXPECT_NE(sixth.out.find("results: rate-the-game offer, rated: store page opened"), std::string::npos) << sixth.out;
     const AppResult seventh = app(game);
     ASSERT_EQ(seventh.status, 0) << seventh.err;
-    EXPECT_EQ(count(seventh.out, "RATE_GAME"), 0u) << seventh.out;
+    EXPECT_EQ(count(seventh.out, "rate-the-game"), 0u) << seventh.out;
     EXPECT_EQ(rateEvents(data()), std::vector<int>{1});
     const auto local = localTable(*this);
     EXPECT_EQ(local["RATED_GAME"], 1);

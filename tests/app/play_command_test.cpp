@@ -23,17 +23,25 @@ using Result = hftest::AppResult;
 // Runs the program with args on the data folder dir.
 constexpr auto run = hftest::runLine;
 
+// "5,395" -> 5395.
+int number(const std::string& text) {
+    std::string digits;
+    for (char c : text)
+        if (c != ',') digits += c;
+    return std::stoi(digits);
+}
+
 TEST(PlayCommand, EveryRunTellsTheFencesJumpedAndAPlainRunLogsNoError) {
     hftest::TempDir dir;
     const Result r = run("play --runs 2 --seed 3 --max-seconds 30", dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    const std::regex line(R"(run \d+: mode CLASSIC, distance (\d+), kills \d+, fences jumped (\d+), )");
+    const std::regex line(R"(run \d+: mode classic, distance ([\d,]+) m, kills \d+, fences jumped (\d+), )");
     int runs = 0;
     for (std::sregex_iterator it(r.out.begin(), r.out.end(), line), end; it != end; ++it) {
         ++runs;
         // Half a minute covers the first pasture's fences at 60, 200 and 340.
-        EXPECT_GE(std::stoi((*it)[1]), 345) << r.out;
+        EXPECT_GE(number((*it)[1]), 345) << r.out;
         EXPECT_GE(std::stoi((*it)[2]), 3) << r.out;
     }
     EXPECT_EQ(runs, 2) << r.out;
@@ -41,17 +49,17 @@ TEST(PlayCommand, EveryRunTellsTheFencesJumpedAndAPlainRunLogsNoError) {
 
 TEST(PlayCommand, PausingThroughTheHudStopsTheRunAndTheHudIsToldAtDeath) {
     hftest::TempDir dir;
-    const Result r = run("play --runs 2 --seed 3 --pause-at 2", dir.path());
+    const Result r = run("play --runs 2 --seed 3 --pause-at 2 --verbose", dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
     const std::regex pause(
-        R"(  pause: paused at 2 s for 1 s of menu, distance (\d+) then (\d+), run clock \+0\.00 s)");
+        R"(  pause: paused at 2 s for 1 s of menu, distance ([\d,]+) m then ([\d,]+) m, run clock \+0\.00 s)");
     const std::regex hud(
-        R"(  hud at death: distance (\d+), best [\d,]+m, armour (off|[\d.]+ s), weapon [A-Z_]+\n)");
+        R"(  hud at death: distance [\d,]+ m, best shown "[\d,]+m", armour (off|[\d.]+ s), weapon [a-z_]+\n)");
     int pauses = 0, huds = 0;
     for (std::sregex_iterator it(r.out.begin(), r.out.end(), pause), end; it != end; ++it) {
         ++pauses;
         EXPECT_EQ((*it)[1], (*it)[2]) << "the distance stands still while paused";
-        EXPECT_GT(std::stoi((*it)[1]), 0);
+        EXPECT_GT(number((*it)[1]), 0);
     }
     for (std::sregex_iterator it(r.out.begin(), r.out.end(), hud), end; it != end; ++it) ++huds;
     EXPECT_EQ(pauses, 2) << r.out;
@@ -78,23 +86,23 @@ TEST(PlayCommand, StartingAndPlayingLogsNoErrorLine) {
 TEST(PlayCommand, RunsPickWeaponsFromCratesAndReportShotsAndKillsByWeapon) {
     hftest::TempDir dir;
     // The first weapon unlocks once a run has ended; crates then bring it.
-    const Result r = run("play --runs 3 --seed 3 --max-seconds 200", dir.path());
+    const Result r = run("play --runs 3 --seed 3 --max-seconds 200 --verbose", dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
-    const std::regex runLine(R"(run \d+: mode CLASSIC, distance \d+, kills (\d+), )");
+    const std::regex runLine(R"(run \d+: mode classic, distance [\d,]+ m, kills ([\d,]+), )");
     const std::regex weaponLine(
-        R"(  weapons: shots fired (\d+)(?: \(([^)]*)\))?; kills by weapon: (none|[^\n]*))");
+        R"(  weapons: ([\d,]+) shots? fired(?: \(([^)]*)\))?; kills by weapon: (none|[^\n]*))");
     std::vector<int> kills;
     for (std::sregex_iterator it(r.out.begin(), r.out.end(), runLine), end; it != end; ++it)
-        kills.push_back(std::stoi((*it)[1]));
+        kills.push_back(number((*it)[1]));
     int runs = 0, armedRuns = 0;
     for (std::sregex_iterator it(r.out.begin(), r.out.end(), weaponLine), end; it != end; ++it, ++runs) {
         ASSERT_LT(std::size_t(runs), kills.size()) << r.out;
-        const int shots = std::stoi((*it)[1]);
+        const int shots = number((*it)[1]);
         int byWeapon = 0;
         const std::string list = (*it)[3];
-        const std::regex entry(R"(([a-z_0-9]+) (\d+))");
+        const std::regex entry(R"(([a-z_0-9]+) ([\d,]+))");
         for (std::sregex_iterator e(list.begin(), list.end(), entry), stop; e != stop; ++e)
-            byWeapon += std::stoi((*e)[2]);
+            byWeapon += number((*e)[2]);
         EXPECT_LE(byWeapon, kills[std::size_t(runs)]) << r.out;
         if (byWeapon > 0) {
             ++armedRuns;
@@ -117,11 +125,12 @@ TEST(PlayCommand, EachResultsStepTellsTheLeaderboardRankAndTheAchievementsUnlock
         if (!runs.empty() && line.rfind("  results: ", 0) == 0) runs.back() += line + "\n";
     }
     ASSERT_EQ(runs.size(), 2u) << r.out;
-    const std::regex achievement(R"((achievement_[a-z_]+)( \(not sent: signed out\))?)");
+    // Achievements by their shown names, each marked while it could not be sent.
+    const std::regex achievement(R"([:,] ([A-Z][A-Za-z ]+?)( \(not sent: signed out\))?(?=,|\n))");
     for (std::size_t i = 0; i < runs.size(); ++i) {
         SCOPED_TRACE("run " + std::to_string(i + 1));
         // Not logged in to the social network: the player's own row comes first.
-        EXPECT_NE(runs[i].find("  results: LEADERBOARDS, rank 1, friends list NOT_SIGNED_IN\n"),
+        EXPECT_NE(runs[i].find("  results: leaderboard, rank 1, friends list: not signed in\n"),
                   std::string::npos)
             << r.out;
         std::vector<std::string> seen;
@@ -135,7 +144,9 @@ TEST(PlayCommand, EachResultsStepTellsTheLeaderboardRankAndTheAchievementsUnlock
         EXPECT_FALSE(seen.empty()) << "a run past 2000 m enters the corn\n" << r.out;
         // Signed out at first; the first results offer the game-services sign-in, once.
         EXPECT_EQ(unsent, i == 0) << r.out;
-        EXPECT_EQ(runs[i].find("results: GOOGLE_PLAY_SERVICE") != std::string::npos, i == 0) << r.out;
+        EXPECT_EQ(runs[i].find("results: game services sign-in offered") != std::string::npos, i == 0)
+            << r.out;
+        EXPECT_EQ(runs[i].find("achievement_"), std::string::npos) << "no raw id\n" << r.out;
     }
 }
 
@@ -156,9 +167,9 @@ TEST(PlayCommand, EachDeathGoesThroughTheResultsAndTheScoreScreenPaysTheRunRewar
         at = next == std::string::npos ? next : next + 1;
     }
     ASSERT_EQ(runs.size(), 2u) << r.out;
-    const std::regex score(R"(  results: SCORE, coins shown (\d+), coins paid (\d+))");
+    const std::regex score(R"(  results: score screen, ([\d,]+) coins? shown, ([\d,]+) coins? paid)");
     const std::regex wallet(
-        R"(  wallet: (\d+) coins before, perks charged none, run reward (\d+), (\d+) coins after)");
+        R"(  wallet: ([\d,]+) coins? before, perks charged none, run reward ([\d,]+) coins?, ([\d,]+) coins? after)");
     for (std::size_t i = 0; i < runs.size(); ++i) {
         SCOPED_TRACE(runs[i]);
         std::smatch s, w;
@@ -166,15 +177,14 @@ TEST(PlayCommand, EachDeathGoesThroughTheResultsAndTheScoreScreenPaysTheRunRewar
         ASSERT_TRUE(std::regex_search(runs[i], w, wallet));
         EXPECT_EQ(s[1], s[2]);
         EXPECT_EQ(s[2], w[2]);
-        EXPECT_GT(std::stoi(w[2]), 0);
+        EXPECT_GT(number(w[2]), 0);
         const int bonus = i == 0 ? 500 : 0;
-        EXPECT_EQ(std::stoi(w[3]), std::stoi(w[1]) + std::stoi(w[2]) + bonus);
-        EXPECT_EQ(runs[i].find(", starting bonus 500") != std::string::npos, i == 0);
-        EXPECT_EQ(runs[i].find("results: FIRST_WEAPON_UNLOCK, weapon 1 unlocked") != std::string::npos,
-                  i == 0);
-        EXPECT_EQ(runs[i].find("results: GOOGLE_PLAY_SERVICE") != std::string::npos, i == 0);
+        EXPECT_EQ(number(w[3]), number(w[1]) + number(w[2]) + bonus);
+        EXPECT_EQ(runs[i].find(", starting bonus 500 coins") != std::string::npos, i == 0);
+        EXPECT_EQ(runs[i].find("results: first weapon unlocked: Pistol\n") != std::string::npos, i == 0);
+        EXPECT_EQ(runs[i].find("results: game services sign-in offered") != std::string::npos, i == 0);
         // The score comes first, the mission screen after it.
-        EXPECT_LT(runs[i].find("results: SCORE"), runs[i].find("results: MISSIONS"));
+        EXPECT_LT(runs[i].find("results: score screen"), runs[i].find("results: mission screen opened"));
     }
 }
 }  // namespace

@@ -27,7 +27,7 @@ TEST(PlayDog, EveryRunTellsTheDogsKillsAmongTheRunsKills) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     const std::regex runLine(
-        R"(run \d+: mode CLASSIC, distance \d+, kills (\d+), [^\n]*\n(?:  [^\n]*\n)*?  dog: shepherd, kills (\d+)\n)");
+        R"(run \d+: mode classic, distance [\d,]+ m, kills (\d+), [^\n]*\n(?:  [^\n]*\n)*?  dog: shepherd, kills (\d+)\n)");
     int runs = 0, dogKills = 0;
     for (std::sregex_iterator it(r.out.begin(), r.out.end(), runLine), end; it != end; ++it) {
         ++runs;

@@ -40,12 +40,14 @@ class PlayLoadout : public ::testing::Test {
 };
 
 TEST_F(PlayLoadout, CratesHoldOnlyTheChosenWeaponsAndTheLoadoutIsRemembered) {
-    const Result r = run("--mode hardcore --loadout magnum,shotgun,smg --runs 3 --seed 3 --max-seconds 200");
+    const Result r =
+        run("--mode hardcore --loadout magnum,shotgun,smg --runs 3 --seed 3 --max-seconds 200 --verbose");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("loadout: shotgun,smg,magnum\n"), std::string::npos) << r.out;
     const std::set<std::string> chosen{"shotgun", "smg", "magnum"};
     const std::regex used(R"(([a-z_0-9]+) \d+)");
-    const std::regex weaponLine(R"(  weapons: shots fired \d+(?: \(([^)]*)\))?; kills by weapon: ([^\n]*))");
+    const std::regex weaponLine(
+        R"(  weapons: [\d,]+ shots? fired(?: \(([^)]*)\))?; kills by weapon: ([^\n]*))");
     int runs = 0;
     for (std::sregex_iterator it(r.out.begin(), r.out.end(), weaponLine), end; it != end; ++it, ++runs)
         for (int group : {1, 2}) {

@@ -36,11 +36,13 @@ TEST_F(SessionCommandTest, ThreeRunsGoThroughThePerksResultsAndMissionScreensAnd
 
     // Every run comes from the perks screen's play button and goes back to it.
     const std::string cycle =
-        "pressed Play on the perks screen\nrun (\\d): distance \\d+, kills \\d+, duration [0-9.]+ s, coins "
-        "(\\d+) "
-        "before\n(?:  results: [^\n]*\n)*results: run reward (\\d+), wallet (\\d+) coins\n(?:  popup "
+        "pressed Play on the perks screen\nrun (\\d): distance [\\d,]+ m, kills [\\d,]+, fences jumped "
+        "[\\d,]+, "
+        "duration [0-9.]+ s, caught by a zombie head-on at [\\d,]+ m, ([\\d,]+) coins before, trace "
+        "[0-9a-f]{16}\n"
+        "(?:  results: [^\n]*\n)*results: run reward ([\\d,]+) coins, wallet ([\\d,]+) coins\n(?:  popup "
         "[^\n]*\n)*"
-        "mission screen: (?:mission completed, )?mission level (\\d+), goals done \\d of 3, wallet \\d+ "
+        "mission screen: (?:mission completed, )?mission level (\\d+), goals done \\d of 3, wallet [\\d,]+ "
         "coins\n"
         "(?:  popup [^\n]*\n)*  pressed Next on the mission screen\n(?:  popup [^\n]*\n)*"
         "perks screen: coins ([0-9,]+), price 0, ";
@@ -48,20 +50,25 @@ TEST_F(SessionCommandTest, ThreeRunsGoThroughThePerksResultsAndMissionScreensAnd
     int runs = 0, coins = -1, level = -1;
     for (auto it = std::sregex_iterator(s.out.begin(), s.out.end(), re); it != std::sregex_iterator(); ++it) {
         const std::smatch& m = *it;
+        const auto n = [&](int group) {
+            std::string shown = m[group];
+            std::erase(shown, ',');
+            return std::stoi(shown);
+        };
         ++runs;
-        EXPECT_EQ(std::stoi(m[1]), runs);
+        EXPECT_EQ(n(1), runs);
         if (coins >= 0) {
-            EXPECT_EQ(std::stoi(m[2]), coins) << "the wallet the last screen showed is the run's";
+            EXPECT_EQ(n(2), coins) << "the wallet the last screen showed is the run's";
         }
-        EXPECT_EQ(std::stoi(m[4]), std::stoi(m[2]) + std::stoi(m[3])) << "the results pay the run reward";
-        level = std::stoi(m[5]);
-        std::string shown = m[6];
-        std::erase(shown, ',');
-        coins = std::stoi(shown);
-        EXPECT_GE(coins, std::stoi(m[4])) << "the mission screen only adds";
+        EXPECT_EQ(n(4), n(2) + n(3)) << "the results pay the run reward";
+        level = n(5);
+        coins = n(6);
+        EXPECT_GE(coins, n(4)) << "the mission screen only adds";
     }
     ASSERT_EQ(runs, 3) << s.out;
-    EXPECT_NE(s.out.find("session: 3 of 3 runs played, coins " + std::to_string(coins) + ", mission level " +
+    std::string grouped = std::to_string(coins);
+    for (int at = int(grouped.size()) - 3; at > 0; at -= 3) grouped.insert(std::size_t(at), ",");
+    EXPECT_NE(s.out.find("session: 3 of 3 runs played, " + grouped + " coins, mission level " +
                          std::to_string(level) + "\n"),
               std::string::npos)
         << s.out;
@@ -73,8 +80,7 @@ TEST_F(SessionCommandTest, ThreeRunsGoThroughThePerksResultsAndMissionScreensAnd
     EXPECT_EQ(dumped(dump.out, "PLAYTHROUGHS"), 4);
     const AppResult next = app({});
     ASSERT_EQ(next.status, 0) << next.err;
-    EXPECT_NE(next.out.find("perks screen: coins " + std::to_string(coins) + ", "), std::string::npos)
-        << next.out;
+    EXPECT_NE(next.out.find("perks screen: coins " + grouped + ", "), std::string::npos) << next.out;
 }
 
 TEST_F(SessionCommandTest, AWrongRunCountIsRefused) {

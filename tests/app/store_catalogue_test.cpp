@@ -80,7 +80,7 @@ TEST_F(StoreCatalogueTest, TablesStorePrintsTheCatalogueOfEitherBuild) {
     EXPECT_EQ(n["rewards"]["file"], "rewards_non_premium_data");
     for (const Json& row : n["bundles"]["rows"]) EXPECT_EQ(row["isPremium"], false) << row["ID"];
 
-    const AppResult help = runApp({"--help"});
+    const AppResult help = runApp({"tables", "--help"});
     EXPECT_TRUE(has(help.out + help.err, "[weapons|dogs|store]")) << help.out;
     const AppResult wrong = runApp({"tables", "store", "weapons", "--data-dir", dataDir()});
     EXPECT_EQ(wrong.status, 2);

@@ -1,0 +1,333 @@
+#include "app/RunStory.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "core/localisation/StringTable.h"
+#include "core/localisation/SystemLanguageHeaderMappings.h"
+#include "engine/Engine.h"
+#include "engine/ui/SpriteText.h"
+#include "progression/missions/MissionDisplay.h"
+#include "progression/missions/MissionSetMenu.h"
+#include "progression/results/ResultsManager.h"
+#include "progression/missions/UnlockInfoPanels.h"
+#include "progression/missions/script_microgoalManager.h"
+#include "progression/missions/script_microgoals.h"
+#include "run/HeadlessRun.h"
+#include "run/script_trackables.h"
+#include "ui/hud/HUDContent.h"
+#include "ui/hud/script_HUDMenu.h"
+#include "weapons/tables/WeaponData.h"
+#include "weapons/script_weaponAction.h"
+
+namespace hf::app {
+namespace {
+
+std::string lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string upper(std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// A results step kind in words.
+std::string stepWords(ResultsKind kind) {
+    switch (kind) {
+        case ResultsKind::SCORE:
+            return "score screen";
+        case ResultsKind::LEADERBOARDS:
+            return "leaderboard";
+        case ResultsKind::MISSIONS:
+            return "mission screen opened";
+        case ResultsKind::FIRST_WEAPON_UNLOCK:
+            return "first weapon unlocked";
+        case ResultsKind::GOOGLE_PLAY_SERVICE:
+            return "game services sign-in offered";
+        case ResultsKind::NEW_HIGH_SCORE:
+            return "new best score";
+        case ResultsKind::DC_REWARD:
+            return "daily challenge reward";
+        case ResultsKind::DC_PROGRESS:
+            return "daily challenge progress";
+        case ResultsKind::RATE_GAME:
+            return "rate-the-game offer";
+        case ResultsKind::INTERSTITAL:
+            return "advert";
+        default: {
+            std::string words = lower(engine::name(kind));
+            for (char& c : words)
+                if (c == '_') c = ' ';
+            return words;
+        }
+    }
+}
+
+// The shown name of the weapon at a table position.
+std::string weaponAt(int index) {
+    for (const auto& row : WeaponData::Instance().Info())
+        if (row && row->Index == index && !row->ID.empty())
+            return shownText("WEAPON_NAME_" + upper(row->ID), row->ID);
+    return "weapon " + std::to_string(index);
+}
+
+std::string stepDetail(const ResultsLog::Step& s) {
+    const std::string& d = s.detail;
+    if (d.empty()) return {};
+    if (d.rfind("starting bonus ", 0) == 0)
+        return "starting bonus " + coins(std::atoll(d.c_str() + std::string("starting bonus ").size()));
+    if (d.rfind("friends list ", 0) == 0) {
+        std::string state = lower(d.substr(std::string("friends list ").size()));
+        for (char& c : state)
+            if (c == '_') c = ' ';
+        return "friends list: " + state;
+    }
+    if (d == "weapon 1 unlocked") return weaponAt(1);
+    return d;
+}
+
+Achievement readAchievement(const std::string& reported) {
+    Achievement a;
+    const std::size_t mark = reported.find(" (");
+    a.id = reported.substr(0, mark);
+    a.sent = mark == std::string::npos;
+    a.name = achievementName(a.id);
+    return a;
+}
+
+}  // namespace
+
+std::string grouped(long long n) {
+    std::string digits = std::to_string(n < 0 ? -n : n);
+    for (int at = int(digits.size()) - 3; at > 0; at -= 3) digits.insert(std::size_t(at), ",");
+    return (n < 0 ? "-" : "") + digits;
+}
+
+std::string metres(long long m) {
+    return grouped(m) + " m";
+}
+
+std::string coins(long long n) {
+    return grouped(n) + (n == 1 ? " coin" : " coins");
+}
+
+std::string seconds(double s) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f s", s);
+    return buf;
+}
+
+std::string modeWord(Hollowfield::GAME_MODE mode) {
+    return lower(engine::name(mode));
+}
+
+engine::SystemLanguage shippedLanguage(const std::string& text, std::string& code) {
+    using engine::SystemLanguage;
+    using Tavlin::Core::SystemLanguageHeaderMappings;
+    SystemLanguage found = SystemLanguage::Unknown;
+    if (auto named = engine::parse<SystemLanguage>(text); named && *named != SystemLanguage::Unknown) {
+        code = std::string(SystemLanguageHeaderMappings::GetCodeFromSystemLanguage(*named));
+        found = *named;
+    } else {
+        code = text;
+        const std::string base = text.substr(0, text.find('-'));
+        for (const std::string& want : {text, base}) {
+            for (SystemLanguage l : engine::members<SystemLanguage>())
+                if (l != SystemLanguage::Unknown &&
+                    SystemLanguageHeaderMappings::GetCodeFromSystemLanguage(l) == want) {
+                    found = l;
+                    break;
+                }
+            if (found != SystemLanguage::Unknown) break;
+        }
+    }
+    for (const auto& l : StringTable::ShippedLanguages())
+        if (l.systemLangauge == found) return found;
+    return SystemLanguage::Unknown;
+}
+
+std::string shippedLanguageList() {
+    std::string list;
+    for (const auto& l : StringTable::ShippedLanguages())
+        list += (list.empty() ? "" : ", ") + l.stringtableName + " (" + l.tavlinLanguageOverride + ")";
+    return list;
+}
+
+std::string shownText(const std::string& key, const std::string& fallback) {
+    const Hollowfield* root = Hollowfield::Instance();
+    if (!root || !root->strings || !root->strings->ContainsTranslation(key)) return fallback;
+    return root->strings->Translate(key);
+}
+
+std::string achievementName(const std::string& id) {
+    return shownText(StringTable::GetConvertedName(id), id);
+}
+
+std::string causeCode(const hf::run::RunReport& r) {
+    if (r.died) return "zombie";
+    if (r.cause == "interrupted") return "interrupted";
+    if (r.cause == "the run did not start") return "not_started";
+    return "time_limit";
+}
+
+std::string causeText(const hf::run::RunReport& r, int maxSeconds) {
+    const std::string code = causeCode(r);
+    if (code == "zombie") return "caught by a zombie head-on at " + metres(r.distance);
+    if (code == "interrupted") return "stopped at " + metres(r.distance) + " (interrupted)";
+    if (code == "not_started") return "the run did not start";
+    return "still running at " + metres(r.distance) + " when the " + std::to_string(maxSeconds) +
+           " s limit came";
+}
+
+nlohmann::ordered_json toJson(const RunRecord& r) {
+    nlohmann::ordered_json kills = nlohmann::ordered_json::object();
+    for (const auto& [id, n] : r.killsByWeapon) kills[id] = n;
+    nlohmann::ordered_json achievements = nlohmann::ordered_json::array();
+    for (const Achievement& a : r.achievements)
+        achievements.push_back({{"id", a.id}, {"name", a.name}, {"sent", a.sent}});
+    nlohmann::ordered_json j;
+    j["run"] = r.run;
+    j["seed"] = r.seed;
+    j["mode"] = r.mode;
+    j["distance_m"] = r.distance;
+    j["kills"] = r.kills;
+    j["kills_by_weapon"] = kills;
+    j["fences_jumped"] = r.fences;
+    j["duration_s"] = std::round(r.duration * 100.0) / 100.0;
+    j["cause"] = r.cause;
+    j["ended"] = r.causeText;
+    j["coins_before"] = r.coinsBefore;
+    j["perks_charged"] = r.perksCharged;
+    j["reward"] = r.reward;
+    j["coins_after"] = r.coinsAfter;
+    nlohmann::ordered_json goals = nlohmann::ordered_json::array();
+    for (const auto& [id, name] : r.goalsCompleted) goals.push_back({{"id", id}, {"name", name}});
+    j["goals_completed"] = goals;
+    j["mission_completed"] = r.missionCompleted;
+    j["mission_level"] = r.missionLevel;
+    j["achievements"] = achievements;
+    j["trace"] = r.trace.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(r.trace);
+    return j;
+}
+
+std::vector<std::pair<std::string, int>> runKillsByWeapon() {
+    std::vector<std::pair<std::string, int>> kills;
+    if (script_trackables* stats = script_trackables::GetInstance())
+        for (const auto& [id, counters] : stats->weaponTrackables)
+            if (const int n = counters.GetCurrentKills(); n > 0) kills.emplace_back(id, n);
+    return kills;
+}
+
+std::string weaponsLine() {
+    script_trackables* stats = script_trackables::GetInstance();
+    script_weaponAction* holder = stats ? stats->weaponAction.get() : nullptr;
+    int shots = 0;
+    std::string byWeapon;
+    if (holder)
+        for (const auto& [id, n] : holder->ShotsThisRun()) {
+            shots += n;
+            byWeapon += (byWeapon.empty() ? "" : ", ") + id + " " + grouped(n);
+        }
+    std::string kills;
+    for (const auto& [id, n] : runKillsByWeapon())
+        kills += (kills.empty() ? "" : ", ") + id + " " + grouped(n);
+    return grouped(shots) + (shots == 1 ? " shot" : " shots") + " fired" +
+           (byWeapon.empty() ? "" : " (" + byWeapon + ")") +
+           "; kills by weapon: " + (kills.empty() ? "none" : kills);
+}
+
+std::string hudLine() {
+    const script_HUDMenu* hud = script_HUDMenu::GetInstance();
+    if (!hud) return "no HUD";
+    const bool massacre = hud->mode == Hollowfield::GAME_MODE::MASSACRE;
+    std::string line =
+        massacre ? "kills " + grouped(hud->lastKills) : "distance " + metres(hud->lastDistance);
+    const engine::SpriteText* best = massacre ? hud->bestKills.get() : hud->bestDistance.get();
+    line += ", best shown \"" + (best ? best->text() : std::string()) + "\"";
+    // The armour and the weapon as the HUD tells them.
+    const std::string shown = hf::ui::DescribeHud();
+    if (const std::size_t at = shown.find(", armour "); at != std::string::npos) {
+        std::string rest = shown.substr(at);
+        if (const std::size_t none = rest.find("weapon NONE"); none != std::string::npos)
+            rest.replace(none, 11, "weapon none");
+        line += rest;
+    }
+    return line;
+}
+
+ResultsTold tellResults() {
+    ResultsTold told;
+    for (const ResultsLog::Step& s : ResultsLog::steps) {
+        std::string line = "  results: " + stepWords(s.kind);
+        if (s.kind == ResultsKind::SCORE)
+            line += ", " + coins(s.coinsShown) + " shown, " + coins(s.coinsPaid) + " paid";
+        if (s.rank >= 0) line += ", rank " + grouped(s.rank);
+        if (const std::string d = stepDetail(s); !d.empty())
+            line += (s.kind == ResultsKind::FIRST_WEAPON_UNLOCK ? ": " : ", ") + d;
+        if (!s.achievements.empty()) {
+            line += "; achievements unlocked:";
+            for (std::size_t i = 0; i < s.achievements.size(); ++i) {
+                const Achievement a = readAchievement(s.achievements[i]);
+                line += std::string(i ? ", " : " ") + a.name + (a.sent ? "" : " (not sent: signed out)");
+                told.achievements.push_back(a);
+            }
+        }
+        told.lines.push_back(line);
+    }
+    return told;
+}
+
+std::string missionScreenLine() {
+    if (!engine::Engine::hasCurrent()) return "mission screen not shown";
+    MissionSetMenu* menu = engine::Engine::current().findObjectOfType<MissionSetMenu>();
+    if (!menu) return "mission screen not shown";
+    std::string number;
+    for (auto it = menu->missionCounter.numberNode.rbegin(); it != menu->missionCounter.numberNode.rend();
+         ++it)
+        if (it->value && it->groupBase && it->groupBase->activeSelf()) number += it->value->text();
+    std::string line = "mission " + (number.empty() ? std::string("-") : number);
+    if (menu->rewardValue) line += ", reward " + menu->rewardValue->text() + " coins";
+    line += "; goals:";
+    bool first = true;
+    for (const auto& bar : menu->bars) {
+        if (!bar || !bar->gameObject().activeSelf()) continue;
+        line += first ? " " : " | ";
+        first = false;
+        line += "\"" + (bar->decriptionText ? bar->decriptionText->text() : std::string()) + "\"";
+        if (bar->completeTick && bar->completeTick->activeSelf())
+            line += " done";
+        else if (bar->valueToGoText && bar->valueToGoText->gameObject().activeSelf())
+            line += " " + lower(bar->valueToGoText->text());
+        else
+            line += " done, not yet ticked";
+    }
+    const UnlockInfoPanelManager* panels = menu->panelManager.get();
+    const auto* shown = panels ? panels->currentPanel.get() : nullptr;
+    std::string next = "none";
+    if (const auto* weapon = dynamic_cast<const UnlockWeaponInfo*>(shown))
+        next = "the " + (weapon->name ? weapon->name->text() : std::string("next weapon"));
+    else if (dynamic_cast<const UnlockMissionInfo*>(shown))
+        next = "a game mode";
+    else if (dynamic_cast<const UnlockDailyChallenge*>(shown))
+        next = "daily challenges";
+    else if (dynamic_cast<const UpsellRareSet*>(shown))
+        next = "a rare weapon set";
+    return line + "; next unlock: " + next;
+}
+
+std::string goalName(const std::string& id) {
+    script_microgoalManager* missions = script_microgoalManager::instance();
+    const script_microgoals* goal = missions ? missions->GetGoalByName(id) : nullptr;
+    return goal ? goal->CreateDisplayName() : id;
+}
+
+void printJsonLine(const nlohmann::ordered_json& j) {
+    std::cout << j.dump() << "\n";
+}
+
+}  // namespace hf::app
