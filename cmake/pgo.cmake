@@ -1,7 +1,8 @@
 # Profile-guided optimisation of the engine, platform and game code. The build first makes an
 # instrumented copy of the program in <build>/pgo/train, plays the auto-play with it, and then
 # compiles every game object with the profile it recorded (code the auto-play never ran is
-# optimised as usual). Any change to a source or header plays the profile again.
+# optimised as usual). Any change to a source or header plays the profile again, so the
+# scripts turn it on only when asked (--pgo) and build it in a folder of its own.
 #
 # HF_PGO_GENERATE=DIR is the instrumented stage: its objects write their profile to DIR.
 
@@ -29,7 +30,9 @@ function(hf_pgo_use)
   set(stamp ${pgo}/profile.stamp)
   # Object paths are named below the build folder in both stages, so the profile of
   # train/X.o is the profile of X.o here.
-  set(use -fprofile-use=${pgo}/data -fprofile-prefix-path=${CMAKE_BINARY_DIR} -fprofile-partial-training)
+  # A file the auto-play never reaches has no profile at all, as expected: no warning for it.
+  set(use -fprofile-use=${pgo}/data -fprofile-prefix-path=${CMAKE_BINARY_DIR} -fprofile-partial-training
+          -Wno-missing-profile)
   set(patterns ${CMAKE_SOURCE_DIR}/resources/*)
   foreach(folder IN LISTS HF_CODE_FOLDERS)
     list(APPEND patterns ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.h)
@@ -45,13 +48,17 @@ function(hf_pgo_use)
             -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE} -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER} ${launcher}
             -DHF_BUILD_TESTS=OFF -DHF_BUILD_BENCH=OFF -DHF_LTO=OFF -DHF_PGO=OFF
             -DHF_PGO_GENERATE=${pgo}/data
-    COMMAND ${CMAKE_COMMAND} --build ${pgo}/train --target hollowfield hf_resources
+    # The stage's own build runs HF_JOBS jobs when that is set, read when it runs.
+    COMMAND sh -c "exec \"$0\" --build \"$1\" --target hollowfield hf_resources \${HF_JOBS:+--parallel} \${HF_JOBS}"
+            ${CMAKE_COMMAND} ${pgo}/train
     COMMAND sh -c "exec \"$0\" play --runs 20 --data-dir \"$1\" >\"$2\"" ${pgo}/train/app/hollowfield
             ${pgo}/play ${pgo}/play.log
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${pgo}/play
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS ${inputs}
     COMMENT "Recording the auto-play's profile for the optimised build"
+    # Its own build's lines show as they come.
+    USES_TERMINAL
     VERBATIM)
   add_custom_target(hf_pgo_profile DEPENDS ${stamp})
   foreach(t IN LISTS ARGN)

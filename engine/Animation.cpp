@@ -145,7 +145,7 @@ void Animation::halt(AnimationState& s) {
     ++s.epoch_;
 }
 
-void Animation::start(AnimationState& s, PlayMode mode, bool restart, float fadeLength) {
+void Animation::startState(AnimationState& s, PlayMode mode, bool restart, float fadeLength) {
     for (auto& o : states_)
         if (o.get() != &s && o->enabled && (mode == PlayMode::StopAll || o->layer == s.layer)) halt(*o);
     if (restart || !s.enabled) {
@@ -170,14 +170,14 @@ bool Animation::play(PlayMode mode) {
 bool Animation::play(std::string_view name, PlayMode mode) {
     AnimationState* s = require(name);
     if (!s) return false;
-    start(*s, mode, false, 0.0f);
+    startState(*s, mode, false, 0.0f);
     return true;
 }
 
 bool Animation::crossFade(std::string_view name, float fadeLength, PlayMode mode) {
     AnimationState* s = require(name);
     if (!s) return false;
-    start(*s, mode, false, fadeLength);
+    startState(*s, mode, false, fadeLength);
     return true;
 }
 
@@ -185,7 +185,7 @@ bool Animation::crossFadeQueued(std::string_view name, float fadeLength, QueueMo
     AnimationState* s = require(name);
     if (!s) return false;
     if (queue == QueueMode::PlayNow) {
-        start(*s, mode, true, fadeLength);
+        startState(*s, mode, true, fadeLength);
         return true;
     }
     queue_.push_back({std::string(name), fadeLength, mode});
@@ -246,7 +246,7 @@ void Animation::runQueue() {
     while (!queue_.empty() && !isPlaying()) {
         Queued q = std::move(queue_.front());
         queue_.erase(queue_.begin());
-        if (AnimationState* s = findState(q.name)) start(*s, q.mode, true, q.fadeLength);
+        if (AnimationState* s = findState(q.name)) startState(*s, q.mode, true, q.fadeLength);
     }
 }
 

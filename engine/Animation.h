@@ -155,7 +155,7 @@ class Animation : public Behaviour {
     };
     AnimationState* findState(std::string_view name) const;
     AnimationState* require(std::string_view name);
-    void start(AnimationState& s, PlayMode mode, bool restart, float fadeLength);
+    void startState(AnimationState& s, PlayMode mode, bool restart, float fadeLength);
     void halt(AnimationState& s);
     void setPlaying(AnimationState& s, bool on);
     void reindex();

@@ -214,7 +214,9 @@ class Animator : public Behaviour {
 
     // Forces a state at once (exit and enter callbacks run); false when there is none.
     bool play(std::string_view state, int layer = 0, float normalizedTime = 0.0f);
-    // Advances by dt seconds now, whatever the update mode and enabled flag.
+    // Advances by dt seconds now, whatever the update mode and enabled flag. The frame hook
+    // update() stays visible beside it.
+    using Behaviour::update;
     void update(float dt);
     // Back to the default states and parameter values, without callbacks.
     void rebind();
