@@ -209,6 +209,7 @@ int runCommandLine(int argc, char** argv) {
         return usageError(cmd, "unexpected word '" + opts.operands[command.spec.operands.size()] + "'");
     }
     if (opts.dataDir.empty()) opts.dataDir = defaultDataDir();
+    if (int status = installFileFaults()) return status;
     try {
         return command.spec.fn(opts);
     } catch (const std::filesystem::filesystem_error& e) {

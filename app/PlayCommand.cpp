@@ -104,8 +104,9 @@ bool stopOrPlayOn() {
         g_pauseAt.done = true;
         const hf::ui::PauseReport r = hf::ui::PauseThroughHud(engine::Engine::current(), 1.0);
         char line[160];
-        std::snprintf(line, sizeof line, "paused at %d s for 1 s of menu, distance %d then %d, run clock %+.2f s",
-                      stats->currentTime, r.distancePaused, r.distanceResumed, r.runTimeResumed - r.runTimePaused);
+        std::snprintf(
+            line, sizeof line, "paused at %d s for 1 s of menu, distance %d then %d, run clock %+.2f s",
+            stats->currentTime, r.distancePaused, r.distanceResumed, r.runTimeResumed - r.runTimePaused);
         g_pauseAt.result = r.ok ? line : "not paused: " + r.error;
     }
     return interrupted();
@@ -148,7 +149,8 @@ int play(const Options& opts) {
     g_pauseAt = {};
     if (const std::string t = opts.value("--pause-at"); !t.empty()) {
         const auto at = number<int>(t);
-        if (!at || *at < 0) return fail("--pause-at needs a whole number of seconds from 0");
+        // A run's clock reads 0 before its first frame, when no pause can be taken yet.
+        if (!at || *at < 1) return fail("--pause-at needs a whole number of seconds from 1");
         g_pauseAt.at = *at;
     }
 
@@ -159,7 +161,8 @@ int play(const Options& opts) {
     const std::string loadout = opts.value("--loadout");
     if (!loadout.empty() && mode != Hollowfield::GAME_MODE::HARDCORE)
         return fail("--loadout is for --mode hardcore");
-    if (dog && !chosenPerks->empty()) return fail("--dog gives the dog perk free; to buy it, add DOG to --perks");
+    if (dog && !chosenPerks->empty())
+        return fail("--dog gives the dog perk free; to buy it, add DOG to --perks");
 
     engine::Log::setVerbose(opts.flag("--verbose"));
     engine::EngineConfig cfg;
@@ -169,13 +172,15 @@ int play(const Options& opts) {
     cfg.fixedDelta = 0.02f;
     cfg.seed = *seed;
     engine::Engine eng(cfg);
+    if (int status = refuseUnreadableSave("play")) return status;
     hf::core::installDevicePlugins();
     if (input) ScriptedInputPlayer::PrepareDevice(*input);
     registerAllContent(eng);
     eng.loadSceneNow("boot");
     eng.step();
     Hollowfield& root = hf::run::ensureAppRoot();
-    if (const script_perkManager* perks = script_perkManager::instance(); perks && perks->tokensLeftPendingPaid > 0)
+    if (const script_perkManager* perks = script_perkManager::instance();
+        perks && perks->tokensLeftPendingPaid > 0)
         std::cout << "coins left pending when the game last stopped: " << perks->tokensLeftPendingPaid
                   << " paid\n";
     if (daily) {
@@ -247,7 +252,8 @@ int play(const Options& opts) {
         const int awardsBefore = perks ? perks->tokensAwarded : 0;
         if (dog) CompanionManager::GivePerkDogNextRun();
         script_microgoalManager* missions = script_microgoalManager::instance();
-        const std::vector<std::string> openGoals = missions ? missions->OpenGoalNames() : std::vector<std::string>{};
+        const std::vector<std::string> openGoals =
+            missions ? missions->OpenGoalNames() : std::vector<std::string>{};
         hf::run::RunReport r = hf::run::playRun(eng, double(*maxSeconds), stopOrPlayOn);
         if (r.cause == "the run did not start") ++failures;
         ++played;
@@ -264,7 +270,10 @@ int play(const Options& opts) {
         if (g_pauseAt.at >= 0) {
             if (g_pauseAt.result.empty()) g_pauseAt.result = "not paused: the run ended before it";
             std::cout << "  pause: " << g_pauseAt.result << "\n";
-            if (g_pauseAt.result.rfind("not paused", 0) == 0 && g_pauseAt.done) ++failures;
+            if (g_pauseAt.result.rfind("not paused", 0) == 0 && g_pauseAt.done) {
+                std::cerr << "hollowfield play: run " << i << ": " << g_pauseAt.result << "\n";
+                ++failures;
+            }
         }
         std::cout << "  weapons: " << hf::weapons::summariseRunWeapons().text << "\n";
         // The results flow pays the run, unlocks the first weapon and shows the screens.
@@ -274,10 +283,15 @@ int play(const Options& opts) {
         }
         if (perks) {
             const bool paid = perks->tokensAwarded != awardsBefore;
+            // Stopped between the death and the payment, the run's coins are pending, not lost:
+            // the line says so, and the quit's save is told below.
+            const std::string reward =
+                paid || perks->PendingTokens() == 0
+                    ? std::to_string(paid ? perks->previousPerkTokensEarned : 0)
+                    : std::to_string(perks->PendingTokens()) + " pending (not paid yet)";
             std::cout << "  wallet: " << walletBefore << " coins before, perks charged "
-                      << perkList(perks->perksCharged) << perksNote << ", run reward "
-                      << (paid ? perks->previousPerkTokensEarned : 0) << ", " << Money::GetAmount()
-                      << " coins after\n";
+                      << perkList(perks->perksCharged) << perksNote << ", run reward " << reward << ", "
+                      << Money::GetAmount() << " coins after\n";
         }
         if (missions) {
             // As the mission screen after the results: the goals are saved, a finished mission paid.
@@ -311,8 +325,11 @@ int play(const Options& opts) {
         }
         // What the run left in the profile (saved only by a run that ended).
         if (script_trackables* stats = script_trackables::GetInstance()) {
-            if (engine::Prefs::store().failedSaves() != failedSaves) {
-                saveError = engine::Prefs::store().lastSaveError();
+            // What the file system said to the last save: a failed try that a later save made
+            // good lost nothing.
+            const std::string& lastError = engine::Prefs::store().lastSaveError();
+            if (engine::Prefs::store().failedSaves() != failedSaves && !lastError.empty()) {
+                saveError = lastError;
                 std::cout << "  statistics not saved: " << saveError << "\n";
             } else if (r.died) {
                 std::cout << "  statistics saved: distance " << stats->currentDistance << ", "
@@ -333,6 +350,11 @@ int play(const Options& opts) {
         // What a quit saves: the app goes to the background, then the engine shuts down.
         eng.pauseApp();
         eng.step();
+        const script_perkManager* perks = script_perkManager::instance();
+        std::cout << "quit: wallet " << Money::GetAmount() << " coins";
+        if (perks && perks->PendingTokens() > 0)
+            std::cout << ", " << perks->PendingTokens() << " coins pending (paid at the next start)";
+        std::cout << "\n";
     }
     if (scheme) {
         if (hadScheme)
@@ -341,14 +363,16 @@ int play(const Options& opts) {
             PlayerProfile::DeleteLocalKey(LocalId::CONTROL_METHOD);
         PlayerProfile::SaveToDevice();
     }
-    if (!engine::Prefs::store().lastSaveError().empty()) saveError = engine::Prefs::store().lastSaveError();
+    // A later save that worked holds what an earlier failed one missed.
+    saveError = engine::Prefs::store().lastSaveError();
+    const bool journalLost = reportUnsaved("play") && saveError.empty();
     std::cout << "summary: " << played << " of " << *runs << " runs played"
               << (stopped ? " (interrupted)" : "") << ", best distance " << bestDistance << ", best kills "
               << bestKills << "\n";
     const bool missing = reportMissingTables("play", eng.config().resourcesPath.string());
     if (!saveError.empty()) std::cerr << "hollowfield play: statistics not saved: " << saveError << "\n";
     if (stopped) return kExitInterrupted;
-    return failures == 0 && saveError.empty() && !missing ? 0 : kExitFailed;
+    return failures == 0 && saveError.empty() && !journalLost && !missing ? 0 : kExitFailed;
 }
 
 const CommandRegistration reg({"play",

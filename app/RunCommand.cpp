@@ -18,6 +18,7 @@
 #include "engine/AppInfo.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 #include "ui/PlayerSession.h"
 
 namespace hf::app {
@@ -103,6 +104,7 @@ int runGame(const Options& opts) {
     cfg.frameDelta = 1.0f / 60.0f;
     cfg.fixedDelta = 0.02f;
     engine::Engine eng(cfg);
+    if (int status = refuseUnreadableSave("run")) return status;
 
     // The stand-in device.
     engine::AppInfo& device = engine::AppInfo::current();
@@ -136,6 +138,8 @@ int runGame(const Options& opts) {
     } else {
         for (int i = 0; i < *frames && !interrupted() && !eng.quitRequested(); ++i) eng.step();
     }
+    if (engine::Prefs::store().hasUnsavedChanges()) engine::Prefs::store().save();
+    const bool unsaved = reportUnsaved("run");
 
     Hollowfield* root = Hollowfield::Instance();
     std::cout << "hollowfield: booted \"boot\", scene \"" << eng.activeSceneName() << "\" after "
@@ -159,7 +163,7 @@ int runGame(const Options& opts) {
     }
     if (reportMissingTables("run", cfg.resourcesPath.string())) return kExitFailed;
     if (interrupted()) return kExitInterrupted;
-    return roadDone ? 0 : kExitFailed;
+    return roadDone && !unsaved ? 0 : kExitFailed;
 }
 
 const CommandRegistration reg({"run",

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/AppInfo.h"
+#include "engine/Recorded.h"
 
 namespace hf::platform {
 namespace {
@@ -160,7 +161,7 @@ JavaObject newPreferences(JavaBridge& bridge, const State& s) {
 }  // namespace
 
 void DevicePlugins::enter(std::string_view name) {
-    calls.emplace_back(name);
+    engine::keepRecord(calls, std::string(name));
     if (failing.count(name))
         throw JavaException("java.lang.RuntimeException", "injected failure: " + std::string(name));
 }

@@ -153,6 +153,7 @@ int DumpTables(std::string_view which, bool nonPremium, const std::filesystem::p
                std::ostream& out, std::ostream& err) {
     engine::EngineConfig cfg;
     cfg.resourcesPath = resources;
+    cfg.readOnlyData = true;  // the tables need no data folder: none is made
     engine::Engine eng(cfg);
     engine::Log::clear();
     Json shown;
