@@ -395,17 +395,25 @@ TEST_F(ReliabilityTest, SymbolicLinksInTheDataDirAreNeverFollowed) {
     EXPECT_EQ(readFile(victim), "keep me") << "no line is appended through the link";
 }
 
-TEST_F(ReliabilityTest, CommandsThatNeedNoDataDirMakeNone) {
-    const fs::path scratch = tmp_.path() / "tmp";
-    fs::create_directories(scratch);
-    ScopedEnv env("TMPDIR", scratch.string());
+TEST_F(ReliabilityTest, InspectingCommandsMakeNoFolderOfTheirOwn) {
+    // No temporary folder can be made: a command that needs none still works.
+    const fs::path notAFolder = tmp_.path() / "tmp-is-a-file";
+    writeFile(notAFolder, "x");
+    ScopedEnv env("TMPDIR", notAFolder.string());
     for (const std::vector<std::string>& command :
          {std::vector<std::string>{"ui", "tree"}, {"tables", "weapons"}}) {
         const AppResult r = app(command);
-        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.status, 0) << command[0] << ": " << r.err;
         EXPECT_FALSE(fs::exists(data())) << command[0];
-        EXPECT_TRUE(fs::is_empty(scratch)) << command[0];
     }
+    // On a player's data dir the tree reads it and changes nothing.
+    ASSERT_EQ(app({"menu", "--press", "SettingsButton", "--press", "SoundButton/SoundToggle"}).status, 0);
+    const std::string saved = readFile(data() / "prefs.json");
+    const auto files = std::distance(fs::directory_iterator(data()), fs::directory_iterator());
+    const AppResult r = app({"ui", "tree"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(data() / "prefs.json"), saved);
+    EXPECT_EQ(std::distance(fs::directory_iterator(data()), fs::directory_iterator()), files);
 }
 
 // ---- crashes
