@@ -17,8 +17,8 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
-#include "progression/DailyChallengeManager.h"
-#include "progression/script_microgoalManager.h"
+#include "progression/dailychallenge/DailyChallengeManager.h"
+#include "progression/missions/script_microgoalManager.h"
 #include "run/HeadlessRun.h"
 
 namespace hf::app {

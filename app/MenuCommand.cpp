@@ -18,7 +18,7 @@
 #include "engine/ui/UITree.h"
 #include "ui/Driver.h"
 #include "ui/frontend/FrontEnd.h"
-#include "ui/script_popupManager.h"
+#include "ui/popups/script_popupManager.h"
 
 namespace hf::app {
 namespace {

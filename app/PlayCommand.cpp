@@ -17,13 +17,13 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
-#include "progression/MissionScreenDriver.h"
-#include "progression/PerkBoostManager.h"
-#include "progression/ResultsPlayback.h"
-#include "progression/script_hardcoreMenu.h"
-#include "progression/script_microgoalManager.h"
-#include "progression/script_perkManager.h"
-#include "progression/script_unlockManager.h"
+#include "progression/missions/MissionScreenDriver.h"
+#include "progression/missions/script_microgoalManager.h"
+#include "progression/modes/script_hardcoreMenu.h"
+#include "progression/perks/PerkBoostManager.h"
+#include "progression/perks/script_perkManager.h"
+#include "progression/results/ResultsPlayback.h"
+#include "progression/unlocks/script_unlockManager.h"
 #include "run/FlashlightModeGamePlay.h"
 #include "run/HeadlessRun.h"
 #include "run/input/ScriptedInputPlayer.h"
@@ -31,9 +31,9 @@
 #include "run/script_moveAction.h"
 #include "run/script_trackables.h"
 #include "store/Money.h"
-#include "ui/HUDContent.h"
-#include "weapons/CompanionManager.h"
+#include "ui/hud/HUDContent.h"
 #include "weapons/WeaponRunSummary.h"
+#include "weapons/dog/CompanionManager.h"
 
 namespace hf::app {
 namespace {
@@ -164,6 +164,8 @@ int play(const Options& opts) {
     if (dog && !chosenPerks->empty())
         return fail("--dog gives the dog perk free; to buy it, add DOG to --perks");
 
+    const std::string rateGame = opts.value("--rate-game", "decline");
+    if (rateGame != "accept" && rateGame != "decline") return fail("--rate-game must be accept or decline");
     engine::Log::setVerbose(opts.flag("--verbose"));
     engine::EngineConfig cfg;
     if (int status = prepareGame(opts, cfg)) return status;
@@ -176,6 +178,7 @@ int play(const Options& opts) {
     hf::core::installDevicePlugins();
     if (input) ScriptedInputPlayer::PrepareDevice(*input);
     registerAllContent(eng);
+    hf::progression::setAcceptRateGame(rateGame == "accept");
     eng.loadSceneNow("boot");
     eng.step();
     Hollowfield& root = hf::run::ensureAppRoot();
@@ -386,6 +389,7 @@ const CommandRegistration reg({"play",
                                 {"--pause-at", "S"},
                                 {"--dog", ""},
                                 {"--loadout", "WEAPON,WEAPON,WEAPON"},
+                                {"--rate-game", "accept|decline"},
                                 {"--verbose", ""}},
                                {},
                                play});

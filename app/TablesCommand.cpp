@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/Commands.h"
-#include "weapons/TableDump.h"
+#include "weapons/tables/TableDump.h"
 
 namespace hf::app {
 namespace {

@@ -15,7 +15,7 @@
 #include "engine/Enum.h"
 #include "engine/Log.h"
 #include "engine/ui/UITree.h"
-#include "ui/script_popupManager.h"
+#include "ui/popups/script_popupManager.h"
 
 namespace hf::app {
 namespace {

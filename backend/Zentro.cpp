@@ -8,8 +8,8 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Recorded.h"
-#include "ui/ProfileConflictPopup.h"
-#include "ui/script_popupManager.h"
+#include "ui/popups/ProfileConflictPopup.h"
+#include "ui/popups/script_popupManager.h"
 
 void Zentro::AsyncProfileSave(std::shared_ptr<ProfileTable> table) {
     engine::keepRecord(profileSaves, std::move(table));

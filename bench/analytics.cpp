@@ -2,7 +2,7 @@
 // figure hands it to the shipped providers, whose stand-in back ends queue one JSON line each for
 // the outbox, written in batches. Reported as the ratio of the two in the same run, and the
 // outbox's file writes per thousand events (goal: at most 1000 / 256 * 3, no write per event).
-#include "engagement/Analytics.h"
+#include "engagement/analytics/Analytics.h"
 
 #include <benchmark/benchmark.h>
 

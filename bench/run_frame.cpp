@@ -37,7 +37,7 @@
 #include "core/profile/PlayerProfile.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "progression/script_unlockManager.h"
+#include "progression/unlocks/script_unlockManager.h"
 #include "run/Content.h"
 #include "run/HeadlessRun.h"
 #include "run/PlayerInGameAttributes.h"

@@ -3,9 +3,9 @@
 #include "core/Hollowfield.h"
 #include "core/profile/PlayerProfile.h"
 #include "core/util/Number.h"
-#include "engagement/AnalyticExtensions.h"
 #include "engagement/BrandIntegrationManager.h"
-#include "progression/DailyChallengeManager.h"
+#include "engagement/analytics/AnalyticExtensions.h"
+#include "progression/dailychallenge/DailyChallengeManager.h"
 
 using A = AnalyticExtensions::Attribute;
 

@@ -5,8 +5,8 @@
 
 #include "core/Content.h"
 #include "core/config/ConfigManager.h"
-#include "engagement/Analytics.h"
-#include "engagement/CrashReportInitializer.h"
+#include "engagement/analytics/Analytics.h"
+#include "engagement/analytics/CrashReportInitializer.h"
 #include "engine/Engine.h"
 #include "engine/Resources.h"
 

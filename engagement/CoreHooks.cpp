@@ -3,12 +3,12 @@
 #include "core/Hollowfield.h"
 #include "core/app/Hooks.h"
 #include "engagement/AdMediation.h"
-#include "engagement/AnalyticExtensions.h"
 #include "engagement/BrandIntegrationManager.h"
 #include "engagement/FacebookPhotos.h"
 #include "engagement/FacebookPlugin.h"
 #include "engagement/InterstitialManager.h"
 #include "engagement/NotificationHandler.h"
+#include "engagement/analytics/AnalyticExtensions.h"
 #include "engagement/script_orvekExtras.h"
 
 namespace hf::engagement {

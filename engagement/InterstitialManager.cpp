@@ -3,7 +3,7 @@
 #include "engine/Recorded.h"
 #include "engine/StaticRegistry.h"
 #include "platform/Advertising.h"
-#include "progression/script_perkManager.h"
+#include "progression/perks/script_perkManager.h"
 #include "store/Money.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "engine/Engine.h"
 #include "fuzz/FuzzSupport.h"
 #include "run/world/WorldData.h"
-#include "weapons/WeaponData.h"
+#include "weapons/tables/WeaponData.h"
 
 using namespace hf::run::world;
 

@@ -1,6 +1,7 @@
 #include "platform/DevicePlugins.h"
 
 #include <functional>
+#include <utility>
 
 #include "engine/AppInfo.h"
 #include "engine/Recorded.h"
@@ -91,14 +92,121 @@ class TableClass : public engine::JavaClass {
     std::map<std::string, std::function<JavaValue()>, std::less<>> fields_;
 };
 
-JavaObject newActivity(JavaBridge& bridge, const State& s) {
+std::string textArg(const JavaArgs& args, std::string_view method) {
+    if (args.empty() || !std::holds_alternative<std::string>(args[0]))
+        throw JavaException("java.lang.IllegalArgumentException", std::string(method) + ": text expected");
+    return std::get<std::string>(args[0]);
+}
+
+// A URI object: its text.
+class UriInstance : public engine::JavaInstance {
+  public:
+    explicit UriInstance(std::string text) : text_(std::move(text)) {}
+    JavaValue call(std::string_view method, const JavaArgs&) override {
+        if (method == "toString") return text_;
+        noSuchMethod(method);
+    }
+    const std::string& text() const { return text_; }
+
+  private:
+    std::string text_;
+};
+
+// An intent being filled: action, data and flags. Its setters answer nothing, so callers hold one handle.
+class IntentInstance : public engine::JavaInstance {
+  public:
+    IntentInstance(State state, JavaBridge& bridge) : state_(std::move(state)), bridge_(bridge) {}
+    JavaValue call(std::string_view method, const JavaArgs& args) override {
+        state_->enter("intent." + std::string(method));
+        if (method == "setAction") {
+            started.action = textArg(args, method);
+            return {};
+        }
+        if (method == "setData") {
+            requireObject(args, method);
+            started.data = uriText(std::get<JavaObject>(args[0]));
+            return {};
+        }
+        if (method == "addFlags") {
+            if (args.empty() || !std::holds_alternative<int>(args[0]))
+                throw JavaException("java.lang.IllegalArgumentException", "addFlags: int expected");
+            started.flags |= std::get<int>(args[0]);
+            return {};
+        }
+        noSuchMethod(method);
+    }
+    std::string uriText(JavaObject uri) { return engine::javaAs<std::string>(bridge_.call(uri, "toString")); }
+    StartedActivity started;
+
+  private:
+    State state_;
+    JavaBridge& bridge_;
+};
+
+class IntentClass : public engine::JavaClass {
+  public:
+    using Live = std::shared_ptr<std::vector<std::weak_ptr<IntentInstance>>>;
+    IntentClass(State state, JavaBridge& bridge, Live live)
+        : state_(std::move(state)), bridge_(bridge), live_(std::move(live)) {}
+    std::shared_ptr<engine::JavaInstance> construct(const JavaArgs&) override {
+        state_->enter("intent.<init>");
+        auto intent = std::make_shared<IntentInstance>(state_, bridge_);
+        std::erase_if(*live_, [](const auto& w) { return w.expired(); });
+        live_->push_back(intent);
+        return intent;
+    }
+
+  private:
+    State state_;
+    JavaBridge& bridge_;
+    Live live_;
+};
+
+JavaObject newActivity(JavaBridge& bridge, const State& s,
+                       const std::shared_ptr<std::vector<std::weak_ptr<IntentInstance>>>& intents) {
     JavaBridge* b = &bridge;
-    auto context = [s, b](const JavaArgs&) -> JavaValue {
+    auto context = [s, b, intents](const JavaArgs&) -> JavaValue {
         auto ctx = std::make_shared<TableInstance>(
             s, "context",
             std::map<std::string, TableInstance::Fn, std::less<>>{
-                {"getPackageName", [s](const JavaArgs&) -> JavaValue { return s->answers.packageName; }}});
+                {"getPackageName", [s](const JavaArgs&) -> JavaValue { return s->answers.packageName; }},
+                {"startActivity", [s, intents](const JavaArgs& args) -> JavaValue {
+                     requireObject(args, "startActivity");
+                     const JavaObject handle = std::get<JavaObject>(args[0]);
+                     for (const auto& weak : *intents)
+                         if (auto intent = weak.lock(); intent && intent->handle() == handle) {
+                             s->startedActivities.push_back(intent->started);
+                             return {};
+                         }
+                     throw JavaException("java.lang.ClassCastException", "startActivity: not an intent");
+                 }}});
         return b->adopt("android.content.Context", ctx);
+    };
+    auto permissionName = [](const JavaArgs& args, std::string_view method) { return textArg(args, method); };
+    auto isAllowed = [s, permissionName](const JavaArgs& args) -> JavaValue {
+        return s->answers.grantedPermissions.count(permissionName(args, "IsPermissionAllowed")) != 0;
+    };
+    auto rationale = [s, permissionName](const JavaArgs& args) -> JavaValue {
+        return s->answers.rationalePermissions.count(
+                   permissionName(args, "ShouldShowRequestPermissionRationale")) != 0;
+    };
+    auto request = [s](const JavaArgs& args) -> JavaValue {
+        if (args.empty() || !std::holds_alternative<std::vector<std::string>>(args[0]))
+            throw JavaException("java.lang.IllegalArgumentException",
+                                "RequestPermissions: text array expected");
+        const auto& asked = std::get<std::vector<std::string>>(args[0]);
+        s->permissionRequests.push_back(asked);
+        const bool granted = s->answers.grantOnRequest;
+        if (granted)
+            for (const auto& p : asked) s->answers.grantedPermissions.insert(p);
+        if (!s->permissionsListener.empty())
+            engine::Engine::current().postMessage(s->permissionsListener, "OnPermissionsRequestReturned",
+                                                  granted ? "True" : "False");
+        return {};
+    };
+    auto listener = [s](const JavaArgs& args) -> JavaValue {
+        s->permissionsListener = textArg(args, "SetPermissionsListener");
+        return {};
     };
     // Only the UI-mode service is offered; it reports the device's TV flag.
     auto service = [s, b](const JavaArgs& args) -> JavaValue {
@@ -113,10 +221,14 @@ JavaObject newActivity(JavaBridge& bridge, const State& s) {
                  }}});
         return b->adopt("android.app.UiModeManager", uiMode);
     };
-    auto activity = std::make_shared<TableInstance>(
-        s, "activity",
-        std::map<std::string, TableInstance::Fn, std::less<>>{{"getApplicationContext", context},
-                                                              {"getSystemService", service}});
+    auto activity = std::make_shared<TableInstance>(s, "activity",
+                                                    std::map<std::string, TableInstance::Fn, std::less<>>{
+                                                        {"getApplicationContext", context},
+                                                        {"getSystemService", service},
+                                                        {"IsPermissionAllowed", isAllowed},
+                                                        {"ShouldShowRequestPermissionRationale", rationale},
+                                                        {"RequestPermissions", request},
+                                                        {"SetPermissionsListener", listener}});
     return bridge.adopt("android.app.Activity", activity);
 }
 
@@ -171,9 +283,20 @@ std::shared_ptr<DevicePlugins> DevicePlugins::install(JavaBridge& bridge, Device
     s->answers = std::move(answers);
     JavaBridge* b = &bridge;
 
+    auto intents = std::make_shared<std::vector<std::weak_ptr<IntentInstance>>>();
     auto player = std::make_shared<TableClass>(s, std::string(kPlayerClass));
-    player->field("currentActivity", [s, b] { return JavaValue(newActivity(*b, s)); });
+    player->field("currentActivity", [s, b, intents] { return JavaValue(newActivity(*b, s, intents)); });
     bridge.registerClass(std::string(kPlayerClass), player);
+
+    auto version = std::make_shared<TableClass>(s, std::string(kBuildVersionClass));
+    version->field("SDK_INT", [s] { return JavaValue(s->answers.sdkInt); });
+    bridge.registerClass(std::string(kBuildVersionClass), version);
+    bridge.registerClass(std::string(kIntentClass), std::make_shared<IntentClass>(s, bridge, intents));
+    auto uri = std::make_shared<TableClass>(s, std::string(kUriClass));
+    uri->method("parse", [b](const JavaArgs& args) -> JavaValue {
+        return b->adopt(std::string(kUriClass), std::make_shared<UriInstance>(textArg(args, "parse")));
+    });
+    bridge.registerClass(std::string(kUriClass), uri);
 
     if (!bridge.hasClass(kContextClass)) {
         auto context = std::make_shared<TableClass>(s, std::string(kContextClass));

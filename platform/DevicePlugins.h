@@ -1,7 +1,8 @@
 #pragma once
 // Stand-ins for the Java side the device facts come from: the engine's player class with its
 // current activity, the activity's application context, the maker's parameter and utility
-// plug-ins, the advertising-id client and the default shared preferences. Every object handed
+// plug-ins, the advertising-id client, the default shared preferences, the OS version, and the
+// activity's runtime permissions and settings screen (intents and URIs). Every object handed
 // out is a fresh handle (a local reference), so callers must release what they obtain.
 #include <map>
 #include <memory>
@@ -23,6 +24,9 @@ inline constexpr std::string_view kAdvertisingIdClientClass =
 inline constexpr std::string_view kPreferenceManagerClass = "android.preference.PreferenceManager";
 inline constexpr std::string_view kContextClass = "android.content.Context";
 inline constexpr std::string_view kConfigurationClass = "android.content.res.Configuration";
+inline constexpr std::string_view kBuildVersionClass = "android.os.Build$VERSION";
+inline constexpr std::string_view kIntentClass = "android.content.Intent";
+inline constexpr std::string_view kUriClass = "android.net.Uri";
 // The activity's UI-mode service answers the device's TV flag (AppInfo::isTV).
 inline constexpr std::string_view kUiModeService = "uimode";
 inline constexpr int kUiModeNormal = 1;
@@ -50,6 +54,21 @@ struct DeviceAnswers {
 
     // The default shared preferences: bool or text values by key.
     std::map<std::string, engine::JavaValue, std::less<>> sharedPreferences;
+
+    // The OS API level (android.os.Build$VERSION.SDK_INT).
+    int sdkInt = 31;
+    // Runtime permissions by their OS name ("android.permission.WRITE_EXTERNAL_STORAGE").
+    std::set<std::string, std::less<>> grantedPermissions;
+    std::set<std::string, std::less<>> rationalePermissions;
+    // The player's answer to a permission request: granted or refused.
+    bool grantOnRequest = true;
+};
+
+// An activity the app started through its context.
+struct StartedActivity {
+    std::string action;
+    std::string data;  // the intent's URI text
+    int flags = 0;
 };
 
 class DevicePlugins {
@@ -63,6 +82,12 @@ class DevicePlugins {
     std::set<std::string, std::less<>> failing;
     // Every call made, by the same names, in order.
     std::vector<std::string> calls;
+
+    std::vector<StartedActivity> startedActivities;
+    // Each permission request, its permissions in order.
+    std::vector<std::vector<std::string>> permissionRequests;
+    // The object the activity answers permission requests to ("OnPermissionsRequestReturned").
+    std::string permissionsListener;
 
     // Records the call and throws when it is marked failing.
     void enter(std::string_view name);

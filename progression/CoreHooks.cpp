@@ -3,14 +3,14 @@
 #include "core/Hollowfield.h"
 #include "core/app/Hooks.h"
 #include "engine/Engine.h"
-#include "progression/DailyChallengeManager.h"
-#include "progression/LeaderboardManager.h"
-#include "progression/PerkBoostManager.h"
-#include "progression/SocialManager.h"
-#include "progression/script_achievements.h"
-#include "progression/script_microgoalManager.h"
-#include "progression/script_perkManager.h"
-#include "progression/script_unlockManager.h"
+#include "progression/boards/LeaderboardManager.h"
+#include "progression/boards/SocialManager.h"
+#include "progression/boards/script_achievements.h"
+#include "progression/dailychallenge/DailyChallengeManager.h"
+#include "progression/missions/script_microgoalManager.h"
+#include "progression/perks/PerkBoostManager.h"
+#include "progression/perks/script_perkManager.h"
+#include "progression/unlocks/script_unlockManager.h"
 
 namespace hf::progression {
 namespace {

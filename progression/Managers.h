@@ -2,10 +2,10 @@
 // The progression managers as the app root holds them, or their own instance where no app root
 // holds one (a run scene loaded alone, tests).
 #include "core/Hollowfield.h"
-#include "progression/DailyChallengeManager.h"
-#include "progression/script_microgoalManager.h"
-#include "progression/script_perkManager.h"
-#include "progression/script_unlockManager.h"
+#include "progression/dailychallenge/DailyChallengeManager.h"
+#include "progression/missions/script_microgoalManager.h"
+#include "progression/perks/script_perkManager.h"
+#include "progression/unlocks/script_unlockManager.h"
 
 namespace hf::progression {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/Hollowfield.h"
-#include "engagement/FunnelEventManager.h"
+#include "engagement/analytics/FunnelEventManager.h"
 #include "engine/Animation.h"
 #include "engine/Input.h"
 #include "engine/Log.h"

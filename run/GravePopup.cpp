@@ -9,7 +9,7 @@
 #include "engine/Animator.h"
 #include "engine/Audio.h"
 #include "engine/Rendering.h"
-#include "weapons/WeaponData.h"
+#include "weapons/tables/WeaponData.h"
 
 void GravePopup::SetupData(const std::string& weaponName) {
     if (const WeaponData::Data* row = WeaponData::Instance().GetByWeaponID(weaponName)) {

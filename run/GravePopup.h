@@ -3,7 +3,7 @@
 // weapon's image, the friend's name and picture. Its clip's end takes it off the screen.
 #include <string>
 
-#include "ui/InGamePopupManager.h"
+#include "ui/hud/InGamePopupManager.h"
 
 namespace engine {
 class Renderer;

@@ -18,8 +18,8 @@
 #include "run/script_trackables.h"
 #include "run/world/script_crate.h"
 #include "run/world/script_worldEverything.h"
-#include "ui/InGamePopupManager.h"
-#include "ui/script_HUDMenu.h"
+#include "ui/hud/InGamePopupManager.h"
+#include "ui/hud/script_HUDMenu.h"
 #include "weapons/script_weaponAction.h"
 
 namespace hf::run {

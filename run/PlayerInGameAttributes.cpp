@@ -1,7 +1,7 @@
 #include "run/PlayerInGameAttributes.h"
 
 #include "engine/Engine.h"
-#include "ui/script_HUDMenu.h"
+#include "ui/hud/script_HUDMenu.h"
 
 void PlayerInGameAttributes::awake() {
     if (!s_instance) s_instance = this;

@@ -13,7 +13,7 @@
 #include "engine/ui/canvas/Text.h"
 #include "run/script_moveAction.h"
 #include "run/script_trackables.h"
-#include "ui/HUDDigits.h"
+#include "ui/hud/HUDDigits.h"
 
 namespace hf::run {
 

@@ -12,7 +12,7 @@
 #include "run/script_gameGUI.h"
 #include "run/script_moveAction.h"
 #include "run/script_restarter.h"
-#include "ui/script_HUDMenu.h"
+#include "ui/hud/script_HUDMenu.h"
 
 bool RunStarter::StartRun() {
     script_moveAction* move = script_moveAction::Instance();

@@ -9,13 +9,13 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Rendering.h"
-#include "progression/PerkBoostManager.h"
-#include "progression/script_perkManager.h"
-#include "progression/script_unlockManager.h"
+#include "progression/perks/PerkBoostManager.h"
+#include "progression/perks/script_perkManager.h"
+#include "progression/unlocks/script_unlockManager.h"
 #include "run/script_moveAction.h"
 #include "run/world/script_crate.h"
 #include "weapons/WeaponDLCManager.h"
-#include "weapons/WeaponData.h"
+#include "weapons/tables/WeaponData.h"
 
 using GAME_MODE = Hollowfield::GAME_MODE;
 using PERK = script_perkManager::PERK;

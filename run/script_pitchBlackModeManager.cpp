@@ -9,8 +9,8 @@
 #include "engine/Material.h"
 #include "engine/Random.h"
 #include "engine/Rendering.h"
-#include "progression/PerkBoostManager.h"
-#include "progression/script_perkManager.h"
+#include "progression/perks/PerkBoostManager.h"
+#include "progression/perks/script_perkManager.h"
 #include "run/FlashlightModeGamePlay.h"  // keeps one definition of this class in the build
 #include "run/input/TouchControls2.h"
 #include "run/script_gameGUI.h"

@@ -3,7 +3,7 @@
 // their store node's children to put its button in the controller grid.
 #include "engine/Object.h"
 #include "engine/ui/UIButton.h"
-#include "ui/script_popupManager.h"
+#include "ui/popups/script_popupManager.h"
 
 class ArmouryButton : public engine::Behaviour {
     HF_BEHAVIOUR(ArmouryButton, engine::Behaviour)

@@ -2,11 +2,11 @@
 
 #include "core/profile/PlayerProfile.h"
 #include "engine/Log.h"
-#include "progression/script_unlockManager.h"
+#include "progression/unlocks/script_unlockManager.h"
 #include "store/Money.h"
-#include "ui/script_popupManager.h"
-#include "weapons/CompanionData.h"
-#include "weapons/WeaponData.h"
+#include "ui/popups/script_popupManager.h"
+#include "weapons/tables/CompanionData.h"
+#include "weapons/tables/WeaponData.h"
 
 namespace {
 // The one place these products take coins; false (and the no-coins popup) when too few.

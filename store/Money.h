@@ -4,7 +4,7 @@
 // through the perk manager's coin facade, apart from the starting bonus and the progress reset.
 #include <string>
 
-#include "engagement/AnalyticExtensions.h"
+#include "engagement/analytics/AnalyticExtensions.h"
 #include "engine/Enum.h"
 
 class Money {

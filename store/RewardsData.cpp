@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/Log.h"
-#include "progression/PerkBoostManager.h"
-#include "progression/script_perkManager.h"
+#include "progression/perks/PerkBoostManager.h"
+#include "progression/perks/script_perkManager.h"
 
 namespace {
 using GAME_MODE = Hollowfield::GAME_MODE;

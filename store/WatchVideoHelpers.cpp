@@ -4,7 +4,7 @@
 #include "core/util/AndroidTVHelpers.h"
 #include "engine/AppInfo.h"
 #include "engine/ui/SpriteText.h"
-#include "ui/script_popupManager.h"
+#include "ui/popups/script_popupManager.h"
 
 bool WatchVideoHelpers::WatchVideosEnabled() {
     const Hollowfield* root = Hollowfield::Instance();

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "weapons/MenuData.h"
+#include "weapons/tables/MenuData.h"
 
 class RareSetData;
 

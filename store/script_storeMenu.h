@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/Enum.h"
-#include "ui/script_popupManager.h"
+#include "ui/popups/script_popupManager.h"
 
 class script_storeMenu : public script_popup {
     HF_BEHAVIOUR(script_storeMenu, script_popup)

@@ -6,9 +6,9 @@
 #include "engine/ui/SpriteText.h"
 #include "engine/ui/SpriteToggle.h"
 #include "engine/ui/UIButton.h"
-#include "progression/script_unlockManager.h"
+#include "progression/unlocks/script_unlockManager.h"
 #include "ui/script_ImageLoader.h"
-#include "weapons/WeaponData.h"
+#include "weapons/tables/WeaponData.h"
 
 void script_weaponMenuItem::DisplayDefinition::Init(const MenuData& data) {
     if (nameTextNode) nameTextNode->setText(StringExtensions::Localize(data.TitleName));

@@ -2,7 +2,7 @@
 
 #include "engine/Log.h"
 #include "run/input/ControllerInputManager.h"
-#include "ui/script_popupManager.h"
+#include "ui/popups/script_popupManager.h"
 
 using engine::UIButton;
 using State = engine::UIButton::CONTROL_STATE;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/util/QXAssertError.h"
+#include "engagement/EngagementPopups.h"
 #include "engine/AppInfo.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
@@ -11,18 +12,18 @@
 #include "engine/ui/SpriteText.h"
 #include "engine/ui/SpriteToggle.h"
 #include "engine/ui/UIButton.h"
-#include "progression/DailyChallengeContent.h"
-#include "progression/MissionContent.h"
-#include "progression/ModeSelectContent.h"
-#include "progression/ResultsPopups.h"
+#include "progression/dailychallenge/DailyChallengeContent.h"
+#include "progression/missions/MissionContent.h"
+#include "progression/modes/ModeSelectContent.h"
+#include "progression/results/ResultsPopups.h"
 #include "store/script_storeMenu.h"
-#include "ui/PopupBuilders.h"
-#include "ui/ProfileConflictPopup.h"
-#include "ui/SmallPopups.h"
-#include "ui/TutorialPopups.h"
 #include "ui/UIAudioManager.h"
 #include "ui/frontend/FrontEnd.h"
-#include "ui/script_popupManager.h"
+#include "ui/popups/PopupBuilders.h"
+#include "ui/popups/ProfileConflictPopup.h"
+#include "ui/popups/SmallPopups.h"
+#include "ui/popups/TutorialPopups.h"
+#include "ui/popups/script_popupManager.h"
 
 namespace hf::ui {
 namespace {
@@ -144,8 +145,8 @@ ShootingPopup& buildShooting(GameObject& root) {
     auto& controls = engine::createChild(go, "controls").addComponent<engine::SpriteToggle>();
     controls.states = {"TILT", "TOUCH", "STICK_LEFT", "STICK_RIGHT", "KEYBOARD"};
     p.controls = &controls;
-    for (const char* name : {"TXT_SHOOT_TILT", "TXT_SHOOT_TOUCH", "TXT_SHOOT_STICK_LEFT", "TXT_SHOOT_STICK_RIGHT",
-                             "TXT_SHOOT_KEYBOARD"}) {
+    for (const char* name : {"TXT_SHOOT_TILT", "TXT_SHOOT_TOUCH", "TXT_SHOOT_STICK_LEFT",
+                             "TXT_SHOOT_STICK_RIGHT", "TXT_SHOOT_KEYBOARD"}) {
         GameObject& l = engine::createChild(go, name);
         l.addComponent<engine::SpriteText>();
         l.addComponent<engine::Renderer>().setEnabled(false);
@@ -225,6 +226,7 @@ void buildPopupManager(GameObject& root) {
                 popup = hf::progression::buildMissionPopup(root, kind);
                 if (!popup) popup = hf::progression::buildDailyChallengePopup(root, kind);
                 if (!popup) popup = hf::progression::buildResultsPopup(root, kind);
+                if (!popup) popup = hf::engagement::buildEngagementPopup(root, kind);
                 if (!popup) popup = &buildMinimal(root, kind);
                 break;
         }

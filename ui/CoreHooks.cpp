@@ -4,7 +4,7 @@
 #include "core/app/Hooks.h"
 #include "ui/UIHelpers.h"
 #include "ui/frontend/FrontEnd.h"
-#include "ui/script_popupManager.h"
+#include "ui/popups/script_popupManager.h"
 #include "ui/script_uiCamera.h"
 
 namespace hf::ui {

@@ -3,7 +3,7 @@
 #include "engine/Physics.h"
 #include "engine/ui/UIButton.h"
 #include "ui/MenuInputRegister.h"
-#include "ui/script_popupManager.h"
+#include "ui/popups/script_popupManager.h"
 
 namespace {
 void setMenuInput(engine::Animator& animator, bool on) {

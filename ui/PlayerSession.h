@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "progression/script_perkManager.h"
+#include "progression/perks/script_perkManager.h"
 
 namespace engine {
 class Engine;

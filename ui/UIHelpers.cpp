@@ -7,7 +7,7 @@
 #include "engine/ui/Driver.h"
 #include "engine/ui/SpritePanelManager.h"
 #include "engine/ui/SpriteText.h"
-#include "progression/script_modesMenu.h"
+#include "progression/modes/script_modesMenu.h"
 #include "store/script_storeMenu.h"
 
 HF_STATIC_RESET(uiHelpersTokens) {

@@ -3,7 +3,7 @@
 #include "core/Hollowfield.h"
 #include "engagement/AdManager.h"
 #include "engagement/FacebookPlugin.h"
-#include "engagement/FunnelEventManager.h"
+#include "engagement/analytics/FunnelEventManager.h"
 #include "engagement/script_orvekExtras.h"
 #include "engine/AppInfo.h"
 #include "engine/Engine.h"

@@ -10,9 +10,9 @@
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Rendering.h"
-#include "weapons/DogContent.h"
 #include "weapons/Weapon.h"
 #include "weapons/WeaponFamilies.h"
+#include "weapons/dog/DogContent.h"
 #include "weapons/script_weaponNone.h"
 
 namespace hf::weapons {

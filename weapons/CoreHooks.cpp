@@ -5,7 +5,7 @@
 #include "core/Hollowfield.h"
 #include "core/app/Hooks.h"
 #include "weapons/WeaponDLCManager.h"
-#include "weapons/WeaponData.h"
+#include "weapons/tables/WeaponData.h"
 
 namespace hf::weapons {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "engine/Object.h"
 #include "engine/Pool.h"
-#include "weapons/WeaponData.h"
+#include "weapons/tables/WeaponData.h"
 
 class script_weaponAction;
 class script_enemyAction;

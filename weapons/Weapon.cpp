@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "engagement/FunnelEventManager.h"
+#include "engagement/analytics/FunnelEventManager.h"
 #include "engine/Animation.h"
 #include "engine/Audio.h"
 #include "engine/Rendering.h"
 #include "run/script_gameGUI.h"
 #include "run/script_moveAction.h"
 #include "run/script_trackables.h"
-#include "ui/script_HUDMenu.h"
+#include "ui/hud/script_HUDMenu.h"
 #include "weapons/script_weaponAction.h"
 
 void Weapon::awake() {

@@ -8,7 +8,7 @@
 #include "run/PlayerInGameAttributes.h"
 #include "run/script_moveAction.h"
 #include "run/world/script_enemyAction.h"
-#include "ui/script_HUDMenu.h"
+#include "ui/hud/script_HUDMenu.h"
 #include "weapons/Weapon.h"
 #include "weapons/script_weaponAction.h"
 

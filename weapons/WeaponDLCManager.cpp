@@ -1,13 +1,13 @@
 #include "weapons/WeaponDLCManager.h"
 
 #include "core/Hollowfield.h"
-#include "engagement/FunnelEventManager.h"
+#include "engagement/analytics/FunnelEventManager.h"
 #include "engine/AppInfo.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "store/SpecialsData.h"
-#include "ui/SmallPopups.h"
-#include "ui/script_popupManager.h"
+#include "ui/popups/SmallPopups.h"
+#include "ui/popups/script_popupManager.h"
 
 namespace {
 bool internetReachable() {

@@ -1,8 +1,8 @@
 #include "weapons/WeaponRunSummary.h"
 
 #include "run/script_trackables.h"
-#include "weapons/WeaponData.h"
 #include "weapons/script_weaponAction.h"
+#include "weapons/tables/WeaponData.h"
 
 namespace hf::weapons {
 

@@ -10,7 +10,7 @@
 
 #include "engine/Audio.h"
 #include "run/script_restartable.h"
-#include "weapons/WeaponData.h"
+#include "weapons/tables/WeaponData.h"
 
 class Weapon;
 class script_bonusPool;

@@ -1,7 +1,7 @@
 #include "weapons/script_weaponNone.h"
 
 #include "run/script_moveAction.h"
-#include "ui/script_HUDMenu.h"
+#include "ui/hud/script_HUDMenu.h"
 
 void script_weaponNone::start() {
     hud = script_HUDMenu::instance();

@@ -11,7 +11,7 @@
 #include "run/input/TouchControls2.h"
 #include "run/script_moveAction.h"
 #include "run/world/script_enemyAction.h"
-#include "ui/script_HUDMenu.h"
+#include "ui/hud/script_HUDMenu.h"
 #include "weapons/BloodShotManager.h"
 #include "weapons/script_weaponAction.h"
 

@@ -9,7 +9,7 @@
 #include "run/input/TouchControls2.h"
 #include "run/world/script_enemyAction.h"
 #include "run/world/script_worldEverything.h"
-#include "ui/script_HUDMenu.h"
+#include "ui/hud/script_HUDMenu.h"
 #include "weapons/BloodShotManager.h"
 #include "weapons/script_weaponAction.h"
 #include "weapons/script_weaponLauncherProjectile.h"

@@ -13,7 +13,7 @@
 #include "run/input/script_controllerInputManager.h"
 #include "run/script_gameGUI.h"
 #include "run/script_moveAction.h"
-#include "ui/script_popupManager.h"
+#include "ui/popups/script_popupManager.h"
 
 namespace {
 using engine::Input;

@@ -11,8 +11,8 @@
 #include "run/input/TouchControls2.h"
 #include "run/script_gameGUI.h"
 #include "run/script_moveAction.h"
-#include "ui/script_HUDMenu.h"
-#include "ui/script_popupManager.h"
+#include "ui/hud/script_HUDMenu.h"
+#include "ui/popups/script_popupManager.h"
 
 script_controllerInputManager::script_controllerInputManager() = default;
 script_controllerInputManager::~script_controllerInputManager() = default;

@@ -1,9 +1,9 @@
 #include "run/world/DogGraveSpawner.h"
 
 #include "core/Hollowfield.h"
-#include "progression/script_perkManager.h"
+#include "progression/perks/script_perkManager.h"
 #include "run/script_bonusAction.h"
-#include "weapons/CompanionManager.h"
+#include "weapons/dog/CompanionManager.h"
 
 void DogGraveSpawner::Init() {
     script_propsSpawner::Init();

@@ -9,7 +9,7 @@
 #include "engine/Material.h"
 #include "engine/Physics.h"
 #include "engine/Rendering.h"
-#include "progression/PerkBoostManager.h"
+#include "progression/perks/PerkBoostManager.h"
 #include "run/script_moveAction.h"
 #include "run/world/script_worldEverything.h"
 

@@ -5,8 +5,8 @@
 #include "core/Hollowfield.h"
 #include "engine/Engine.h"
 #include "engine/Random.h"
-#include "progression/PerkBoostManager.h"
-#include "progression/script_perkManager.h"
+#include "progression/perks/PerkBoostManager.h"
+#include "progression/perks/script_perkManager.h"
 #include "run/script_moveAction.h"
 
 namespace {

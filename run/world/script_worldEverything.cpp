@@ -12,7 +12,7 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Rendering.h"
-#include "progression/script_perkManager.h"
+#include "progression/perks/script_perkManager.h"
 #include "run/FlashlightModeGamePlay.h"
 #include "run/RunUtil.h"
 #include "run/script_moveAction.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/Hollowfield.h"
-#include "progression/script_unlockManager.h"
+#include "progression/unlocks/script_unlockManager.h"
 #include "run/HeadlessRun.h"
 #include "run/script_bonusPool.h"
 #include "weapons/TableFixture.h"

@@ -8,7 +8,7 @@
 #include "run/IntroSequence.h"
 #include "run/RunUtil.h"
 #include "run/script_gameGUI.h"
-#include "ui/script_HUDMenu.h"
+#include "ui/hud/script_HUDMenu.h"
 
 namespace hftest {
 namespace {

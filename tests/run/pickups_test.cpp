@@ -11,7 +11,7 @@
 #include "engine/Animation.h"
 #include "engine/Rendering.h"
 #include "engine/ui/canvas/Text.h"
-#include "progression/script_perkManager.h"
+#include "progression/perks/script_perkManager.h"
 #include "run/BonusCrowGroup.h"
 #include "run/RunCounters.h"
 #include "run/script_bonusAction.h"

@@ -9,7 +9,7 @@
 #include "engine/AppInfo.h"
 #include "engine/Audio.h"
 #include "engine/Input.h"
-#include "progression/PerksCanvasManager.h"
+#include "progression/perks/PerksCanvasManager.h"
 #include "run/PlayStateManager.h"
 #include "run/script_gameGUI.h"
 #include "run/script_restartable.h"

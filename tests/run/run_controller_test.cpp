@@ -7,12 +7,12 @@
 #include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/Physics.h"
-#include "progression/PerkBoostManager.h"
+#include "progression/perks/PerkBoostManager.h"
 #include "run/script_gameGUI.h"
 #include "run/world/MoveGrass.h"
 #include "run/world/script_enemyAction.h"
-#include "ui/HUDDigits.h"
-#include "ui/script_HUDMenu.h"
+#include "ui/hud/HUDDigits.h"
+#include "ui/hud/script_HUDMenu.h"
 
 namespace hftest {
 namespace {

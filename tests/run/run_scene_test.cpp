@@ -15,7 +15,7 @@
 #include "engine/Input.h"
 #include "engine/Rendering.h"
 #include "engine/ui/canvas/Text.h"
-#include "progression/PerkBoostManager.h"
+#include "progression/perks/PerkBoostManager.h"
 #include "run/IntroSequence.h"
 #include "run/PlayerDeath.h"
 #include "run/RunCounters.h"

@@ -5,8 +5,8 @@
 #include <climits>
 
 #include "core/profile/PlayerProfile.h"
-#include "engagement/Analytics.h"
-#include "progression/script_perkManager.h"
+#include "engagement/analytics/Analytics.h"
+#include "progression/perks/script_perkManager.h"
 #include "run/script_trackables.h"
 #include "support/EngineFixture.h"
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "progression/script_perkManager.h"
+#include "progression/perks/script_perkManager.h"
 #include "store/RewardsData.h"
 #include "support/EngineFixture.h"
 #include "weapons/TableFixture.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/profile/PlayerProfile.h"
-#include "progression/DailyChallengeManager.h"
+#include "progression/dailychallenge/DailyChallengeManager.h"
 
 namespace hftest {
 

@@ -9,7 +9,7 @@
 #include "engine/ui/UIButton.h"
 #include "support/EngineFixture.h"
 #include "ui/InputControlBehaviour.h"
-#include "ui/script_popupManager.h"
+#include "ui/popups/script_popupManager.h"
 
 namespace hftest {
 namespace {

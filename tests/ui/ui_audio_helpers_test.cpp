@@ -13,7 +13,7 @@
 #include "engine/ui/SpriteToggle.h"
 #include "engine/ui/UIButton.h"
 #include "platform/DeviceKeyboard.h"
-#include "progression/script_modesMenu.h"
+#include "progression/modes/script_modesMenu.h"
 #include "support/EngineFixture.h"
 #include "ui/CanvasUI_Manager.h"
 #include "ui/Content.h"

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "../run/RunFixture.h"
-#include "run/world/script_enemyAction.h"
 #include "engine/Animation.h"
-#include "ui/HUDDigits.h"
-#include "ui/script_HUDMenu.h"
+#include "run/world/script_enemyAction.h"
+#include "ui/hud/HUDDigits.h"
+#include "ui/hud/script_HUDMenu.h"
 #include "weapons/Weapon.h"
 #include "weapons/script_weaponAction.h"
 

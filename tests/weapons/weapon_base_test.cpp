@@ -9,7 +9,7 @@
 #include "engine/Rendering.h"
 #include "run/script_gameGUI.h"
 #include "run/world/script_enemyAction.h"
-#include "ui/script_HUDMenu.h"
+#include "ui/hud/script_HUDMenu.h"
 #include "weapons/Content.h"
 #include "weapons/Weapon.h"
 #include "weapons/WeaponComponent.h"

@@ -9,14 +9,14 @@
 #include "engine/AppInfo.h"
 #include "engine/Input.h"
 #include "engine/Rendering.h"
-#include "progression/DailyChallengeManager.h"
+#include "progression/dailychallenge/DailyChallengeManager.h"
 #include "run/script_gameGUI.h"
 #include "support/DailyChallengeToday.h"
-#include "ui/script_HUDMenu.h"
+#include "ui/hud/script_HUDMenu.h"
 #include "weapons/Weapon.h"
-#include "weapons/WeaponData.h"
 #include "weapons/script_weaponAction.h"
 #include "weapons/script_weaponNone.h"
+#include "weapons/tables/WeaponData.h"
 
 namespace hftest {
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/ui/SpriteText.h"
 #include "engine/ui/SpriteToggle.h"
 #include "engine/ui/UIButton.h"
-#include "progression/ModeSelectContent.h"
+#include "progression/modes/ModeSelectContent.h"
 #include "run/input/ForceTouchManager.h"
 #include "ui/frontend/script_mainMenu.h"
 #include "ui/frontend/script_settingsMenu.h"

@@ -10,16 +10,16 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/ui/SpritePanel.h"
-#include "progression/DailyChallengeManager.h"
-#include "progression/SocialAchievements.h"
-#include "progression/script_microgoalManager.h"
-#include "progression/script_unlockManager.h"
+#include "progression/boards/SocialAchievements.h"
+#include "progression/dailychallenge/DailyChallengeManager.h"
+#include "progression/missions/script_microgoalManager.h"
+#include "progression/unlocks/script_unlockManager.h"
 #include "run/input/ControllerInputManager.h"
 #include "store/Money.h"
 #include "store/SpecialsData.h"
 #include "ui/script_menuTransition.h"
-#include "weapons/CompanionData.h"
 #include "weapons/script_weaponAction.h"
+#include "weapons/tables/CompanionData.h"
 
 using PP = PlayerProfile;
 

@@ -9,7 +9,7 @@
 #include "engine/Log.h"
 #include "engine/ui/SpriteControl.h"
 #include "run/input/ControllerInputManager.h"
-#include "ui/script_popupManager.h"
+#include "ui/popups/script_popupManager.h"
 
 using PP = PlayerProfile;
 

@@ -13,8 +13,8 @@
 #include "engine/Input.h"
 #include "run/input/ControllerInputManager.h"
 #include "run/input/ForceTouchManager.h"
+#include "ui/popups/script_popupManager.h"
 #include "ui/script_menuTransition.h"
-#include "ui/script_popupManager.h"
 
 using PP = PlayerProfile;
 using engine::RuntimePlatform;

@@ -5,6 +5,7 @@
 
 #include "core/Hollowfield.h"
 #include "core/loading/PrefabInstantiationHelpers.h"
+#include "core/loading/script_asyncLoading.h"
 #include "core/localisation/StringExtensions.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -16,9 +17,8 @@ WeaponDLCManager* contentSource() {
     Hollowfield* root = Hollowfield::Instance();
     return root ? root->weaponDLCManager.get() : nullptr;
 }
-std::string upper(std::string s) {
-    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
+std::string upper(const std::string& s) {
+    return script_asyncLoading::UpperText(s);
 }
 }  // namespace
 

@@ -18,11 +18,11 @@
 #include "engine/Rendering.h"
 #include "engine/ui/SpritePanelManager.h"
 #include "engine/ui/SpriteUIManager.h"
-#include "progression/LeaderboardManager.h"
-#include "progression/script_microgoalManager.h"
-#include "progression/script_unlockManager.h"
+#include "progression/boards/LeaderboardManager.h"
+#include "progression/missions/script_microgoalManager.h"
+#include "progression/unlocks/script_unlockManager.h"
 #include "store/PurchaseManager.h"
-#include "ui/script_popupManager.h"
+#include "ui/popups/script_popupManager.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "core/storage/KeyValueStorage.h"
 #include "engine/Files.h"
 #include "engine/Prefs.h"
-#include "weapons/WeaponData.h"
+#include "weapons/tables/WeaponData.h"
 
 namespace {
 

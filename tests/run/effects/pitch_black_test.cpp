@@ -6,7 +6,7 @@
 #include "engine/Audio.h"
 #include "engine/Random.h"
 #include "engine/Rendering.h"
-#include "progression/PerkBoostManager.h"
+#include "progression/perks/PerkBoostManager.h"
 #include "run/FlashlightModeGamePlay.h"
 #include "run/script_gameGUI.h"
 #include "run/script_pitchBlackModeManager.h"

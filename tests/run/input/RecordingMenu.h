@@ -5,7 +5,7 @@
 
 #include "engine/Object.h"
 #include "ui/BaseMenu.h"
-#include "ui/script_popupManager.h"
+#include "ui/popups/script_popupManager.h"
 
 namespace hftest {
 

@@ -12,18 +12,18 @@
 #include "core/profile/PlayerProfile.h"
 #include "engine/Input.h"
 #include "engine/Screen.h"
+#include "engine/ui/SpriteUIManager.h"
 #include "platform/GamepadService.h"
 #include "run/Content.h"
 #include "run/input/ControllerAdapters.h"
 #include "run/input/ControllerInputManager.h"
-#include "engine/ui/SpriteUIManager.h"
 #include "run/input/QXMogaController.h"
 #include "run/input/TouchControls2.h"
 #include "run/input/script_controllerInputManager.h"
 #include "run/script_gameGUI.h"
 #include "run/script_moveAction.h"
 #include "support/EngineFixture.h"
-#include "ui/script_popupManager.h"
+#include "ui/popups/script_popupManager.h"
 
 namespace hftest {
 namespace {

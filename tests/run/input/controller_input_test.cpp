@@ -11,6 +11,7 @@
 #include "engagement/InterstitialManager.h"
 #include "engine/Audio.h"
 #include "engine/Input.h"
+#include "engine/ui/SpritePanel.h"
 #include "engine/ui/canvas/Text.h"
 #include "run/input/ControllerHelper.h"
 #include "run/input/ControllerInputManager.h"
@@ -18,10 +19,9 @@
 #include "run/script_gameGUI.h"
 #include "support/EngineFixture.h"
 #include "ui/BaseMenu.h"
-#include "engine/ui/SpritePanel.h"
-#include "ui/script_HUDMenu.h"
-#include "ui/script_pauseMenu.h"
-#include "ui/script_popupManager.h"
+#include "ui/hud/script_HUDMenu.h"
+#include "ui/hud/script_pauseMenu.h"
+#include "ui/popups/script_popupManager.h"
 
 namespace hftest {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "../RunFixture.h"
 #include "engine/Rendering.h"
-#include "progression/PerkBoostManager.h"
+#include "progression/perks/PerkBoostManager.h"
 #include "run/script_bonusAction.h"
 #include "run/world/DogGraveSpawner.h"
 #include "run/world/FlockScarer.h"
@@ -15,7 +15,7 @@
 #include "run/world/script_meshLOD.h"
 #include "run/world/script_objectPoolSpawner.h"
 #include "run/world/script_propsSpawner.h"
-#include "weapons/CompanionManager.h"
+#include "weapons/dog/CompanionManager.h"
 
 namespace hftest {
 namespace {

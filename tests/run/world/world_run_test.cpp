@@ -7,7 +7,7 @@
 
 #include "../RunFixture.h"
 #include "WorldFixture.h"
-#include "progression/script_perkManager.h"
+#include "progression/perks/script_perkManager.h"
 #include "run/world/WorldContent.h"
 #include "run/world/script_enemyAction.h"
 

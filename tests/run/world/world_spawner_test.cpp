@@ -8,8 +8,8 @@
 #include "WorldFixture.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
-#include "progression/PerkBoostManager.h"
-#include "progression/script_perkManager.h"
+#include "progression/perks/PerkBoostManager.h"
+#include "progression/perks/script_perkManager.h"
 #include "run/input/TouchControls2.h"
 
 namespace hftest {

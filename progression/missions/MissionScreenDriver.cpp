@@ -1,0 +1,147 @@
+#include "progression/missions/MissionScreenDriver.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "core/localisation/StringExtensions.h"
+#include "engine/Engine.h"
+#include "engine/ui/Driver.h"
+#include "engine/ui/SpriteText.h"
+#include "engine/ui/UIButton.h"
+#include "progression/missions/MissionSetMenu.h"
+#include "progression/missions/UnlockInfoPanels.h"
+#include "progression/missions/script_microgoalManager.h"
+#include "progression/missions/script_microgoals.h"
+#include "store/Money.h"
+#include "ui/popups/script_popupManager.h"
+
+namespace hf::progression {
+namespace {
+MissionSetMenu* shownScreen() {
+    if (!engine::Engine::hasCurrent()) return nullptr;
+    return engine::Engine::current().findObjectOfType<MissionSetMenu>();
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The first button a player would press to close the popup.
+engine::UIButton* closeButton(script_popup& popup) {
+    for (std::string_view name : {"ButtonClose", "ButtonNext", "ButtonOk", "ButtonCancel"})
+        if (engine::Transform* b = popup.transform().find("buttons"))
+            if (engine::Transform* t = b->find(name))
+                if (auto* button = t->gameObject().getComponent<engine::UIButton>()) return button;
+    return nullptr;
+}
+
+// Every goal of a mission with goals achieved: the completion road is still to come.
+bool roadPending(const script_microgoalManager* m) {
+    if (!m) return false;
+    bool any = false;
+    for (int i = 0; i < script_microgoalManager::NUM_ACTIVE_GOALS; ++i)
+        if (const script_microgoals* g = m->GetActiveGoal(i)) {
+            if (!g->GetAchieved()) return false;
+            any = true;
+        }
+    return any;
+}
+}  // namespace
+
+std::string DescribeMissionScreen() {
+    MissionSetMenu* menu = shownScreen();
+    if (!menu) return "mission screen not shown";
+    std::string line;
+    std::string number;
+    for (auto it = menu->missionCounter.numberNode.rbegin(); it != menu->missionCounter.numberNode.rend();
+         ++it)
+        if (it->value && it->groupBase && it->groupBase->activeSelf()) number += it->value->text();
+    line += "mission " + (number.empty() ? std::string("-") : number);
+    line += ", reward " + (menu->rewardValue ? menu->rewardValue->text() : std::string("-"));
+    line += "; goals:";
+    bool first = true;
+    for (const auto& bar : menu->bars) {
+        if (!bar || !bar->gameObject().activeSelf()) continue;
+        line += first ? " " : " | ";
+        first = false;
+        line += bar->decriptionText ? bar->decriptionText->text() : std::string("?");
+        const bool done = bar->completeTick && bar->completeTick->activeSelf();
+        if (done)
+            line += " done";
+        else if (bar->valueToGoText && bar->valueToGoText->gameObject().activeSelf())
+            line += " " + lower(bar->valueToGoText->text());
+        else
+            line += " done, not yet ticked";
+    }
+    const UnlockInfoPanelManager* panels = menu->panelManager.get();
+    const auto* shown = panels ? panels->currentPanel.get() : nullptr;
+    line += "; next unlock " + (shown ? std::string(shown->typeName()) : std::string("none"));
+    return line;
+}
+
+MissionScreenVisit SettleMissionScreen(engine::Engine& eng, double maxSeconds) {
+    MissionScreenVisit visit;
+    engine::Ref<MissionSetMenu> menu = shownScreen();
+    if (!menu) {
+        visit.error = "the mission screen is not shown";
+        return visit;
+    }
+    const int roads = menu->completionRoads;
+    const int walletBefore = Money::GetAmount();
+    script_popupManager* popups = script_popupManager::Find();
+    const double frame = std::max(double(eng.config().frameDelta), 1e-3);
+    int quiet = 0;
+    for (double t = 0; t < maxSeconds; t += frame) {
+        if (!menu) {  // the scene went (the daily challenge's intro leaves for the front end)
+            for (; t < maxSeconds && eng.activeSceneName() != "UI"; t += frame) eng.step();
+            visit.ok = eng.activeSceneName() == "UI";
+            if (!visit.ok) visit.error = "the front end was not reached after the mission screen";
+            visit.missionCompleted = true;
+            visit.leftForFrontEnd = true;
+            visit.coinsPaid = Money::GetAmount() - walletBefore;
+            visit.shown = "left for the front end";
+            return visit;
+        }
+        script_popup* top = popups ? popups->GetActivePopup() : nullptr;
+        if (top) {
+            quiet = 0;
+            if (visit.popup.empty()) visit.popup = engine::name(popups->KindOf(top));
+            if (top->Ready() && !top->isBeingDismissed)
+                if (engine::UIButton* b = closeButton(*top)) engine::ui::tap(*b);
+        } else if (menu->animator && menu->animator->currentState(0).name == "Idle" &&
+                   !roadPending(script_microgoalManager::instance())) {
+            if (++quiet >= 3) {
+                visit.ok = true;
+                visit.missionCompleted = menu->completionRoads > roads;
+                visit.coinsPaid = Money::GetAmount() - walletBefore;
+                visit.shown = DescribeMissionScreen();
+                return visit;
+            }
+        } else {
+            quiet = 0;
+        }
+        eng.step();
+    }
+    visit.error = "the mission screen did not settle in " + std::to_string(int(maxSeconds)) + " s";
+    visit.shown = DescribeMissionScreen();
+    return visit;
+}
+
+MissionScreenVisit VisitMissionScreen(engine::Engine& eng, double maxSeconds) {
+    if (!shownScreen() && !MissionSetMenu::Open(true)) {
+        MissionScreenVisit visit;
+        visit.error = "the scene has no mission screen";
+        return visit;
+    }
+    return SettleMissionScreen(eng, maxSeconds);
+}
+
+std::string DescribeVisit(const MissionScreenVisit& visit) {
+    if (!visit.ok) return "not settled: " + visit.error + (visit.shown.empty() ? "" : "; " + visit.shown);
+    std::string line = visit.popup.empty() ? "no after-mission popup" : "after-mission popup " + visit.popup;
+    line += ", " + std::to_string(visit.coinsPaid) + " coins paid; " + visit.shown;
+    return line;
+}
+
+}  // namespace hf::progression

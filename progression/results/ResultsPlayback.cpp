@@ -1,0 +1,81 @@
+#include "progression/results/ResultsPlayback.h"
+
+#include "engine/Engine.h"
+#include "engine/StaticRegistry.h"
+#include "engine/ui/Driver.h"
+#include "engine/ui/UIButton.h"
+#include "progression/results/PostGameScoreAnim.h"
+#include "progression/results/ResultsManager.h"
+#include "progression/results/ResultsReport.h"
+#include "ui/popups/script_popupManager.h"
+
+namespace hf::progression {
+
+namespace {
+void printStep(std::ostream& out, const ResultsLog::Step& s) {
+    out << "  results: " << engine::name(s.kind);
+    if (s.kind == ResultsKind::SCORE)
+        out << ", coins shown " << s.coinsShown << ", coins paid " << s.coinsPaid;
+    if (s.rank >= 0) out << ", rank " << s.rank;
+    if (!s.achievements.empty()) {
+        out << ", achievements unlocked";
+        for (std::size_t i = 0; i < s.achievements.size(); ++i) out << (i ? ", " : " ") << s.achievements[i];
+    }
+    if (!s.detail.empty()) out << ", " << s.detail;
+    out << "\n";
+}
+
+bool s_acceptRateGame = false;
+HF_STATIC_RESET(resultsPlaybackAnswers) {
+    s_acceptRateGame = false;
+}
+
+// The player answers the top popup as the back key does, once it takes input; the rate request
+// with its rate button when asked to.
+void answerPopup() {
+    script_popupManager* popups = script_popupManager::Find();
+    script_popup* top = popups ? popups->GetActivePopup() : nullptr;
+    if (!top || !top->Ready() || top->isBeingDismissed) return;
+    if (s_acceptRateGame && popups->KindOf(top) == script_popupManager::POPUPS::RATE_GAME)
+        if (engine::Transform* t = top->transform().find("buttons/ButtonRate"))
+            if (auto* rate = t->gameObject().getComponent<engine::UIButton>(); rate && engine::ui::tap(*rate))
+                return;
+    top->Cancel();
+}
+
+// The last step is still open while its kind plays: its figures are not final yet.
+bool lastStepOpen() {
+    if (ResultsLog::steps.empty() || !ResultsSelector::IsResultsActive()) return false;
+    const ResultsSlot* slot = ResultsSelector::Results()->CurrentSlot();
+    return slot && slot->currentTask == ResultsLog::steps.back().kind;
+}
+}  // namespace
+
+void setAcceptRateGame(bool accept) {
+    s_acceptRateGame = accept;
+}
+
+bool playResults(engine::Engine& e, std::ostream& out, int maxFrames) {
+    std::size_t printed = 0;
+    const auto print = [&](bool all) {
+        const std::size_t ready = ResultsLog::steps.size() - (!all && lastStepOpen() ? 1 : 0);
+        for (; printed < ready; ++printed) printStep(out, ResultsLog::steps[printed]);
+    };
+    int frames = 0;
+    while (ResultsSelector::IsResultsActive() && frames < maxFrames) {
+        ResultsManager* flow = ResultsSelector::Results();
+        // The player taps on: the score screen once it waits, and each popup once it takes input.
+        if (ResultsSlot* slot = flow->CurrentSlot(); slot && slot->currentTask == ResultsKind::SCORE)
+            if (auto* screen = flow->transform().getComponentInChildren<PostGameScoreAnim>(true))
+                if (screen->stage == PostGameScoreAnim::Stage::Waiting) screen->OnContinueClick();
+        answerPopup();
+        advanceLeaderboardScreen(*flow);
+        e.step();
+        ++frames;
+        print(false);
+    }
+    print(true);
+    return !ResultsSelector::IsResultsActive();
+}
+
+}  // namespace hf::progression
