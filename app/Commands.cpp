@@ -24,8 +24,10 @@ std::map<std::string, Command>& commands() {
 
 // Options every command takes; they may come before or after the command words.
 const std::vector<OptionSpec>& globalOptions() {
-    static const std::vector<OptionSpec> g = {
-        {"--data-dir", "DIR"}, {"--resources", "DIR"}, {"--date", "YYYY-MM-DDTHH:MM:SSZ"}};
+    static const std::vector<OptionSpec> g = {{"--data-dir", "DIR"},
+                                              {"--resources", "DIR"},
+                                              {"--date", "YYYY-MM-DDTHH:MM:SSZ"},
+                                              {"--backend-config", "FILE"}};
     return g;
 }
 
@@ -45,6 +47,8 @@ void printHelp() {
                  "--resources DIR  the shipped tables and texts (default: share/hollowfield beside the "
                  "program's folder)\n"
                  "--date TIME      the simulated clock's start in UTC (default: the machine's clock)\n"
+                 "--backend-config FILE  the backend's addresses and keys (default: backend.json in the\n"
+                 "                 data dir; without one the game plays offline)\n"
                  "--version        the program's version\n"
                  "COMMAND --help   the command's own options\n";
 }
@@ -193,6 +197,9 @@ int runCommandLine(int argc, char** argv) {
             } else if (w == "--resources") {
                 if (value.empty()) return usageError(cmd, "--resources needs a folder, not an empty name");
                 opts.resourcesDir = value;
+            } else if (w == "--backend-config") {
+                if (value.empty()) return usageError(cmd, "--backend-config needs a file, not an empty name");
+                opts.backendConfig = value;
             } else if (w == "--date") {
                 opts.date = parseUtc(value);
                 if (!opts.date) return usageError(cmd, "--date needs a UTC time like 2026-01-01T09:30:00Z");

@@ -3,6 +3,7 @@
 #include "core/Content.h"
 #include "engagement/Content.h"
 #include "run/Content.h"
+#include "store/Content.h"
 #include "ui/Content.h"
 
 namespace hf::app {
@@ -13,5 +14,6 @@ void registerAllContent(engine::Engine& e) {
     hf::core::registerContent(e);
     hf::engagement::registerContent(e);
     hf::ui::registerContent(e);
+    hf::store::registerContent(e);
 }
 }  // namespace hf::app

@@ -19,6 +19,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "store/LiveOffer.h"
 #include "ui/PlayerSession.h"
 
 namespace hf::app {
@@ -154,6 +155,7 @@ int runGame(const Options& opts) {
     }
     if (root) {
         std::cout << "  zombie pack: " << root->GetZombiePack() << "\n";
+        std::cout << "  store offers: " << liveoffers::Describe() << "\n";
         std::cout << "  play-throughs: " << root->GetPlaythroughs() << "\n";
     }
     std::cout << "  session count: " << Tavlin::Core::Parameters::SessionCount() << "\n";

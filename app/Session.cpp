@@ -15,11 +15,13 @@
 #include <pugixml.hpp>
 
 #include "app/Commands.h"
+#include "backend/BackendSettings.h"
 #include "core/storage/KeyValueStorage.h"
 #include "engine/Clock.h"
 #include "engine/FaultyFileSystem.h"
 #include "engine/FileSystem.h"
 #include "engine/Files.h"
+#include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Resources.h"
 
@@ -196,6 +198,14 @@ int prepareGame(const Options& opts, engine::EngineConfig& cfg) {
         return fail(kExitUsage,
                     "no shipped resources in " + resources + " (give the folder with --resources DIR)");
     if (int status = checkShippedTables(resources)) return status;
+
+    // The backend: settings from the named file or the data dir's backend.json; none is offline.
+    const hf::backend::SettingsLoad backend =
+        hf::backend::LoadBackendSettings(dir.string(), opts.backendConfig);
+    if (!backend.error.empty())
+        return fail(kExitUsage, "backend settings " + backend.path + ": " + backend.error);
+    if (!backend.settings) engine::Log::info("backend: no settings in " + backend.path + "; playing offline");
+    hf::backend::BackendSettings::SetCurrent(backend.settings);
 
     cfg.persistentDataPath = dir;
     cfg.resourcesPath = resources;

@@ -1,8 +1,10 @@
-// "hollowfield tables [weapons|dogs] [--freemium]": prints the loaded weapon and dog tables as JSON.
+// "hollowfield tables [weapons|dogs|store] [--freemium]": prints the loaded weapon and dog tables, or
+// the store catalogue, as JSON.
 #include <iostream>
 #include <string>
 
 #include "app/Commands.h"
+#include "store/CatalogueDump.h"
 #include "weapons/tables/TableDump.h"
 
 namespace hf::app {
@@ -10,7 +12,7 @@ namespace {
 
 int usage(const std::string& problem) {
     std::cerr << "hollowfield: tables: " << problem << "\n"
-              << "usage: hollowfield tables [weapons|dogs] [--freemium]\n";
+              << "usage: hollowfield tables [weapons|dogs|store] [--freemium]\n";
     return 2;
 }
 
@@ -21,18 +23,21 @@ int tables(const Options& opts) {
         if (a == "--freemium") {
             if (nonPremium) return usage("--freemium given twice");
             nonPremium = true;
-        } else if (a == "weapons" || a == "dogs") {
+        } else if (a == "weapons" || a == "dogs" || a == "store") {
             if (!which.empty()) return usage("one table at a time, or none for both");
             which = a;
         } else {
             return usage("unexpected '" + a + "'");
         }
     }
+    if (which == "store")
+        return storetables::DumpCatalogue(nonPremium, opts.resourcesDir, std::cout, std::cerr);
     return weapontables::DumpTables(which, nonPremium, opts.resourcesDir, std::cout, std::cerr);
 }
 
 const CommandRegistration reg("tables",
-                              "print the weapon and dog tables as JSON: [weapons|dogs] [--freemium] "
+                              "print the weapon and dog tables, or the store catalogue (store), as JSON: "
+                              "[weapons|dogs|store] [--freemium] "
                               "(--freemium: the tables loaded with the freemium features switched off)",
                               tables);
 

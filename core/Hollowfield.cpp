@@ -111,6 +111,7 @@ void Hollowfield::awake() {
     hooks::findBackendManagers(*this);
     hooks::findBrandIntegration(*this);
     if (!purchases) SetupPurchases();
+    hooks::loadStoreCatalogue(*this);
     hooks::validateAds(*this);
     // The start-up's records (the session count among them) survive a crash from here on.
     KeyValueStorage::FlushIfOpen();

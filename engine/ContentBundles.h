@@ -1,19 +1,28 @@
 #pragma once
 // The engine's content-bundle cache: bundles of templates fetched from an address and kept by
-// version. There is no network here: an address delivers a bundle only when one is served there
-// (`serve`, by tests and tools); a request for any other address fails after its frames with
-// "cannot reach ADDRESS". Requests advance one step per frame in the platform phase.
+// (address, version, CRC-32). An address served in memory (`serve`, by tests and tools) delivers
+// its bundle over its frames. An http(s) address is fetched with the HTTP service; the fetched
+// bytes must carry the CRC-32 asked for before they are read or kept, and a request without a
+// CRC (or with 0) is refused. Fetched bundles are kept in the "bundles" folder of the cache
+// folder, so a later start finds them there. Any other address fails with "cannot reach ADDRESS".
 //
-//   auto request = ContentBundleCache::current().loadFromCacheOrDownload(url, 3);
+//   auto request = ContentBundleCache::current().loadFromCacheOrDownload(url, 3, crc);
 //   co_await engine::waitFor(request);
 //   if (request->error().empty()) use(request->bundle());
+//
+// The container (extension kBundleExtension) is text: the line "HFPACK 1", then one line per
+// asset, "NAME<TAB>TEMPLATE PATH".
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/Http.h"
 
 namespace engine {
 
@@ -46,21 +55,35 @@ class BundleRequest {
     std::string pendingError_;
     int framesTotal_ = 1;
     int framesLeft_ = 1;
+    std::uint32_t crc_ = 0;
+    std::shared_ptr<WebRequest> web_;         // an http(s) fetch in flight
+    std::shared_ptr<BundleRequest> follows_;  // the same bundle's fetch that this one waits for
 };
 
 class ContentBundleCache : public Service {
   public:
+    static constexpr std::string_view kBundleExtension = ".hfpack";
     static ContentBundleCache& current();
+
+    // The container's text, and back; none for bytes that are not a bundle.
+    static std::string encode(const ContentBundle& bundle);
+    static std::optional<ContentBundle> decode(std::string_view bytes);
+    // zlib's CRC-32 of the bytes.
+    static std::uint32_t crc32(std::string_view bytes);
 
     // The cache can be asked; a platform's cache may need a moment after start-up.
     bool ready = true;
 
     bool isVersionCached(std::string_view url, int version) const;
     // Forgets every cached bundle; the next request for one fetches it again.
-    void clearCache() { cached_.clear(); }
+    void clearCache();
     // The cached bundle of that version (done the next frame), else a fetch from the address
-    // that caches what it gets under the version.
+    // that caches what it gets under the version. Without a CRC an http(s) address is refused.
     std::shared_ptr<BundleRequest> loadFromCacheOrDownload(std::string_view url, int version);
+    // The same keyed by the CRC too; a second request for a bundle being fetched waits for that
+    // fetch instead of making its own.
+    std::shared_ptr<BundleRequest> loadFromCacheOrDownload(std::string_view url, int version,
+                                                           std::uint32_t crc);
 
     // The far side: the address delivers the bundle over `frames` frames (at least 1).
     void serve(std::string url, ContentBundle bundle, int frames = 1);
@@ -79,8 +102,11 @@ class ContentBundleCache : public Service {
     };
     struct Cached {
         int version = 0;
+        std::uint32_t crc = 0;
         std::shared_ptr<const ContentBundle> bundle;
     };
+    std::filesystem::path diskPath(std::string_view url, int version, std::uint32_t crc) const;
+    void finishFetch(BundleRequest& r);
     std::map<std::string, Served, std::less<>> served_;
     std::map<std::string, Cached, std::less<>> cached_;
     std::vector<std::shared_ptr<BundleRequest>> running_;

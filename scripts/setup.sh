@@ -3,7 +3,7 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
-  nlohmann-json3-dev libssl-dev libcurl4-openssl-dev libglm-dev zlib1g-dev libsqlite3-dev)
+  nlohmann-json3-dev libssl-dev libcurl4-openssl-dev libglm-dev zlib1g-dev libsqlite3-dev libcpp-httplib-dev)
 
 hf_install() {
   local missing=()

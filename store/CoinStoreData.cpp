@@ -8,6 +8,17 @@ void CoinStoreRow::Init() {
     storeData.DataSet::Init(node);
 }
 
+void CoinStoreData::SetUpData() {
+    DataLoader::SetUpData();
+    std::erase_if(_dataSet, [this](const std::shared_ptr<Data>& row) {
+        if (row->CoinReward > 0) return false;
+        engine::Log::error("[CoinStoreData] " + GetFilePath() + ": coin pack \"" + row->ID + "\" gives " +
+                           std::to_string(row->CoinReward) +
+                           " coins; a pack must give more than 0, it is left out");
+        return true;
+    });
+}
+
 const CoinStoreData::Data* CoinStoreData::GetByCoinID(std::string_view id) const {
     for (const auto& row : _dataSet)
         if (row->ID == id) return row.get();

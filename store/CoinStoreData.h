@@ -26,4 +26,8 @@ class CoinStoreData : public DataLoader<CoinStoreRow, CoinStoreData> {
     const Data* GetByProductID(std::string_view platformKey, std::string_view productId, bool isPromo) const;
     // Rows with a regular product id for the key.
     int GetNumValidPurchasesForPlatform(std::string_view platformKey) const;
+
+  protected:
+    // A pack must give more than 0 coins; one that does not is logged and left out.
+    void SetUpData() override;
 };

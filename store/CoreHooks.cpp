@@ -1,7 +1,13 @@
-// The store's part of the app root: both purchase managers, and the choice of the Google Play one.
+// The store's part of the app root: both purchase managers, the choice of the Google Play one,
+// and the catalogue with the live offers kept from the last session.
 #include "core/Hollowfield.h"
 #include "core/app/Hooks.h"
+#include "store/CoinStoreData.h"
+#include "store/DonationsData.h"
+#include "store/LiveOffer.h"
 #include "store/PurchaseManager.h"
+#include "store/SpecialsData.h"
+#include "store/WeaponPackData.h"
 
 namespace hf::store {
 namespace {
@@ -20,10 +26,20 @@ void setupPurchases(Hollowfield& root) {
     root.purchases = google;
     if (google) google->setEnabled(true);
 }
+
+// Loading belongs to the start, not to the first store screen.
+void loadStoreCatalogue(Hollowfield&) {
+    CoinStoreData::Instance();
+    WeaponPackData::Instance();
+    SpecialsData::Instance();
+    DonationsData::Instance();
+    liveoffers::RestoreStoredOffers();
+}
 }  // namespace
 
 HF_INSTALL_HOOKS(store) {
     hooks::addPurchaseManagers.install(&addPurchaseManagers);
     hooks::setupPurchases.install(&setupPurchases);
+    hooks::loadStoreCatalogue.install(&loadStoreCatalogue);
 }
 }  // namespace hf::store

@@ -109,5 +109,9 @@ std::string Money::GetOriginName(Origin origin) {
 
 void Money::FirstGameCheck() {
     const Hollowfield* root = Hollowfield::Instance();
-    if (root && root->playthroughs == 1) Add(kStartingBonus, Origin::Starting_Bonus, {}, "");
+    if (!root || root->playthroughs != 1) return;
+    // The first results may be shown more than once; the profile remembers the bonus.
+    if (PlayerProfile::GetInt(Id::StartingBonusPaid) == 1) return;
+    PlayerProfile::SetInt(Id::StartingBonusPaid, 1);
+    Add(kStartingBonus, Origin::Starting_Bonus, {}, "");
 }

@@ -30,7 +30,7 @@ class Money {
                     const std::string& packId);
     static std::string GetSpendingReasonName(SpendingReason reason);
     static std::string GetOriginName(Origin origin);
-    // The starting bonus, while the results of the very first run are shown.
+    // The starting bonus, while the results of the very first run are shown; once per profile.
     static void FirstGameCheck();
     // Set by a coin gain bought with real money; cleared by the next spend on anything but perks.
     static bool BoughtIAPFlag() { return _boughtIAP; }

@@ -13,6 +13,9 @@ class PurchaseManager : public engine::Behaviour {
     // The platform key of this build; the store tables' product ids are read under it.
     static constexpr std::string_view kDefaultPlatformKey = "google_play_purchase_id";
     std::string weaponPurchaseDataXMLID{kDefaultPlatformKey};
+    // The start of every full store product id; the tables hold the codes that follow it.
+    static constexpr std::string_view kDefaultProductPrefix = "com.hollowfield.";
+    std::string productPrefix{kDefaultProductPrefix};
 };
 
 class GooglePlayPurchaseManager : public PurchaseManager {

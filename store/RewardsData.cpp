@@ -1,6 +1,8 @@
 #include "store/RewardsData.h"
 
+#include <climits>
 #include <cmath>
+#include <utility>
 
 #include "engine/Log.h"
 #include "progression/perks/PerkBoostManager.h"
@@ -21,7 +23,10 @@ void RewardsEntry::Init() {
     for (GAME_MODE mode : engine::members<GAME_MODE>()) {
         if (mode == GAME_MODE::NUM_MODES) continue;  // a count, not a mode
         const std::string modeName = engine::name(mode);
-        if (!node.attribute(modeName.c_str())) dataError("band " + name + " has no rate for " + modeName);
+        if (!node.attribute(modeName.c_str())) {
+            dataError("band " + name + " has no rate for " + modeName);
+            continue;
+        }
         GetValue(modeName, rewards[mode]);
     }
 }
@@ -29,6 +34,13 @@ void RewardsEntry::Init() {
 float RewardsEntry::GetReward(GAME_MODE mode) const {
     const auto it = rewards.find(mode);
     return it == rewards.end() ? 0.0f : it->second;
+}
+
+bool RewardsRow::PaysIn(GAME_MODE mode) const {
+    if (entries.empty()) return false;
+    for (const RewardEnty& e : entries)
+        if (!e.HasRate(mode)) return false;
+    return true;
 }
 
 void RewardsRow::Init() {
@@ -75,15 +87,30 @@ const RewardsData::Data* RewardsData::FindDataByID(const std::string& id) const 
 }
 
 int RewardsData::GetTokenRewardForRun(int distance, int kills, GAME_MODE mode) {
-    const RewardsData& table = Instance();
+    RewardsData& table = Instance();
     const Data* distanceRow = table.DistanceData();
     const Data* killsRow = table.KillsData();
-    const auto pay = [mode](const Data* row, float count) {
-        return row ? row->GetReward(count, mode) : 0.0f;
-    };
-    const float reward = pay(distanceRow, float(distance)) + pay(killsRow, float(kills));
+    for (const auto& [row, id] : {std::pair{distanceRow, "distance"}, std::pair{killsRow, "kills"}}) {
+        if (!row) {
+            dataError(std::string("no ") + id + " row; the run earns 0 coins");
+            return 0;
+        }
+        if (!row->PaysIn(mode)) {
+            dataError(std::string("the ") + id + " row has no rate for " + std::string(engine::name(mode)) +
+                      " in every band; the run earns 0 coins");
+            return 0;
+        }
+    }
+    float reward = distanceRow->GetReward(float(distance), mode) + killsRow->GetReward(float(kills), mode);
     // Only the head start the run was given goes unpaid.
     const float headStart = PerkBoostManager::HeadStartDistance(mode);
-    if (headStart < 0.0f) return int(std::ceil(reward));
-    return int(std::ceil(reward - pay(distanceRow, headStart)));
+    if (headStart >= 0.0f) reward -= distanceRow->GetReward(headStart, mode);
+    const float coins = std::ceil(reward);
+    if (!(coins >= 0.0f)) {
+        if (!table.negativeLogged_)
+            dataError("a run reward of " + std::to_string(coins) + " coins is below 0; runs earn at least 0");
+        table.negativeLogged_ = true;
+        return 0;
+    }
+    return coins >= 2147483647.0f ? INT_MAX : int(coins);
 }

@@ -13,9 +13,11 @@
 class RewardsEntry : public DataSet {
   public:
     // The criteria is the attribute named like the element itself; the rates are CLASSIC,
-    // HARDCORE, MASSACRE and PITCHBLACK. A missing one is logged and reads 0.
+    // HARDCORE, MASSACRE and PITCHBLACK. A missing one is logged and the band has no rate there.
     void Init() override;
+    // The rate in the mode; 0 where the band has none.
     float GetReward(Hollowfield::GAME_MODE mode) const;
+    bool HasRate(Hollowfield::GAME_MODE mode) const { return rewards.count(mode) != 0; }
 
     float criteria = 0.0f;
     std::map<Hollowfield::GAME_MODE, float> rewards;
@@ -29,6 +31,8 @@ class RewardsRow : public DataSet {
     // Each band pays its rate for the part of the count between its criteria and the next
     // band's; the last band for everything above its criteria. Single precision throughout.
     float GetReward(float count, Hollowfield::GAME_MODE mode) const;
+    // The row has bands and every one has a rate in the mode.
+    bool PaysIn(Hollowfield::GAME_MODE mode) const;
 
     std::string ID;
     std::vector<RewardEnty> entries;
@@ -46,11 +50,15 @@ class RewardsData : public DataLoader<RewardsRow, RewardsData> {
     const Data* KillsData() const { return FindDataByID("kills"); }
 
     // Coins of a run: distance reward + kills reward, less the distance reward of the head start
-    // when the mode's head-start perk was active, rounded up. A missing row pays nothing (its
-    // absence was logged when the table loaded).
+    // when the mode's head-start perk was active, rounded up. Never below 0 (a negative reward is
+    // logged once). Without a distance or kills row, or with a band that has no rate in the
+    // mode, the run earns 0 and an error is logged.
     static int GetTokenRewardForRun(int distance, int kills, Hollowfield::GAME_MODE mode);
 
   protected:
     // Checks the rows the run needs: present, with bands in ascending criteria.
     void SetUpData() override;
+
+  private:
+    bool negativeLogged_ = false;
 };

@@ -1,45 +1,65 @@
 #pragma once
-// This first form of the rare weapon set table holds only what the splash screen, the daily
-// challenge and the mission screen ask: rows set in code, the active set by id and its end, the
-// splash override, the sale flag of a set and the change of the active set. The table file comes
-// with the rare-set screens.
-#include <memory>
-#include <optional>
+// The rare weapon sets ("specials_data"): themed groups of weapons, dogs and bundles whose rows
+// name the set in their menu tab, and the live set (RareSetData) switched on from the inbox.
+// Rows load only when their "Enabled" reads true.
 #include <string>
-#include <vector>
+#include <string_view>
 
-#include "core/util/DateTime.h"
+#include "core/data/DataLoader.h"
 #include "engine/Event.h"
+#include "engine/Math.h"
+#include "store/LiveOffer.h"
 
-class RareSetData {
+class SpecialsRow : public DataSet {
   public:
-    std::string ID;
-    std::string iconPrefabArmoryname;
-    std::string loadingScreenImage;  // the splash template's asset name
-    bool onPromotion = false;        // the set's weapons are sold at their discount price
+    void Init() override;
+
+    std::string ID;  // the set id; also the menu tab of the set's weapons, dogs and bundles
+    int orderIndex = 0;
+    engine::Color colour;
+    std::string iconPrefabname;        // icon template on store items
+    std::string iconPrefabArmoryname;  // icon template on the armoury button
+    std::string loadingScreenImage;    // the loading splash's asset name
 };
 
-class SpecialsData {
+class SpecialsData : public DataLoader<SpecialsRow, SpecialsData> {
   public:
-    // The one table; a new engine starts with an empty one.
-    static SpecialsData& Instance();
+    using Data = SpecialsRow;
+    using TimeSpan = LiveOfferData::TimeSpan;
 
-    // The row of the active set, else the first row; null when the table is empty.
-    const RareSetData* GetRareSetData() const;
-    const RareSetData* GetByID(const std::string& id) const;
-    // A set is active, its ID is the category and it is on promotion.
-    bool IsItemOnSale(const std::string& category) const;
-    // Makes the set active (empty: none) and raises OnActiveSetChanged with the new row.
-    void SetActiveSet(const std::string& id);
-    engine::Event<const RareSetData*> OnActiveSetChanged;
+    std::string GetFilePath() override { return "specials_data"; }
 
-    std::vector<RareSetData> rows;
-    std::string activeSetId;           // empty: no set is active
-    // The active set and when it ends; none while no set is active.
-    struct ActiveSet {
-        std::string SetId;
-        hf::DateTime ExpiryDateTime;  // UTC
-    };
-    std::optional<ActiveSet> ActiveRareSet;
-    std::string SplashScreenOverride;  // may be empty
+    RareSetData* ActiveRareSet() const { return m_activeSet.get(); }
+    // Stores the set (null: none) and, for a live one, raises OnActiveSetChanged.
+    void ActiveRareSet(RareSetData* set);
+    engine::Event<RareSetData*> OnActiveSetChanged;
+
+    // The current set's row: the debug override (debug builds), else the live set's, else the
+    // stored record's, else the first row. An id that is not in the table gives null.
+    const Data* GetRareSetData() const;
+    const Data* GetByID(std::string_view id) const;
+    bool ContainsSet(std::string_view id) const { return GetByID(id) != nullptr; }
+    const Data* GetByIndexOrdered(int index) const;
+    // A live set whose id is the category and whose items sell at their promotional price.
+    bool IsItemOnSale(std::string_view category) const;
+    // The live set's time left in at most two units, else "TXT_LIMITEDOFFER" translated.
+    std::string GetTimeRemaining() const;
+    TimeSpan GetTimeRemainingTimeSpan() const;
+
+    // A splash asset the live set's message carries; when not empty it replaces the row's.
+    std::string SplashScreenOverride;
+
+  protected:
+    void SetUpData() override;
+
+  private:
+    engine::Ref<RareSetData> m_activeSet;
 };
+
+// The profile record of the live set, and its keys.
+namespace rareset {
+inline constexpr const char* kRecordId = "rare_set_id";
+inline constexpr const char* kRecordExpiry = "expiry_date_time";
+inline constexpr const char* kRecordPromo = "is_promo";
+inline constexpr const char* kRecordSplash = "splash_screen_override";
+}  // namespace rareset

@@ -33,6 +33,8 @@ class script_weaponMenuItem : public engine::Behaviour {
         engine::Ref<script_ImageLoader> imageLoader;
     };
 
+    // Where the store's item templates and icons live.
+    static constexpr std::string_view AssetWeaponPreFix = "weapon_menu/Weapons/";
     static constexpr std::array<std::string_view, 4> BasePrefabNames{
         "weapon_menu/Weapons/weapon_single", "weapon_menu/Weapons/weapon_upgrade",
         "weapon_menu/Weapons/weapon_hardcore", "weapon_menu/Weapons/weapon_pack"};

@@ -101,7 +101,7 @@ std::string WeaponDLCManager::GetSplashPrefab() const {
     const SpecialsData& sets = SpecialsData::Instance();
     std::string name = sets.SplashScreenOverride;
     if (name.empty())
-        if (const RareSetData* set = sets.GetRareSetData()) name = set->loadingScreenImage;
+        if (const SpecialsData::Data* set = sets.GetRareSetData()) name = set->loadingScreenImage;
     engine::Log::info("Trying to load " + name + " from the weapons DLC bundle");
     if (!bundle) {
         engine::Log::info("Bundle not yet loaded");

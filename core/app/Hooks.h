@@ -69,7 +69,8 @@ inline constinit RootStep addNotifications{"notifications"};
 inline constinit RootStep loadWeaponTable{"weapon table"};
 inline constinit RootStep findBackendManagers{"ombrel manager"};
 inline constinit RootStep findBrandIntegration{"brand integration"};
-inline constinit RootStep setupPurchases{"purchases"};  // also Hollowfield::SetupPurchases
+inline constinit RootStep setupPurchases{"purchases"};            // also Hollowfield::SetupPurchases
+inline constinit RootStep loadStoreCatalogue{"store catalogue"};  // the tables and the stored live offers
 inline constinit RootStep validateAds{"ad integration check"};
 // Hollowfield::onEnable, the first time:
 inline constinit Hook<void()> initInterstitials{"interstitials"};

@@ -44,7 +44,8 @@ class PlayerProfile {
         NEW_SPECIAL_WEAPON_CONTENT, DC_LAST_DAILY_CHALLENGE_DATE, DC_CURRENT_PROGRESS, DC_REWARD_STATS,
         DC_CURRENT_DAILY_CHALLENGE, LAST_UPSELL_TIME, DC_CURRENT_TRIAL_CONTENT, DC_INTRO_COMPLETE,
         DC_NUM_CHALLENGES_COMPLETE, PERKS_LEVELS, timesStarted, purchaseAmount, sessionCount,
-        purchaseCurrency, firstBoot, timesFinished, missionLoopCount, PerkBoostExpiryTimes)
+        purchaseCurrency, firstBoot, timesFinished, missionLoopCount, PerkBoostExpiryTimes, StartingBonusPaid,
+        DOG_PACK_HARVEST_HOUND, DOG_PACK_FROST_HOUND)
 
     HF_NESTED_ENUM(LocalId, int,
         CONTROL_METHOD, SHOW_PANEL, SOUND_ENABLED, SOUND_VOLUME, MUSIC_ENABLED, WEAPON_SELECTION,

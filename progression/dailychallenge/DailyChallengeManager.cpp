@@ -347,9 +347,8 @@ std::string DailyChallengeManager::ChooseTrialContent() const {
     const Hollowfield* root = Hollowfield::Instance();
     const script_unlockManager* unlocks =
         root && root->unlockManager ? root->unlockManager.get() : script_unlockManager::instance();
-    const std::optional<SpecialsData::ActiveSet>& rareSet = SpecialsData::Instance().ActiveRareSet;
-    const bool rareSetLasts =
-        rareSet && rareSet->ExpiryDateTime.secondsSinceEpoch() * 1000 - nowMillis() >= kMillisPerDay;
+    const RareSetData* rareSet = SpecialsData::Instance().ActiveRareSet();
+    const bool rareSetLasts = rareSet && rareSet->expiryMillis - nowMillis() >= kMillisPerDay;
     const WeaponRow* upgrade = nullptr;
     const WeaponRow* fallback = nullptr;
     const WeaponData& weapons = WeaponData::Instance();
@@ -433,4 +432,3 @@ void DailyChallengeManager::SetCurrentDailyChallenge(int debugValue) {
         PlayerProfile::SetString(Id::DC_CURRENT_TRIAL_CONTENT, ChooseTrialContent());
     SetupListeners();
 }
-

@@ -53,7 +53,7 @@ void setActive(const engine::Ref<engine::GameObject>& g, bool on) {
 
 void UnlockInfoPanelManager::awake() {
     setChanged_ = SpecialsData::Instance().OnActiveSetChanged.add(
-        [this](const RareSetData* set) { OnActiveSetChanged(set); });
+        [this](RareSetData* set) { OnActiveSetChanged(set); });
 }
 
 void UnlockInfoPanelManager::onDestroy() {
@@ -111,7 +111,7 @@ bool UnlockInfoPanelManager::NewPanelAvaible() {
     return next != currentPanel.get() || (currentPanel && currentPanel->HasUpdated());
 }
 
-void UnlockInfoPanelManager::OnActiveSetChanged(const RareSetData*) {
+void UnlockInfoPanelManager::OnActiveSetChanged(RareSetData*) {
     const Hollowfield* root = Hollowfield::Instance();
     if (root && root->GetCurrentMenu() == MissionSetMenu::kMenuName && currentPanel &&
         currentPanel->rareSetDependant)
@@ -219,7 +219,7 @@ bool UnlockMissionWeapon::HasUpdated() {
 }
 
 const WeaponRow* UnlockCoinWeapon::GetCoinWeapon() {
-    const RareSetData* set = SpecialsData::Instance().GetRareSetData();
+    const SpecialsData::Data* set = SpecialsData::Instance().GetRareSetData();
     const script_unlockManager* u = unlocks();
     if (!set || !u) return nullptr;
     for (const auto& row : WeaponData::Instance().Info()) {
@@ -246,7 +246,7 @@ bool UnlockCoinWeapon::HasUpdated() {
 }
 
 void RareSetIcon::SetupIcon(engine::GameObject* set, const std::string& rareSetPrefabPath) {
-    const RareSetData* rare = SpecialsData::Instance().GetRareSetData();
+    const SpecialsData::Data* rare = SpecialsData::Instance().GetRareSetData();
     if (!set || !rare) return;
     const std::string icon = rare->iconPrefabArmoryname;
     engine::Transform& parent = set->transform();

@@ -54,7 +54,7 @@ class UnlockInfoPanelManager : public engine::Behaviour {
     void TriggerNextState();
     void ExitCurrentUnlocks();
     bool NewPanelAvaible();
-    void OnActiveSetChanged(const RareSetData* rareSet);
+    void OnActiveSetChanged(RareSetData* rareSet);
     void DelayUnlock();
     engine::Routine DelayUpdatePopup();
 

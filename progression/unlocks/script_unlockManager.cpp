@@ -27,7 +27,7 @@ std::string unlockKey(const std::string& id) {
 // A rare-set row belongs to the store only while its set is the current one.
 bool inCurrentRareSet(const WeaponRow& row) {
     if (!row.MenuData.IsRareSet()) return true;
-    const RareSetData* current = SpecialsData::Instance().GetRareSetData();
+    const SpecialsData::Data* current = SpecialsData::Instance().GetRareSetData();
     return current && row.MenuData.TabCategory == current->ID;
 }
 }  // namespace
@@ -433,4 +433,3 @@ int script_unlockManager::MissionToUnlock(int weaponIndex) const {
 int script_unlockManager::MissionsToUnlock(int weaponIndex) const {
     return MissionToUnlock(weaponIndex) - CurrentMissionLevel();
 }
-

@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "core/Hollowfield.h"
 #include "core/profile/PlayerProfile.h"
 #include "engagement/analytics/Analytics.h"
 #include "progression/perks/script_perkManager.h"
@@ -100,6 +101,31 @@ TEST_F(MoneyTest, TheBalanceSurvivesARestartAndFollowsAReplacedProfile) {
     PlayerProfile::UpdateReloaders();
     EXPECT_EQ(Money::GetAmount(), 250);
     EXPECT_TRUE(Analytics::Sent().empty());
+}
+
+TEST_F(MoneyTest, TheStartingBonusIsPaidOnceAProfileWhateverCallsIt) {
+    setBalance(0);
+    Money::FirstGameCheck();
+    EXPECT_EQ(Money::GetAmount(), 0) << "no app root: no first game";
+    engine::GameObject& go = engine::GameObject::create("Hollowfield");
+    Hollowfield& root = go.addComponent<Hollowfield>();
+    for (int playthroughs : {0, 2}) {
+        root.playthroughs = playthroughs;
+        Money::FirstGameCheck();
+    }
+    EXPECT_EQ(Money::GetAmount(), 0);
+    root.playthroughs = 1;
+    Money::FirstGameCheck();
+    Money::FirstGameCheck();  // the first results shown again
+    EXPECT_EQ(Money::GetAmount(), 500);
+    std::size_t bonuses = 0;
+    for (const auto& e : Analytics::Sent()) bonuses += e.Text("ExchangedFor") == "Starting Bonus";
+    EXPECT_EQ(bonuses, 1u);
+    makeEngine();  // and after a restart on the same save
+    Hollowfield& again = engine::GameObject::create("Hollowfield").addComponent<Hollowfield>();
+    again.playthroughs = 1;
+    Money::FirstGameCheck();
+    EXPECT_EQ(Money::GetAmount(), 500);
 }
 
 class CoinFacadeTest : public MoneyTest {

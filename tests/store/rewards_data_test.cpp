@@ -81,12 +81,37 @@ TEST_F(RewardsTableTest, TheVariantIsChosenAndAMissingRowIsReportedAndPaysNothin
                                                   "</distance><kills>" + band("k", "0", "1") +
                                                   "</kills></rewards>");
     restartOnResources();
-    EXPECT_EQ(RewardsData::GetTokenRewardForRun(10, 5, GAME_MODE::CLASSIC), 10);
-    EXPECT_TRUE(logContains("no kills row"));
+    EXPECT_EQ(RewardsData::GetTokenRewardForRun(10, 5, GAME_MODE::CLASSIC), 0)
+        << "not the distance part alone";
+    EXPECT_TRUE(logContains("no kills row; the run earns 0 coins"));
     restartOnResources();
     makeAppRoot(true);
     EXPECT_EQ(RewardsData::Instance().GetFilePath(), "rewards_non_premium_data");
     EXPECT_EQ(RewardsData::GetTokenRewardForRun(10, 5, GAME_MODE::CLASSIC), 35);
+}
+
+TEST_F(RewardsTableTest, ABandWithoutTheModesRateOrANegativeRewardPaysNothing) {
+    // The kills band has no PITCHBLACK rate; distance below the first band's criteria pays less
+    // than nothing.
+    writeResource("rewards_data", "<rewards><distance>" + band("d", "100", "1") +
+                                      "</distance><kills><k k=\"0\" CLASSIC=\"1\" HARDCORE=\"1\" "
+                                      "MASSACRE=\"1\"/></kills></rewards>");
+    restartOnResources();
+    engine::Log::clear();
+    EXPECT_EQ(RewardsData::GetTokenRewardForRun(500, 3, GAME_MODE::PITCHBLACK), 0);
+    EXPECT_TRUE(logContains("no rate for PITCHBLACK"));
+    EXPECT_EQ(RewardsData::GetTokenRewardForRun(150, 3, GAME_MODE::CLASSIC), 53);  // the other modes pay
+    struct Case {
+        int distance, kills, coins;
+    };
+    for (Case c : {Case{40, 0, 0}, Case{40, 59, 0}, Case{40, 61, 1}, Case{0, 0, 0}}) {
+        SCOPED_TRACE(std::to_string(c.distance) + " m, " + std::to_string(c.kills) + " kills");
+        EXPECT_EQ(RewardsData::GetTokenRewardForRun(c.distance, c.kills, GAME_MODE::CLASSIC), c.coins);
+    }
+    int logged = 0;
+    for (const engine::LogEntry& e : engine::Log::entries())
+        if (e.message.find("is below 0") != std::string::npos) ++logged;
+    EXPECT_EQ(logged, 1) << "a negative reward is reported once";
 }
 
 }  // namespace

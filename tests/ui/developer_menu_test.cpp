@@ -98,14 +98,15 @@ TEST_F(DeveloperMenuTest, LeavingAfterALanguageChangeReloadsTheFrontEnd) {
 
 TEST_F(DeveloperMenuTest, TheRareSetOverrideStepsThroughTheTableInDisplayOrder) {
     bootDebug(true);
-    SpecialsData::Instance().rows = {{"set_a", "", ""}, {"set_b", "", ""}, {"set_c", "", ""}};
+    // The shipped sets, the disabled one left out.
+    ASSERT_EQ(SpecialsData::Instance().Info().size(), 2u);
     ASSERT_TRUE(press("MainMenu/DebugButton"));
     struct Case {
         const char* override;
         const char* next;
     };
-    for (const Case& c :
-         {Case{"", "set_a"}, Case{"set_a", "set_b"}, Case{"set_c", "set_a"}, Case{"no such set", "set_a"}}) {
+    for (const Case& c : {Case{"", "harvest_set"}, Case{"harvest_set", "frost_set"},
+                          Case{"frost_set", "harvest_set"}, Case{"no such set", "harvest_set"}}) {
         Hollowfield::Instance()->weaponSpecialOverride = c.override;
         ASSERT_TRUE(press("DebugMenu/RareSetButton"));
         EXPECT_EQ(Hollowfield::Instance()->weaponSpecialOverride, c.next) << c.override;

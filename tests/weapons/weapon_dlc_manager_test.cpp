@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -145,34 +147,49 @@ TEST_F(WeaponDLCManagerTest, WithThePackOnTemplatesComeOnlyFromALoadedBundle) {
 // The splash template comes only from a loaded pack: the override first, else the current set's
 // loading-screen image.
 TEST_F(WeaponDLCManagerTest, TheSplashTemplateComesFromALoadedPack) {
+    const auto resources = dir_.path() / "resources";
+    std::filesystem::create_directories(resources);
+    const auto writeSets = [&](const std::string& rows) {
+        std::ofstream(resources / "specials_data.xml") << "<specials>" + rows + "</specials>";
+    };
+    writeSets(R"(<s Enabled="true" id="set_a" loading_screen_image="splash_a"/>)"
+              R"(<s Enabled="true" id="set_b" loading_screen_image="splash_b"/>)");
+    auto cfg = defaultConfig();
+    cfg.resourcesPath = resources;
+    makeEngine(cfg);
+    content = &engine::GameObject::create("content").addComponent<WeaponDLCManager>();
     SpecialsData& sets = SpecialsData::Instance();
-    sets.rows = {{"set_a", "", "splash_a"}, {"set_b", "", "splash_b"}};
     EXPECT_EQ(content->GetSplashPrefab(), "");
     EXPECT_TRUE(logContains("Bundle not yet loaded"));
 
     auto pack = std::make_shared<engine::ContentBundle>();
     pack->assets = {{"splash_a", "DLC/splash/a"}, {"splash_b", "DLC/splash/b"}, {"splash_x", "DLC/splash/x"}};
     content->bundle = pack;
+    RareSetData& live = engine::GameObject::create("RareSetData").addComponent<RareSetData>();
     struct Case {
         const char* active;
         const char* override;
         const char* splash;
     } cases[] = {
-        {"", "", "DLC/splash/a"},       // no active set: the first row
-        {"set_b", "", "DLC/splash/b"},  // the active set
-        {"gone", "", "DLC/splash/a"},   // an active id without a row: the first row
+        {"", "", "DLC/splash/a"},       // no live set: the first row
+        {"set_b", "", "DLC/splash/b"},  // the live set
+        {"gone", "", ""},               // a live id without a row names no splash
         {"set_b", "splash_x", "DLC/splash/x"},
         {"set_b", "splash_missing", ""},  // not in the pack
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.active) + "/" + c.override);
-        sets.activeSetId = c.active;
+        live.SetId = c.active;
+        sets.ActiveRareSet(*c.active ? &live : nullptr);
         sets.SplashScreenOverride = c.override;
         EXPECT_EQ(content->GetSplashPrefab(), c.splash);
     }
     EXPECT_TRUE(logContains("Trying to load splash_x from the weapons DLC bundle"));
-    sets.rows.clear();
-    sets.SplashScreenOverride.clear();
+
+    writeSets("");
+    makeEngine(cfg);
+    content = &engine::GameObject::create("content").addComponent<WeaponDLCManager>();
+    content->bundle = pack;
     EXPECT_EQ(content->GetSplashPrefab(), "");  // no set at all
 }
 

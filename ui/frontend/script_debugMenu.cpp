@@ -120,12 +120,12 @@ void script_debugMenu::ToggleBrandIntegrationFeature() {
 
 void script_debugMenu::ToggleRareSet() {
     Hollowfield* root = Hollowfield::Instance();
-    const std::vector<RareSetData>& sets = SpecialsData::Instance().rows;
+    const auto sets = SpecialsData::Instance().Info();
     if (!root || sets.empty()) return;
     std::size_t next = 0;
     for (std::size_t i = 0; i < sets.size(); ++i)
-        if (sets[i].ID == root->weaponSpecialOverride) next = (i + 1) % sets.size();
-    root->weaponSpecialOverride = sets[next].ID;
+        if (sets[i]->ID == root->weaponSpecialOverride) next = (i + 1) % sets.size();
+    root->weaponSpecialOverride = sets[next]->ID;
     resetMenu = true;
     RefreshLabels();
 }

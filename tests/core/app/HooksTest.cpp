@@ -26,6 +26,7 @@ TEST(HooksTest, EveryHookIsInstalledByItsSubsystem) {
         {h::findBackendManagers.name(), h::findBackendManagers.installed()},
         {h::findBrandIntegration.name(), h::findBrandIntegration.installed()},
         {h::setupPurchases.name(), h::setupPurchases.installed()},
+        {h::loadStoreCatalogue.name(), h::loadStoreCatalogue.installed()},
         {h::validateAds.name(), h::validateAds.installed()},
         {h::initInterstitials.name(), h::initInterstitials.installed()},
         {h::profilePictures.name(), h::profilePictures.installed()},

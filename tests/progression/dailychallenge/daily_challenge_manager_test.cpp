@@ -266,11 +266,13 @@ class TrialWeaponTest : public hftest::TableFixture {
         return dc->ChooseTrialContent();
     }
     void rareSet(const std::string& id, double hoursLeft) {
-        const std::int64_t now = engine::Clock::utcMillis() / 1000;
-        SpecialsData::Instance().ActiveRareSet =
-            SpecialsData::ActiveSet{id, DateTime::fromSecondsSinceEpoch(now + std::int64_t(hoursLeft * 3600))};
+        if (!live) live = &engine::GameObject::create("RareSetData").addComponent<RareSetData>();
+        live->SetId = id;
+        live->expiryMillis = engine::Clock::utcMillis() + std::int64_t(hoursLeft * 3600 * 1000);
+        SpecialsData::Instance().ActiveRareSet(live);
     }
     DailyChallengeManager* dc = nullptr;
+    RareSetData* live = nullptr;
 };
 
 TEST_F(TrialWeaponTest, AnUnownedVariantOfALastingRareSetBeatsTheLastUpgradeWhichBeatsTheLastDefault) {

@@ -42,6 +42,18 @@ class UnlockPanelTest : public TableFixture {
                                                {"name_title", "TXT_W3"}}) +
                                  weapon("w4", {{"tab_category", "harvest_set"}, {"is_premium", "true"}}) +
                                  weapon("w5", {{"tab_category", "frost_set"}, {"fast_unlock_cost", "250"}})));
+        writeResource(
+            "specials_data",
+            table("specials",
+                  "  <set Enabled=\"true\" id=\"harvest_set\" Icon_prefab_armory=\"icon_harvest\"/>\n"
+                  "  <set Enabled=\"true\" id=\"frost_set\" Icon_prefab_armory=\"icon_frost\"/>\n"));
+        writeResource("weapon_pack_data", table("packs", element("pack", storeAndMenu(),
+                                                                 {{"enabled", "true"},
+                                                                  {"id", "harvest_pack"},
+                                                                  {"is_premium", "true"},
+                                                                  {"token_cost", "0"},
+                                                                  {"tab_category", "harvest_set"},
+                                                                  {"image_type", "pack_image"}})));
         restartOnResources();
         hf::core::registerContent(eng());
         hf::ui::registerContent(eng());
@@ -55,13 +67,6 @@ class UnlockPanelTest : public TableFixture {
         root->perkManager = perks;
         root->dailyChallengeManager = dc;
         runFrames(1);
-        SpecialsData& sets = SpecialsData::Instance();
-        sets.rows = {{"harvest_set", "icon_harvest", "", false}, {"frost_set", "icon_frost", "", false}};
-        WeaponPackRow pack;
-        pack.ID = "harvest_pack";
-        pack.menuData.TabCategory = "harvest_set";
-        pack.menuData.ImageType = "pack_image";
-        WeaponPackData::Instance().rows = {pack};
 
         engine::GameObject& uiRoot = engine::GameObject::create("UIRoot");
         hf::progression::buildMissionScreen(uiRoot);
@@ -105,6 +110,13 @@ class UnlockPanelTest : public TableFixture {
         screen->Init(false);
         runFrames(2);
     }
+    // The inbox's part: the set goes live, on sale or not.
+    void goLive(const std::string& id, bool promo = false) {
+        if (!live) live = &engine::GameObject::create("RareSetData").addComponent<RareSetData>();
+        live->SetId = id;
+        live->isPromo = promo;
+        SpecialsData::Instance().ActiveRareSet(live);
+    }
 
     Hollowfield* root = nullptr;
     script_microgoalManager* missions = nullptr;
@@ -114,6 +126,7 @@ class UnlockPanelTest : public TableFixture {
     MissionSetMenu* screen = nullptr;
     UnlockInfoPanelManager* manager = nullptr;
     script_popupManager* popups = nullptr;
+    RareSetData* live = nullptr;
 };
 
 TEST_F(UnlockPanelTest, ThePanelThatComesSoonestIsShownAndTiesGoToTheEarlierPanel) {
@@ -182,8 +195,7 @@ TEST_F(UnlockPanelTest, QuickPurchaseBuysAtTheExactBalanceAndRefusesOneCoinLess)
          {Case{true, 300, true}, Case{true, 299, false}, Case{false, 400, true}, Case{false, 399, false}}) {
         SCOPED_TRACE(std::string(c.sale ? "on sale" : "full price") + ", " + std::to_string(c.balance));
         unlocks->weaponUnlockData[3].weaponUnlocked = false;
-        SpecialsData::Instance().rows[0].onPromotion = c.sale;
-        SpecialsData::Instance().SetActiveSet("harvest_set");
+        goLive("harvest_set", c.sale);
         setCoins(c.balance);
         open();
         ASSERT_EQ(shown(), "UnlockCoinWeapon");
@@ -214,13 +226,13 @@ TEST_F(UnlockPanelTest, ChangingTheRareSetOnTheMissionScreenBringsTheNewSetsWeap
     ladderDone();
     unlocks->modeUnlocks = {0, 1, 2, 3};
     dc->appearAfterMissionSet = 0;
-    SpecialsData::Instance().SetActiveSet("harvest_set");
+    goLive("harvest_set");
     open();
     ASSERT_EQ(shown(), "UnlockCoinWeapon");
     UnlockCoinWeapon& coin = panel<UnlockCoinWeapon>();
     EXPECT_EQ(coin.data->ID, "w3");
 
-    SpecialsData::Instance().SetActiveSet("frost_set");
+    goLive("frost_set");
     runFrames(30);
     EXPECT_EQ(shown(), "UnlockCoinWeapon");
     EXPECT_EQ(coin.data->ID, "w5");
@@ -228,7 +240,7 @@ TEST_F(UnlockPanelTest, ChangingTheRareSetOnTheMissionScreenBringsTheNewSetsWeap
 
     // Away from the mission screen a change leaves the panel as it is.
     root->SetCurrentMenu("PerksMenu");
-    SpecialsData::Instance().SetActiveSet("harvest_set");
+    goLive("harvest_set");
     runFrames(30);
     EXPECT_EQ(coin.data->ID, "w5");
 }

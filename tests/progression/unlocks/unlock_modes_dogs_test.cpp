@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "progression/dailychallenge/DailyChallengeFixture.h"
-#include "store/SpecialsData.h"
 #include "store/script_storeMenu.h"
 #include "support/LogCapture.h"
 #include "ui/Content.h"
@@ -121,6 +120,7 @@ class DogUnlockTest : public hftest::TableFixture {
                       dog("threeA", 2, "DOG_PACK_MASTIFF", {{"daily_challenge_complete", "3"}}) +
                       dog("threeB", 3, "DOG_PACK_BELGIANMALINOIS", {{"daily_challenge_complete", "3"}}) +
                       dog("rare", 4, "DOG_PACK_WOLF", {{"tab_category", "harvest_set"}})));
+        writeResource("specials_data", table("specials", "<set Enabled=\"true\" id=\"harvest_set\"/>"));
         restartOnResources();
         unlocks = &engine::GameObject::create("unlocks").addComponent<script_unlockManager>();
     }
@@ -180,7 +180,6 @@ TEST_F(DogUnlockTest, GrantingWritesOneOnlyOverAMissingKeyOrZero) {
     EXPECT_EQ(PlayerProfile::GetInt(Id::NEW_DOG_CONTENT), 0);
 
     // A dog of a rare set marks new dog content.
-    SpecialsData::Instance().rows.push_back(RareSetData{"harvest_set", "", ""});
     unlocks->UnlockDog("rare");
     EXPECT_TRUE(unlocks->IsDogUnlocked("DOG_PACK_WOLF"));
     EXPECT_EQ(PlayerProfile::GetInt(Id::NEW_DOG_CONTENT), 1);

@@ -8,6 +8,7 @@
 #include "core/localisation/StringTable.h"
 #include "core/profile/PlayerProfile.h"
 #include "engine/Log.h"
+#include "store/SpecialsData.h"
 #include "support/EngineFixture.h"
 #include "weapons/Content.h"
 #include "weapons/Weapon.h"
@@ -149,13 +150,13 @@ TEST_P(ShippedWeaponTablesTest, StartingAndFixedWeaponsSitWhereTheGameExpectsThe
     EXPECT_NE(t.GetByWeaponID("chainsaw"), nullptr);
     EXPECT_EQ(t.GetByWeaponID("chainsaw")->trackableID, "chainsaw");
     if (!nonPremium) {
-        EXPECT_EQ(t.PremiumWeaponCount(), 7);
+        EXPECT_EQ(t.PremiumWeaponCount(), 8);
     }
 }
 
 TEST_P(ShippedWeaponTablesTest, DogsHaveADefaultAndUniqueProfileIndices) {
     const auto rows = CompanionData::Instance().Info();
-    ASSERT_EQ(rows.size(), 5u);
+    ASSERT_EQ(rows.size(), 7u);
     const CompanionData::Data* current = CompanionData::Instance().GetCurrentData();
     ASSERT_NE(current, nullptr);
     EXPECT_EQ(current->cloudID, "DOG_PACK_DEFAULT");
@@ -168,7 +169,10 @@ TEST_P(ShippedWeaponTablesTest, DogsHaveADefaultAndUniqueProfileIndices) {
         EXPECT_TRUE(ids.insert(d.ID).second);
         EXPECT_TRUE(engine::parse<PlayerProfile::CloudId>(d.cloudID).has_value());
         EXPECT_FALSE(d.resourceName.empty());
-        EXPECT_EQ(d.menuData.TabCategory, "DOG");
+        // A dog of the store's dog tab, or of a shipped rare set.
+        EXPECT_TRUE(d.menuData.TabCategory == "DOG" ||
+                    SpecialsData::Instance().ContainsSet(d.menuData.TabCategory))
+            << d.menuData.TabCategory;
         EXPECT_EQ(d.StoreData.IsPurchaseValidForPlatform("google_play_purchase_id"), d.UnlockData.IsPremium);
         if (nonPremium) {
             EXPECT_FALSE(d.UnlockData.IsPremium);
@@ -179,7 +183,8 @@ TEST_P(ShippedWeaponTablesTest, DogsHaveADefaultAndUniqueProfileIndices) {
         expectText("TXT_DOGNAME" + d.ID);
         expectText(d.menuData.TitleName);
         expectText(d.menuData.DescriptionName);
-        expectText(d.menuData.ExtraDescription);
+        // The menu reads the second description for the dog tab only.
+        if (d.menuData.TabCategory == "DOG") expectText(d.menuData.ExtraDescription);
     }
     for (int i = 0; i < int(rows.size()); ++i) EXPECT_TRUE(indices.count(i)) << i;
 }

@@ -1,0 +1,94 @@
+#pragma once
+// A loopback HTTP server on an ephemeral port for the backend client's tests: scripted replies
+// per path (status, body, delay, a hang until released, a connection closed mid-reply), and a
+// log of every request it received. It serves on its own threads; the client under test polls
+// as the game does.
+//
+//   hftest::FakeBackend backend;
+//   backend.reply("/base/handshake", {200, R"({"address":")" + backend.url() + R"(/api"})"});
+//   ... point the client at backend.url() + "/base" ...
+//   EXPECT_EQ(backend.count("/api/time"), 1u);
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+namespace engine {
+class Engine;
+}
+
+namespace hftest {
+
+struct FakeReply {
+    int status = 200;
+    std::string body = "{}";
+    std::string contentType = "application/json";
+    double delaySeconds = 0;       // real seconds before the reply
+    bool hang = false;             // no reply until releaseHangs() (or the server stops)
+    bool closeConnection = false;  // the headers promise more than is sent, then the line drops
+};
+
+struct LoggedRequest {
+    std::string method;
+    std::string path;
+    std::string body;
+    std::map<std::string, std::string> headers;  // names in lower case
+};
+
+class FakeBackend {
+  public:
+    // With `selfSignedTls`, https with a certificate made for the run that nobody trusts.
+    explicit FakeBackend(bool selfSignedTls = false);
+    ~FakeBackend();
+    FakeBackend(const FakeBackend&) = delete;
+    FakeBackend& operator=(const FakeBackend&) = delete;
+
+    int port() const { return port_; }
+    // "http://127.0.0.1:PORT" ("https://..." with TLS)
+    std::string url() const;
+
+    // Every later request to the path gets this reply (after any queued once-replies).
+    void reply(const std::string& path, FakeReply r);
+    // The next request to the path gets this one; queued in order.
+    void replyOnce(const std::string& path, FakeReply r);
+    // Hung requests answer now with their scripted reply.
+    void releaseHangs();
+
+    std::vector<LoggedRequest> requests() const;
+    std::size_t count(const std::string& path) const;
+    // Requests whose handler has started and not returned.
+    std::size_t inHandler() const;
+
+  private:
+    FakeReply next(const std::string& path);
+
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+    int port_ = 0;
+    bool tls_ = false;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    std::map<std::string, FakeReply> standing_;
+    std::map<std::string, std::deque<FakeReply>> once_;
+    std::vector<LoggedRequest> log_;
+    std::size_t inHandler_ = 0;
+    std::uint64_t releaseGeneration_ = 0;
+    bool stopping_ = false;
+};
+
+// Steps frames, letting the network move between them (real waits of a few milliseconds),
+// until the predicate holds; false when `wallLimit` of real time passed first.
+bool pumpUntil(engine::Engine& eng, const std::function<bool()>& pred,
+               std::chrono::milliseconds wallLimit = std::chrono::seconds(5));
+
+}  // namespace hftest
