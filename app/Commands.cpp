@@ -255,6 +255,7 @@ int runCommandLine(int argc, char** argv) {
         return usageError(cmd, "unexpected word '" + opts.operands[wanted.size()] + "'");
     }
     if (opts.dataDir.empty()) opts.dataDir = defaultDataDir();
+    if (int status = installFileFaults()) return status;
     int status = kExitFailed;
     try {
         status = command.spec.fn(opts);

@@ -106,6 +106,7 @@ int daily(const Options& opts) {
     engine::EngineConfig cfg;
     if (int status = prepareGame(opts, cfg)) return status;
     engine::Engine eng(cfg);
+    if (int status = refuseUnreadableSave("daily")) return status;
     hf::core::installDevicePlugins();
     registerAllContent(eng);
     eng.loadSceneNow("boot");
@@ -124,12 +125,10 @@ int daily(const Options& opts) {
     PlayerProfile::Save();
     std::cout << describe(*dcm).dump(2) << "\n";
     const bool missing = reportMissingTables("daily", eng.config().resourcesPath.string());
-    if (engine::Prefs::store().failedSaves() != failedSaves) {
-        std::cerr << "hollowfield daily: the profile was not saved: "
-                  << engine::Prefs::store().lastSaveError() << "\n";
-        return kExitFailed;
-    }
-    return missing ? kExitFailed : 0;
+    if (engine::Prefs::store().failedSaves() != failedSaves && engine::Prefs::store().lastSaveError().empty())
+        std::cerr << "hollowfield daily: a save failed and a later one was kept\n";
+    const bool unsaved = reportUnsaved("daily");
+    return missing || unsaved ? kExitFailed : 0;
 }
 
 const CommandRegistration reg({"daily",

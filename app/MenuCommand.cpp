@@ -16,6 +16,7 @@
 #include "core/bridges/DevicePlatform.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 #include "engine/ui/SpritePanel.h"
 #include "engine/ui/SpriteUIManager.h"
 #include "engine/ui/UIButton.h"
@@ -214,6 +215,7 @@ int menu(const Options& opts) {
     cfg.frameDelta = 1.0f / 60.0f;
     cfg.fixedDelta = 0.02f;
     engine::Engine eng(cfg);
+    if (int status = refuseUnreadableSave("menu")) return status;
     hf::core::installDevicePlugins();
     registerAllContent(eng);
     catchInterrupts();
@@ -237,7 +239,11 @@ int menu(const Options& opts) {
     }
     if (eng.quitRequested()) std::cout << "the game quit\n";
     printScreen(eng);
-    return 0;
+    // Settings chosen here are kept as a quit keeps them.
+    eng.pauseApp();
+    eng.step();
+    if (engine::Prefs::store().hasUnsavedChanges()) engine::Prefs::store().save();
+    return reportUnsaved("menu") ? kExitFailed : 0;
 }
 
 const CommandRegistration reg(

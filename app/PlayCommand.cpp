@@ -192,7 +192,8 @@ int play(const Options& opts) {
     g_pauseAt = {};
     if (const std::string t = opts.value("--pause-at"); !t.empty()) {
         const auto at = number<int>(t);
-        if (!at || *at < 0) return fail("--pause-at needs a whole number of seconds from 0");
+        // A run's clock reads 0 before its first frame, when no pause can be taken yet.
+        if (!at || *at < 1) return fail("--pause-at needs a whole number of seconds from 1");
         g_pauseAt.at = *at;
     }
 
@@ -231,6 +232,7 @@ int play(const Options& opts) {
     cfg.fixedDelta = 0.02f;
     cfg.seed = *seed;
     engine::Engine eng(cfg);
+    if (int status = refuseUnreadableSave("play")) return status;
     hf::platform::DeviceAnswers answers;
     if (language != engine::SystemLanguage::Unknown) {
         engine::AppInfo::current().systemLanguage = language;
@@ -373,11 +375,16 @@ int play(const Options& opts) {
         record.coinsAfter = Money::GetAmount();
         if (perks) {
             const bool paid = perks->tokensAwarded != awardsBefore;
+            // Stopped between the death and the payment, the run's coins are pending, not lost:
+            // the line says so, and the quit's save is told below.
             record.reward = paid ? perks->previousPerkTokensEarned : 0;
             for (PERK p : perks->perksCharged) record.perksCharged.push_back(engine::name(p));
+            const std::string reward = paid || perks->PendingTokens() == 0
+                                           ? coins(record.reward)
+                                           : coins(perks->PendingTokens()) + " pending (not paid yet)";
             out << "  wallet: " << coins(walletBefore) << " before, perks charged "
-                << perkList(perks->perksCharged) << perksNote << ", run reward " << coins(record.reward)
-                << ", " << coins(record.coinsAfter) << " after\n";
+                << perkList(perks->perksCharged) << perksNote << ", run reward " << reward << ", "
+                << coins(record.coinsAfter) << " after\n";
         }
         if (missions) {
             // As the mission screen after the results: the goals are saved, a finished mission paid.
@@ -431,8 +438,11 @@ int play(const Options& opts) {
         if (script_trackables* stats = script_trackables::GetInstance()) {
             const bool massacre = r.mode == Hollowfield::GAME_MODE::MASSACRE;
             const auto best = [&](int v) { return massacre ? grouped(v) : metres(v); };
-            if (engine::Prefs::store().failedSaves() != failedSaves) {
-                saveError = engine::Prefs::store().lastSaveError();
+            // What the file system said to the last save: a failed try that a later save made
+            // good lost nothing.
+            const std::string& lastError = engine::Prefs::store().lastSaveError();
+            if (engine::Prefs::store().failedSaves() != failedSaves && !lastError.empty()) {
+                saveError = lastError;
                 out << "  statistics not saved: " << saveError << "\n";
             } else if (r.died) {
                 detail << "  statistics saved: distance " << metres(stats->currentDistance) << ", "
@@ -458,6 +468,11 @@ int play(const Options& opts) {
         // What a quit saves: the app goes to the background, then the engine shuts down.
         eng.pauseApp();
         eng.step();
+        const script_perkManager* perks = script_perkManager::instance();
+        std::cout << "quit: wallet " << Money::GetAmount() << " coins";
+        if (perks && perks->PendingTokens() > 0)
+            std::cout << ", " << perks->PendingTokens() << " coins pending (paid at the next start)";
+        std::cout << "\n";
     }
     if (scheme) {
         if (hadScheme)
@@ -466,7 +481,9 @@ int play(const Options& opts) {
             PlayerProfile::DeleteLocalKey(LocalId::CONTROL_METHOD);
         PlayerProfile::SaveToDevice();
     }
-    if (!engine::Prefs::store().lastSaveError().empty()) saveError = engine::Prefs::store().lastSaveError();
+    // A later save that worked holds what an earlier failed one missed.
+    saveError = engine::Prefs::store().lastSaveError();
+    const bool journalLost = reportUnsaved("play") && saveError.empty();
     out << "summary: " << played << " of " << *runs << " runs played" << (stopped ? " (interrupted)" : "")
         << ", best distance " << metres(bestDistance) << ", best kills " << grouped(bestKills) << ", "
         << coins(Money::GetAmount()) << ", mission level "
@@ -492,7 +509,7 @@ int play(const Options& opts) {
     const bool missing = reportMissingTables("play", eng.config().resourcesPath.string());
     if (!saveError.empty()) std::cerr << "hollowfield play: statistics not saved: " << saveError << "\n";
     if (stopped) return kExitInterrupted;
-    return failures == 0 && saveError.empty() && !missing ? 0 : kExitFailed;
+    return failures == 0 && saveError.empty() && !journalLost && !missing ? 0 : kExitFailed;
 }
 
 const CommandRegistration reg(

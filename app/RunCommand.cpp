@@ -22,6 +22,7 @@
 #include "engine/Log.h"
 #include "progression/missions/script_microgoalManager.h"
 #include "progression/perks/script_perkManager.h"
+#include "engine/Prefs.h"
 #include "store/LiveOffer.h"
 #include "store/Money.h"
 #include "ui/PlayerSession.h"
@@ -82,6 +83,7 @@ int runGame(const Options& opts) {
     cfg.frameDelta = 1.0f / 60.0f;
     cfg.fixedDelta = 0.02f;
     engine::Engine eng(cfg);
+    if (int status = refuseUnreadableSave("run")) return status;
 
     // The stand-in device.
     engine::AppInfo& device = engine::AppInfo::current();
@@ -169,6 +171,8 @@ int runGame(const Options& opts) {
     } else {
         for (int i = 0; i < *frames && !interrupted() && !eng.quitRequested(); ++i) eng.step();
     }
+    if (engine::Prefs::store().hasUnsavedChanges()) engine::Prefs::store().save();
+    const bool unsaved = reportUnsaved("run");
 
     Hollowfield* root = Hollowfield::Instance();
     out << "hollowfield: booted \"boot\", scene \"" << eng.activeSceneName() << "\" after "
@@ -193,7 +197,7 @@ int runGame(const Options& opts) {
     }
     if (reportMissingTables("run", cfg.resourcesPath.string())) return kExitFailed;
     if (interrupted()) return kExitInterrupted;
-    return roadDone ? 0 : kExitFailed;
+    return roadDone && !unsaved ? 0 : kExitFailed;
 }
 
 const CommandRegistration reg(

@@ -7,18 +7,24 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <pugixml.hpp>
 #include <vector>
 
 #include "app/Commands.h"
 #include "backend/BackendSettings.h"
+#include "core/storage/KeyValueStorage.h"
 #include "engine/Audio.h"
 #include "engine/Clock.h"
+#include "engine/FaultyFileSystem.h"
+#include "engine/FileSystem.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 #include "engine/Resources.h"
 #include "weapons/tables/TableDump.h"
 
@@ -55,13 +61,17 @@ int lockDataDir(const fs::path& dir) {
     if (g_lockFd >= 0) return 0;
     const std::string path = (dir / kLockFileName).string();
     bool ownFile = true;
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Never through a symbolic link: its target would be overwritten with the process id.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
         // A folder we may not write to: the file when it is there, else the folder itself.
         ownFile = false;
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0 && errno != ELOOP) fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
+    if (fd < 0 && errno == ELOOP)
+        return fail(kExitUsage, "cannot lock data dir " + dir.string() + ": " + path +
+                                    " is a symbolic link (remove it; the game makes its own)");
     if (fd < 0) return fail(kExitUsage, "cannot lock data dir " + dir.string() + ": " + std::strerror(errno));
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
@@ -81,6 +91,59 @@ int lockDataDir(const fs::path& dir) {
     }
     g_lockFd = fd;
     return 0;
+}
+
+// Every table the game reads from the resources folder; each must load as written before the
+// game starts, since a game on a missing or cut table saves empty missions over the player's.
+constexpr std::string_view kShippedTables[] = {"coin_store_data",
+                                               "companion_data",
+                                               "companion_non_premium_data",
+                                               "credits_english_list",
+                                               "credits_french_list",
+                                               "credits_german_list",
+                                               "credits_italian_list",
+                                               "credits_portuguese_list",
+                                               "credits_spanish_list",
+                                               "daily_challenge_data",
+                                               "micro_goals_data",
+                                               "micro_goals_non_premium_data",
+                                               "perks_upgrade",
+                                               "rewards_data",
+                                               "rewards_non_premium_data",
+                                               "weapon_data",
+                                               "weapon_non_premium_data",
+                                               "weapons_fueled",
+                                               "weapons_rapid_fire",
+                                               "weapons_shot",
+                                               "weapons_thrown"};
+
+int checkShippedTables(const std::string& folder) {
+    for (std::string_view name : kShippedTables) {
+        const fs::path file = fs::path(folder) / (std::string(name) + ".xml");
+        pugi::xml_document doc;
+        const pugi::xml_parse_result result =
+            doc.load_file(file.c_str(), pugi::parse_default, pugi::encoding_utf8);
+        if (!result || !doc.document_element())
+            return fail(kExitFailed, "the shipped table \"" + std::string(name) +
+                                         "\" is missing or unreadable in " + folder + " (" +
+                                         (result ? "no elements" : result.description()) +
+                                         "); nothing was played or saved");
+    }
+    return 0;
+}
+
+// Temporary files of a save that a killed process left ("prefs.json.tmp.PID.N"): the lock says no
+// other game uses the folder, so those of this process and of dead ones go.
+void removeStaleTemporaries(const fs::path& dir) {
+    engine::IFileSystem& files = *engine::DefaultFileSystem();
+    engine::IoResult listed;
+    for (const std::string& name : files.List(dir.string(), listed)) {
+        const std::optional<long> owner = engine::TemporaryFileOwner(name);
+        if (!owner || !name.starts_with("prefs.json")) continue;
+        if (*owner != long(::getpid()) && !(::kill(pid_t(*owner), 0) != 0 && errno == ESRCH)) continue;
+        if (engine::IoResult r = files.Remove((dir / name).string()); !r)
+            std::cerr << "hollowfield: cannot remove the leftover " << name << ": " << r.message << "\n";
+    }
 }
 
 }  // namespace
@@ -126,10 +189,12 @@ int prepareGame(const Options& opts, engine::EngineConfig& cfg) {
     } else if (ec && ec != std::errc::no_such_file_or_directory) {
         return fail(kExitUsage, "cannot use data dir " + dir.string() + ": " + ec.message());
     } else {
-        fs::create_directories(dir, ec);
-        if (ec) return fail(kExitUsage, "cannot create data dir " + dir.string() + ": " + ec.message());
+        // The save holds the player's account: the folder is the owner's alone.
+        if (engine::IoResult r = engine::MakeOwnerOnlyFolders(dir.string()); !r)
+            return fail(kExitUsage, "cannot create data dir " + dir.string() + ": " + r.message);
     }
     if (int status = lockDataDir(dir)) return status;
+    removeStaleTemporaries(dir);
 
     const std::string resources = resourcesFolder(opts);
     if (!fs::is_directory(resources, ec))
@@ -144,6 +209,7 @@ int prepareGame(const Options& opts, engine::EngineConfig& cfg) {
         return fail(kExitUsage,
                     "no shipped resources in " + resources +
                         ": it holds none of the game's tables (give the folder with --resources DIR)");
+    if (int status = checkShippedTables(resources)) return status;
 
     // The backend: settings from the named file or the data dir's backend.json; none is offline.
     const hf::backend::SettingsLoad backend =
@@ -172,6 +238,27 @@ std::string soundsPlayed() {
     return s.empty() ? "none" : s;
 }
 
+int refuseUnreadableSave(const std::string& command) {
+    const std::string& why = engine::Prefs::store().loadError();
+    if (why.empty()) return 0;
+    std::cerr << "hollowfield " << command << ": cannot use the save: " << why
+              << " (nothing was changed; fix the file or its permissions)\n";
+    return kExitUsage;
+}
+
+bool reportUnsaved(const std::string& command) {
+    bool lost = false;
+    if (const std::string& why = engine::Prefs::store().lastSaveError(); !why.empty()) {
+        std::cerr << "hollowfield " << command << ": the profile was not saved: " << why << "\n";
+        lost = true;
+    }
+    if (const std::string& why = Tavlin::Core::Storage::KeyValueStorage::WriteFailure(); !why.empty()) {
+        std::cerr << "hollowfield " << command << ": the storage journal was not written: " << why << "\n";
+        lost = true;
+    }
+    return lost;
+}
+
 bool reportMissingTables(const std::string& command, const std::string& folder) {
     const auto& missing = engine::Resources::store().failedLoads();
     for (const auto& name : missing)
@@ -184,6 +271,17 @@ void setLogLevel(const Options& opts) {
     const bool debug = opts.flag("--debug");
     engine::Log::setVerbose(debug);
     engine::Log::setWarnings(debug || opts.flag("--verbose"));
+}
+
+int installFileFaults() {
+    const char* text = std::getenv("HOLLOWFIELD_FILE_FAULTS");
+    if (!text || !*text) return 0;
+    std::string why;
+    auto faults = engine::FaultyFileSystem::Parse(text, why);
+    if (!faults) return fail(kExitUsage, "HOLLOWFIELD_FILE_FAULTS: " + why);
+    engine::InstallDefaultFileSystem(
+        std::make_shared<engine::FaultyFileSystem>(engine::RealFileSystem(), std::move(*faults)));
+    return 0;
 }
 
 void catchInterrupts() {

@@ -36,12 +36,26 @@ bool refuseDamagedTables(const std::string& command, const std::string& folder);
 // "pistolShot01 x12, weaponCock x3", or "none".
 std::string soundsPlayed();
 
+// Right after the engine is made, before the game runs: a save that cannot be read (a read
+// error, a file above the size limit) is refused, with exit status 2, and nothing is written.
+// Returns 0, or that status after printing why.
+int refuseUnreadableSave(const std::string& command);
+
+// After the game's last save: prints what could not be kept (the preferences' last save, the
+// storage journal); true when something was not.
+bool reportUnsaved(const std::string& command);
+
 // The lock file in the data dir; the process that holds it writes its id there.
 inline constexpr std::string_view kLockFileName = "hollowfield.lock";
 
 // What of the game's own log reaches stderr: errors always, warnings with --verbose, every line
 // with --debug.
 void setLogLevel(const Options& opts);
+
+// Installs the file faults named by HOLLOWFIELD_FILE_FAULTS (engine/FaultyFileSystem.h) under
+// every file the game writes or reads in its data dir. Returns 0, or the exit status after
+// printing why the text does not fit.
+int installFileFaults();
 
 // SIGINT and SIGTERM set a flag instead of ending the process at once.
 void catchInterrupts();

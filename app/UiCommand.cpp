@@ -20,10 +20,12 @@
 namespace hf::app {
 namespace {
 
-// A temporary data folder: looking at a screen changes nothing on the device.
+// The player's data dir, read only: looking at a screen changes nothing on the device.
 engine::EngineConfig config(const Options& opts) {
     engine::EngineConfig cfg;
     if (!opts.resourcesDir.empty()) cfg.resourcesPath = opts.resourcesDir;
+    cfg.persistentDataPath = opts.dataDir;
+    cfg.readOnlyData = true;
     return cfg;
 }
 

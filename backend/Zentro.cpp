@@ -8,13 +8,14 @@
 #include "core/profile/PlayerProfile.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Recorded.h"
 
 void Zentro::AsyncProfileSave(std::shared_ptr<ProfileTable> table) {
-    profileSaves.push_back(std::move(table));
+    engine::keepRecord(profileSaves, std::move(table));
 }
 
 engine::Routine Zentro::LaunchConflictPopup(std::string version, std::shared_ptr<ProfileTable> table) {
-    conflictLaunches.push_back(ConflictLaunch{version, table});
+    engine::keepRecord(conflictLaunches, ConflictLaunch{version, table});
     co_await engine::until([] { return !hf::backend::hooks::popupsShowing(); });
     hf::backend::hooks::showProfileConflict(std::move(table), std::move(version));
 }
@@ -24,12 +25,12 @@ void Zentro::AsyncProfileResolve(std::shared_ptr<ProfileTable> keep, std::string
         engine::Log::warning("Zentro: not logged in, the profile resolve request is dropped");
         return;
     }
-    resolveRequests.push_back(ResolveRequest{std::move(keep), std::move(version), isLocal});
+    engine::keepRecord(resolveRequests, ResolveRequest{std::move(keep), std::move(version), isLocal});
 }
 
 void Zentro::PostLeaderboardScore(const std::string& board, int score) {
-    scorePosts.push_back(ScorePost{board, score});
-    backend.received.push_back("leaderboards/post");
+    engine::keepRecord(scorePosts, ScorePost{board, score});
+    engine::keepRecord(backend.received, std::string("leaderboards/post"));
     // The reply is not read; an unknown user's post goes nowhere.
     if (IsLoggedIn()) backend.Post(board, userId, alias, score);
 }
@@ -71,7 +72,7 @@ void Zentro::QueryLeaderboard(std::shared_ptr<OmbrelLeaderboard> board) {
                                {{"name", board->id},
                                 {"type", "user_and_friends"},
                                 {"max_results", std::to_string(board->numEntries)}}}};
-    backend.received.push_back("leaderboards/get");
+    engine::keepRecord(backend.received, std::string("leaderboards/get"));
     pendingRequests.push_back(PendingRequest{"leaderboards/get", std::move(message), board,
                                              backend.NextFault(), engine::Time::realtimeSinceStartup(), 0});
 }

@@ -63,6 +63,8 @@ void configureStorage() {
     if (KeyValueStorage::HasInstance()) return;
     Tavlin::Core::Storage::KeyValueStorageConfig config;
     config.persistentDataPath = engine::Paths::persistentDataPath().string();
+    config.fileSystem = engine::Engine::current().config().fileSystem;
+    config.readOnly = engine::Engine::current().config().readOnlyData;
     config.subscribeToPause = &Tavlin::Core::Application::SubscribeScoped;
     KeyValueStorage::Configure(std::move(config));
     engine::Engine::current().service<AppRootStorage>().owned = true;
@@ -110,6 +112,8 @@ void Hollowfield::awake() {
     hooks::ensurePurchases(*this);
     hooks::loadStoreCatalogue(*this);
     hooks::validateAds(*this);
+    // The start-up's records (the session count among them) survive a crash from here on.
+    KeyValueStorage::FlushIfOpen();
 }
 
 void Hollowfield::onEnable() {

@@ -1,5 +1,6 @@
 #include "engagement/InterstitialManager.h"
 
+#include "engine/Recorded.h"
 #include "engine/StaticRegistry.h"
 #include "platform/Advertising.h"
 #include "progression/perks/script_perkManager.h"
@@ -52,7 +53,7 @@ int InterstitialManager::InitCalls() {
 }
 
 void InterstitialManager::Show(const std::string& placement) {
-    shown().push_back(placement);
+    engine::keepRecord(shown(), std::string(placement));
 }
 
 const std::vector<std::string>& InterstitialManager::ShownPlacements() {

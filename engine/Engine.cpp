@@ -67,15 +67,15 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), rng_(config_.s
     StaticRegistry::resetAll();
     previous_ = g_current;
     g_current = this;
-    if (config_.persistentDataPath.empty()) {
+    // An inspecting engine without a folder has none: it neither reads nor makes one.
+    if (config_.persistentDataPath.empty() && !config_.readOnlyData) {
         config_.persistentDataPath = freshTempFolder();
         tempPersistent_ = true;
     }
-    if (!config_.fileSystem) config_.fileSystem = RealFileSystem();
+    if (!config_.fileSystem) config_.fileSystem = DefaultFileSystem();
     if (!config_.readOnlyData) {
-        std::error_code ec;
-        std::filesystem::create_directories(config_.persistentDataPath, ec);
-        if (ec) Log::error("Engine: cannot create " + config_.persistentDataPath.string() + ": " + ec.message());
+        if (IoResult r = MakeOwnerOnlyFolders(config_.persistentDataPath.string()); !r)
+            Log::error("Engine: " + r.message);
     }
     if (config_.dataPath.empty()) config_.dataPath = config_.persistentDataPath / "data";
     if (config_.temporaryCachePath.empty()) config_.temporaryCachePath = config_.persistentDataPath / "cache";

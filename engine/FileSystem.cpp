@@ -15,6 +15,8 @@ namespace engine {
 namespace {
 
 IoResult Errno(const char* what, const std::string& path, int error) {
+    // O_NOFOLLOW answers ELOOP for a link in the last place.
+    if (error == ELOOP) return IoResult::Failure(std::string(what) + " " + path + ": it is a symbolic link");
     return IoResult::Failure(std::string(what) + " " + path + ": " + std::strerror(error));
 }
 
@@ -86,12 +88,13 @@ class PosixWriteFile final : public IWriteFile {
 class PosixFileSystem final : public IFileSystem {
   public:
     bool Exists(const std::string& path) override {
+        // A symbolic link counts as there, so that opening it is refused rather than overlooked.
         struct stat st {};
-        return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        return ::lstat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode));
     }
 
     std::unique_ptr<IReadFile> OpenRead(const std::string& path, IoResult& result) override {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (fd < 0) {
             result = Errno("cannot open", path, errno);
             return nullptr;
@@ -108,8 +111,9 @@ class PosixFileSystem final : public IFileSystem {
 
     std::unique_ptr<IWriteFile> OpenWrite(const std::string& path, WriteMode mode,
                                           IoResult& result) override {
-        int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == WriteMode::Truncate ? O_TRUNC : O_APPEND);
-        int fd = ::open(path.c_str(), flags, 0644);
+        int flags =
+            O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (mode == WriteMode::Truncate ? O_TRUNC : O_APPEND);
+        int fd = ::open(path.c_str(), flags, 0600);
         if (fd < 0) {
             result = Errno("cannot open", path, errno);
             return nullptr;
@@ -134,11 +138,32 @@ class PosixFileSystem final : public IFileSystem {
         return IoResult::Ok();
     }
 
-    IoResult CreateDirectories(const std::string& folder) override {
-        std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
-        if (ec) return IoResult::Failure("cannot create " + folder + ": " + ec.message());
+    IoResult CreateDirectories(const std::string& folder) override { return MakeOwnerOnlyFolders(folder); }
+
+    IoResult Truncate(const std::string& path, uint64_t size) override {
+        int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) return Errno("cannot truncate", path, errno);
+        int rc = ::ftruncate(fd, static_cast<off_t>(size));
+        int error = errno;
+        ::close(fd);
+        if (rc != 0) return Errno("cannot truncate", path, error);
         return IoResult::Ok();
+    }
+
+    IoResult CopyPermissions(const std::string& from, const std::string& to) override {
+        struct stat st {};
+        if (::lstat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return IoResult::Ok();
+        if (::chmod(to.c_str(), st.st_mode & 07777) != 0) return Errno("cannot set the mode of", to, errno);
+        return IoResult::Ok();
+    }
+
+    std::vector<std::string> List(const std::string& folder, IoResult& result) override {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+            names.push_back(it->path().filename().string());
+        result = ec ? IoResult::Failure("cannot list " + folder + ": " + ec.message()) : IoResult::Ok();
+        return names;
     }
 
     IoResult SyncDirectory(const std::string& folder) override {
@@ -154,9 +179,35 @@ class PosixFileSystem final : public IFileSystem {
 
 }  // namespace
 
+IoResult MakeOwnerOnlyFolders(const std::string& folder) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec)) return IoResult::Ok();
+    const std::string parent = std::filesystem::path(folder).parent_path().string();
+    if (!parent.empty() && parent != folder)
+        if (IoResult r = MakeOwnerOnlyFolders(parent); !r) return r;
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return Errno("cannot create", folder, errno);
+    return IoResult::Ok();
+}
+
 std::shared_ptr<IFileSystem> RealFileSystem() {
     static const std::shared_ptr<IFileSystem> fs = std::make_shared<PosixFileSystem>();
     return fs;
+}
+
+namespace {
+std::shared_ptr<IFileSystem>& installedFileSystem() {
+    static std::shared_ptr<IFileSystem> fs;
+    return fs;
+}
+}  // namespace
+
+std::shared_ptr<IFileSystem> DefaultFileSystem() {
+    const auto& fs = installedFileSystem();
+    return fs ? fs : RealFileSystem();
+}
+
+void InstallDefaultFileSystem(std::shared_ptr<IFileSystem> fs) {
+    installedFileSystem() = std::move(fs);
 }
 
 std::string ParentFolder(const std::string& path) {
@@ -172,6 +223,20 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 std::string TemporaryPathFor(const std::string& path) {
     static std::atomic<unsigned long> count{0};
     return path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(++count);
+}
+
+std::optional<long> TemporaryFileOwner(const std::string& name) {
+    // "<name>.tmp.<process>.<count>"
+    const std::size_t tmp = name.rfind(".tmp.");
+    if (tmp == std::string::npos) return std::nullopt;
+    const std::string rest = name.substr(tmp + 5);
+    const std::size_t dot = rest.find('.');
+    if (dot == 0 || dot == std::string::npos || dot + 1 == rest.size()) return std::nullopt;
+    const std::string pid = rest.substr(0, dot), count = rest.substr(dot + 1);
+    if (pid.find_first_not_of("0123456789") != std::string::npos || pid.size() > 9 ||
+        count.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stol(pid);
 }
 
 std::optional<std::string> ReadWholeFile(IFileSystem& fs, const std::string& path, IoResult& result) {
@@ -194,7 +259,9 @@ std::optional<std::string> WriteSyncedTemporary(IFileSystem& fs, const std::stri
     std::string tmp = TemporaryPathFor(path);
     auto file = fs.OpenWrite(tmp, WriteMode::Truncate, result);
     if (!file) return std::nullopt;
-    result = file->Write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    // A replacement keeps the mode the owner gave the file.
+    result = fs.CopyPermissions(path, tmp);
+    if (result) result = file->Write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     if (result) result = file->Sync();
     IoResult closed = file->Close();
     if (result) result = closed;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -56,10 +57,34 @@ class IFileSystem {
     virtual IoResult CreateDirectories(const std::string& folder) = 0;
     // Makes renames and new files in the folder durable.
     virtual IoResult SyncDirectory(const std::string& folder) = 0;
+    // Cuts the file to its first `size` bytes.
+    virtual IoResult Truncate(const std::string& path, uint64_t size) {
+        (void)size;
+        return IoResult::Failure("cannot truncate " + path + ": not supported");
+    }
+    // Gives `to` the permission bits of `from`; nothing to do when `from` is absent.
+    virtual IoResult CopyPermissions(const std::string& from, const std::string& to) {
+        (void)from;
+        (void)to;
+        return IoResult::Ok();
+    }
+    // The names of the files directly in the folder.
+    virtual std::vector<std::string> List(const std::string& folder, IoResult& result) {
+        (void)folder;
+        result = IoResult::Ok();
+        return {};
+    }
 };
 
-// The operating system's files (POSIX, with fsync).
+// The operating system's files (POSIX, with fsync). New files and folders are the owner's only
+// (0600, 0700); a symbolic link in the last place of a path is never followed.
 std::shared_ptr<IFileSystem> RealFileSystem();
+// The file system engines and stores use when given none: RealFileSystem() unless a program
+// installed another (a fault-injecting one, for trying failure paths from outside).
+std::shared_ptr<IFileSystem> DefaultFileSystem();
+// Creates the folder and any missing parents as the owner's only (0700).
+IoResult MakeOwnerOnlyFolders(const std::string& folder);
+void InstallDefaultFileSystem(std::shared_ptr<IFileSystem> fs);
 
 // Folder part of a path ("." for a bare name).
 std::string ParentFolder(const std::string& path);
@@ -67,10 +92,13 @@ std::string JoinPath(const std::string& folder, const std::string& name);
 
 // A name beside `path` that no other writer uses: "<path>.tmp.<process>.<count>".
 std::string TemporaryPathFor(const std::string& path);
+// The process that made a name of TemporaryPathFor's form in the folder; none for any other name.
+std::optional<long> TemporaryFileOwner(const std::string& name);
 // The whole file, or none with the reason in result.
 std::optional<std::string> ReadWholeFile(IFileSystem& fs, const std::string& path, IoResult& result);
-// Writes the bytes to a new temporary file beside `path` (see TemporaryPathFor) and syncs it; its
-// name, or none with the reason in result and no temporary left behind.
+// Writes the bytes to a new temporary file beside `path` (see TemporaryPathFor), with the
+// permissions of `path` when it exists, and syncs it; its name, or none with the reason in
+// result and no temporary left behind.
 std::optional<std::string> WriteSyncedTemporary(IFileSystem& fs, const std::string& path,
                                                 std::string_view bytes, IoResult& result);
 // Replaces the file with the bytes: written to a temporary file beside it, synced, renamed over

@@ -147,6 +147,23 @@ IoResult MemoryFileSystem::SyncDirectory(const std::string& folder) {
     return IoResult::Ok();
 }
 
+IoResult MemoryFileSystem::Truncate(const std::string& path, uint64_t size) {
+    if (m_crashed) return Gone();
+    auto it = m_files.find(path);
+    if (it == m_files.end()) return IoResult::Failure("cannot truncate " + path + ": no such file");
+    if (it->second->data.size() > size) it->second->data.resize(size_t(size));
+    m_events.push_back("truncate " + path);
+    return IoResult::Ok();
+}
+
+std::vector<std::string> MemoryFileSystem::List(const std::string& folder, IoResult& result) {
+    result = m_crashed ? Gone() : IoResult::Ok();
+    std::vector<std::string> names;
+    for (const auto& [path, node] : m_files)
+        if (ParentFolder(path) == folder) names.push_back(path.substr(path.rfind('/') + 1));
+    return names;
+}
+
 std::vector<uint8_t> MemoryFileSystem::Contents(const std::string& path) const {
     auto it = m_files.find(path);
     return it == m_files.end() ? std::vector<uint8_t>() : it->second->data;

@@ -28,6 +28,8 @@ class MemoryFileSystem final : public IFileSystem {
     IoResult Remove(const std::string& path) override;
     IoResult CreateDirectories(const std::string& folder) override;
     IoResult SyncDirectory(const std::string& folder) override;
+    IoResult Truncate(const std::string& path, uint64_t size) override;
+    std::vector<std::string> List(const std::string& folder, IoResult& result) override;
 
     // Inspection and set-up.
     bool HasFile(const std::string& path) const { return m_files.count(path) != 0; }

@@ -134,8 +134,9 @@ void PrefsStore::deleteAll() {
 bool PrefsStore::save() {
     Engine& eng = Engine::current();
     const std::string path = filePath().string();
-    if (eng.config().readOnlyData) {
-        lastSaveError_ = "cannot write " + path + ": the data is open for reading only";
+    if (!loadError_.empty() || eng.config().readOnlyData) {
+        lastSaveError_ = "cannot write " + path + ": " +
+                         (loadError_.empty() ? "the data is open for reading only" : "it could not be read");
         ++failedSaves_;
         Log::error("Prefs: " + lastSaveError_);
         return false;
@@ -224,7 +225,7 @@ bool PrefsStore::save() {
 }
 
 void PrefsStore::shutdown() {
-    if (dirty_ && !Engine::current().config().readOnlyData) save();
+    if (dirty_ && loadError_.empty() && !Engine::current().config().readOnlyData) save();
 }
 
 namespace {
@@ -241,6 +242,8 @@ Parsed parsePrefs(const std::string& text);
 
 void PrefsStore::keepDamagedCopy(const std::string& path) {
     // Kept beside the store, never over an earlier copy.
+    if (damagedCopyKept_) return;
+    damagedCopyKept_ = true;
     IFileSystem& fs = Engine::current().fileSystem();
     IoResult r;
     const auto bytes = ReadWholeFile(fs, path, r);
@@ -253,6 +256,23 @@ void PrefsStore::keepDamagedCopy(const std::string& path) {
         Log::error("Prefs: cannot keep a copy of the damaged file: " + w.message);
 }
 
+namespace {
+
+// The whole file, refusing one above the limit before reading it.
+std::optional<std::string> readBounded(IFileSystem& fs, const std::string& path, IoResult& r) {
+    auto file = fs.OpenRead(path, r);
+    if (!file) return std::nullopt;
+    if (file->Size() > PrefsStore::kMaxFileBytes) {
+        r = IoResult::Failure(path + " holds " + std::to_string(file->Size()) + " bytes, more than the " +
+                              std::to_string(PrefsStore::kMaxFileBytes) + " a save may take");
+        return std::nullopt;
+    }
+    file.reset();
+    return ReadWholeFile(fs, path, r);
+}
+
+}  // namespace
+
 void PrefsStore::load() {
     Engine& eng = Engine::current();
     IFileSystem& fs = eng.fileSystem();
@@ -260,8 +280,14 @@ void PrefsStore::load() {
     if (!fs.Exists(path)) return;
     const bool writable = !eng.config().readOnlyData;
     IoResult r;
-    const auto text = ReadWholeFile(fs, path, r);
-    Parsed main = text ? parsePrefs(*text) : Parsed{{}, "unreadable: " + r.message, {}};
+    const auto text = readBounded(fs, path, r);
+    if (!text) {
+        // Unread is not damaged: nothing is replaced or written over it.
+        loadError_ = r.message;
+        Log::error("Prefs: " + loadError_ + "; the preferences are not used or written");
+        return;
+    }
+    Parsed main = parsePrefs(*text);
     if (main.fatal.empty()) {
         values_ = std::move(main.values);
         if (main.skipped.empty()) {
@@ -283,8 +309,14 @@ void PrefsStore::load() {
     // The last good copy beside it, when there is one that reads whole.
     const std::string lastPath = path + std::string(kLastGoodSuffix);
     if (fs.Exists(lastPath)) {
-        const auto last = ReadWholeFile(fs, lastPath, r);
-        Parsed previous = last ? parsePrefs(*last) : Parsed{{}, "unreadable", {}};
+        const auto last = readBounded(fs, lastPath, r);
+        if (!last) {
+            loadError_ = r.message;
+            values_.clear();
+            Log::error("Prefs: " + path + " is corrupt and " + loadError_ + "; nothing is used or written");
+            return;
+        }
+        Parsed previous = parsePrefs(*last);
         if (previous.fatal.empty() && previous.skipped.empty()) {
             values_ = std::move(previous.values);
             lastGood_ = lastGoodCopy_ = *last;
@@ -296,6 +328,34 @@ void PrefsStore::load() {
         }
     }
     Log::error("Prefs: " + path + " is corrupt (" + main.fatal + "); starting empty");
+}
+
+bool PrefsStore::restoreLastGood(const std::string& why) {
+    Engine& eng = Engine::current();
+    IFileSystem& fs = eng.fileSystem();
+    const std::string path = filePath().string();
+    const std::string lastName =
+        std::filesystem::path(path).filename().string() + std::string(kLastGoodSuffix);
+    damage_.push_back(path + " is damaged (" + why + ")");
+    if (!eng.config().readOnlyData) keepDamagedCopy(path);
+    // The file's text is no good copy: the one beside it stays until a good text replaces it.
+    const std::string fileText = fileHoldsLastGood_ ? lastGood_ : std::string();
+    fileHoldsLastGood_ = fileSavedHere_ = false;
+    dirty_ = true;
+    const std::string lastPath = path + std::string(kLastGoodSuffix);
+    IoResult r;
+    const auto last = fs.Exists(lastPath) ? readBounded(fs, lastPath, r) : std::nullopt;
+    Parsed previous = last ? parsePrefs(*last) : Parsed{{}, "absent", {}};
+    if (!last || !previous.fatal.empty() || !previous.skipped.empty() || *last == fileText) {
+        if (!fileText.empty() && lastGood_ == fileText) lastGood_.clear();
+        Log::error("Prefs: " + path + " is damaged (" + why + "); no usable " + lastName);
+        return false;
+    }
+    values_ = std::move(previous.values);
+    lastGood_ = lastGoodCopy_ = *last;
+    damage_.push_back("loaded the last good copy " + lastName);
+    Log::error("Prefs: " + path + " is damaged (" + why + "); loaded the last good copy " + lastName);
+    return true;
 }
 
 namespace {

@@ -7,7 +7,9 @@
 // the new text, one folder sync for both renames; a second name for the file when this store
 // wrote it, so the text is not written again). A damaged file is kept as "prefs.json.corrupt"; a single
 // bad entry is skipped, a file that does not parse gives way to the last good copy, or else to an empty
-// store.
+// store. A file that cannot be read, or one above kMaxFileBytes, is no damaged file: the store
+// then starts empty, keeps it untouched and writes nothing (loadError() says why).
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -23,6 +25,8 @@ class PrefsStore : public Service {
   public:
     static constexpr std::string_view kFileName = "prefs.json";
     static constexpr std::string_view kLastGoodSuffix = ".last";
+    // A larger file is refused at load, as no save of this game comes near it.
+    static constexpr std::uint64_t kMaxFileBytes = std::uint64_t{8} << 20;
 
     PrefsStore();
 
@@ -38,12 +42,21 @@ class PrefsStore : public Service {
     void deleteAll();
     // False (and a log line) when the file could not be written.
     bool save();
+    // Changes not yet written (the next save or the shutdown writes them).
+    bool hasUnsavedChanges() const { return dirty_; }
     // Why the last save failed; empty after a save that worked.
     const std::string& lastSaveError() const { return lastSaveError_; }
     // Saves that failed since the store was read.
     int failedSaves() const { return failedSaves_; }
     // What was wrong with the file when it was read (skipped entries, a replaced file).
     const std::vector<std::string>& damage() const { return damage_; }
+    // Why the file could not be read at all; empty when it was read (or absent).
+    const std::string& loadError() const { return loadError_; }
+    // The file read whole but what it holds is damaged within (a value the game cannot use):
+    // its values give way to the last good copy's when that reads whole (true), and the file's
+    // text is never kept as a good copy. Either way the damage is noted and the next save
+    // rewrites the file.
+    bool restoreLastGood(const std::string& why);
 
     std::filesystem::path filePath() const;
     void shutdown() override;
@@ -63,6 +76,8 @@ class PrefsStore : public Service {
     std::string lastSaveError_;
     int failedSaves_ = 0;
     std::vector<std::string> damage_;
+    std::string loadError_;
+    bool damagedCopyKept_ = false;
 };
 
 // Engine-style facade over the current engine's store.

@@ -78,35 +78,45 @@ std::string AnalyticsOutbox::toJsonLine(const Record& r) {
 bool AnalyticsOutbox::flush() {
     if (pending_.empty()) return true;
     const std::filesystem::path& folder = engine::Paths::persistentDataPath();
+    engine::Engine& eng = engine::Engine::current();
+    engine::IFileSystem* fs = files ? files.get() : &eng.fileSystem();
     // An inspecting run (read-only data) writes nothing.
-    if (!writeToFile || folder.empty() || !files || engine::Engine::current().config().readOnlyData) {
+    if (!writeToFile || folder.empty() || eng.config().readOnlyData) {
         pending_.clear();
         return true;
     }
     const std::string path = engine::JoinPath(folder.string(), std::string(kFileName));
-    // A failed write may have left half a line: the next one starts on a line of its own.
-    std::string text = lastWriteFailed_ ? "\n" : "";
+    std::string text;
     for (const auto& l : pending_) {
         text += l;
         text += '\n';
     }
     engine::IoResult result;
-    std::unique_ptr<engine::IWriteFile> out = files->OpenWrite(path, engine::WriteMode::Append, result);
+    uint64_t sizeBefore = 0;
+    if (fs->Exists(path)) {
+        if (auto in = fs->OpenRead(path, result)) sizeBefore = in->Size();
+    }
+    // A full file moves aside, replacing the one before it, as log rotation does.
+    if (sizeBefore > 0 && sizeBefore + text.size() > kMaxFileBytes) {
+        result = fs->Rename(path, path + std::string(kRotatedSuffix));
+        if (result) sizeBefore = 0;
+    }
+    std::unique_ptr<engine::IWriteFile> out = fs->OpenWrite(path, engine::WriteMode::Append, result);
     if (out) result = out->Write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     if (out) {
         engine::IoResult closed = out->Close();
         if (result) result = closed;
     }
     if (!result) {
+        // Half a batch is taken back, so the file holds whole lines only.
+        if (out) fs->Truncate(path, sizeBefore);
         if (!warned_)
             engine::Log::warning("[Analytics] cannot write " + path + " (" + result.message +
                                  "); the lines stay pending");
         warned_ = true;
-        lastWriteFailed_ = true;
         nextTryAt_ = pending_.size() + kBatchLines;
         return false;
     }
-    lastWriteFailed_ = false;
     pending_.clear();
     nextTryAt_ = kBatchLines;
     return true;
@@ -134,7 +144,7 @@ EngineAnalyticsResult EngineAnalyticsService::CustomEvent(const std::string& nam
                                                           const Parameters& parameters) {
     const EngineAnalyticsResult r = answer();
     if (r != EngineAnalyticsResult::Ok) return r;
-    sent.push_back({name, parameters});
+    keepRecord(sent, {name, parameters});
     std::vector<std::pair<std::string, AnalyticsOutbox::Value>> a;
     for (const auto& [k, v] : parameters) {
         std::visit(
@@ -161,7 +171,7 @@ EngineAnalyticsResult EngineAnalyticsService::Transaction(const std::string& pro
                                                           const std::optional<std::string>& signature) {
     const EngineAnalyticsResult r = answer();
     if (r != EngineAnalyticsResult::Ok) return r;
-    transactions.push_back({productId, amount, currency, receipt, signature});
+    keepRecord(transactions, {productId, amount, currency, receipt, signature});
     // The stand-in keeps no proof of purchase in its file: only whether one came.
     record("engine", "transaction",
            {{"productId", productId},
@@ -179,7 +189,7 @@ void AppAnalyticsSdk::LogEvent(const std::string& name, const Parameters& parame
         throwNext = false;
         throw std::runtime_error("app analytics failed");
     }
-    logged.push_back({name, parameters});
+    keepRecord(logged, {name, parameters});
     std::vector<std::pair<std::string, AnalyticsOutbox::Value>> a;
     for (const auto& [k, v] : parameters) std::visit([&, &k = k](const auto& x) { a.emplace_back(k, x); }, v);
     record("app", name, std::move(a));
@@ -202,14 +212,14 @@ void CloudAnalyticsManager::RecordEvent(const CloudCustomEvent& e) {
         throwNext = false;
         throw std::runtime_error("cloud analytics failed");
     }
-    events.push_back(e);
+    keepRecord(events, e);
     std::vector<std::pair<std::string, AnalyticsOutbox::Value>> a;
     for (const auto& [k, v] : e.fields) a.emplace_back(k, outboxValue(v));
     record("cloud", e.name, std::move(a));
 }
 
 void CloudAnalyticsManager::RecordEvent(const CloudMonetizationEvent& e) {
-    monetizations.push_back(e);
+    keepRecord(monetizations, e);
     record("cloud", "_monetization.purchase",
            {{"productId", e.productId},
             {"itemPrice", e.itemPrice},
@@ -251,7 +261,7 @@ void CrashReporterSdk::platformPhase() {
 }
 
 void CrashReporterSdk::LogException(const std::string& message) {
-    exceptions.push_back(message);
+    keepRecord(exceptions, message);
     record("crash", "exception", {{"message", message}});
 }
 

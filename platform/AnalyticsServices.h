@@ -19,6 +19,7 @@
 #include "engine/Enum.h"
 #include "engine/FileSystem.h"
 #include "engine/Object.h"
+#include "engine/Recorded.h"
 
 namespace hf::platform {
 
@@ -38,6 +39,10 @@ class AnalyticsOutbox : public engine::Service {
   public:
     static constexpr std::string_view kFileName = "analytics.jsonl";
     static constexpr std::size_t kBatchLines = 256;
+    // Past this size the file becomes "analytics.jsonl.1" (replacing the one before) and a new
+    // file is started.
+    static constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 20;
+    static constexpr std::string_view kRotatedSuffix = ".1";
     // Records kept in memory for inspection; older ones are dropped beyond this.
     static constexpr std::size_t kMaxRecords = 4096;
 
@@ -59,8 +64,8 @@ class AnalyticsOutbox : public engine::Service {
     std::size_t pendingLines() const { return pending_.size(); }
     // Off: nothing reaches the disk (records are still kept).
     bool writeToFile = true;
-    // Where the file is written (the real files unless a test swaps in its own).
-    std::shared_ptr<engine::IFileSystem> files = engine::RealFileSystem();
+    // Where the file is written; none: the engine's file system.
+    std::shared_ptr<engine::IFileSystem> files;
     // Lines kept while the file cannot be written; the oldest go beyond this.
     static constexpr std::size_t kMaxPendingLines = 16384;
 
@@ -73,11 +78,12 @@ class AnalyticsOutbox : public engine::Service {
     std::deque<Record> records_;
     std::deque<std::string> pending_;
     bool warned_ = false;
-    bool lastWriteFailed_ = false;
     // After a failed write the next try waits for another batch, not the next frame.
     std::size_t nextTryAt_ = kBatchLines;
     std::size_t dropped_ = 0;
 };
+
+using engine::keepRecord;
 
 // ---- the engine maker's analytics service
 

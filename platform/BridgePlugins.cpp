@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/Engine.h"
+#include "engine/Recorded.h"
 
 namespace hf::platform {
 namespace {
@@ -176,7 +177,7 @@ std::shared_ptr<BridgePlugins> BridgePlugins::install(engine::JavaBridge& bridge
 
 void BridgePlugins::enter(std::string name, const engine::JavaArgs& args) {
     const bool fail = failing.count(name) != 0;
-    calls.push_back({name, args});
+    engine::keepRecord(calls, JavaCall{name, args});
     if (fail) throw JavaException("java.lang.RuntimeException", name + " failed");
 }
 

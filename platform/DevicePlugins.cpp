@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/AppInfo.h"
+#include "engine/Recorded.h"
 
 namespace hf::platform {
 namespace {
@@ -272,7 +273,7 @@ JavaObject newPreferences(JavaBridge& bridge, const State& s) {
 }  // namespace
 
 void DevicePlugins::enter(std::string_view name) {
-    calls.emplace_back(name);
+    engine::keepRecord(calls, std::string(name));
     if (failing.count(name))
         throw JavaException("java.lang.RuntimeException", "injected failure: " + std::string(name));
 }

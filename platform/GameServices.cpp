@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/Recorded.h"
+
 namespace hf::platform {
 
 void GameServices::InitializeInstance(const GameServicesClientConfiguration& config) {
@@ -50,7 +52,7 @@ bool GameServices::nextReportResult() {
 void GameServices::ReportProgress(const std::string& achievementId, double progress,
                                   std::function<void(bool)> callback) {
     const bool ok = authenticated && nextReportResult();
-    progressReports.push_back(ProgressReport{achievementId, progress, ok});
+    engine::keepRecord(progressReports, ProgressReport{achievementId, progress, ok});
     if (ok && progress >= 100.0) {
         auto it = std::find_if(playerAchievements.begin(), playerAchievements.end(),
                                [&](const GameServicesAchievement& a) { return a.id == achievementId; });
@@ -67,7 +69,7 @@ void GameServices::ReportProgress(const std::string& achievementId, double progr
 void GameServices::ReportScore(std::int64_t score, const std::string& boardId,
                                std::function<void(bool)> callback) {
     const bool ok = authenticated && nextReportResult();
-    scoreReports.push_back(ScoreReport{boardId, score, ok});
+    engine::keepRecord(scoreReports, ScoreReport{boardId, score, ok});
     queued_.push_back([ok, cb = std::move(callback)] {
         if (cb) cb(ok);
     });

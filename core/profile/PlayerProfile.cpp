@@ -7,6 +7,7 @@
 
 #include "core/app/Hooks.h"
 #include "core/profile/ProfileJson.h"
+#include "core/storage/KeyValueStorage.h"
 #include "core/util/Number.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -158,10 +159,21 @@ bool loadTable(bool cloud) {
     return true;
 }
 
+// A stored table text that does not read: damage inside a store that parsed whole.
+bool storedTableDamaged(std::string_view prefsKey) {
+    return EnginePrefs::hasKey(prefsKey) && !readProfileTable(EnginePrefs::getString(prefsKey));
+}
+
 void ensureLoaded() {
     if (s.loaded) return;
     s.loaded = true;
     s.reloaders.clear();
+    // Damage within the profile is met as damage of the file: the last good copy, when whole.
+    for (std::string_view key : {PlayerProfile::LOCAL_DATA_KEY, PlayerProfile::CLOUD_DATA_KEY}) {
+        if (!storedTableDamaged(key)) continue;
+        EnginePrefs::store().restoreLastGood(std::string(key) + " does not read as a profile table");
+        break;
+    }
     const bool localChanged = loadTable(false);
     const bool cloudChanged = loadTable(true);
     // Only a kept backup changes the store here; an unchanged store need not be rewritten.
@@ -549,6 +561,8 @@ void PlayerProfile::SaveToDeviceAndiCloud(bool updateReloaders) {
         EnginePrefs::setString(CLOUD_DATA_KEY, cloudText);
         if (debug) Log::info("QX: PlayerProfile.SaveToDeviceAndiCloud(): iCloud JSON string: " + cloudText);
         EnginePrefs::save();
+        // What the storage journal holds is as durable as the profile: a crash loses neither.
+        Tavlin::Core::Storage::KeyValueStorage::FlushIfOpen();
         if (debug) {
             Log::info("QX: PlayerProfile.SaveToDeviceAndiCloud() Saved version: " +
                       GetString(st.local.get(), GetLocalKey(LocalId::ZENTRO_VERSION)));

@@ -11,15 +11,23 @@
 
 int ProfileDump(const std::filesystem::path& dataDir, std::ostream& out, std::ostream& err) {
     std::error_code ec;
-    if (!std::filesystem::is_directory(dataDir, ec)) {
+    if (!std::filesystem::exists(dataDir, ec)) {
         err << "hollowfield: no data folder at " << dataDir.string() << "\n";
         return 1;
+    }
+    if (!std::filesystem::is_directory(dataDir, ec)) {
+        err << "hollowfield: data dir " << dataDir.string() << " is not a folder\n";
+        return 2;
     }
     engine::EngineConfig cfg;
     cfg.persistentDataPath = dataDir;
     cfg.readOnlyData = true;  // an inspection never changes the save
     engine::Engine eng(cfg);
 
+    if (const std::string& why = engine::Prefs::store().loadError(); !why.empty()) {
+        err << "hollowfield: cannot read the save: " << why << "\n";
+        return 2;
+    }
     bool damaged = false;
     for (const std::string& problem : engine::Prefs::store().damage()) {
         err << "hollowfield: " << problem << "\n";
@@ -36,14 +44,23 @@ int ProfileDump(const std::filesystem::path& dataDir, std::ostream& out, std::os
     for (const std::string& key : keys) {
         if (!engine::Prefs::hasKey(key)) continue;
         const std::string text = engine::Prefs::getString(key);
-        hf::Variant table = Tavlin::Core::Json::Deserialize(text);
-        if (const hf::VariantDict* d = table.getDict()) {
-            shown.set(key, redactedForLog(*d));
+        // The game's own reader and version rule: what it would discard is damage here too.
+        const std::shared_ptr<ProfileTable> table = readProfileTable(text);
+        const bool tableKey = key == keys[0] || key == keys[1];
+        if (table) {
+            shown.set(key, redactedForLog(table->toVariant()));
+            const int version = PlayerProfile::GetInt(table.get(), PlayerProfile::PLAYER_PROFILE_VERSION_KEY);
+            if (tableKey && version != PlayerProfile::PLAYER_PROFILE_VERSION) {
+                err << "hollowfield: " << key << " has version " << version << ", not "
+                    << PlayerProfile::PLAYER_PROFILE_VERSION << "; the game would set it aside\n";
+                damaged = true;
+            }
         } else {
             // A text that does not read may hold an identifier anywhere: only its length is shown.
-            err << "hollowfield: " << key << " does not hold a JSON object\n";
-            shown.set(key, "<not a JSON object: " + std::to_string(text.size()) + " characters, not shown>");
-            if (key == keys[0] || key == keys[1]) damaged = true;
+            err << "hollowfield: " << key << " does not read as a profile table\n";
+            shown.set(key,
+                      "<not a profile table: " + std::to_string(text.size()) + " characters, not shown>");
+            if (tableKey) damaged = true;
         }
     }
     if (shown.empty()) {

@@ -88,6 +88,9 @@ bool keyNamesSecret(std::string_view key) {
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return std::tolower(c); });
     if (lower == "guid" || lower.ends_with("sessionid") || lower.ends_with("session_id")) return true;
+    // The game's coins are "tokens" ("PERK_TOKENS", "PENDING_TOKENS", "TOKEN_DOUBLER"): counts, no
+    // credentials (a text that looks like one is still caught by its form).
+    if (lower.find("_tokens") != std::string::npos || lower == "token_doubler") return false;
     for (std::string_view word : {"token", "secret", "password", "auth"}) {
         if (lower.find(word) != std::string::npos) return true;
     }

@@ -324,6 +324,8 @@ std::unique_ptr<Journal::Writer> Journal::OpenWrite(bool create, IoResult* resul
     }
     m_file = fs.OpenWrite(target, create ? WriteMode::Truncate : WriteMode::Append, r);
     if (!m_file) return nullptr;
+    // A rewrite keeps the mode the owner gave the journal.
+    if (create) fs.CopyPermissions(m_filePath, target);
     m_creating = create;
     m_numberBeforeRewrite = m_commandNumber;
     m_unsynced = false;
@@ -519,15 +521,24 @@ ReplayReport Journal::ExecuteCommands(KeyValueStorageCollection& target) {
     // A record abandoned after its marker is damage unless a verified record follows it (then
     // it was junk that held the marker byte).
     std::optional<uint64_t> abandonedAt;
+    // Bytes that are no record and that no verified record follows: the last record was damaged
+    // (its marker, or a zeroed tail), as the same bytes in the middle would stop the replay.
+    // Where bytes that are no record begin; kNoJunk while every byte so far was a record.
+    constexpr uint64_t kNoJunk = UINT64_MAX;
+    uint64_t junkAt = kNoJunk;
     for (;;) {
         if (s.AtEnd()) {
             if (!s.Error().ok) {
                 report.end = ReplayEnd::Unreadable;
                 report.reason = s.Error().message;
-            } else if (abandonedAt) {
+            } else if (abandonedAt || junkAt != kNoJunk) {
                 report.end = ReplayEnd::Stopped;
-                report.stopOffset = *abandonedAt;
-                report.reason = "damaged record: a field without its marker";
+                report.stopOffset = std::min(abandonedAt.value_or(UINT64_MAX), junkAt);
+                report.reason =
+                    abandonedAt && *abandonedAt == report.stopOffset
+                        ? "damaged record: a field without its marker"
+                        : "damaged record: " + std::to_string(report.fileSize - report.stopOffset) +
+                              " bytes at the end are no record";
             } else {
                 report.end = ReplayEnd::EndOfFile;
             }
@@ -545,6 +556,7 @@ ReplayReport Journal::ExecuteCommands(KeyValueStorageCollection& target) {
             s.ReadByte(b);
             if (b != RecordMarker) {
                 ++report.bytesSkipped;
+                if (junkAt == kNoJunk) junkAt = start;
                 continue;
             }
             outcome = reader.Read(expectedNumber, start);
@@ -563,6 +575,7 @@ ReplayReport Journal::ExecuteCommands(KeyValueStorageCollection& target) {
         ++expectedNumber;
         ++report.recordsVerified;
         abandonedAt.reset();
+        junkAt = kNoJunk;
         try {
             if (reader.fieldCount < 2) throw std::runtime_error("record has fewer than two fields");
             // Records of one command tend to come in runs.

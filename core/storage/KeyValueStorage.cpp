@@ -114,6 +114,7 @@ void BeforeFlushedEvent::Raise() const {
 // ---- The process-wide instance
 
 void KeyValueStorage::Configure(KeyValueStorageConfig config) {
+    if (!config.persistentDataPath.empty()) s_writeFailure.clear();
     if (s_instance) LogWarning("storage: configured while in use; the new settings apply after Dispose");
     s_config = std::move(config);
 }
@@ -181,7 +182,21 @@ bool KeyValueStorage::Flush() {
     if (OnBeforeFlushed.HasSubscribers()) OnBeforeFlushed.Raise();
     storage.m_collection.Flush();
     IoResult r = storage.m_journal->Flush();
-    return r.ok && storage.IsJournaling();
+    if (r.ok && storage.IsJournaling()) return true;
+    if (storage.HasFolder())
+        storage.NoteWriteFailure(!r.ok                         ? r.message
+                                 : storage.m_lastError.empty() ? "the journal is not open for changes"
+                                                               : storage.m_lastError);
+    return false;
+}
+
+bool KeyValueStorage::FlushIfOpen() {
+    if (!s_instance || !s_instance->HasFolder() || s_instance->m_config.readOnly) return true;
+    return Flush();
+}
+
+void KeyValueStorage::NoteWriteFailure(const std::string& why) {
+    s_writeFailure = m_journalPath + ": " + why;
 }
 
 const KeyValueStorageCollection& KeyValueStorage::GetKeySpace() {
@@ -191,7 +206,7 @@ const KeyValueStorageCollection& KeyValueStorage::GetKeySpace() {
 // ---- Instance operations
 
 KeyValueStorage::KeyValueStorage(KeyValueStorageConfig config) : m_config(std::move(config)) {
-    if (!m_config.fileSystem) m_config.fileSystem = RealFileSystem();
+    if (!m_config.fileSystem) m_config.fileSystem = engine::DefaultFileSystem();
     if (!m_config.random) m_config.random = SystemRandom();
     if (!m_config.timeZone) m_config.timeZone = std::make_shared<SystemTimeZone>();
     SetJournalPath(JoinPath(m_config.persistentDataPath, JournalFileName));
@@ -240,8 +255,10 @@ void KeyValueStorage::Dispose() {
         m_unsubscribePause = nullptr;
     }
     if (m_journalWriter) {
-        if (IoResult r = m_journalWriter->Dispose(); !r)
+        if (IoResult r = m_journalWriter->Dispose(); !r) {
             LogError("storage: the last changes may not have reached " + m_journalPath + ": " + r.message);
+            NoteWriteFailure(r.message);
+        }
         m_journalWriter.reset();
     }
     // Ends this object when it is the process-wide instance; nothing may touch it afterwards.
@@ -258,7 +275,7 @@ void KeyValueStorage::Initialise() {
     }
     IFileSystem& fs = *m_config.fileSystem;
     const std::string tmp = m_journal->TempPath();
-    if (fs.Exists(tmp)) {
+    if (!m_config.readOnly && fs.Exists(tmp)) {
         LogInfo("storage: removing the unfinished rewrite " + tmp);
         fs.Remove(tmp);
     }
@@ -267,6 +284,7 @@ void KeyValueStorage::Initialise() {
         assert(reader);
         m_lastReplay = reader->ExecuteCommands(m_collection);
     }
+    if (m_config.readOnly) return;
     if (!m_lastReplay.ReadToEnd() && m_lastReplay.fileSize > 0) {
         LogWarning("storage: replay of " + m_journalPath + " ended early (" + m_lastReplay.Describe() +
                    "); kept " + std::to_string(m_collection.Count()) + " keys from " +
@@ -281,12 +299,20 @@ void KeyValueStorage::Initialise() {
 bool KeyValueStorage::RewriteJournal() {
     if (Compact()) {
         m_fileAppendable = true;
-        return OpenForAppending();
+        if (!OpenForAppending()) {
+            NoteWriteFailure("changes are not journaled (" + m_lastError + ")");
+            return false;
+        }
+        // The whole key space is on disk again.
+        s_writeFailure.clear();
+        return true;
     }
     // The old file is whole: changes go on being appended to it until a pause rewrites it.
     if (m_fileAppendable && OpenForAppending())
         LogWarning("storage: appending to " + m_journalPath +
                    " as it is; the rewrite is tried again at the next pause");
+    else
+        NoteWriteFailure("changes are not journaled (" + m_lastError + ")");
     return false;
 }
 
@@ -304,6 +330,7 @@ bool KeyValueStorage::Compact() {
     IoResult r;
     auto writer = m_journal->OpenWrite(true, &r);
     if (!writer) {
+        m_lastError = r.message;
         LogError("storage: cannot rewrite " + m_journalPath + ": " + r.message);
         return false;
     }
@@ -330,12 +357,14 @@ bool KeyValueStorage::Compact() {
                 break;
         }
         if (appended != AppendResult::Appended) {
+            m_lastError = "a record could not be written";
             LogError("storage: the rewrite of " + m_journalPath + " failed; the old file is kept");
             return false;  // the writer abandons the unfinished file
         }
     }
     r = writer->Dispose();
     if (!r) {
+        m_lastError = r.message;
         LogError("storage: the rewrite of " + m_journalPath + " failed; the old file is kept");
         return false;
     }
@@ -345,18 +374,21 @@ bool KeyValueStorage::Compact() {
 bool KeyValueStorage::OpenForAppending() {
     IoResult r;
     m_journalWriter = m_journal->OpenWrite(false, &r);
+    if (!m_journalWriter) m_lastError = r.message;
     if (!m_journalWriter) LogError("storage: cannot open " + m_journalPath + " for appending: " + r.message);
     return m_journalWriter != nullptr;
 }
 
 bool KeyValueStorage::OnApplicationPaused(bool paused) {
-    if (!paused) return true;
+    if (!paused || m_config.readOnly) return true;
     if (!HasFolder()) return false;
     if (OnBeforeFlushed.HasSubscribers()) OnBeforeFlushed.Raise();
     m_collection.Flush();
     bool written = true;
     if (m_journalWriter) {
-        written = m_journalWriter->Dispose().ok;  // flushes, syncs and closes
+        const IoResult disposed = m_journalWriter->Dispose();  // flushes, syncs and closes
+        written = disposed.ok;
+        if (!written) NoteWriteFailure(disposed.message);
         m_journalWriter.reset();
     }
     // A file whose last write failed may end inside a record; the rewrite repairs it.

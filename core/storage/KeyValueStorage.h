@@ -56,6 +56,8 @@ struct KeyValueStorageConfig {
     std::shared_ptr<IRandomSource> random;            // none: the crypto library's generator
     std::shared_ptr<const ITimeZone> timeZone;        // none: the system's time zone
     PauseSubscriber subscribeToPause;                 // none: the owner calls OnApplicationPaused
+    // Inspection: the journal is replayed and never written; changes stay in memory.
+    bool readOnly = false;
 };
 
 // Raised at the start of every flush; subscribing and unsubscribing are thread-safe.
@@ -130,7 +132,13 @@ class KeyValueStorage {
     // they could not be written or changes are not being journaled (the journal is then closed
     // until the next pause rewrites it).
     static bool Flush();
+    // Flush when the process-wide storage exists and keeps a journal; true otherwise.
+    static bool FlushIfOpen();
     static const KeyValueStorageCollection& GetKeySpace();
+    // Why changes last failed to reach the journal file (a failed write, sync or rewrite that
+    // left nothing appending); empty when none did since the storage was configured or the last
+    // rewrite put the whole key space on disk.
+    static const std::string& WriteFailure() { return s_writeFailure; }
 
     inline static BeforeFlushedEvent OnBeforeFlushed;
 
@@ -174,9 +182,11 @@ class KeyValueStorage {
     // True only when the rewrite succeeded.
     bool RewriteJournal();
     void KeepDamagedFile();
+    void NoteWriteFailure(const std::string& why);
 
     inline static std::unique_ptr<KeyValueStorage> s_instance;
     inline static KeyValueStorageConfig s_config;
+    inline static std::string s_writeFailure;
 
     KeyValueStorageConfig m_config;
     std::string m_journalPath;
@@ -186,6 +196,7 @@ class KeyValueStorage {
     std::function<void()> m_unsubscribePause;
     ReplayReport m_lastReplay;
     bool m_fileAppendable = false;  // the file ends after its last verified record
+    std::string m_lastError;        // why the last rewrite or open failed
 };
 
 }  // namespace Tavlin::Core::Storage

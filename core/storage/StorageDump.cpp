@@ -164,7 +164,7 @@ int storageDump(const std::string& file, std::optional<std::string> keyHex, std:
     } else {
         key = KeyValueStorageConfig::DefaultSigningKey();
     }
-    std::shared_ptr<IFileSystem> fs = RealFileSystem();
+    std::shared_ptr<IFileSystem> fs = engine::DefaultFileSystem();
     IoResult opened;
     if (!fs->OpenRead(file, opened)) {
         err << "storage dump: " << opened.message << '\n';

@@ -91,7 +91,8 @@ void script_microgoalManager::LoadActiveGoals() {
         if (!goal->Load(i) && !goal->LoadByName()) {
             goal->progress = goal->previous = 0;
             goal->achieved = goal->previouslyAchieved = false;
-            engine::Log::warning("No Profile value for goal");
+            // Zero progress is stored as no value at all: nothing is missing.
+            engine::Log::info("No Profile value for goal " + goal->name + "; it starts at zero");
         }
     }
     newGoals = false;

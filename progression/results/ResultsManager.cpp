@@ -149,7 +149,10 @@ ResultsSlot::ResultsSlot() {
         {K::SCORE, &ResultsSlot::ScoreAnim},
         {K::KIIP, &ResultsSlot::Kiip},
         {K::GOOGLE_PLAY_SERVICE, &ResultsSlot::GooglePlayService}};
-    for (const auto& [kind, fn] : launch) launchDefinitions[kind] = [this, fn] { return (this->*fn)(); };
+    for (const auto& entry : launch) {
+        const auto fn = entry.second;  // a plain copy: not every compiler captures a structured binding
+        launchDefinitions[entry.first] = [this, fn] { return (this->*fn)(); };
+    }
     const auto popup = [this] { return PopupFinished(); };
     const auto trigger = [this] { return WaitForOutsideTrigger(); };
     for (K k : {K::DC_REWARD, K::DC_PROGRESS, K::BRAND_UPSELL, K::CONNECT_TO_FACEBOOK, K::FRIENDS_SELECTOR,

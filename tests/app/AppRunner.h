@@ -34,8 +34,11 @@ using LineFn = std::function<void(const std::string&, pid_t)>;
 
 // Starts the program with the arguments in `cwd` (unless empty). `onLine` sees each line of
 // standard output as it comes, with the child's process id; standard error is collected.
+using StartFn = std::function<void(pid_t)>;
+
 inline AppResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                            const std::string& cwd = {}, const LineFn& onLine = {}) {
+                            const std::string& cwd = {}, const LineFn& onLine = {},
+                            const StartFn& onStart = {}) {
     int out[2], err[2];
     if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
     const pid_t pid = ::fork();
@@ -57,6 +60,7 @@ inline AppResult runProgram(const std::string& program, const std::vector<std::s
     }
     ::close(out[1]);
     ::close(err[1]);
+    if (onStart) onStart(pid);
     AppResult r;
     // Standard error is read on the side so that a full pipe never stalls the program.
     std::thread errReader([&] { r.err = readAllFrom(err[0]); });

@@ -65,10 +65,10 @@ TEST(PlayCommand, PausingThroughTheHudStopsTheRunAndTheHudIsToldAtDeath) {
     EXPECT_EQ(pauses, 2) << r.out;
     EXPECT_EQ(huds, 2) << r.out;
 
-    for (const char* bad : {"--pause-at -3", "--pause-at soon"}) {
+    for (const char* bad : {"--pause-at -3", "--pause-at soon", "--pause-at 0"}) {
         const Result b = run(std::string("play ") + bad, dir.path());
         EXPECT_EQ(b.status, 2) << bad;
-        EXPECT_NE(b.err.find("--pause-at needs a whole number of seconds from 0"), std::string::npos)
+        EXPECT_NE(b.err.find("--pause-at needs a whole number of seconds from 1"), std::string::npos)
             << b.err;
     }
 }

@@ -155,6 +155,7 @@ int DumpTables(std::string_view which, bool nonPremium, const std::filesystem::p
                std::ostream& out, std::ostream& err) {
     engine::EngineConfig cfg;
     cfg.resourcesPath = resources;
+    cfg.readOnlyData = true;  // the tables need no data folder: none is made
     engine::Engine eng(cfg);
     engine::Log::clear();
     Json shown;
@@ -178,6 +179,7 @@ int DumpTables(std::string_view which, bool nonPremium, const std::filesystem::p
 std::vector<std::string> CheckTables(const std::filesystem::path& resources) {
     engine::EngineConfig cfg;
     cfg.resourcesPath = resources;
+    cfg.readOnlyData = true;  // the check reads the tables only: no data folder is made
     engine::Engine eng(cfg);
     std::vector<std::string> problems;
     const auto collect = [&](const std::string& file) {

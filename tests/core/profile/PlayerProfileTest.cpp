@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <utility>
@@ -294,7 +295,11 @@ TEST_F(PlayerProfileTest, UnusableStoredTextsAreKeptAsBackupAndTheTableStartsFre
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         engine::Prefs::deleteAll();
-        restartWithStored(*c.prefsKey, c.text);
+        engine::Prefs::setString(*c.prefsKey, c.text);
+        engine::Prefs::save();
+        // No last good copy to fall back to: the table starts fresh.
+        std::filesystem::remove(engine::Prefs::store().filePath().string() + ".last");
+        restart();
         auto app = makeAppRoot();
         EXPECT_EQ(P::GetInt(CloudId::PERK_TOKENS), 0);
         EXPECT_TRUE(logContains(c.message));

@@ -54,8 +54,8 @@ TEST_F(ProfileDumpTest, ReportsAMissingFolderAndTextsThatAreNotTables) {
     std::ostringstream out2, err2;
     ASSERT_EQ(ProfileDump(folder, out2, err2), 1) << "a damaged table is reported";
     EXPECT_EQ(nlohmann::json::parse(out2.str())["#$&_LOCALDATA_1"],
-              "<not a JSON object: 8 characters, not shown>");
-    EXPECT_NE(err2.str().find("#$&_LOCALDATA_1 does not hold a JSON object"), std::string::npos);
+              "<not a profile table: 8 characters, not shown>");
+    EXPECT_NE(err2.str().find("#$&_LOCALDATA_1 does not read as a profile table"), std::string::npos);
 }
 
 }  // namespace

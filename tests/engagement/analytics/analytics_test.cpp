@@ -384,15 +384,19 @@ TEST_F(AnalyticsTest, TheOutboxWritesOrderedJsonLinesInBatchesNotPerEvent) {
 namespace hftest {
 namespace {
 
-TEST_F(AnalyticsTest, AFailedWriteKeepsTheLinesAndTheNextWriteStartsOnALineOfItsOwn) {
+TEST_F(AnalyticsTest, AFailedWriteKeepsTheLinesAndLeavesNoCutLine) {
     auto memory = std::make_shared<engine::MemoryFileSystem>();
     outbox().files = memory;
     makeShippedAnalytics();
     const std::string path = engine::JoinPath(engine::Paths::persistentDataPath().string(),
                                               std::string(hf::platform::AnalyticsOutbox::kFileName));
     Tavlin::Analytics::Analytics::Event("One").Send();
+    ASSERT_TRUE(outbox().flush());
+    const std::size_t whole = memory->Contents(path).size();
+    Tavlin::Analytics::Analytics::Event("Two").Send();
     memory->FailNextWrite(10);
     EXPECT_FALSE(outbox().flush());
+    EXPECT_EQ(memory->Contents(path).size(), whole) << "the cut batch is taken back";
     EXPECT_EQ(outbox().pendingLines(), 3u);
     EXPECT_TRUE(logContains("cannot write"));
     // No retry on every frame: the next try waits for a batch, or the pause.
@@ -406,10 +410,34 @@ TEST_F(AnalyticsTest, AFailedWriteKeepsTheLinesAndTheNextWriteStartsOnALineOfIts
     std::string line;
     std::vector<std::string> lines;
     while (std::getline(text, line)) lines.push_back(line);
-    ASSERT_EQ(lines.size(), 4u);  // the broken start, then three whole lines
-    EXPECT_EQ(lines[0].size(), 10u);
-    for (std::size_t i = 1; i < lines.size(); ++i)
-        EXPECT_FALSE(nlohmann::json::parse(lines[i], nullptr, false).is_discarded()) << lines[i];
+    ASSERT_EQ(lines.size(), 6u);
+    for (const std::string& l : lines)
+        EXPECT_FALSE(nlohmann::json::parse(l, nullptr, false).is_discarded()) << l;
+}
+
+TEST_F(AnalyticsTest, AFullFileMovesAsideKeepingThePreviousOne) {
+    auto memory = std::make_shared<engine::MemoryFileSystem>();
+    outbox().files = memory;
+    makeShippedAnalytics();
+    using Outbox = hf::platform::AnalyticsOutbox;
+    const std::string path =
+        engine::JoinPath(engine::Paths::persistentDataPath().string(), std::string(Outbox::kFileName));
+    const std::string rotated = path + std::string(Outbox::kRotatedSuffix);
+    memory->SetContents(path, std::vector<uint8_t>(Outbox::kMaxFileBytes - 10, 'x'));
+    memory->SetContents(rotated, {'o', 'l', 'd'});
+    Tavlin::Analytics::Analytics::Event("One").Send();
+    ASSERT_TRUE(outbox().flush());
+    EXPECT_EQ(memory->Contents(rotated).size(), Outbox::kMaxFileBytes - 10)
+        << "the full file, not the older one";
+    const auto fresh = memory->Contents(path);
+    ASSERT_FALSE(fresh.empty());
+    EXPECT_LT(fresh.size(), 4096u);
+    EXPECT_EQ(fresh.front(), '{');
+    // Below the size nothing moves.
+    Tavlin::Analytics::Analytics::Event("Two").Send();
+    ASSERT_TRUE(outbox().flush());
+    EXPECT_GT(memory->Contents(path).size(), fresh.size());
+    EXPECT_EQ(memory->Contents(rotated).size(), Outbox::kMaxFileBytes - 10);
 }
 
 }  // namespace
