@@ -11,17 +11,18 @@
 #include "engine/Engine.h"
 #include "engine/ui/SpriteText.h"
 #include "progression/missions/MissionDisplay.h"
+#include "progression/missions/MissionScreenDriver.h"
 #include "progression/missions/MissionSetMenu.h"
-#include "progression/results/ResultsManager.h"
 #include "progression/missions/UnlockInfoPanels.h"
 #include "progression/missions/script_microgoalManager.h"
 #include "progression/missions/script_microgoals.h"
+#include "progression/results/ResultsManager.h"
 #include "run/HeadlessRun.h"
 #include "run/script_trackables.h"
 #include "ui/hud/HUDContent.h"
 #include "ui/hud/script_HUDMenu.h"
-#include "weapons/tables/WeaponData.h"
 #include "weapons/script_weaponAction.h"
+#include "weapons/tables/WeaponData.h"
 
 namespace hf::app {
 namespace {
@@ -283,41 +284,26 @@ ResultsTold tellResults() {
 }
 
 std::string missionScreenLine() {
-    if (!engine::Engine::hasCurrent()) return "mission screen not shown";
-    MissionSetMenu* menu = engine::Engine::current().findObjectOfType<MissionSetMenu>();
-    if (!menu) return "mission screen not shown";
-    std::string number;
-    for (auto it = menu->missionCounter.numberNode.rbegin(); it != menu->missionCounter.numberNode.rend();
-         ++it)
-        if (it->value && it->groupBase && it->groupBase->activeSelf()) number += it->value->text();
-    std::string line = "mission " + (number.empty() ? std::string("-") : number);
-    if (menu->rewardValue) line += ", reward " + menu->rewardValue->text() + " coins";
+    const hf::progression::MissionScreenShown shown = hf::progression::ReadMissionScreen();
+    if (!shown.shown) return "mission screen not shown";
+    std::string line = "mission " + shown.number;
+    if (shown.reward) line += ", reward " + *shown.reward + " coins";
     line += "; goals:";
-    bool first = true;
-    for (const auto& bar : menu->bars) {
-        if (!bar || !bar->gameObject().activeSelf()) continue;
-        line += first ? " " : " | ";
-        first = false;
-        line += "\"" + (bar->decriptionText ? bar->decriptionText->text() : std::string()) + "\"";
-        if (bar->completeTick && bar->completeTick->activeSelf())
-            line += " done";
-        else if (bar->valueToGoText && bar->valueToGoText->gameObject().activeSelf())
-            line += " " + lower(bar->valueToGoText->text());
-        else
-            line += " done, not yet ticked";
+    for (std::size_t i = 0; i < shown.goals.size(); ++i) {
+        const auto& goal = shown.goals[i];
+        line += (i ? " | \"" : " \"") + (goal.text ? *goal.text : std::string()) + "\" " + goal.state;
     }
-    const UnlockInfoPanelManager* panels = menu->panelManager.get();
-    const auto* shown = panels ? panels->currentPanel.get() : nullptr;
-    std::string next = "none";
-    if (const auto* weapon = dynamic_cast<const UnlockWeaponInfo*>(shown))
-        next = "the " + (weapon->name ? weapon->name->text() : std::string("next weapon"));
-    else if (dynamic_cast<const UnlockMissionInfo*>(shown))
-        next = "a game mode";
-    else if (dynamic_cast<const UnlockDailyChallenge*>(shown))
-        next = "daily challenges";
-    else if (dynamic_cast<const UpsellRareSet*>(shown))
-        next = "a rare weapon set";
-    return line + "; next unlock: " + next;
+    const engine::Behaviour* next = shown.nextUnlock;
+    std::string told = "none";
+    if (const auto* weapon = dynamic_cast<const UnlockWeaponInfo*>(next))
+        told = "the " + (weapon->name ? weapon->name->text() : std::string("next weapon"));
+    else if (dynamic_cast<const UnlockMissionInfo*>(next))
+        told = "a game mode";
+    else if (dynamic_cast<const UnlockDailyChallenge*>(next))
+        told = "daily challenges";
+    else if (dynamic_cast<const UpsellRareSet*>(next))
+        told = "a rare weapon set";
+    return line + "; next unlock: " + told;
 }
 
 std::string goalName(const std::string& id) {

@@ -49,35 +49,43 @@ bool roadPending(const script_microgoalManager* m) {
 }
 }  // namespace
 
-std::string DescribeMissionScreen() {
+MissionScreenShown ReadMissionScreen() {
+    MissionScreenShown shown;
     MissionSetMenu* menu = shownScreen();
-    if (!menu) return "mission screen not shown";
-    std::string line;
-    std::string number;
+    if (!menu) return shown;
+    shown.shown = true;
     for (auto it = menu->missionCounter.numberNode.rbegin(); it != menu->missionCounter.numberNode.rend();
          ++it)
-        if (it->value && it->groupBase && it->groupBase->activeSelf()) number += it->value->text();
-    line += "mission " + (number.empty() ? std::string("-") : number);
-    line += ", reward " + (menu->rewardValue ? menu->rewardValue->text() : std::string("-"));
-    line += "; goals:";
-    bool first = true;
+        if (it->value && it->groupBase && it->groupBase->activeSelf()) shown.number += it->value->text();
+    if (shown.number.empty()) shown.number = "-";
+    if (menu->rewardValue) shown.reward = &menu->rewardValue->text();
     for (const auto& bar : menu->bars) {
         if (!bar || !bar->gameObject().activeSelf()) continue;
-        line += first ? " " : " | ";
-        first = false;
-        line += bar->decriptionText ? bar->decriptionText->text() : std::string("?");
-        const bool done = bar->completeTick && bar->completeTick->activeSelf();
-        if (done)
-            line += " done";
+        MissionScreenShown::Goal goal;
+        if (bar->decriptionText) goal.text = &bar->decriptionText->text();
+        if (bar->completeTick && bar->completeTick->activeSelf())
+            goal.state = "done";
         else if (bar->valueToGoText && bar->valueToGoText->gameObject().activeSelf())
-            line += " " + lower(bar->valueToGoText->text());
+            goal.state = lower(bar->valueToGoText->text());
         else
-            line += " done, not yet ticked";
+            goal.state = "done, not yet ticked";
+        shown.goals.push_back(std::move(goal));
     }
     const UnlockInfoPanelManager* panels = menu->panelManager.get();
-    const auto* shown = panels ? panels->currentPanel.get() : nullptr;
-    line += "; next unlock " + (shown ? std::string(shown->typeName()) : std::string("none"));
-    return line;
+    shown.nextUnlock = panels ? panels->currentPanel.get() : nullptr;
+    return shown;
+}
+
+std::string DescribeMissionScreen() {
+    const MissionScreenShown shown = ReadMissionScreen();
+    if (!shown.shown) return "mission screen not shown";
+    std::string line =
+        "mission " + shown.number + ", reward " + (shown.reward ? *shown.reward : "-") + "; goals:";
+    for (std::size_t i = 0; i < shown.goals.size(); ++i)
+        line += (i ? " | " : " ") + (shown.goals[i].text ? *shown.goals[i].text : "?") + " " +
+                shown.goals[i].state;
+    return line + "; next unlock " +
+           (shown.nextUnlock ? std::string(shown.nextUnlock->typeName()) : std::string("none"));
 }
 
 MissionScreenVisit SettleMissionScreen(engine::Engine& eng, double maxSeconds) {

@@ -3,12 +3,28 @@
 // and a wait through the bars' fill and the after-mission popup (closed with its close button)
 // until the screen idles, ready for Next.
 #include <string>
+#include <vector>
 
 namespace engine {
+class Behaviour;
 class Engine;
-}
+}  // namespace engine
 
 namespace hf::progression {
+
+// What the mission screen shows, read off its controls.
+struct MissionScreenShown {
+    struct Goal {
+        const std::string* text = nullptr;  // the bar's description; null without one
+        std::string state;                  // "done", "5 to go" (lower case) or "done, not yet ticked"
+    };
+    bool shown = false;
+    std::string number;                             // the mission counter's digits, "-" without any
+    const std::string* reward = nullptr;            // the reward label's text; null without one
+    std::vector<Goal> goals;                        // the shown bars in order
+    const engine::Behaviour* nextUnlock = nullptr;  // the unlock panel on show, if any
+};
+MissionScreenShown ReadMissionScreen();
 
 // "mission 3, reward +150; goals: <name> 5 to go | <name> done | ...; next unlock <panel>", or
 // "mission screen not shown".
