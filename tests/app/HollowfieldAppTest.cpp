@@ -18,16 +18,9 @@ namespace fs = std::filesystem;
 using hftest::AppResult;
 using hftest::runApp;
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-void writeFile(const fs::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
-}
-bool has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using hftest::has;
+using hftest::readFile;
+using hftest::writeFile;
 
 // prefs.json holding the given texts under the profile keys.
 std::string prefsWith(const std::map<std::string, std::string>& texts) {
