@@ -185,7 +185,8 @@ LeaderboardService::ReadOperation LeaderboardService::SendRead(std::shared_ptr<R
     return SendBoundRequest<std::shared_ptr<LeaderboardReadResult>>(
         *this, m_requestManager, std::move(request), [callback](Request& r, ReadOperation op) {
             auto result = std::make_shared<LeaderboardReadResult>();
-            result->Error = r.Status;
+            // A clean success carries no error.
+            if (!r.IsSuccessful()) result->Error = r.Status;
             const hf::VariantDict* reply = r.IsSuccessful() && r.ResponseData() ? &*r.ResponseData() : nullptr;
             if (reply) {
                 if (const hf::Variant* list = reply->find("leaderboard"); list && list->isList())
