@@ -101,7 +101,8 @@ class ServicesRun {
         auto& http = engine::HttpService::current();
         while (!pred()) {
             if (interrupted() ||
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > kStepLimitSeconds)
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >
+                    kStepLimitSeconds)
                 return false;
             eng_.step();
             http.waitForActivity(frameMs_);
@@ -170,14 +171,15 @@ int services(const Options& opts) {
     std::cout << "services: " << manager->Services().size() << " started\n";
     ServicesRun run(eng, cfg.frameDelta);
 
-    const bool ready = run.until([&] { return manager->IsReady() || !manager->LastHandshakeFailure().empty(); }) &&
-                       manager->IsReady();
+    const bool ready = run.until([&] {
+        return manager->IsReady() || !manager->LastHandshakeFailure().empty();
+    }) && manager->IsReady();
     if (interrupted()) return kExitInterrupted;
     if (!ready) {
         // What the game keeps for offline play.
         printResources(*config, "kept from the last fetch");
-        const std::string why =
-            manager->LastHandshakeFailure().empty() ? std::string("no answer") : manager->LastHandshakeFailure();
+        const std::string why = manager->LastHandshakeFailure().empty() ? std::string("no answer")
+                                                                        : manager->LastHandshakeFailure();
         return failed("the backend was not reached (" + why + "); the game plays offline");
     }
     std::cout << "backend: ready\n";
@@ -199,19 +201,22 @@ int services(const Options& opts) {
     auto login = Tasks::UserLoginTaskMachineFactory::CreateAutoLogin();
     bool loginDone = false;
     login->Begin([&](Tasks::ServerTaskMachine&) { loginDone = true; }, std::nullopt, true);
-    if (!run.until([&] { return loginDone; }) || login->TaskResult() != Tasks::ServerTaskMachine::Result::Success)
+    if (!run.until([&] { return loginDone; }) ||
+        login->TaskResult() != Tasks::ServerTaskMachine::Result::Success)
         return failed("the login failed (" + statusText(login->RelevantRequestStatus()) + ")");
     const auto& user = users->CurrentUser();
-    std::cout << "user: logged in, backend id " << user->OmbrelID << (user->IsAnonymous() ? ", anonymous" : "")
-              << "\n";
+    std::cout << "user: logged in, backend id " << user->OmbrelID
+              << (user->IsAnonymous() ? ", anonymous" : "") << "\n";
 
-    if (!run.until([&] { return device->AttachedToPushService(); })) return failed("the device was not registered");
+    if (!run.until([&] { return device->AttachedToPushService(); }))
+        return failed("the device was not registered");
     // The push token follows within a few frames when the device has one.
     run.frames(30, [&] { return device->PushTokenSent(); });
     std::cout << "device: registered" << (device->PushTokenSent() ? ", push token sent" : "") << "\n";
 
     auto synchronised = state->Synchronise(nullptr, false);
-    if (!run.until([&] { return synchronised->IsComplete; }) || !synchronised->Data || !synchronised->Data->Success)
+    if (!run.until([&] { return synchronised->IsComplete; }) || !synchronised->Data ||
+        !synchronised->Data->Success)
         return failed("the user state was not synchronised");
     std::cout << "user state: " << engine::name(state->CurrentSyncState) << ", " << state->LocalData().size()
               << " keys\n";
@@ -219,18 +224,19 @@ int services(const Options& opts) {
     auto refreshed = inbox->RefreshMessages(nullptr);
     if (!run.until([&] { return refreshed->IsComplete; }) || !refreshed->Data)
         return failed("the inbox was not read");
-    std::cout << "inbox: " << inbox->Messages().size() << " message" << (inbox->Messages().size() == 1 ? "" : "s")
-              << "\n";
+    std::cout << "inbox: " << inbox->Messages().size() << " message"
+              << (inbox->Messages().size() == 1 ? "" : "s") << "\n";
     return 0;
 }
 
-const CommandRegistration servicesReg({"backend services",
-                                       "boots, handshakes and reaches the backend's services: time, configuration, "
-                                       "login, device, user state and inbox",
-                                       {{"--debug", ""}},
-                                       {},
-                                       services,
-                                       "--debug          the game's own log lines on stderr"});
+const CommandRegistration servicesReg(
+    {"backend services",
+     "boots, handshakes and reaches the backend's services: time, configuration, "
+     "login, device, user state and inbox",
+     {{"--debug", ""}},
+     {},
+     services,
+     "--debug          the game's own log lines on stderr"});
 
 const CommandRegistration reg({"backend ping",
                                "handshake with the backend of the settings; prints the address given and the "

@@ -6,8 +6,8 @@
 
 namespace Tavlin::Ombrel {
 
-std::shared_ptr<AWSServicesService::CognitoAuthDetails> AWSServicesService::CognitoAuthDetails::CreateFromDataTree(
-    const hf::VariantDict& reply) {
+std::shared_ptr<AWSServicesService::CognitoAuthDetails>
+AWSServicesService::CognitoAuthDetails::CreateFromDataTree(const hf::VariantDict& reply) {
     const hf::Variant* creds = reply.find("aws_creds");
     if (!creds || !creds->isDict()) return nullptr;
     auto d = std::make_shared<CognitoAuthDetails>();
@@ -33,9 +33,11 @@ AWSServicesService::LoginToCognito(LoggedIn onLoggedIn) {
     auto request = std::make_shared<Request>("/aws/login", m_userService->CurrentUser());
     return SendBoundRequest<std::shared_ptr<CognitoAuthDetails>>(
         *this, m_requestManager, request,
-        [onLoggedIn](Request& r, std::shared_ptr<AsyncOmbrelOperation<std::shared_ptr<CognitoAuthDetails>>> op) {
+        [onLoggedIn](Request& r,
+                     std::shared_ptr<AsyncOmbrelOperation<std::shared_ptr<CognitoAuthDetails>>> op) {
             std::shared_ptr<CognitoAuthDetails> details;
-            if (r.IsSuccessful() && r.ResponseData()) details = CognitoAuthDetails::CreateFromDataTree(*r.ResponseData());
+            if (r.IsSuccessful() && r.ResponseData())
+                details = CognitoAuthDetails::CreateFromDataTree(*r.ResponseData());
             if (op) op->Complete(details);
             if (onLoggedIn) onLoggedIn(details, r.Status);
         });

@@ -30,7 +30,8 @@ class AWSServicesService : public OnlineService {
 
     void Start(IRequestManager& requestManager, IOnlineServiceManager& serviceManager) override;
     // None, sending nothing, without an authenticated account.
-    std::shared_ptr<AsyncOmbrelOperation<std::shared_ptr<CognitoAuthDetails>>> LoginToCognito(LoggedIn onLoggedIn);
+    std::shared_ptr<AsyncOmbrelOperation<std::shared_ptr<CognitoAuthDetails>>> LoginToCognito(
+        LoggedIn onLoggedIn);
 
   private:
     std::shared_ptr<UserService> m_userService;

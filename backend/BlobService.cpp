@@ -45,9 +45,11 @@ std::shared_ptr<AsyncOmbrelOperation<std::shared_ptr<BlobDescription>>> BlobServ
     request->SetArgument("aws_identity", awsAuth->IdentityID);
     return SendBoundRequest<std::shared_ptr<BlobDescription>>(
         *this, m_requestManager, request,
-        [onNewBlobRetreived](Request& r, std::shared_ptr<AsyncOmbrelOperation<std::shared_ptr<BlobDescription>>> op) {
+        [onNewBlobRetreived](Request& r,
+                             std::shared_ptr<AsyncOmbrelOperation<std::shared_ptr<BlobDescription>>> op) {
             std::shared_ptr<BlobDescription> blob;
-            if (r.IsSuccessful() && r.ResponseData()) blob = BlobDescription::CreateFromDataTree(*r.ResponseData());
+            if (r.IsSuccessful() && r.ResponseData())
+                blob = BlobDescription::CreateFromDataTree(*r.ResponseData());
             if (op) op->Complete(blob);
             if (onNewBlobRetreived) onNewBlobRetreived(blob);
         });
@@ -60,9 +62,11 @@ std::shared_ptr<AsyncOmbrelOperation<std::shared_ptr<BlobService::BlobList>>> Bl
     if (!type.empty()) request->SetArgument("type", type);
     return SendBoundRequest<std::shared_ptr<BlobList>>(
         *this, m_requestManager, request,
-        [onUserBlobsRetreived](Request& r, std::shared_ptr<AsyncOmbrelOperation<std::shared_ptr<BlobList>>> op) {
+        [onUserBlobsRetreived](Request& r,
+                               std::shared_ptr<AsyncOmbrelOperation<std::shared_ptr<BlobList>>> op) {
             std::shared_ptr<BlobList> list;
-            const hf::Variant* blobs = r.IsSuccessful() && r.ResponseData() ? r.ResponseData()->find("blobs") : nullptr;
+            const hf::Variant* blobs =
+                r.IsSuccessful() && r.ResponseData() ? r.ResponseData()->find("blobs") : nullptr;
             if (blobs && blobs->isList()) {
                 list = std::make_shared<BlobList>();
                 for (const hf::Variant& entry : blobs->asList())
@@ -82,12 +86,13 @@ std::shared_ptr<AsyncOmbrelOperation<bool>> BlobService::DeleteBlobs(
     request->SetArgument("type", type);
     if (specificIds) request->SetArgument("ids", idList(*specificIds));
     if (excludedIds) request->SetArgument("excluded_ids", idList(*excludedIds));
-    return SendBoundRequest<bool>(*this, m_requestManager, request,
-                                  [onDeleteFinished](Request& r, std::shared_ptr<AsyncOmbrelOperation<bool>> op) {
-                                      const bool success = r.IsSuccessful();
-                                      if (op) op->Complete(success);
-                                      if (onDeleteFinished) onDeleteFinished(success);
-                                  });
+    return SendBoundRequest<bool>(
+        *this, m_requestManager, request,
+        [onDeleteFinished](Request& r, std::shared_ptr<AsyncOmbrelOperation<bool>> op) {
+            const bool success = r.IsSuccessful();
+            if (op) op->Complete(success);
+            if (onDeleteFinished) onDeleteFinished(success);
+        });
 }
 
 }  // namespace Tavlin::Ombrel

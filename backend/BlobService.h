@@ -39,10 +39,10 @@ class BlobService : public OnlineService {
     // "type" only when not empty; the list is none when the request failed or had no "blobs".
     std::shared_ptr<AsyncOmbrelOperation<std::shared_ptr<BlobList>>> GetBlobs(
         const std::string& type, std::function<void(const std::shared_ptr<BlobList>&)> onUserBlobsRetreived);
-    std::shared_ptr<AsyncOmbrelOperation<bool>> DeleteBlobs(const std::string& type,
-                                                            const std::optional<std::vector<std::int32_t>>& specificIds,
-                                                            const std::optional<std::vector<std::int32_t>>& excludedIds,
-                                                            std::function<void(bool success)> onDeleteFinished);
+    std::shared_ptr<AsyncOmbrelOperation<bool>> DeleteBlobs(
+        const std::string& type, const std::optional<std::vector<std::int32_t>>& specificIds,
+        const std::optional<std::vector<std::int32_t>>& excludedIds,
+        std::function<void(bool success)> onDeleteFinished);
 
   private:
     bool CanSend() const;

@@ -12,7 +12,8 @@ void DeviceService::Start(IRequestManager& requestManager, IOnlineServiceManager
     OnlineService::Start(requestManager, serviceManager);
     m_userService = serviceManager.GetService<UserService>();
     if (m_userService)
-        m_userService->LoginChanged.add([this](std::shared_ptr<User> user) { OnLoginChanged(user); }, Lifetime());
+        m_userService->LoginChanged.add([this](std::shared_ptr<User> user) { OnLoginChanged(user); },
+                                        Lifetime());
 }
 
 std::shared_ptr<User> DeviceService::CurrentUser() const {
@@ -46,8 +47,8 @@ void DeviceService::OnRegisterComplete(Request& request) {
     if (!request.IsSuccessful()) return;
     if (!m_attachedToPushService) {
         m_attachedToPushService = true;
-        hf::backend::hooks::subscribePushRegistered([this](const std::string& data) { OnDeviceRegistered(data); },
-                                                    Lifetime());
+        hf::backend::hooks::subscribePushRegistered(
+            [this](const std::string& data) { OnDeviceRegistered(data); }, Lifetime());
     }
     if (!m_pushTokenSent && !hf::backend::hooks::pushToken().empty()) RegisterPushTokenInformation();
 }

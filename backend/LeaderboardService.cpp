@@ -45,9 +45,9 @@ std::optional<hf::DateTime> ParseInvariantDateTime(std::string_view text) {
         return std::nullopt;
     std::size_t at = 10;
     if (at < text.size()) {
-        if ((text[at] != 'T' && text[at] != ' ') || !readInt(text, at + 1, 2, t.hour) || text.size() < at + 9 ||
-            text[at + 3] != ':' || !readInt(text, at + 4, 2, t.minute) || text[at + 6] != ':' ||
-            !readInt(text, at + 7, 2, t.second))
+        if ((text[at] != 'T' && text[at] != ' ') || !readInt(text, at + 1, 2, t.hour) ||
+            text.size() < at + 9 || text[at + 3] != ':' || !readInt(text, at + 4, 2, t.minute) ||
+            text[at + 6] != ':' || !readInt(text, at + 7, 2, t.second))
             return std::nullopt;
         at += 9;
         if (at < text.size() && text[at] == '.') {
@@ -62,8 +62,9 @@ std::optional<hf::DateTime> ParseInvariantDateTime(std::string_view text) {
     return t;
 }
 
-LeaderboardScore::LeaderboardScore(std::int64_t userID, std::int64_t score, std::string alias, std::int64_t rank,
-                                   std::optional<std::string> publicUserState, std::optional<std::int16_t> partition,
+LeaderboardScore::LeaderboardScore(std::int64_t userID, std::int64_t score, std::string alias,
+                                   std::int64_t rank, std::optional<std::string> publicUserState,
+                                   std::optional<std::int16_t> partition,
                                    std::optional<std::string> scoreMetaData)
     : UserID(userID),
       Score(score),
@@ -75,16 +76,18 @@ LeaderboardScore::LeaderboardScore(std::int64_t userID, std::int64_t score, std:
 
 std::string LeaderboardScore::ToString() const {
     return "[LeaderboardScore: UserID=" + std::to_string(UserID) + ", Score=" + std::to_string(Score) +
-           ", Rank=" + std::to_string(Rank) + ", Alias=" + Alias + ", PublicUserState=" + optText(PublicUserState) +
+           ", Rank=" + std::to_string(Rank) + ", Alias=" + Alias +
+           ", PublicUserState=" + optText(PublicUserState) +
            ", Partition=" + (Partition ? std::to_string(*Partition) : std::string()) +
            ", Meta=" + optText(ScoreMetaData) + "]";
 }
 
-const std::map<LeaderboardService::ScoreRequestType, std::string>& LeaderboardService::s_scoreRequestMapping() {
-    static const std::map<ScoreRequestType, std::string> mapping = {{ScoreRequestType::All, "all"},
-                                                                    {ScoreRequestType::UserAndFriends,
-                                                                     "user_and_friends"},
-                                                                    {ScoreRequestType::TopScores, "all_top"}};
+const std::map<LeaderboardService::ScoreRequestType, std::string>&
+LeaderboardService::s_scoreRequestMapping() {
+    static const std::map<ScoreRequestType, std::string> mapping = {
+        {ScoreRequestType::All, "all"},
+        {ScoreRequestType::UserAndFriends, "user_and_friends"},
+        {ScoreRequestType::TopScores, "all_top"}};
     return mapping;
 }
 
@@ -103,12 +106,14 @@ std::shared_ptr<Request> LeaderboardService::MakeRequest(const char* path, hf::V
     return request;
 }
 
-LeaderboardService::SubmitOperation LeaderboardService::PostScore(std::int64_t score, const std::string& leaderboardName,
+LeaderboardService::SubmitOperation LeaderboardService::PostScore(std::int64_t score,
+                                                                  const std::string& leaderboardName,
                                                                   SubmitCallback callback) {
     return PostScore(score, leaderboardName, std::string(), std::move(callback));
 }
 
-LeaderboardService::SubmitOperation LeaderboardService::PostScore(std::int64_t score, const std::string& leaderboardName,
+LeaderboardService::SubmitOperation LeaderboardService::PostScore(std::int64_t score,
+                                                                  const std::string& leaderboardName,
                                                                   const std::string& scoreMetaData,
                                                                   SubmitCallback callback) {
     if (!CanSend()) return nullptr;
@@ -120,8 +125,8 @@ LeaderboardService::SubmitOperation LeaderboardService::PostScore(std::int64_t s
         *this, m_requestManager, MakeRequest("/leaderboards/post", std::move(board)),
         [callback](Request& r, SubmitOperation op) {
             auto result = std::make_shared<LeaderboardSubmitResult>();
-            const hf::Variant* list = r.IsSuccessful() && r.ResponseData() ? r.ResponseData()->find("submissions")
-                                                                           : nullptr;
+            const hf::Variant* list =
+                r.IsSuccessful() && r.ResponseData() ? r.ResponseData()->find("submissions") : nullptr;
             if (list && list->isList()) {
                 for (const hf::Variant& entry : list->asList()) {
                     const hf::VariantDict* d = entry.getDict();
@@ -148,13 +153,15 @@ LeaderboardService::SubmitOperation LeaderboardService::PostScore(std::int64_t s
 
 LeaderboardService::ReadOperation LeaderboardService::RequestLeaderboard(ScoreRequestType type,
                                                                          const std::string& leaderboardName,
-                                                                         std::int32_t maxResults, ReadCallback callback) {
+                                                                         std::int32_t maxResults,
+                                                                         ReadCallback callback) {
     return RequestLeaderboard(type, leaderboardName, maxResults, false, false, false, std::move(callback));
 }
 
 LeaderboardService::ReadOperation LeaderboardService::RequestLeaderboard(
-    ScoreRequestType type, const std::string& leaderboardName, std::int32_t maxResults, bool withPublicUserState,
-    bool withScoreMetadata, bool forceRetreiveUserPartition, ReadCallback callback) {
+    ScoreRequestType type, const std::string& leaderboardName, std::int32_t maxResults,
+    bool withPublicUserState, bool withScoreMetadata, bool forceRetreiveUserPartition,
+    ReadCallback callback) {
     if (!CanSend()) return nullptr;
     hf::VariantDict board;
     board.set("name", leaderboardName);
@@ -167,8 +174,8 @@ LeaderboardService::ReadOperation LeaderboardService::RequestLeaderboard(
 }
 
 LeaderboardService::ReadOperation LeaderboardService::RequestLeaderboardRanks(
-    const std::vector<std::int32_t>& ranksToRequest, const std::string& leaderboardName, bool withPublicUserState,
-    bool withScoreMetaData, ReadCallback callback) {
+    const std::vector<std::int32_t>& ranksToRequest, const std::string& leaderboardName,
+    bool withPublicUserState, bool withScoreMetaData, ReadCallback callback) {
     if (!CanSend()) return nullptr;
     hf::VariantDict board;
     board.set("name", leaderboardName);
@@ -181,13 +188,15 @@ LeaderboardService::ReadOperation LeaderboardService::RequestLeaderboardRanks(
     return SendRead(MakeRequest("/leaderboards/get", std::move(board)), std::move(callback));
 }
 
-LeaderboardService::ReadOperation LeaderboardService::SendRead(std::shared_ptr<Request> request, ReadCallback callback) {
+LeaderboardService::ReadOperation LeaderboardService::SendRead(std::shared_ptr<Request> request,
+                                                               ReadCallback callback) {
     return SendBoundRequest<std::shared_ptr<LeaderboardReadResult>>(
         *this, m_requestManager, std::move(request), [callback](Request& r, ReadOperation op) {
             auto result = std::make_shared<LeaderboardReadResult>();
             // A clean success carries no error.
             if (!r.IsSuccessful()) result->Error = r.Status;
-            const hf::VariantDict* reply = r.IsSuccessful() && r.ResponseData() ? &*r.ResponseData() : nullptr;
+            const hf::VariantDict* reply =
+                r.IsSuccessful() && r.ResponseData() ? &*r.ResponseData() : nullptr;
             if (reply) {
                 if (const hf::Variant* list = reply->find("leaderboard"); list && list->isList())
                     for (const hf::Variant& entry : list->asList()) {
@@ -211,14 +220,17 @@ LeaderboardService::ReadOperation LeaderboardService::SendRead(std::shared_ptr<R
                     if (Helpers::TryGetTypedValue<std::string>(meta, "reset_time", resetText) && seconds &&
                         seconds->isNumber())
                         if (auto when = ParseInvariantDateTime(resetText)) {
-                            const double s = seconds->isInt() ? double(seconds->asInt()) : seconds->asDouble();
+                            const double s =
+                                seconds->isInt() ? double(seconds->asInt()) : seconds->asDouble();
                             result->ResetSeconds = std::int64_t(std::trunc(s));
                             result->IsExpired = result->ResetSeconds <= 0;
                             result->ResetTime = *when;
                         }
-                    if (auto n = optionalNumber<std::int16_t>(meta, "num_partition")) result->NumPartitions = n;
+                    if (auto n = optionalNumber<std::int16_t>(meta, "num_partition"))
+                        result->NumPartitions = n;
                 }
-                if (auto p = optionalNumber<std::int16_t>(*reply, "user_partition")) result->UserPartition = p;
+                if (auto p = optionalNumber<std::int16_t>(*reply, "user_partition"))
+                    result->UserPartition = p;
             }
             if (op) op->Complete(result);
             if (callback) callback(result);

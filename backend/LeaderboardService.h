@@ -75,15 +75,17 @@ class LeaderboardService : public OnlineService {
 
     void Start(IRequestManager& requestManager, IOnlineServiceManager& serviceManager) override;
 
-    SubmitOperation PostScore(std::int64_t score, const std::string& leaderboardName, SubmitCallback callback);
-    // "score_metadata" only when the text is not empty.
-    SubmitOperation PostScore(std::int64_t score, const std::string& leaderboardName, const std::string& scoreMetaData,
+    SubmitOperation PostScore(std::int64_t score, const std::string& leaderboardName,
                               SubmitCallback callback);
+    // "score_metadata" only when the text is not empty.
+    SubmitOperation PostScore(std::int64_t score, const std::string& leaderboardName,
+                              const std::string& scoreMetaData, SubmitCallback callback);
     ReadOperation RequestLeaderboard(ScoreRequestType type, const std::string& leaderboardName,
                                      std::int32_t maxResults, ReadCallback callback);
     ReadOperation RequestLeaderboard(ScoreRequestType type, const std::string& leaderboardName,
-                                     std::int32_t maxResults, bool withPublicUserState, bool withScoreMetadata,
-                                     bool forceRetreiveUserPartition, ReadCallback callback);
+                                     std::int32_t maxResults, bool withPublicUserState,
+                                     bool withScoreMetadata, bool forceRetreiveUserPartition,
+                                     ReadCallback callback);
     ReadOperation RequestLeaderboardRanks(const std::vector<std::int32_t>& ranksToRequest,
                                           const std::string& leaderboardName, bool withPublicUserState,
                                           bool withScoreMetaData, ReadCallback callback);

@@ -71,11 +71,12 @@ MessagingService::Operation MessagingService::MarkMessageRead(const Message& mes
     const std::int32_t id = message.UserMessageID;
     auto request = MakeRequest("/inbox/set_message_read");
     request->SetArgument("id", id);
-    return SendBoundRequest<bool>(*this, m_requestManager, request, [id, messageMarkedRead](Request& r, Operation op) {
-        const bool success = r.IsSuccessful();
-        if (op) op->Complete(success);
-        if (messageMarkedRead) messageMarkedRead(success, id);
-    });
+    return SendBoundRequest<bool>(*this, m_requestManager, request,
+                                  [id, messageMarkedRead](Request& r, Operation op) {
+                                      const bool success = r.IsSuccessful();
+                                      if (op) op->Complete(success);
+                                      if (messageMarkedRead) messageMarkedRead(success, id);
+                                  });
 }
 
 MessagingService::Operation MessagingService::SendUserMessageWithPush(
@@ -98,7 +99,8 @@ MessagingService::Operation MessagingService::SendUserMessageWithPush(
                                   [destinationUserId, messageSentCallback](Request& r, Operation op) {
                                       const bool success = r.IsSuccessful();
                                       if (op) op->Complete(success);
-                                      if (messageSentCallback) messageSentCallback(success, destinationUserId);
+                                      if (messageSentCallback)
+                                          messageSentCallback(success, destinationUserId);
                                   });
 }
 

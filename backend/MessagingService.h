@@ -63,12 +63,13 @@ class MessagingService : public OnlineService {
     Operation RefreshMessages(std::function<void(bool success)> messageDataReceived);
     // None, sending nothing, for a message without a user message id.
     Operation MarkMessageRead(const Message& message, Message::MarkedRead messageMarkedRead);
-    Operation SendUserMessageWithPush(std::int64_t destinationUserId, const hf::VariantDict& content,
-                                      std::int32_t messageType, std::int32_t expiryDays, const std::string& pushTitle,
-                                      const std::string& pushMessage, const std::string& pushDeeplink,
-                                      std::function<void(bool success, std::int64_t userId)> messageSentCallback);
-    Operation SendUserMessage(std::int64_t destinationUserId, const hf::VariantDict& content, std::int32_t messageType,
-                              std::int32_t expiryDays,
+    Operation SendUserMessageWithPush(
+        std::int64_t destinationUserId, const hf::VariantDict& content, std::int32_t messageType,
+        std::int32_t expiryDays, const std::string& pushTitle, const std::string& pushMessage,
+        const std::string& pushDeeplink,
+        std::function<void(bool success, std::int64_t userId)> messageSentCallback);
+    Operation SendUserMessage(std::int64_t destinationUserId, const hf::VariantDict& content,
+                              std::int32_t messageType, std::int32_t expiryDays,
                               std::function<void(bool success, std::int64_t userId)> messageSentCallback);
 
     const std::vector<std::shared_ptr<Message>>& Messages() const { return m_messages; }

@@ -61,7 +61,8 @@ void PrivateUserStateService::DeleteUserStateData(std::string_view key) {
 void PrivateUserStateService::StoreLocalDataLocally() {
     KeyValueStorage::SetValue(StorageCurrentDataVersionKey, m_localUserStateKey);
     if (m_dataRevisionInMemory != m_dataRevisionOnDisc) {
-        KeyValueStorage::SetValue(StorageCurrentDataKey, Core::Json::Serialize(hf::Variant(m_localUserState)));
+        KeyValueStorage::SetValue(StorageCurrentDataKey,
+                                  Core::Json::Serialize(hf::Variant(m_localUserState)));
         m_dataRevisionOnDisc = m_dataRevisionInMemory;
     }
     KeyValueStorage::SetValue(StorageCurrentSyncKey,
@@ -84,8 +85,8 @@ void PrivateUserStateService::Finish(bool success, const Operation& op, const Sy
     if (callback) callback(success, CurrentSyncState, m_localUserState, m_serverUserState);
 }
 
-PrivateUserStateService::Operation PrivateUserStateService::Synchronise(SynchroniseFinished syncFinishedAction,
-                                                                        bool force) {
+PrivateUserStateService::Operation PrivateUserStateService::Synchronise(
+    SynchroniseFinished syncFinishedAction, bool force) {
     CurrentSyncState = SyncState::LocalOnly;
     if (force) {
         m_localUserState.clear();
@@ -149,8 +150,8 @@ void PrivateUserStateService::OnLoadCompleted(Request& r, Operation op, Synchron
     Finish(true, op, callback);
 }
 
-PrivateUserStateService::Operation PrivateUserStateService::PerformUpdate(const char* url, const std::string& dataKey,
-                                                                          SynchroniseFinished syncFinishedAction) {
+PrivateUserStateService::Operation PrivateUserStateService::PerformUpdate(
+    const char* url, const std::string& dataKey, SynchroniseFinished syncFinishedAction) {
     StoreLocalDataLocally();
     auto request = MakeRequest(url);
     request->SetArgument("state", hf::Variant::dict({{"version", dataKey}, {"data", m_localUserState}}));
@@ -179,7 +180,8 @@ void PrivateUserStateService::OnUpdateCompleted(Request& r, Operation op, Synchr
     const hf::VariantDict* reply = r.ResponseData() ? &*r.ResponseData() : nullptr;
     const hf::Variant* stateValue = reply ? reply->find("state") : nullptr;
     const hf::VariantDict* state = stateValue ? stateValue->getDict() : nullptr;
-    if (const hf::Variant* version = state ? state->find("version") : nullptr; version && version->isString()) {
+    if (const hf::Variant* version = state ? state->find("version") : nullptr;
+        version && version->isString()) {
         m_dataRevisionConfirmedServer = onDisc;
         m_localUserStateKey = version->asString();
         StoreLocalDataLocally();

@@ -35,9 +35,9 @@ class PrivateUserStateService : public OnlineService {
         hf::VariantDict LocalData;
         std::optional<hf::VariantDict> ServerData;
     };
-    using SynchroniseFinished = std::function<void(bool success, SyncState currentSyncState,
-                                                   const hf::VariantDict& localData,
-                                                   const std::optional<hf::VariantDict>& serverData)>;
+    using SynchroniseFinished =
+        std::function<void(bool success, SyncState currentSyncState, const hf::VariantDict& localData,
+                           const std::optional<hf::VariantDict>& serverData)>;
     // No result: a push reply older than a revision already confirmed.
     using Operation = std::shared_ptr<AsyncOmbrelOperation<std::optional<SynchroniseResult>>>;
 
@@ -59,7 +59,8 @@ class PrivateUserStateService : public OnlineService {
     const std::string& LocalDataKey() const { return m_localUserStateKey; }
     const std::optional<hf::VariantDict>& ServerData() const { return m_serverUserState; }
     bool AllDataRevisionsSynced() const {
-        return m_dataRevisionInMemory == m_dataRevisionOnDisc && m_dataRevisionOnDisc == m_dataRevisionConfirmedServer;
+        return m_dataRevisionInMemory == m_dataRevisionOnDisc &&
+               m_dataRevisionOnDisc == m_dataRevisionConfirmedServer;
     }
     bool IsLocalUserStateEmpty() const { return m_localUserState.empty(); }
     SyncState CurrentSyncState = SyncState::LocalOnly;
@@ -72,7 +73,8 @@ class PrivateUserStateService : public OnlineService {
     void LoadStoredCopy();
     void TouchRevision();
     std::shared_ptr<Request> MakeRequest(const char* url);
-    Operation PerformUpdate(const char* url, const std::string& dataKey, SynchroniseFinished syncFinishedAction);
+    Operation PerformUpdate(const char* url, const std::string& dataKey,
+                            SynchroniseFinished syncFinishedAction);
     void OnLoadCompleted(Request& r, Operation op, SynchroniseFinished callback);
     void OnUpdateCompleted(Request& r, Operation op, SynchroniseFinished callback);
     void TakeServerData(const std::string& version, const hf::VariantDict& data);

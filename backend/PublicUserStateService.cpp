@@ -37,7 +37,8 @@ std::shared_ptr<AsyncOmbrelOperation<bool>> PublicUserStateService::SetCurrentUs
 }
 
 std::shared_ptr<AsyncOmbrelOperation<std::shared_ptr<PublicUserStateService::StateList>>>
-PublicUserStateService::FetchStates(const std::vector<std::int64_t>& userIDs, StatesCallback onStatesRetrieved) {
+PublicUserStateService::FetchStates(const std::vector<std::int64_t>& userIDs,
+                                    StatesCallback onStatesRetrieved) {
     auto request = std::make_shared<Request>("/public/user/state/get");
     request->SetRequiresSession(false);
     hf::VariantList ids;

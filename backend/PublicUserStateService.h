@@ -33,8 +33,8 @@ class PublicUserStateService : public OnlineService {
 
     void Start(IRequestManager& requestManager, IOnlineServiceManager& serviceManager) override;
 
-    std::shared_ptr<AsyncOmbrelOperation<bool>> SetCurrentUserState(const std::string& newUserState,
-                                                                     std::function<void(bool)> onCompleteCallback);
+    std::shared_ptr<AsyncOmbrelOperation<bool>> SetCurrentUserState(
+        const std::string& newUserState, std::function<void(bool)> onCompleteCallback);
     // The list is none when the request failed.
     std::shared_ptr<AsyncOmbrelOperation<std::shared_ptr<StateList>>> FetchStates(
         const std::vector<std::int64_t>& userIDs, StatesCallback onStatesRetrieved);

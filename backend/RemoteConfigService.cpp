@@ -22,7 +22,8 @@ RemoteConfigResource::PayloadState RemoteConfigResource::PayloadLoadedState() co
     return PayloadState::Pending;
 }
 
-std::string RemoteConfigResource::GetResourceValue(const std::string& key, const std::string& defaultSetting) const {
+std::string RemoteConfigResource::GetResourceValue(const std::string& key,
+                                                   const std::string& defaultSetting) const {
     const hf::Variant* v = m_kvpData.find(key);
     return v && v->isString() ? v->asString() : defaultSetting;
 }
@@ -126,7 +127,8 @@ std::shared_ptr<RemoteConfigResource> RemoteConfigService::GetResource(std::stri
     return nullptr;
 }
 
-RemoteConfigService::Operation RemoteConfigService::RequestLatestConfig(bool forceGetAll, Callback onConfigsRetrieved) {
+RemoteConfigService::Operation RemoteConfigService::RequestLatestConfig(bool forceGetAll,
+                                                                        Callback onConfigsRetrieved) {
     m_configUpdated = false;
     m_configPayloadsLoaded = false;
     auto request = std::make_shared<Request>("/app_config/get");
@@ -171,7 +173,8 @@ void RemoteConfigService::OnConfigReceived(Request& r, Operation op, Callback ca
         cache.push_back(resource->ToDataTree());
         Put(next, std::move(resource));
     }
-    KeyValueStorage::SetValue(std::string(c_offlineResourcesKey), Core::Json::Serialize(hf::Variant(std::move(cache))));
+    KeyValueStorage::SetValue(std::string(c_offlineResourcesKey),
+                              Core::Json::Serialize(hf::Variant(std::move(cache))));
     KeyValueStorage::Flush();
     m_resources = std::move(next);
     DownloadConfigPayloads(true, std::move(op), std::move(callback));
@@ -196,9 +199,10 @@ void RemoteConfigService::DownloadConfigPayloads(bool online, Operation op, Call
     std::weak_ptr<const void> alive = Lifetime();
     const auto resources = m_resources;
     for (const auto& resource : resources)
-        resource->DownloadPayload(false, [this, alive, online, weakOp, callback](RemoteConfigResource&, WWWDownload&) {
-            if (!alive.expired()) CheckLoadedStateAndNotify(online, weakOp.lock(), callback);
-        });
+        resource->DownloadPayload(
+            false, [this, alive, online, weakOp, callback](RemoteConfigResource&, WWWDownload&) {
+                if (!alive.expired()) CheckLoadedStateAndNotify(online, weakOp.lock(), callback);
+            });
     CheckLoadedStateAndNotify(online, std::move(op), std::move(callback));
 }
 

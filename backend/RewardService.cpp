@@ -29,7 +29,8 @@ void RewardService::Start(IRequestManager& requestManager, IOnlineServiceManager
 
 std::shared_ptr<AsyncOmbrelOperation<RewardService::RewardClaimedData>> RewardService::ClaimReward(
     const std::string& guid, ClaimCallback onRewardClaimed) {
-    auto request = std::make_shared<Request>("/reward/award", m_userService ? m_userService->CurrentUser() : nullptr);
+    auto request =
+        std::make_shared<Request>("/reward/award", m_userService ? m_userService->CurrentUser() : nullptr);
     request->SetArgument("guid", guid);
     return SendBoundRequest<RewardClaimedData>(
         *this, m_requestManager, request,
@@ -44,7 +45,8 @@ std::shared_ptr<AsyncOmbrelOperation<RewardService::RewardClaimedData>> RewardSe
 std::shared_ptr<AsyncOmbrelOperation<std::optional<std::string>>> RewardService::CreateReward(
     std::int64_t userId, std::int32_t amount, std::int32_t rewardItemType, const hf::Variant& rewardData,
     CreateCallback onRewardCreated) {
-    auto request = std::make_shared<Request>("/reward/create", m_userService ? m_userService->CurrentUser() : nullptr);
+    auto request =
+        std::make_shared<Request>("/reward/create", m_userService ? m_userService->CurrentUser() : nullptr);
     hf::VariantDict reward;
     reward.set("user", userId);
     reward.set("amount", amount);
@@ -58,7 +60,8 @@ std::shared_ptr<AsyncOmbrelOperation<std::optional<std::string>>> RewardService:
             std::optional<std::string> id = std::string();
             if (success) {
                 std::string guid;
-                id = r.ResponseData() && Helpers::TryGetTypedValue<std::string>(*r.ResponseData(), "guid", guid)
+                id = r.ResponseData() &&
+                             Helpers::TryGetTypedValue<std::string>(*r.ResponseData(), "guid", guid)
                          ? std::optional<std::string>(guid)
                          : std::nullopt;
             }

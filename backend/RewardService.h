@@ -33,8 +33,8 @@ class RewardService : public OnlineService {
         std::shared_ptr<Tavlin::Ombrel::Reward> Reward;
         std::optional<Tavlin::Ombrel::RequestStatus> RequestStatus;
     };
-    using ClaimCallback =
-        std::function<void(const std::optional<RequestStatus>& status, const std::shared_ptr<Reward>& reward)>;
+    using ClaimCallback = std::function<void(const std::optional<RequestStatus>& status,
+                                             const std::shared_ptr<Reward>& reward)>;
     using CreateCallback = std::function<void(bool success, const std::optional<std::string>& id)>;
 
     void Start(IRequestManager& requestManager, IOnlineServiceManager& serviceManager) override;

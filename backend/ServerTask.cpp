@@ -43,7 +43,8 @@ void ServerTaskMachine::LinkServerTask(const std::shared_ptr<ServerTask>& source
     source->OnFailure = failure.get();
 }
 
-void ServerTaskMachine::Begin(Finished taskMachineResult, std::optional<MetaData> machineMetaData, bool systemRun) {
+void ServerTaskMachine::Begin(Finished taskMachineResult, std::optional<MetaData> machineMetaData,
+                              bool systemRun) {
     m_onFinished = std::move(taskMachineResult);
     m_taskResult = Result::Undetermined;
     m_machineMetaData = machineMetaData ? std::move(*machineMetaData) : MetaData{};

@@ -45,7 +45,8 @@ class ServerTaskMachine : public std::enable_shared_from_this<ServerTaskMachine>
     void AddServerTasks(const std::vector<std::shared_ptr<ServerTask>>& tasks);
     // Adds them and links each one's success to the next.
     void AddLinearSuccessServerTasks(const std::vector<std::shared_ptr<ServerTask>>& tasks);
-    static void LinkServerTask(const std::shared_ptr<ServerTask>& source, const std::shared_ptr<ServerTask>& success,
+    static void LinkServerTask(const std::shared_ptr<ServerTask>& source,
+                               const std::shared_ptr<ServerTask>& success,
                                const std::shared_ptr<ServerTask>& failure);
 
     // Starts the first step. With systemRun the runner updates the machine every frame; otherwise
@@ -56,7 +57,9 @@ class ServerTaskMachine : public std::enable_shared_from_this<ServerTaskMachine>
     Result TaskResult() const { return m_taskResult; }
     MetaData& MachineMetaData() { return m_machineMetaData; }
     const std::optional<RequestStatus>& RelevantRequestStatus() const { return m_relevantRequestStatus; }
-    void SetRelevantRequestStatus(std::optional<RequestStatus> status) { m_relevantRequestStatus = std::move(status); }
+    void SetRelevantRequestStatus(std::optional<RequestStatus> status) {
+        m_relevantRequestStatus = std::move(status);
+    }
     ServerTask* CurrentTask() const { return m_currentTask; }
     const std::vector<std::shared_ptr<ServerTask>>& AllTasks() const { return m_allTasks; }
 

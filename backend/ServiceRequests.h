@@ -10,8 +10,10 @@
 namespace Tavlin::Ombrel {
 
 template <typename T, typename Completion>
-std::shared_ptr<AsyncOmbrelOperation<T>> SendBoundRequest(const OnlineService& service, IRequestManager* requests,
-                                                           std::shared_ptr<Request> request, Completion completion) {
+std::shared_ptr<AsyncOmbrelOperation<T>> SendBoundRequest(const OnlineService& service,
+                                                          IRequestManager* requests,
+                                                          std::shared_ptr<Request> request,
+                                                          Completion completion) {
     auto op = std::make_shared<AsyncOmbrelOperation<T>>(request);
     std::weak_ptr<AsyncOmbrelOperation<T>> weakOp = op;
     std::weak_ptr<const void> alive = service.Lifetime();

@@ -15,9 +15,11 @@ void TimeService::Start(IRequestManager& requestManager, IOnlineServiceManager& 
     LocalToServerOffsetRaw = 0;
     if (m_subscribed) return;
     m_subscribed = true;
-    Core::Application::ApplicationPaused().add([this](bool paused) { OnApplicationPaused(paused); }, Lifetime());
+    Core::Application::ApplicationPaused().add([this](bool paused) { OnApplicationPaused(paused); },
+                                               Lifetime());
     Core::NetworkState::NetworkStateChanged().add(
-        [this](Core::NetworkStatus s) { OnNetworkStateChanged(s == Core::NetworkStatus::Online); }, Lifetime());
+        [this](Core::NetworkStatus s) { OnNetworkStateChanged(s == Core::NetworkStatus::Online); },
+        Lifetime());
 }
 
 void TimeService::Synchronise(bool force) {

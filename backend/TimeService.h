@@ -14,7 +14,7 @@ namespace Tavlin::Ombrel {
 class TimeService : public OnlineService {
   public:
     HF_NESTED_ENUM(Reliability, int, NoTime = 0, TimeUnreliableDisconnected = 1, TimeUnreliableLostFocus = 2,
-                     TimeReliable = 3)
+                   TimeReliable = 3)
 
     void Start(IRequestManager& requestManager, IOnlineServiceManager& serviceManager) override;
     // Unless forced, nothing while reliable.

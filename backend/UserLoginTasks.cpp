@@ -70,7 +70,8 @@ void UserLoginTask::DoLoginAction(UserService::UserServiceCallback callback, con
 }
 
 void UserLoginCreateAuthenticatedUserTask::DoLoginAction(UserService::UserServiceCallback callback,
-                                                         const std::string& service, const std::string& token) {
+                                                         const std::string& service,
+                                                         const std::string& token) {
     Users()->CreateAuthenticatedUser(std::move(callback), service, token);
 }
 
@@ -79,8 +80,8 @@ void UserUpgradeUserTask::DoLoginAction(UserService::UserServiceCallback callbac
     Users()->UpgradeUser(std::move(callback), service, token);
 }
 
-void UserAttachServiceTask::DoLoginAction(UserService::UserServiceCallback callback, const std::string& service,
-                                          const std::string& token) {
+void UserAttachServiceTask::DoLoginAction(UserService::UserServiceCallback callback,
+                                          const std::string& service, const std::string& token) {
     Users()->AttachService(std::move(callback), service, token);
 }
 
@@ -164,8 +165,8 @@ void UserIsAnonymousUserLoggedIn::Start(ServerTaskMachine& runner) {
     ServerTask::Start(runner);
     auto users = registryUsers();
     const std::shared_ptr<User> current = users ? users->CurrentUser() : nullptr;
-    m_currentState = current && !current->SessionID.empty() && current->IsAnonymous() ? State::Success
-                                                                                      : State::Failure;
+    m_currentState =
+        current && !current->SessionID.empty() && current->IsAnonymous() ? State::Success : State::Failure;
 }
 
 void UserLoginCheckTokenFailureTask::Start(ServerTaskMachine& runner) {
@@ -203,13 +204,15 @@ std::shared_ptr<ServerTaskMachine> UserLoginTaskMachineFactory::CreateAutoLoginN
 std::shared_ptr<ServerTaskMachine> UserLoginTaskMachineFactory::CreateUpgrade() {
     auto m = std::make_shared<ServerTaskMachine>();
     m->AddLinearSuccessServerTasks({std::make_shared<UserIsAnonymousUserLoggedIn>(),
-                                    std::make_shared<UserAuthTask>(), std::make_shared<UserUpgradeUserTask>()});
+                                    std::make_shared<UserAuthTask>(),
+                                    std::make_shared<UserUpgradeUserTask>()});
     return m;
 }
 
 std::shared_ptr<ServerTaskMachine> UserLoginTaskMachineFactory::CreateAttach() {
     auto m = std::make_shared<ServerTaskMachine>();
-    m->AddLinearSuccessServerTasks({std::make_shared<UserAuthTask>(), std::make_shared<UserAttachServiceTask>()});
+    m->AddLinearSuccessServerTasks(
+        {std::make_shared<UserAuthTask>(), std::make_shared<UserAttachServiceTask>()});
     return m;
 }
 

@@ -71,7 +71,8 @@ UserService::UserOperation UserService::UpgradeUser(UserServiceCallback callback
         std::move(callback));
 }
 
-UserService::UserOperation UserService::AttachService(UserServiceCallback callback, const std::string& authType,
+UserService::UserOperation UserService::AttachService(UserServiceCallback callback,
+                                                      const std::string& authType,
                                                       const std::string& authToken) {
     return SendUserRequest(
         "/user/login/attach", m_currentUser, true, "login", loginArgument(authType, authToken),

@@ -28,8 +28,8 @@ class UserService : public OnlineService {
         UserList Users;
         std::optional<Tavlin::Ombrel::RequestStatus> RequestStatus;
     };
-    using UserServiceCallback =
-        std::function<void(bool success, std::shared_ptr<User> user, const std::optional<RequestStatus>& error)>;
+    using UserServiceCallback = std::function<void(bool success, std::shared_ptr<User> user,
+                                                   const std::optional<RequestStatus>& error)>;
     using UserServiceListCallback =
         std::function<void(bool success, const UserList& users, const std::optional<RequestStatus>& error)>;
     using UserOperation = std::shared_ptr<AsyncOmbrelOperation<UserOpCompleted>>;
@@ -40,7 +40,8 @@ class UserService : public OnlineService {
     UserOperation CreateAnonymousUser(UserServiceCallback callback);
     UserOperation CreateAuthenticatedUser(UserServiceCallback callback, const std::string& authType,
                                           const std::string& authToken);
-    UserOperation Login(UserServiceCallback callback, const std::string& authType, const std::string& authToken);
+    UserOperation Login(UserServiceCallback callback, const std::string& authType,
+                        const std::string& authToken);
     UserOperation UpgradeUser(UserServiceCallback callback, const std::string& authType,
                               const std::string& authToken);
     UserOperation AttachService(UserServiceCallback callback, const std::string& authType,
@@ -60,10 +61,10 @@ class UserService : public OnlineService {
 
   private:
     enum class Reply { Login, Upgrade, Attach };
-    UserOperation SendUserRequest(const std::string& path, std::shared_ptr<User> user, bool requiresSession,
-                                  std::string argument, hf::Variant value,
-                                  std::function<void(Request&, UserOperation, UserServiceCallback)> completion,
-                                  UserServiceCallback callback);
+    UserOperation SendUserRequest(
+        const std::string& path, std::shared_ptr<User> user, bool requiresSession, std::string argument,
+        hf::Variant value, std::function<void(Request&, UserOperation, UserServiceCallback)> completion,
+        UserServiceCallback callback);
     void OnCreateCompleted(Request& r, UserOperation op, UserServiceCallback callback);
     void OnLoginCompleted(Request& r, UserOperation op, UserServiceCallback callback, Reply kind);
     void OnAliasCompleted(Request& r, UserOperation op, UserServiceCallback callback);

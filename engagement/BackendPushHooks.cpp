@@ -9,8 +9,10 @@ std::string pushToken() {
     return Tavlin::Notifications::PushNotifications::Instance().PushToken().value_or(std::string());
 }
 
-void subscribePushRegistered(std::function<void(const std::string&)> handler, std::weak_ptr<const void> owner) {
-    Tavlin::Notifications::PushNotifications::Instance().DeviceRegistered.add(std::move(handler), std::move(owner));
+void subscribePushRegistered(std::function<void(const std::string&)> handler,
+                             std::weak_ptr<const void> owner) {
+    Tavlin::Notifications::PushNotifications::Instance().DeviceRegistered.add(std::move(handler),
+                                                                              std::move(owner));
 }
 
 }  // namespace

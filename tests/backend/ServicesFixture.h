@@ -23,8 +23,8 @@ class ServicesFixture : public BackendFixture {
 
     // A manager on its own object; online and ready unless told otherwise.
     Tavlin::Ombrel::OmbrelManager& startManager(bool online = true) {
-        Tavlin::Core::NetworkState::Instance()->SetNetworkState(online ? Tavlin::Core::NetworkStatus::Online
-                                                                       : Tavlin::Core::NetworkStatus::Offline);
+        Tavlin::Core::NetworkState::Instance()->SetNetworkState(
+            online ? Tavlin::Core::NetworkStatus::Online : Tavlin::Core::NetworkStatus::Offline);
         hf::backend::BackendSettings::SetCurrent(fakeSettings());
         manager = &engine::GameObject::create("OmbrelRoot").addComponent<Tavlin::Ombrel::OmbrelManager>();
         if (online) {
@@ -64,7 +64,9 @@ class ServicesFixture : public BackendFixture {
         return all.empty() ? hf::VariantDict{} : all.back();
     }
     static std::string json(const hf::Variant& v) { return Tavlin::Core::Json::Serialize(v); }
-    static std::string json(const hf::VariantDict& d) { return Tavlin::Core::Json::Serialize(hf::Variant(d)); }
+    static std::string json(const hf::VariantDict& d) {
+        return Tavlin::Core::Json::Serialize(hf::Variant(d));
+    }
 
     Tavlin::Ombrel::OmbrelManager* manager = nullptr;
 };

@@ -26,8 +26,9 @@ class DataServicesTest : public ServicesFixture {
     }
     void login() {
         bool done = false;
-        service<UserService>()->Login([&](bool, std::shared_ptr<User>, const std::optional<RequestStatus>&) { done = true; },
-                                      "guid", "fake-guid-token");
+        service<UserService>()->Login(
+            [&](bool, std::shared_ptr<User>, const std::optional<RequestStatus>&) { done = true; }, "guid",
+            "fake-guid-token");
         ASSERT_TRUE(pump([&] { return done; }));
         ASSERT_TRUE(service<UserService>()->IsCurrentUserAuthenticated());
     }
@@ -40,7 +41,8 @@ class DataServicesTest : public ServicesFixture {
 TEST_F(DataServicesTest, WithoutAnAuthenticatedAccountNothingIsSent) {
     auto boards = service<LeaderboardService>();
     EXPECT_EQ(boards->PostScore(5, "distance", nullptr), nullptr);
-    EXPECT_EQ(boards->RequestLeaderboard(LeaderboardService::ScoreRequestType::All, "distance", 10, nullptr), nullptr);
+    EXPECT_EQ(boards->RequestLeaderboard(LeaderboardService::ScoreRequestType::All, "distance", 10, nullptr),
+              nullptr);
     EXPECT_EQ(boards->RequestLeaderboardRanks({1}, "distance", false, false, nullptr), nullptr);
     EXPECT_EQ(service<BlobService>()->GetBlobs("", nullptr), nullptr);
     EXPECT_EQ(service<BlobService>()->DeleteBlobs("t", std::nullopt, std::nullopt, nullptr), nullptr);
@@ -58,7 +60,8 @@ TEST_F(DataServicesTest, APostReportsItsSubmissionsAndBadDataAsError1000) {
     EXPECT_EQ(op->Data->Submissions()[0].HighestScore, 5395);
     EXPECT_TRUE(op->Data->Submissions()[0].IsHighScore);
     EXPECT_FALSE(op->Data->Error);
-    EXPECT_EQ(json(*lastMessage("/api/leaderboards/post").find("leaderboards")), R"({"name":"distance","score":5395})");
+    EXPECT_EQ(json(*lastMessage("/api/leaderboards/post").find("leaderboards")),
+              R"({"name":"distance","score":5395})");
     op = boards->PostScore(1, "distance", "meta-text", nullptr);
     ASSERT_TRUE(wait(op));
     EXPECT_EQ(json(*lastMessage("/api/leaderboards/post").find("leaderboards")),
@@ -71,8 +74,8 @@ TEST_F(DataServicesTest, APostReportsItsSubmissionsAndBadDataAsError1000) {
         Error code;
         const char* text;
     } cases[] = {
-        {R"({"submissions":[)" + entry + "," + entry + R"(,{"name":"c","rank":1,"score":3}]})", 2, Error::Unknown,
-         "Bad Data on Leaderboard Response!"},
+        {R"({"submissions":[)" + entry + "," + entry + R"(,{"name":"c","rank":1,"score":3}]})", 2,
+         Error::Unknown, "Bad Data on Leaderboard Response!"},
         {"{}", 0, Error::Unknown, "Bad Data on Leaderboard Response!"},
         {R"({"error":{"code":100001,"message":"nan"}})", 0, Error::LeaderboardScoreNotANumber, "nan"},
     };
@@ -94,14 +97,15 @@ TEST_F(DataServicesTest, APostReportsItsSubmissionsAndBadDataAsError1000) {
 TEST_F(DataServicesTest, AReadKeepsGoodEntriesInOrderAndReadsTheResetFacts) {
     login();
     auto boards = service<LeaderboardService>();
-    backend.reply("/api/leaderboards/get",
-                  {200, R"({"leaderboard":[{"user_id":1,"score":50,"alias":"one","rank":1,"public_state":"hi"},
+    backend.reply(
+        "/api/leaderboards/get",
+        {200, R"({"leaderboard":[{"user_id":1,"score":50,"alias":"one","rank":1,"public_state":"hi"},
                                            {"user_id":2,"score":40,"rank":2},5,
                                            {"user_id":3,"score":30,"alias":"three","rank":3,"partition":4,"score_metadata":"m"}],
                             "meta":{"reset_time":"2027-01-05 10:00:00","reset_seconds":-1.5,"num_partition":6},
                             "user_partition":4})"});
-    auto op = boards->RequestLeaderboard(LeaderboardService::ScoreRequestType::UserAndFriends, "kills", 25, true, false,
-                                         true, nullptr);
+    auto op = boards->RequestLeaderboard(LeaderboardService::ScoreRequestType::UserAndFriends, "kills", 25,
+                                         true, false, true, nullptr);
     ASSERT_TRUE(wait(op));
     const auto& r = *op->Data;
     ASSERT_EQ(r.Scores().size(), 2u);
@@ -115,11 +119,13 @@ TEST_F(DataServicesTest, AReadKeepsGoodEntriesInOrderAndReadsTheResetFacts) {
     EXPECT_EQ(r.ResetTime, (hf::DateTime{2027, 1, 5, 10, 0, 0}));
     EXPECT_EQ(r.NumPartitions, std::int16_t(6));
     EXPECT_EQ(r.UserPartition, std::int16_t(4));
-    EXPECT_EQ(json(*lastMessage("/api/leaderboards/get").find("leaderboards")),
-              R"({"name":"kills","type":"user_and_friends","max_results":25,"with_states":true,"force_get_partition":true,"score_metadata":false})");
+    EXPECT_EQ(
+        json(*lastMessage("/api/leaderboards/get").find("leaderboards")),
+        R"({"name":"kills","type":"user_and_friends","max_results":25,"with_states":true,"force_get_partition":true,"score_metadata":false})");
 
     // Without meta, or with a reset time that does not parse: the defaults.
-    for (const char* body : {R"({"leaderboard":[]})", R"({"meta":{"reset_time":"soon","reset_seconds":5}})"}) {
+    for (const char* body :
+         {R"({"leaderboard":[]})", R"({"meta":{"reset_time":"soon","reset_seconds":5}})"}) {
         backend.reply("/api/leaderboards/get", {200, body});
         op = boards->RequestLeaderboardRanks({1, 5}, "kills", false, true, nullptr);
         ASSERT_TRUE(wait(op));
@@ -129,7 +135,9 @@ TEST_F(DataServicesTest, AReadKeepsGoodEntriesInOrderAndReadsTheResetFacts) {
     }
     EXPECT_EQ(json(*lastMessage("/api/leaderboards/get").find("leaderboards")),
               R"({"name":"kills","type":"ranks","with_states":false,"score_metadata":true,"ranks":[1,5]})");
-    backend.reply("/api/leaderboards/get", {200, R"({"error":{"code":80002},"leaderboard":[{"user_id":1,"score":1,"alias":"a","rank":1}]})"});
+    backend.reply(
+        "/api/leaderboards/get",
+        {200, R"({"error":{"code":80002},"leaderboard":[{"user_id":1,"score":1,"alias":"a","rank":1}]})"});
     op = boards->RequestLeaderboard(LeaderboardService::ScoreRequestType::TopScores, "kills", 5, nullptr);
     ASSERT_TRUE(wait(op));
     EXPECT_TRUE(op->Data->Scores().empty());
@@ -139,8 +147,9 @@ TEST_F(DataServicesTest, AReadKeepsGoodEntriesInOrderAndReadsTheResetFacts) {
 TEST_F(DataServicesTest, TheInboxReadsMessagesAndOnlyUserMessagesAreMarkedOnTheServer) {
     login();
     auto inbox = service<MessagingService>();
-    backend.reply("/api/inbox/get",
-                  {200, R"({"messages":[{"guid":"m-1","type":1,"msg_id":5,"expires":99,"read":true,"data":{"t":"x"}},
+    backend.reply(
+        "/api/inbox/get",
+        {200, R"({"messages":[{"guid":"m-1","type":1,"msg_id":5,"expires":99,"read":true,"data":{"t":"x"}},
                                         {"guid":"m-2","type":2}, {"type":3}, {"guid":"m-4","type":"1"}, 9,
                                         {"guid":"m-5","type":12,"payload":{"guid":"p","id":1,"url":"u","hash":"h","alias":"a","crc":4294967301,"version":2}}]})"});
     bool refreshed = false;
@@ -159,7 +168,8 @@ TEST_F(DataServicesTest, TheInboxReadsMessagesAndOnlyUserMessagesAreMarkedOnTheS
     EXPECT_FALSE(second.IsUserMessage());
     EXPECT_FALSE(second.Data);
     EXPECT_EQ(second.ToString(),
-              "[Message: GUID=m-2, UserMessageID=-1, IsUserMessage=False, Type=2, ExpiryTime=0, PayloadDescription=, IsRead=False]");
+              "[Message: GUID=m-2, UserMessageID=-1, IsUserMessage=False, Type=2, ExpiryTime=0, "
+              "PayloadDescription=, IsRead=False]");
     ASSERT_TRUE(inbox->Messages()[2]->PayloadDescription);
     EXPECT_EQ(inbox->Messages()[2]->PayloadDescription->CRC, 5u);
     EXPECT_EQ(inbox->Messages()[2]->Type, MessageTypes::MessageTypeCatalogue);
@@ -169,7 +179,8 @@ TEST_F(DataServicesTest, TheInboxReadsMessagesAndOnlyUserMessagesAreMarkedOnTheS
     EXPECT_TRUE(inbox->Messages()[1]->IsRead);
     std::vector<std::string> marked;
     backend.reply("/api/inbox/set_message_read", {200, "{}"});
-    inbox->Messages()[0]->MarkMessageRead([&](bool ok, std::int32_t id) { marked.push_back(std::to_string(ok) + ":" + std::to_string(id)); });
+    inbox->Messages()[0]->MarkMessageRead(
+        [&](bool ok, std::int32_t id) { marked.push_back(std::to_string(ok) + ":" + std::to_string(id)); });
     ASSERT_TRUE(pump([&] { return !marked.empty(); }));
     EXPECT_EQ(marked, std::vector<std::string>{"1:5"});
     EXPECT_EQ(backend.count("/api/inbox/set_message_read"), 1u);
@@ -192,14 +203,15 @@ TEST_F(DataServicesTest, SendingAMessageAddsThePushOnlyWithTitleAndText) {
         const char* message;
         const char* deeplink;
         const char* push;  // the "push_notification" sent; null: none
-    } cases[] = {{"Hi", "", "", nullptr},
-                 {"Hi", "Come back", "", R"({"title":"Hi","message":"Come back"})"},
-                 {"Hi", "Come back", "app://x", R"({"title":"Hi","message":"Come back","deeplink":"app://x"})"}};
+    } cases[] = {
+        {"Hi", "", "", nullptr},
+        {"Hi", "Come back", "", R"({"title":"Hi","message":"Come back"})"},
+        {"Hi", "Come back", "app://x", R"({"title":"Hi","message":"Come back","deeplink":"app://x"})"}};
     for (const auto& c : cases) {
         std::int64_t sentTo = 0;
-        auto op = inbox->SendUserMessageWithPush(77, hf::VariantDict{{"gift", 1}}, MessageTypes::MessageTypeInbox, 3,
-                                                 c.title, c.message, c.deeplink,
-                                                 [&](bool ok, std::int64_t id) { sentTo = ok ? id : -1; });
+        auto op = inbox->SendUserMessageWithPush(
+            77, hf::VariantDict{{"gift", 1}}, MessageTypes::MessageTypeInbox, 3, c.title, c.message,
+            c.deeplink, [&](bool ok, std::int64_t id) { sentTo = ok ? id : -1; });
         ASSERT_TRUE(wait(op));
         EXPECT_EQ(sentTo, 77);
         const auto msg = lastMessage("/api/inbox/user_send_user_message");
@@ -216,9 +228,11 @@ TEST_F(DataServicesTest, SendingAMessageAddsThePushOnlyWithTitleAndText) {
 TEST_F(DataServicesTest, RewardsAreClaimedAndCreated) {
     login();
     auto rewards = service<RewardService>();
-    backend.reply("/api/reward/award", {200, R"({"items":[{"type":1,"amount":100,"data":"coins"},{"type":2},7]})"});
+    backend.reply("/api/reward/award",
+                  {200, R"({"items":[{"type":1,"amount":100,"data":"coins"},{"type":2},7]})"});
     std::shared_ptr<Reward> got;
-    auto op = rewards->ClaimReward("fake-reward-guid", [&](const std::optional<RequestStatus>&, const std::shared_ptr<Reward>& r) { got = r; });
+    auto op = rewards->ClaimReward("fake-reward-guid", [&](const std::optional<RequestStatus>&,
+                                                           const std::shared_ptr<Reward>& r) { got = r; });
     ASSERT_TRUE(wait(op));
     ASSERT_TRUE(got);
     ASSERT_EQ(got->Items().size(), 2u);
@@ -242,13 +256,15 @@ TEST_F(DataServicesTest, RewardsAreClaimedAndCreated) {
     for (const auto& c : cases) {
         backend.reply("/api/reward/create", c.reply);
         bool success = !c.success;
-        auto created = rewards->CreateReward(4242, 3, 1, hf::Variant::dict({{"k", "v"}}),
-                                             [&](bool ok, const std::optional<std::string>&) { success = ok; });
+        auto created =
+            rewards->CreateReward(4242, 3, 1, hf::Variant::dict({{"k", "v"}}),
+                                  [&](bool ok, const std::optional<std::string>&) { success = ok; });
         ASSERT_TRUE(wait(created));
         EXPECT_EQ(success, c.success) << c.reply.body;
         EXPECT_EQ(created->Data, c.id) << c.reply.body;
     }
-    EXPECT_EQ(json(*lastMessage("/api/reward/create").find("reward")), R"({"user":4242,"amount":3,"item":1,"data":{"k":"v"}})");
+    EXPECT_EQ(json(*lastMessage("/api/reward/create").find("reward")),
+              R"({"user":4242,"amount":3,"item":1,"data":{"k":"v"}})");
 }
 
 TEST_F(DataServicesTest, CloudIdentityAndBlobsNeverShowTheIdentityToken) {
@@ -263,8 +279,9 @@ TEST_F(DataServicesTest, CloudIdentityAndBlobsNeverShowTheIdentityToken) {
     EXPECT_EQ(details->IdentityID, "fake-identity");
     EXPECT_EQ(details->Token, "fake-identity-token");
     EXPECT_EQ(details->ToString(), "[CognitoAuthDetails: IdentityID=fake-identity, RoleARN=arn:fake:role]");
-    for (const char* body : {R"({"aws_creds":{"IdentityId":"i","Token":"t"}})", R"({"aws_creds":{"IdentityId":"i"},"aws_role_arn":"r"})",
-                             R"({"aws_role_arn":"r"})"}) {
+    for (const char* body :
+         {R"({"aws_creds":{"IdentityId":"i","Token":"t"}})",
+          R"({"aws_creds":{"IdentityId":"i"},"aws_role_arn":"r"})", R"({"aws_role_arn":"r"})"}) {
         backend.reply("/api/aws/login", {200, body});
         op = aws->LoginToCognito(nullptr);
         ASSERT_TRUE(wait(op));
@@ -280,7 +297,8 @@ TEST_F(DataServicesTest, CloudIdentityAndBlobsNeverShowTheIdentityToken) {
     EXPECT_EQ(json(*lastMessage("/api/blob/get_new").find("aws_identity")), R"("fake-identity")");
     EXPECT_EQ(blobs->GetNewBlob("photo", nullptr, nullptr), nullptr) << "no credentials";
 
-    backend.reply("/api/blob/get", {200, R"({"blobs":[{"path":"a","id":1},{"path":"b"},{"path":"c","id":2}]})"});
+    backend.reply("/api/blob/get",
+                  {200, R"({"blobs":[{"path":"a","id":1},{"path":"b"},{"path":"c","id":2}]})"});
     auto listed = blobs->GetBlobs("", nullptr);
     ASSERT_TRUE(wait(listed));
     ASSERT_TRUE(listed->Data);

@@ -23,7 +23,9 @@ class RemoteConfigTest : public ServicesFixture {
         return R"({"guid":"g-)" + file + R"(","id":7,"url":")" + backend.url() + "/files/" + file +
                R"(","hash":")" + hash + R"(","alias":"a","crc":)" + std::to_string(crc) + R"(,"version":1})";
     }
-    void serve(const std::string& resources) { backend.reply("/api/app_config/get", {200, R"({"resources":)" + resources + "}"}); }
+    void serve(const std::string& resources) {
+        backend.reply("/api/app_config/get", {200, R"({"resources":)" + resources + "}"});
+    }
     // Fetches all and waits for the one report; the reports seen are counted.
     bool fetch() {
         reports.clear();
@@ -42,7 +44,8 @@ class RemoteConfigTest : public ServicesFixture {
 };
 
 TEST_F(RemoteConfigTest, AFetchIsCachedAndARestartedServiceReadsItOffline) {
-    serve(R"([{"resource_name":"VersionNumber","resource_version":"7","key_values":{"versionNumberAndroid":"1.2.10","count":3}},
+    serve(
+        R"([{"resource_name":"VersionNumber","resource_version":"7","key_values":{"versionNumberAndroid":"1.2.10","count":3}},
               {"bad":1}, 5, {"resource_name":"Tuning","resource_version":"2","key_values":{"spawn":"fast"}}])");
     EXPECT_FALSE(config()->ConfigLoadedFromServer());
     ASSERT_TRUE(fetch());
@@ -54,9 +57,10 @@ TEST_F(RemoteConfigTest, AFetchIsCachedAndARestartedServiceReadsItOffline) {
     EXPECT_EQ(version->State(), RS::LoadedOnline);
     EXPECT_EQ(version->GetResourceValue("versionNumberAndroid", "-"), "1.2.10");
     EXPECT_EQ(version->GetResourceValue("count", "absent"), "absent") << "a number is left out";
-    EXPECT_EQ(cached(),
-              R"([{"resource_name":"VersionNumber","resource_version":"7","key_values":{"versionNumberAndroid":"1.2.10"}},)"
-              R"({"resource_name":"Tuning","resource_version":"2","key_values":{"spawn":"fast"}}])");
+    EXPECT_EQ(
+        cached(),
+        R"([{"resource_name":"VersionNumber","resource_version":"7","key_values":{"versionNumberAndroid":"1.2.10"}},)"
+        R"({"resource_name":"Tuning","resource_version":"2","key_values":{"spawn":"fast"}}])");
     const auto msg = lastMessage("/api/app_config/get");
     EXPECT_EQ(json(*msg.find("app_version_num")), "0");
     EXPECT_EQ(json(*msg.find("platform")), R"("android")");
@@ -81,8 +85,9 @@ TEST_F(RemoteConfigTest, FailedFetchesLeaveTheResourcesAndTheCache) {
     serve(R"([{"resource_name":"A","resource_version":"1"}])");
     ASSERT_TRUE(fetch());
     const std::string before = cached();
-    for (const FakeReply& r : {FakeReply{200, R"({"error":{"code":1001}})"}, FakeReply{200, R"({"resources":{}})"},
-                               FakeReply{500, "{}"}, FakeReply{200, "not json", "text/plain"}}) {
+    for (const FakeReply& r :
+         {FakeReply{200, R"({"error":{"code":1001}})"}, FakeReply{200, R"({"resources":{}})"},
+          FakeReply{500, "{}"}, FakeReply{200, "not json", "text/plain"}}) {
         SCOPED_TRACE(r.body);
         backend.reply("/api/app_config/get", r);
         EXPECT_FALSE(fetch());
@@ -112,7 +117,8 @@ TEST_F(RemoteConfigTest, AnUnchangedPayloadIsNotDownloadedAgain) {
     backend.reply("/files/p1.txt", {200, "one", "text/plain"});
     backend.reply("/files/p2.txt", {200, "two", "text/plain"});
     const auto withPayload = [&](const std::string& file, const std::string& hash, int crc) {
-        return R"([{"resource_name":"Pack","resource_version":"1","payload":)" + payload(file, hash, crc) + "}]";
+        return R"([{"resource_name":"Pack","resource_version":"1","payload":)" + payload(file, hash, crc) +
+               "}]";
     };
     serve(withPayload("p1.txt", "h1", 11));
     ASSERT_TRUE(fetch());
@@ -134,7 +140,8 @@ TEST_F(RemoteConfigTest, AnUnchangedPayloadIsNotDownloadedAgain) {
 }
 
 TEST_F(RemoteConfigTest, AFailedPayloadReportsFalseAndTheNextCycleFetchesItAgain) {
-    serve(R"([{"resource_name":"Pack","resource_version":"1","payload":)" + payload("gone.txt", "h", 3) + "}]");
+    serve(R"([{"resource_name":"Pack","resource_version":"1","payload":)" + payload("gone.txt", "h", 3) +
+          "}]");
     EXPECT_FALSE(fetch());
     EXPECT_EQ(reports, std::vector<bool>{false});
     EXPECT_TRUE(config()->ConfigPayloadsLoaded());
@@ -146,9 +153,10 @@ TEST_F(RemoteConfigTest, AFailedPayloadReportsFalseAndTheNextCycleFetchesItAgain
 
 TEST_F(RemoteConfigTest, PayloadsOfTheHeldResourcesDownloadOfflineAndASettledCycleAnswersAtOnce) {
     backend.reply("/files/p.txt", {200, "bytes", "text/plain"});
-    KeyValueStorage::SetValue(std::string(RemoteConfigService::c_offlineResourcesKey),
-                              R"([{"resource_name":"Pack","resource_version":"1","key_values":{},"payload":)" +
-                                  payload("p.txt", "h", 9) + "}]");
+    KeyValueStorage::SetValue(
+        std::string(RemoteConfigService::c_offlineResourcesKey),
+        R"([{"resource_name":"Pack","resource_version":"1","key_values":{},"payload":)" +
+            payload("p.txt", "h", 9) + "}]");
     restartOffline();
     std::vector<bool> seen;
     auto op = config()->DownloadConfigPayloads([&](bool ok) { seen.push_back(ok); });
@@ -191,8 +199,13 @@ TEST(DotlessVersionNumber, PointsAreRemovedBeforeTheNumberIsRead) {
     struct Case {
         const char* text;
         std::optional<std::int32_t> number;
-    } cases[] = {{"1.2.10", 1210}, {"1.2.9", 129}, {"1.0.0", 100}, {"12", 12}, {"", std::nullopt},
-                 {"1.x", std::nullopt}, {"99999999999", std::nullopt}};
+    } cases[] = {{"1.2.10", 1210},
+                 {"1.2.9", 129},
+                 {"1.0.0", 100},
+                 {"12", 12},
+                 {"", std::nullopt},
+                 {"1.x", std::nullopt},
+                 {"99999999999", std::nullopt}};
     for (const auto& c : cases) EXPECT_EQ(DotlessVersionNumber(c.text), c.number) << c.text;
     // As the version notice compares them: 1.2.10 is newer than 1.2.9.
     EXPECT_GT(*DotlessVersionNumber("1.2.10"), *DotlessVersionNumber("1.2.9"));

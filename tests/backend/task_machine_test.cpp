@@ -68,8 +68,8 @@ TEST(ServerTaskMachine, StepsMoveOnePerUpdateAndFinishRunsBeforeTheNextStart) {
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(m.TaskResult(), Result::Success);
     EXPECT_EQ(m.CurrentTask(), nullptr);
-    EXPECT_EQ(log, (std::vector<std::string>{"start a sees ", "finish a", "start b sees a", "update b", "finish b",
-                                             "start c sees b", "finish c"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"start a sees ", "finish a", "start b sees a", "update b",
+                                             "finish b", "start c sees b", "finish c"}));
     m.Update();
     EXPECT_EQ(finished, 1) << "reported once";
 }
@@ -141,7 +141,9 @@ TEST_F(LoginFlowTest, AutoLoginReauthenticatesOnceOnlyForAnInvalidToken) {
         int code;
         std::size_t logins;
         Result result;
-    } cases[] = {{1201, 2, Result::Success}, {1210, 2, Result::Success}, {1101, 1, Result::Failure},
+    } cases[] = {{1201, 2, Result::Success},
+                 {1210, 2, Result::Success},
+                 {1101, 1, Result::Failure},
                  {1001, 1, Result::Failure}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
@@ -162,7 +164,8 @@ TEST_F(LoginFlowTest, AutoLoginReauthenticatesOnceOnlyForAnInvalidToken) {
     const std::size_t before = backend.count("/api/user/login/login");
     backend.replyOnce("/api/user/login/login", {200, R"({"error":{"code":1201}})"});
     backend.replyOnce("/api/user/login/login", {200, R"({"error":{"code":1201}})"});
-    EXPECT_EQ(run(UserLoginTaskMachineFactory::CreateAutoLogin(), ServerTaskMachine::MetaData{{"user", storedGuest()}}),
+    EXPECT_EQ(run(UserLoginTaskMachineFactory::CreateAutoLogin(),
+                  ServerTaskMachine::MetaData{{"user", storedGuest()}}),
               Result::Failure);
     EXPECT_EQ(backend.count("/api/user/login/login") - before, 2u);
 }
@@ -184,14 +187,18 @@ TEST_F(LoginFlowTest, SignInWithoutAnAnonymousAccountCreatesThenLogsIn) {
     EXPECT_EQ(backend.count("/api/user/login/login"), 2u);
     EXPECT_EQ(backend.count("/api/user/login/create"), 1u);
     EXPECT_EQ(backend.count("/api/user/login/upgrade"), 0u);
-    EXPECT_EQ(json(*lastMessage("/api/user/login/create").find("login")), R"({"type":"facebook","token":"fake-fb-token"})");
+    EXPECT_EQ(json(*lastMessage("/api/user/login/create").find("login")),
+              R"({"type":"facebook","token":"fake-fb-token"})");
     // Logged in anonymously, a failed sign-in upgrades that account instead.
     users()->Logout();
-    ASSERT_EQ(run(UserLoginTaskMachineFactory::CreateAutoLoginNoReAuth(), ServerTaskMachine::MetaData{{"user", storedGuest()}}),
+    ASSERT_EQ(run(UserLoginTaskMachineFactory::CreateAutoLoginNoReAuth(),
+                  ServerTaskMachine::MetaData{{"user", storedGuest()}}),
               Result::Success);
     backend.replyOnce("/api/user/login/login", {200, R"({"error":{"code":50001}})"});
-    backend.reply("/api/user/login/upgrade",
-                  {200, R"({"login":{"user":{"id":4242,"name":"n","alias":"a","services":[{"type":"facebook","id":"f","primary":1}]},"session_id":"fake-session-0003"}})"});
+    backend.reply(
+        "/api/user/login/upgrade",
+        {200,
+         R"({"login":{"user":{"id":4242,"name":"n","alias":"a","services":[{"type":"facebook","id":"f","primary":1}]},"session_id":"fake-session-0003"}})"});
     EXPECT_EQ(run(UserLoginTaskMachineFactory::CreateSignInWith(),
                   ServerTaskMachine::MetaData{{"service", std::string("facebook")}}),
               Result::Success);
@@ -217,11 +224,14 @@ TEST_F(LoginFlowTest, AMachineWithoutMetadataFindsNoProviderAndTwoEndingTogether
 
 TEST_F(LoginFlowTest, UpgradeNeedsALoggedInAnonymousAccount) {
     EXPECT_EQ(run(UserLoginTaskMachineFactory::CreateUpgrade(), std::nullopt), Result::Failure);
-    ASSERT_EQ(run(UserLoginTaskMachineFactory::CreateAutoLogin(), ServerTaskMachine::MetaData{{"user", storedGuest()}}),
+    ASSERT_EQ(run(UserLoginTaskMachineFactory::CreateAutoLogin(),
+                  ServerTaskMachine::MetaData{{"user", storedGuest()}}),
               Result::Success);
     // The guid provider answers; its stored token is used for the upgrade.
-    EXPECT_EQ(run(UserLoginTaskMachineFactory::CreateUpgrade(), ServerTaskMachine::MetaData{{"service", std::string("guid")}}),
-              Result::Failure) << "the fake has no upgrade reply";
+    EXPECT_EQ(run(UserLoginTaskMachineFactory::CreateUpgrade(),
+                  ServerTaskMachine::MetaData{{"service", std::string("guid")}}),
+              Result::Failure)
+        << "the fake has no upgrade reply";
     EXPECT_EQ(backend.count("/api/user/login/upgrade"), 1u);
 }
 

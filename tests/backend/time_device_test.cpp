@@ -13,9 +13,9 @@
 #include "core/app/Application.h"
 #include "core/app/Parameters.h"
 #include "core/bridges/DevicePlatform.h"
+#include "engagement/PushNotifications.h"
 #include "engine/Clock.h"
 #include "engine/Engine.h"
-#include "engagement/PushNotifications.h"
 #include "platform/PushMessaging.h"
 
 namespace hftest {
@@ -131,8 +131,8 @@ class DeviceServiceTest : public ServicesFixture {
     void login() {
         auto users = service<UserService>();
         bool done = false;
-        users->Login([&](bool, std::shared_ptr<User>, const std::optional<RequestStatus>&) { done = true; }, "guid",
-                     "fake-guid-token");
+        users->Login([&](bool, std::shared_ptr<User>, const std::optional<RequestStatus>&) { done = true; },
+                     "guid", "fake-guid-token");
         ASSERT_TRUE(pump([&] { return done; }));
         ASSERT_TRUE(users->IsCurrentUserAuthenticated());
     }

@@ -26,15 +26,19 @@ TEST(UserLoad, ThePrimaryLoginIsTheLastEntryWithThePrimaryKey) {
         const char* primary;  // its type; null: none
         bool anonymous;
     } cases[] = {
-        {"second is primary", R"({"id":1,"name":"n","alias":"a","services":[{"type":"facebook","id":"f"},{"type":"guid","id":"g","primary":true}]})",
+        {"second is primary",
+         R"({"id":1,"name":"n","alias":"a","services":[{"type":"facebook","id":"f"},{"type":"guid","id":"g","primary":true}]})",
          true, 2, "guid", true},
-        {"primary false still counts", R"({"id":1,"name":"n","alias":"a","services":[{"type":"google","id":"x","primary":false}]})",
-         true, 1, "google", false},
-        {"last of two wins", R"({"id":1,"name":"n","alias":"a","services":[{"type":"guid","id":"1","primary":1},{"type":"google","id":"2","primary":1}]})",
+        {"primary false still counts",
+         R"({"id":1,"name":"n","alias":"a","services":[{"type":"google","id":"x","primary":false}]})", true,
+         1, "google", false},
+        {"last of two wins",
+         R"({"id":1,"name":"n","alias":"a","services":[{"type":"guid","id":"1","primary":1},{"type":"google","id":"2","primary":1}]})",
          true, 2, "google", false},
         {"no services", R"({"id":1,"name":"n","alias":"a"})", false, 0, nullptr, false},
-        {"non-objects skipped", R"({"id":1,"name":"n","alias":"a","services":[5,{"type":"guid","id":"g","primary":1}]})",
-         true, 1, "guid", true},
+        {"non-objects skipped",
+         R"({"id":1,"name":"n","alias":"a","services":[5,{"type":"guid","id":"g","primary":1}]})", true, 1,
+         "guid", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -48,9 +52,9 @@ TEST(UserLoad, ThePrimaryLoginIsTheLastEntryWithThePrimaryKey) {
 }
 
 TEST(UserLoad, AMissingFieldOrABadLoginChangesNothing) {
-    for (const char* json : {R"({"name":"n","alias":"a"})", R"({"id":"1","name":"n","alias":"a"})",
-                             R"({"id":1,"alias":"a"})",
-                             R"({"id":1,"name":"n","alias":"a","services":[{"type":"guid"}]})"}) {
+    for (const char* json :
+         {R"({"name":"n","alias":"a"})", R"({"id":"1","name":"n","alias":"a"})", R"({"id":1,"alias":"a"})",
+          R"({"id":1,"name":"n","alias":"a","services":[{"type":"guid"}]})"}) {
         User u("guid", "g", "t");
         u.Alias = "kept";
         EXPECT_FALSE(u.Load(parse(json))) << json;
@@ -72,10 +76,13 @@ class UserServiceTest : public ServicesFixture {
     void SetUp() override {
         ServicesFixture::SetUp();
         backend.serveServices();
-        users()->LoginChanged.add([this](std::shared_ptr<User> u) { events.push_back(u ? "login " + u->Alias : "logout"); });
-        users()->UserModified.add([this](std::shared_ptr<User> u) { events.push_back("modified " + u->Alias); });
-        users()->FriendsUpdated.add(
-            [this](const UserService::UserList& l) { events.push_back("friends " + std::to_string(l.size())); });
+        users()->LoginChanged.add(
+            [this](std::shared_ptr<User> u) { events.push_back(u ? "login " + u->Alias : "logout"); });
+        users()->UserModified.add(
+            [this](std::shared_ptr<User> u) { events.push_back("modified " + u->Alias); });
+        users()->FriendsUpdated.add([this](const UserService::UserList& l) {
+            events.push_back("friends " + std::to_string(l.size()));
+        });
     }
     std::shared_ptr<UserService> users() { return service<UserService>(); }
     struct Answer {
@@ -97,7 +104,8 @@ class UserServiceTest : public ServicesFixture {
         users()->Login(recorder(a), "guid", "fake-guid-token");
         ASSERT_TRUE(pump([&] { return a.calls == 1; }));
         ASSERT_TRUE(a.success);
-        ASSERT_TRUE(pump([&] { return backend.count("/api/user/login/friendslist") >= 1 && events.size() >= 2; }));
+        ASSERT_TRUE(
+            pump([&] { return backend.count("/api/user/login/friendslist") >= 1 && events.size() >= 2; }));
         events.clear();
     }
     std::vector<std::string> events;
@@ -166,8 +174,12 @@ TEST_F(UserServiceTest, FailuresKeepTheCurrentUserAndReportTheStatus) {
         FakeReply reply;
         Error code;
     } cases[] = {
-        {"/api/user/login/login", {200, R"({"error":{"code":1201,"message":"bad token"}})"}, Error::InvalidFacebookToken},
-        {"/api/user/login/login", {200, R"({"login":{"user":{"id":1,"name":"n","alias":"a"}}})"}, Error::None},
+        {"/api/user/login/login",
+         {200, R"({"error":{"code":1201,"message":"bad token"}})"},
+         Error::InvalidFacebookToken},
+        {"/api/user/login/login",
+         {200, R"({"login":{"user":{"id":1,"name":"n","alias":"a"}}})"},
+         Error::None},
         {"/api/user/login/upgrade", {200, R"({"login":{"session_id":"s"}})"}, Error::None},
         {"/api/user/login/attach", {200, R"({"login":{"user":{},"session_id":"s"}})"}, Error::None},
         {"/api/user/alias", {200, R"({"error":{"code":1100}})"}, Error::InvalidSession},
@@ -194,7 +206,8 @@ TEST_F(UserServiceTest, FailuresKeepTheCurrentUserAndReportTheStatus) {
 
 TEST_F(UserServiceTest, FriendsSkipNonObjectsAndOneBadEntryFailsTheWholeList) {
     login();
-    const std::string good = R"({"id":7,"name":"f","alias":"pal","services":[{"type":"facebook","id":"1","primary":1}]})";
+    const std::string good =
+        R"({"id":7,"name":"f","alias":"pal","services":[{"type":"facebook","id":"1","primary":1}]})";
     backend.reply("/api/user/login/friendslist", {200, R"({"friends":[)" + good + R"(,3,)" + good + "]}"});
     UserService::UserListOperation op = users()->UpdateCurrentFriends(nullptr);
     ASSERT_TRUE(pump([&] { return op->IsComplete; }));

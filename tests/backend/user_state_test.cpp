@@ -27,8 +27,9 @@ class PrivateStateTest : public ServicesFixture {
     }
     void login() {
         bool done = false;
-        service<UserService>()->Login([&](bool, std::shared_ptr<User>, const std::optional<RequestStatus>&) { done = true; },
-                                      "guid", "fake-guid-token");
+        service<UserService>()->Login(
+            [&](bool, std::shared_ptr<User>, const std::optional<RequestStatus>&) { done = true; }, "guid",
+            "fake-guid-token");
         ASSERT_TRUE(pump([&] { return done; }));
     }
     std::shared_ptr<PrivateUserStateService> state() { return service<PrivateUserStateService>(); }
@@ -63,8 +64,8 @@ class PrivateStateTest : public ServicesFixture {
         return v;
     }
     std::string revisions() {
-        return std::to_string(state()->RevisionInMemory()) + "/" + std::to_string(state()->RevisionOnDisc()) + "/" +
-               std::to_string(state()->RevisionConfirmedServer());
+        return std::to_string(state()->RevisionInMemory()) + "/" + std::to_string(state()->RevisionOnDisc()) +
+               "/" + std::to_string(state()->RevisionConfirmedServer());
     }
 };
 
@@ -99,7 +100,8 @@ TEST_F(PrivateStateTest, AnEditIsPushedAndTheConfirmedVersionKept) {
     const Outcome o = sync();
     EXPECT_TRUE(o.success);
     EXPECT_EQ(o.sync, Sync::UpToDate);
-    EXPECT_EQ(json(*lastMessage("/api/user/state/update").find("state")), R"({"version":"v1","data":{"coins":20,"gems":1}})");
+    EXPECT_EQ(json(*lastMessage("/api/user/state/update").find("state")),
+              R"({"version":"v1","data":{"coins":20,"gems":1}})");
     EXPECT_EQ(state()->LocalDataKey(), "v2");
     EXPECT_EQ(revisions(), "2/2/2");
     EXPECT_EQ(storedSynced(), 1);
@@ -124,7 +126,8 @@ TEST_F(PrivateStateTest, AStoredCopyOutlivesARestartAndAnUnsyncedOneIsPushedNext
     const std::size_t loads = backend.count("/api/user/state/load");
     EXPECT_TRUE(sync().success);
     EXPECT_EQ(backend.count("/api/user/state/load"), loads);
-    EXPECT_EQ(json(*lastMessage("/api/user/state/update").find("state")), R"({"version":"v1","data":{"coins":30}})");
+    EXPECT_EQ(json(*lastMessage("/api/user/state/update").find("state")),
+              R"({"version":"v1","data":{"coins":30}})");
     // A synced copy restarts at revision 0.
     restartOffline();
     EXPECT_EQ(revisions(), "0/0/0");
@@ -169,7 +172,8 @@ TEST_F(PrivateStateTest, AConflictResolvedByTheClientSendsTheLocalDataUnderTheSe
     ASSERT_TRUE(pump([&] { return op->IsComplete; }));
     EXPECT_TRUE(resolved.success);
     EXPECT_EQ(resolved.sync, Sync::UpToDate);
-    EXPECT_EQ(json(*lastMessage("/api/user/state/resolve").find("state")), R"({"version":"v7","data":{"coins":50}})");
+    EXPECT_EQ(json(*lastMessage("/api/user/state/resolve").find("state")),
+              R"({"version":"v7","data":{"coins":50}})");
     EXPECT_EQ(state()->LocalDataKey(), "v8");
     EXPECT_EQ(json(state()->LocalData()), R"({"coins":50})");
 }
@@ -195,7 +199,8 @@ TEST_F(PrivateStateTest, ALoadOfAnotherVersionOverLocalDataIsAConflictKeepingBot
 TEST_F(PrivateStateTest, AStalePushReplyIsIgnoredAndOpenRepliesFailOnce) {
     ASSERT_TRUE(sync().success);
     state()->SetUserStateData("coins", 70);
-    backend.replyOnce("/api/user/state/update", {200, R"({"state":{"version":"v2"}})", "application/json", 0.2});
+    backend.replyOnce("/api/user/state/update",
+                      {200, R"({"state":{"version":"v2"}})", "application/json", 0.2});
     Outcome first, second;
     auto op1 = state()->Synchronise(recorder(first), false);
     state()->SetUserStateData("coins", 71);
@@ -217,8 +222,10 @@ TEST_F(PrivateStateTest, AStalePushReplyIsIgnoredAndOpenRepliesFailOnce) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
         backend.reply(c.path, {200, c.body});
-        if (std::string(c.path).ends_with("update")) state()->SetUserStateData("coins", 80);
-        else state()->ForceLocalWriteWithConfirmedSync();
+        if (std::string(c.path).ends_with("update"))
+            state()->SetUserStateData("coins", 80);
+        else
+            state()->ForceLocalWriteWithConfirmedSync();
         const Outcome o = sync();
         EXPECT_FALSE(o.success);
         EXPECT_EQ(o.sync, Sync::LocalOnly);
@@ -252,14 +259,16 @@ class PublicStateTest : public ServicesFixture {
 TEST_F(PublicStateTest, FetchedStatesAreCachedAndBadEntriesSkipped) {
     EXPECT_EQ(pub()->FetchCurrentUserState(nullptr), nullptr) << "no user: nothing sent";
     EXPECT_EQ(pub()->GetCurrentUserState(), nullptr);
-    backend.reply("/api/public/user/state/get",
-                  {200, R"({"states":[{"id":1,"state":"one"},{"id":2},{"state":"x"},7,{"id":3,"state":"three"}]})"});
+    backend.reply(
+        "/api/public/user/state/get",
+        {200, R"({"states":[{"id":1,"state":"one"},{"id":2},{"state":"x"},7,{"id":3,"state":"three"}]})"});
     std::vector<std::string> order;
     std::shared_ptr<AsyncOmbrelOperation<std::shared_ptr<PublicUserStateService::StateList>>> op;
-    op = pub()->FetchStates({1, 2, 3}, [&](bool ok, const std::shared_ptr<PublicUserStateService::StateList>& l) {
-        order.push_back(std::string(ok ? "callback " : "failed ") + std::to_string(l ? l->size() : 0));
-        order.push_back(std::string("op ") + (op->IsComplete ? "complete" : "open"));
-    });
+    op = pub()->FetchStates(
+        {1, 2, 3}, [&](bool ok, const std::shared_ptr<PublicUserStateService::StateList>& l) {
+            order.push_back(std::string(ok ? "callback " : "failed ") + std::to_string(l ? l->size() : 0));
+            order.push_back(std::string("op ") + (op->IsComplete ? "complete" : "open"));
+        });
     ASSERT_TRUE(pump([&] { return op->IsComplete; }));
     EXPECT_EQ(order, (std::vector<std::string>{"callback 2", "op open"})) << "the callback comes first";
     EXPECT_EQ(json(*lastMessage("/api/public/user/state/get").find("users")), "[1,2,3]");
@@ -277,8 +286,9 @@ TEST_F(PublicStateTest, FetchedStatesAreCachedAndBadEntriesSkipped) {
 TEST_F(PublicStateTest, SettingTheCurrentUsersStateCachesItOnSuccess) {
     backend.serveServices();
     bool done = false;
-    service<UserService>()->Login([&](bool, std::shared_ptr<User>, const std::optional<RequestStatus>&) { done = true; },
-                                  "guid", "fake-guid-token");
+    service<UserService>()->Login(
+        [&](bool, std::shared_ptr<User>, const std::optional<RequestStatus>&) { done = true; }, "guid",
+        "fake-guid-token");
     ASSERT_TRUE(pump([&] { return done; }));
     backend.reply("/api/public/user/state/update", {200, "{}"});
     bool ok = false;

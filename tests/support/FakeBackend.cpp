@@ -149,12 +149,15 @@ void FakeBackend::serveServices(const std::string& base) {
     // The backend's clock: the moment the request arrived, in whole seconds.
     respond(base + "/time", [](const LoggedRequest&) {
         const auto now = std::chrono::system_clock::now().time_since_epoch();
-        return FakeReply{200, R"({"utc":)" + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now).count()) + "}"};
+        return FakeReply{
+            200, R"({"utc":)" +
+                     std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now).count()) + "}"};
     });
     reply(base + "/app_config/get",
-          {200, R"({"resources":[{"resource_name":"VersionNumber","resource_version":"7",)"
-                R"("key_values":{"versionNumberAndroid":"1.0.0","WeaponDLCVersion":"3","WeaponDLCRevision":"1"}},)"
-                R"({"resource_name":"Tuning","resource_version":"2","key_values":{"spawn":"fast"}}]})"});
+          {200,
+           R"({"resources":[{"resource_name":"VersionNumber","resource_version":"7",)"
+           R"("key_values":{"versionNumberAndroid":"1.0.0","WeaponDLCVersion":"3","WeaponDLCRevision":"1"}},)"
+           R"({"resource_name":"Tuning","resource_version":"2","key_values":{"spawn":"fast"}}]})"});
     reply(base + "/user/login/create", {200, R"({"user":)" + user + "}"});
     reply(base + "/user/login/login", {200, login});
     reply(base + "/user/login/friendslist", {200, R"({"friends":[]})"});
@@ -162,8 +165,10 @@ void FakeBackend::serveServices(const std::string& base) {
     reply(base + "/device/register/apn", {200, "{}"});
     reply(base + "/user/state/load", {200, R"({"state":{"version":"v1","data":{"coins":10}}})"});
     reply(base + "/user/state/update", {200, R"({"state":{"version":"v2"}})"});
-    reply(base + "/inbox/get",
-          {200, R"({"messages":[{"guid":"m-1","type":1,"msg_id":5,"data":{"text":"hello"}},{"guid":"m-2","type":2}]})"});
+    reply(
+        base + "/inbox/get",
+        {200,
+         R"({"messages":[{"guid":"m-1","type":1,"msg_id":5,"data":{"text":"hello"}},{"guid":"m-2","type":2}]})"});
     reply(base + "/leaderboards/post",
           {200, R"({"submissions":[{"name":"distance","rank":3,"highscore":true,"score":5395}]})"});
     reply(base + "/leaderboards/get",
