@@ -90,7 +90,9 @@ TEST_F(DataServicesTest, APostReportsItsSubmissionsAndBadDataAsError1000) {
         ASSERT_TRUE(seen->Error);
         EXPECT_EQ(seen->Error->OmbrelError, c.code);
         EXPECT_EQ(seen->Error->Description.value_or(""), c.text);
-        if (c.submissions) EXPECT_EQ(seen->Submissions()[0].Partition, std::int16_t(2));
+        if (c.submissions) {
+            EXPECT_EQ(seen->Submissions()[0].Partition, std::int16_t(2));
+        }
     }
 }
 
@@ -218,10 +220,11 @@ TEST_F(DataServicesTest, SendingAMessageAddsThePushOnlyWithTitleAndText) {
         EXPECT_EQ(json(*msg.find("content")), R"({"gift":1})");
         EXPECT_EQ(json(*msg.find("user_id")), "77");
         EXPECT_EQ(json(*msg.find("expiry_days")), "3");
-        if (c.push)
+        if (c.push) {
             EXPECT_EQ(json(*msg.find("push_notification")), c.push);
-        else
+        } else {
             EXPECT_FALSE(msg.contains("push_notification"));
+        }
     }
 }
 
