@@ -59,7 +59,8 @@ bool RemoteConfigResource::LoadFromDataTree(const hf::VariantDict& dataTree, boo
     }
     m_resourceState = online ? ResourceState::LoadedOnline : ResourceState::LoadedOffline;
     if (const hf::Variant* p = dataTree.find("payload"); p && p->isDict()) {
-        std::shared_ptr<PayloadDescription> description = PayloadDescription::CreateFromDataTree(p->asDict());
+        std::shared_ptr<Tavlin::Ombrel::PayloadDescription> description =
+            Tavlin::Ombrel::PayloadDescription::CreateFromDataTree(p->asDict());
         // The same payload keeps its download.
         if (m_payloadData && description && m_payloadData->Hash == description->Hash &&
             m_payloadData->CRC == description->CRC)

@@ -31,7 +31,9 @@ class RemoteConfigResource : public std::enable_shared_from_this<RemoteConfigRes
     ResourceState State() const { return m_resourceState; }
     // Texts only, in the order the backend listed them.
     const hf::VariantDict& ResourceData() const { return m_kvpData; }
-    const std::shared_ptr<PayloadDescription>& GetPayloadDescription() const { return m_payloadData; }
+    const std::shared_ptr<Tavlin::Ombrel::PayloadDescription>& PayloadDescription() const {
+        return m_payloadData;
+    }
     PayloadState PayloadLoadedState() const;
 
     std::string GetResourceValue(const std::string& key, const std::string& defaultSetting) const;
@@ -49,7 +51,7 @@ class RemoteConfigResource : public std::enable_shared_from_this<RemoteConfigRes
     std::string m_version;
     ResourceState m_resourceState = ResourceState::NotInitialised;
     hf::VariantDict m_kvpData;
-    std::shared_ptr<PayloadDescription> m_payloadData;
+    std::shared_ptr<Tavlin::Ombrel::PayloadDescription> m_payloadData;
 };
 
 class RemoteConfigService : public OnlineService {
