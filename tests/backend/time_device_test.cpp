@@ -2,6 +2,7 @@
 // the loopback fake.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -44,23 +45,28 @@ class TimeServiceTest : public ServicesFixture {
 };
 
 TEST_F(TimeServiceTest, TheOffsetIsTheServersWholeSecondsMinusTheDeviceTimeTruncated) {
+    // The reply handled at an exact device time: t received at t - 30.6 and at t + 30.6.
     struct Case {
-        double deviceAhead;  // device time minus the reported time
+        double deviceMinusServer;
         std::int64_t offset;
     } cases[] = {{-30.6, 30}, {30.6, -30}, {0.4, 0}, {-0.4, 0}};
+    const std::int64_t t = 1767225600 + 3600;
     for (const auto& c : cases) {
-        eng().advanceUtc(0.37);  // leave a fraction on the device clock
-        const double device = engine::Clock::utcSeconds();
-        // Whole seconds are what the backend reports.
-        const std::int64_t reported = std::int64_t(device - c.deviceAhead);
-        const double fraction = (device - c.deviceAhead) - double(reported);
-        eng().advanceUtc(-fraction);
-        ASSERT_TRUE(syncWith(std::to_string(reported)));
-        EXPECT_EQ(time()->LocalToServerOffsetRaw, c.offset) << c.deviceAhead;
-        EXPECT_EQ(time()->LastServerTimeRaw, reported);
+        eng().advanceUtc(double(t) + c.deviceMinusServer - engine::Clock::utcSeconds());
+        Request reply("/time");
+        reply.Complete(RequestStatus(Error::None, ""), hf::VariantDict{{"utc", t}});
+        time()->OnSyncCompleted(reply);
+        EXPECT_EQ(time()->LocalToServerOffsetRaw, c.offset) << c.deviceMinusServer;
+        EXPECT_EQ(time()->LastServerTimeRaw, t);
         EXPECT_EQ(time()->ServerTimeReliability, R::TimeReliable);
-        EXPECT_EQ(syncs.back().second, reported);
+        EXPECT_EQ(syncs.back(), std::make_pair(true, t));
     }
+    // Through the fake: the device time when the reply is handled is what counts.
+    double deviceAtReply = 0;
+    time()->Synchronised.add([&](bool, std::int64_t) { deviceAtReply = engine::Clock::utcSeconds(); });
+    const std::int64_t reported = std::int64_t(engine::Clock::utcSeconds()) + 500;
+    ASSERT_TRUE(syncWith(std::to_string(reported)));
+    EXPECT_EQ(time()->LocalToServerOffsetRaw, std::int64_t(std::trunc(double(reported) - deviceAtReply)));
     EXPECT_FALSE(lastMessage("/api/time").contains("session_id"));
 }
 
