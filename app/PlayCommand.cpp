@@ -326,8 +326,11 @@ int play(const Options& opts) {
         engine::AudioListener::current().clearTotals();
         const std::vector<int> shakesBefore = shakeStarts();
         hf::run::RunReport r = hf::run::playRun(eng, double(*maxSeconds), stopOrPlayOn);
-        if (r.cause == "the run did not start") ++failures;
-        ++played;
+        // A run that never started is a failure, not a run played.
+        if (r.cause == "the run did not start")
+            ++failures;
+        else
+            ++played;
         bestDistance = std::max(bestDistance, r.distance);
         bestKills = std::max(bestKills, r.kills);
         char hash[24];

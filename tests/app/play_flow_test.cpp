@@ -116,3 +116,23 @@ TEST_F(DailyChallengeResults, TheGoalsOfTheRunThatLeftAreSaved) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FirstRun, TheBackKeyPausesTheRunAndNothingElse) {
+    // A new player's first run starts at once, without the perks screen; the back key that
+    // pauses and resumes it must not also open the missions from the panel behind.
+    hftest::TempDir dir;
+    const AppResult r = run("play --runs 1 --pause-at 60 --verbose", dir.path());
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        r.out, m,
+        std::regex(R"(run 1: [^\n]*distance ([\d,]+ m)[^\n]*\n  hud at death: distance ([\d,]+ m),)")))
+        << r.out;
+    EXPECT_EQ(m[1], m[2]) << "the HUD ran on after the pause";
+    EXPECT_TRUE(has(r.out, "\"RUN 4,000M IN TOTAL\" done"))
+        << "the whole run counts for the goals: " << r.out;
+}
+
+}  // namespace
