@@ -136,3 +136,37 @@ TEST(FirstRun, TheBackKeyPausesTheRunAndNothingElse) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MissionPayment, TheRunsRewardIsTheScreensAndTheMissionIsPaidOnItsScreen) {
+    // Mission 2 asks for 10 kills and 900 m in one run and a perk: the second run finishes it.
+    hftest::TempDir dir;
+    ASSERT_EQ(run("daily --mission-level 1 --date 2027-01-05T10:00:00Z", dir.path()).status, 0);
+    const AppResult r = run("play --runs 2 --perks SKIP_AHEAD --date 2027-01-05T10:00:00Z", dir.path());
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::regex second(
+        "run 2: [^\n]*\n"
+        "  results: score screen, [0-9,]+ coins shown, ([0-9,]+) coins paid[^\n]*\n"
+        "(  results: [^\n]*\n)*"
+        "  wallet: ([0-9,]+) coins before, perks charged SKIP_AHEAD, run reward ([0-9,]+) coins, ([0-9,]+) "
+        "coins after\n"
+        "  missions: [^\n]*mission completed, mission level 2\n"
+        "  mission screen: after-mission popup [A-Z_]+ closed, 125 coins paid; mission 3,");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, second)) << r.out;
+    EXPECT_EQ(m[1], m[4]) << "the run's reward is the score screen's payment";
+    const auto n = [](const std::string& s) {
+        std::string d;
+        for (char c : s)
+            if (c != ',') d += c;
+        return std::stoi(d);
+    };
+    EXPECT_EQ(n(m[5]), n(m[3]) - 100 + n(m[4])) << "the wallet after the run is the run's own";
+    // The next invocation starts on mission 3.
+    const AppResult next = run("play --runs 1 --json --date 2027-01-05T11:00:00Z", dir.path());
+    ASSERT_EQ(next.status, 0) << next.err;
+    EXPECT_TRUE(has(next.out, "\"mission_level\":2")) << next.out;
+}
+
+}  // namespace
