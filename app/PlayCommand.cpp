@@ -19,7 +19,9 @@
 #include "engine/Animation.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
+#include "engine/FileSystem.h"
 #include "engine/Log.h"
+#include "engine/MemoryFileSystem.h"
 #include "engine/Prefs.h"
 #include "progression/dailychallenge/DailyChallengeManager.h"
 #include "progression/missions/MissionScreenDriver.h"
@@ -169,6 +171,40 @@ void reportGraveDogs(std::ostream& out) {
     }
 }
 
+// The loadout is checked against the player's weapons, which only a booted game knows; the boot
+// writes (the session count, the day's challenge). It is checked first on a copy of the data dir
+// in memory, so that a refused command line leaves the files as they were.
+std::string checkLoadoutOnCopy(const engine::EngineConfig& real, const std::string& loadout) {
+    auto copy = std::make_shared<engine::MemoryFileSystem>();
+    engine::IFileSystem& disk = *engine::DefaultFileSystem();
+    const std::string folder = real.persistentDataPath.string();
+    engine::IoResult r;
+    (void)copy->CreateDirectories(folder);
+    for (const std::string& name : disk.List(folder, r)) {
+        const std::string path = engine::JoinPath(folder, name);
+        engine::IoResult read;
+        if (const std::optional<std::string> bytes = engine::ReadWholeFile(disk, path, read))
+            copy->SetContents(path, std::vector<uint8_t>(bytes->begin(), bytes->end()));
+    }
+    const std::shared_ptr<engine::IFileSystem> installed = engine::DefaultFileSystem();
+    engine::InstallDefaultFileSystem(copy);
+    std::string error;
+    {
+        engine::EngineConfig cfg = real;
+        cfg.fileSystem = copy;
+        engine::Engine eng(cfg);
+        hf::core::installDevicePlugins();
+        registerAllContent(eng);
+        eng.loadSceneNow("boot");
+        eng.step();
+        hf::run::ensureAppRoot().SetMode(Hollowfield::GAME_MODE::HARDCORE);
+        std::vector<std::string> chosen;
+        error = hf::progression::ChooseHardcoreLoadout(loadout, chosen);
+    }
+    engine::InstallDefaultFileSystem(installed);
+    return error;
+}
+
 int play(const Options& opts) {
     const std::string modeText = opts.value("--mode", "classic");
     std::optional<Hollowfield::GAME_MODE> mode;
@@ -232,6 +268,8 @@ int play(const Options& opts) {
     cfg.frameDelta = 1.0f / 60.0f;
     cfg.fixedDelta = 0.02f;
     cfg.seed = *seed;
+    if (*mode == Hollowfield::GAME_MODE::HARDCORE && !loadout.empty())
+        if (const std::string error = checkLoadoutOnCopy(cfg, loadout); !error.empty()) return fail(error);
     engine::Engine eng(cfg);
     if (int status = refuseUnreadableSave("play")) return status;
     hf::platform::DeviceAnswers answers;

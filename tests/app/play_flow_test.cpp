@@ -2,6 +2,7 @@
 // the mission screen's payments, and what each invocation leaves on disk for the next one.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
@@ -167,6 +168,36 @@ TEST(MissionPayment, TheRunsRewardIsTheScreensAndTheMissionIsPaidOnItsScreen) {
     const AppResult next = run("play --runs 1 --json --date 2027-01-05T11:00:00Z", dir.path());
     ASSERT_EQ(next.status, 0) << next.err;
     EXPECT_TRUE(has(next.out, "\"mission_level\":2")) << next.out;
+}
+
+}  // namespace
+
+namespace {
+
+// Every file of the data dir but the lock (which names the process holding it), with its bytes.
+std::map<std::string, std::string> filesOf(const std::filesystem::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().filename() != "hollowfield.lock")
+            files[e.path().filename().string()] = hftest::readFile(e.path());
+    return files;
+}
+
+TEST(RefusedCommandLine, ChangesNothingOnDisk) {
+    hftest::TempDir dir;
+    ASSERT_EQ(run("play --runs 1 --date 2026-12-28T10:00:00Z", dir.path()).status, 0);
+    ASSERT_EQ(run("daily --mission-level 5 --date 2026-12-28T10:00:00Z", dir.path()).status, 0);
+    const auto before = filesOf(dir.path() / "data");
+    // The next day: a boot would count a session and store the day's challenge.
+    for (const char* line : {"play --mode hardcore --loadout shotgun --date 2026-12-29T10:00:00Z",
+                             "play --mode hardcore --loadout pistol,pistol --date 2026-12-29T10:00:00Z",
+                             "play --runs 0 --date 2026-12-29T10:00:00Z", "play --perks NOTAPERK"}) {
+        SCOPED_TRACE(line);
+        const AppResult r = run(line, dir.path());
+        EXPECT_EQ(r.status, 2) << r.out << r.err;
+        EXPECT_TRUE(has(r.err, "usage: hollowfield play")) << r.err;
+        EXPECT_EQ(filesOf(dir.path() / "data"), before);
+    }
 }
 
 }  // namespace
