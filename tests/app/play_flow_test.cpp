@@ -201,3 +201,26 @@ TEST(RefusedCommandLine, ChangesNothingOnDisk) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ChoicesKept, APromptAnsweredOnceStaysAnsweredInTheNextInvocation) {
+    hftest::TempDir dir;
+    // The game services' sign-in is offered once per device, after the first results.
+    const AppResult first = run("play --runs 1", dir.path());
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_TRUE(has(first.out, "game services sign-in offered")) << first.out;
+    const AppResult second = run("play --runs 1", dir.path());
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_FALSE(has(second.out, "game services sign-in offered")) << second.out;
+
+    // A graphics choice made on the settings screen is the device's detail from then on.
+    const AppResult menu =
+        run("menu --press SettingsButton --press GraphicsButton --press buttons/ButtonLow", dir.path());
+    ASSERT_EQ(menu.status, 0) << menu.out << menu.err;
+    const AppResult session = run("--frames 10", dir.path());
+    ASSERT_EQ(session.status, 0) << session.err;
+    EXPECT_TRUE(has(session.out, "device tier: slow")) << session.out;
+}
+
+}  // namespace
