@@ -224,3 +224,47 @@ TEST(ChoicesKept, APromptAnsweredOnceStaysAnsweredInTheNextInvocation) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlayChecks, PerksTheModeDoesNotOfferAreRefusedAndALockedModeIsSaidToBe) {
+    hftest::TempDir dir;
+    struct Refused {
+        const char* line;
+        const char* says;
+    };
+    for (const Refused& c :
+         {Refused{"play --perks BATTERYBOOST", "BATTERYBOOST is not offered in classic"},
+          Refused{"play --mode pitchblack --perks SKIP_AHEAD,DOG", "not offered in pitchblack"}}) {
+        SCOPED_TRACE(c.line);
+        const AppResult r = run(c.line, dir.path());
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(has(r.err, c.says)) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "data" / "prefs.json"))
+            << "refused before the boot";
+    }
+    // Today's challenge decides the daily mode's perks: checked without writing a file.
+    ASSERT_EQ(run("daily --mission-level 10 --date 2026-12-29T10:00:00Z", dir.path()).status, 0);
+    const std::string prefs = hftest::readFile(dir.path() / "data" / "prefs.json");
+    const AppResult daily =
+        run("play --mode daily --perks BATTERYBOOST --date 2026-12-29T10:00:00Z", dir.path());
+    EXPECT_EQ(daily.status, 2);
+    EXPECT_TRUE(has(daily.err, "BATTERYBOOST is not offered in classic")) << daily.err;
+    EXPECT_EQ(hftest::readFile(dir.path() / "data" / "prefs.json"), prefs);
+
+    // A fresh player has only the classic mode: another is played, and told to be locked.
+    hftest::TempDir fresh;
+    const AppResult locked = run("play --mode massacre --max-seconds 5 --json", fresh.path());
+    ASSERT_EQ(locked.status, 0) << locked.err;
+    const std::vector<nlohmann::json> lines = jsonLines(locked.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back()["mode_locked"], true) << locked.out;
+    const AppResult told = run("play --mode massacre --max-seconds 5", fresh.path());
+    EXPECT_TRUE(
+        has(told.out, "mode massacre: locked for this player (it unlocks at mission 5); played as asked"))
+        << told.out;
+    const AppResult classic = run("play --max-seconds 5 --json", fresh.path());
+    EXPECT_EQ(jsonLines(classic.out).back()["mode_locked"], false);
+}
+
+}  // namespace
