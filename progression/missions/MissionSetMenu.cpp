@@ -306,7 +306,16 @@ bool MissionCompletePopupManager::WeaponUnlockPopup() {
 
 bool MissionCompletePopupManager::ModeUnlockPopup() {
     const script_unlockManager* u = hf::core::manager<script_unlockManager>();
-    return u && u->GetRecentModeUnlocked() != -1 && launch(POPUPS::MODE_UNLOCK);
+    if (!u || u->GetRecentModeUnlocked() == -1 || !launch(POPUPS::MODE_UNLOCK)) return false;
+    script_popupManager* popups = script_popupManager::Instance();
+    if (auto* shown = dynamic_cast<::ModeUnlockPopup*>(popups ? popups->GetActivePopup() : nullptr))
+        shown->Populate(u->GetRecentModeUnlocked());
+    // This popup does not pay the mission's reward: it is paid as the popup comes.
+    if (script_perkManager* p = hf::core::manager<script_perkManager>(); p && p->PendingTokens() > 0) {
+        p->AwardTokens();
+        UIHelpers::UpdateTokenCounter();
+    }
+    return true;
 }
 
 bool MissionCompletePopupManager::MilstoneCompletePopup() {
