@@ -366,12 +366,13 @@ TEST_F(MissionScreenTest, NextCannotLeaveAFinishedMissionBeforeItIsPaid) {
     const char* next = "GUICamera/UIRoot/MissionSets/buttons/ButtonNext";
     MissionSetMenu::Open(true);
     for (int frame = 0; frame < 400 && missions().microgoalLevel == 1; ++frame) {
-        ui::tap(eng(), next);  // a player pressing on as soon as anything takes it
+        // A player pressing on as soon as anything takes it.
+        EXPECT_FALSE(ui::tap(eng(), next)) << "Next took a press at frame " << frame;
         ASSERT_TRUE(screen->gameObject().activeSelf()) << "left unpaid at frame " << frame;
         runFrames(1);
     }
     ASSERT_EQ(missions().microgoalLevel, 2);
-    ui::tap(eng(), next);
+    EXPECT_FALSE(ui::tap(eng(), next));
     EXPECT_TRUE(screen->gameObject().activeSelf()) << "left while the after-mission popup is up";
     closeTopPopup();
     ASSERT_TRUE(runUntilState("Idle"));
