@@ -464,7 +464,10 @@ int play(const Options& opts) {
         bool leftRun = eng.sceneGeneration() != runScene;
         if (leftRun) {
             const hf::progression::FrontEndReached front = hf::progression::ReachFrontEnd(eng);
-            out << "  results: left for the front end, " << (front.ok ? front.panel : front.error) << "\n";
+            std::string answered;
+            for (const std::string& kind : front.popups) answered += (answered.empty() ? "" : ", ") + kind;
+            out << "  results: left for the front end, " << (front.ok ? front.panel : front.error)
+                << (answered.empty() ? "" : "; popups answered there: " + answered) << "\n";
             if (!front.ok) ++failures;
         }
         record.coinsAfter = Money::GetAmount();

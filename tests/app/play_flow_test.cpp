@@ -99,6 +99,23 @@ TEST_F(DailyChallengeResults, TheRunIsPaidRankedAndSavedBeforeTheRewardLeavesFor
     EXPECT_TRUE(has(next.out, "splash: main menu")) << next.out;
 }
 
+TEST(DailyChallengeOffer, TheRewardAndItsOfferCloseWithTheRunAndTheFrontEndIsClear) {
+    // Day 20824 holds a classic distance challenge with the wolf as its trial: collecting after
+    // the run offers the dog; declined, the game leaves for the challenge's screen.
+    hftest::TempDir dir;
+    ASSERT_EQ(run("daily --mission-level 3 --date 2027-01-06T10:00:00Z", dir.path()).status, 0);
+    const AppResult r = run("play --mode daily --runs 2 --date 2027-01-06T10:00:00Z", dir.path());
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(has(r.out,
+                    "  results: daily challenge reward\n  results: left for the front end, panel "
+                    "DailyChallengeMenu\n"))
+        << "no popup of the run left over the front end: " << r.out;
+    EXPECT_TRUE(has(r.out, "summary: 2 of 2 runs played")) << r.out;
+    const AppResult next = run("--date 2027-01-06T12:00:00Z", dir.path());
+    EXPECT_EQ(next.status, 0) << next.out << next.err;
+}
+
 TEST_F(DailyChallengeResults, TheGoalsOfTheRunThatLeftAreSaved) {
     const AppResult first = run("play --mode daily --runs 1 --json --date 2026-12-29T10:00:00Z", dir.path());
     ASSERT_EQ(first.status, 0) << first.err;
