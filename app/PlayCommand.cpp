@@ -12,6 +12,7 @@
 #include "app/Daily.h"
 #include "app/RunStory.h"
 #include "app/Session.h"
+#include "backend/BackendSettings.h"
 #include "core/Hollowfield.h"
 #include "core/app/Managers.h"
 #include "core/bridges/DevicePlatform.h"
@@ -202,6 +203,11 @@ std::string checkOnCopy(const engine::EngineConfig& real, bool daily, const std:
     }
     const std::shared_ptr<engine::IFileSystem> installed = engine::DefaultFileSystem();
     engine::InstallDefaultFileSystem(copy);
+    // Offline: the check's boot must not reach the backend.
+    std::optional<hf::backend::BackendSettings> backend;
+    if (const hf::backend::BackendSettings* current = hf::backend::BackendSettings::Current())
+        backend = *current;
+    hf::backend::BackendSettings::SetCurrent(std::nullopt);
     std::string error;
     {
         engine::EngineConfig cfg = real;
@@ -226,6 +232,7 @@ std::string checkOnCopy(const engine::EngineConfig& real, bool daily, const std:
         }
     }
     engine::InstallDefaultFileSystem(installed);
+    hf::backend::BackendSettings::SetCurrent(backend);
     return error;
 }
 
