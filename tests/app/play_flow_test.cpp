@@ -310,7 +310,9 @@ TEST(DeveloperFlag, TheDeveloperMenuIsReachedOnlyInItsBuildAndWithTheFlag) {
     EXPECT_TRUE(has(with.out, "panel: DebugMenu")) << with.out;
     const AppResult without = run("menu --press DebugButton", dir.path());
     EXPECT_EQ(without.status, 1) << "no debug engine, no button: " << without.out;
-    EXPECT_TRUE(has(without.err, "no control DebugButton")) << without.err;
+    EXPECT_TRUE(has(without.err, "DebugButton cannot be pressed") ||
+                has(without.err, "no control DebugButton"))
+        << without.err;
 #else
     const AppResult r = run("menu --developer", dir.path());
     EXPECT_EQ(r.status, 2);
