@@ -235,10 +235,13 @@ bool ResultsSlot::SocialUpsell() {
     return false;
 }
 bool ResultsSlot::Interstitial() {
-    return false;
+    if (!InterstitialManager::Show("level_complete")) return false;
+    log(K::INTERSTITAL);
+    return true;
 }
 bool ResultsSlot::IsInterstitalFinished() {
-    return !InterstitialManager::IsShowingAd();
+    // A show that failed leaves the interstitial Invalid: nothing to wait for.
+    return InterstitialManager::IsAdFinished() || !InterstitialManager::IsShowingAd();
 }
 bool ResultsSlot::FriendsSelector() {
     return false;
