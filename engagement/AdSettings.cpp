@@ -89,8 +89,12 @@ std::optional<AdSettings> LoadAdSettings(const std::string& dataDir, std::string
 }
 
 void addAdvertising(Hollowfield& root) {
-    using namespace Tavlin::Advertising;
     hf::core::addManager(root, root.gameObject().addComponent<AdData>());
+    makeAdvertisingObject();
+}
+
+engine::GameObject& makeAdvertisingObject() {
+    using namespace Tavlin::Advertising;
     Advertising::IsTVDevice = &AndroidTVHelpers::IsAndroidTV;
     engine::GameObject& object = engine::GameObject::create("Advertising");
     object.dontDestroyOnLoad();
@@ -101,6 +105,7 @@ void addAdvertising(Hollowfield& root) {
     ads.ProviderCollection.platforms.push_back({engine::RuntimePlatform::Android, {provider}});
     object.addComponent<script_adManager>();
     object.addComponent<AdvertisingInitialiser>();
+    return object;
 }
 
 }  // namespace hf::engagement

@@ -12,6 +12,9 @@
 #include "platform/AdvertisingMediation.h"
 
 class Hollowfield;
+namespace engine {
+class GameObject;
+}
 
 namespace hf::engagement {
 
@@ -34,5 +37,7 @@ std::optional<AdSettings> LoadAdSettings(const std::string& dataDir, std::string
 // The advertising facade's object: the facade with its provider, the banner manager and the
 // start-up component; the ad settings on the app root.
 void addAdvertising(Hollowfield& root);
+// The facade's object alone (a scene without an app root, tests).
+engine::GameObject& makeAdvertisingObject();
 
 }  // namespace hf::engagement

@@ -128,6 +128,11 @@ void Advertising::awake() {
 }
 
 void Advertising::onDestroy() {
+    Unforward();
+    if (instance().get() == this) instance() = nullptr;
+}
+
+void Advertising::Unforward() {
     for (const auto& f : forwarders_) {
         auto p = f->provider.lock();
         if (!p) continue;
@@ -139,10 +144,10 @@ void Advertising::onDestroy() {
         p->OfferwallAdCredited.remove(f->credited);
     }
     forwarders_.clear();
-    if (instance().get() == this) instance() = nullptr;
 }
 
 void Advertising::Initialise() {
+    Unforward();  // a second start-up forwards each event once still
     const bool tv = IsTVDevice ? IsTVDevice() : engine::AppInfo::current().isTV;
     const engine::RuntimePlatform platform = engine::AppInfo::current().platform();
     if (!tv) Providers = ProviderCollection.For(platform);

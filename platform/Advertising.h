@@ -186,6 +186,7 @@ class Advertising : public engine::Behaviour {
 
   private:
     static const ProviderList& providers();
+    void Unforward();
     struct Forwarders;
     std::vector<std::shared_ptr<Forwarders>> forwarders_;
 };
