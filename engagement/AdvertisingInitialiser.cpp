@@ -11,6 +11,12 @@
 
 namespace Tavlin::Advertising {
 namespace {
+// The app root's backend client; a scene without a root may have one of its own.
+Zentro* backendClient() {
+    if (Zentro* z = hf::core::manager<Zentro>()) return z;
+    return engine::Engine::current().findObjectOfType<Zentro>();
+}
+
 engine::Ref<AdvertisingInitialiser>& running() {
     static engine::Ref<AdvertisingInitialiser> s;
     return s;
@@ -29,7 +35,7 @@ void AdvertisingInitialiser::start() {
 
 void AdvertisingInitialiser::onDestroy() {
     if (listening_)
-        if (Zentro* zentro = hf::core::manager<Zentro>()) zentro->onLoggedIn.remove(login_);
+        if (Zentro* zentro = backendClient()) zentro->onLoggedIn.remove(login_);
     listening_ = false;
     if (running().get() == this) running() = nullptr;
 }
@@ -47,7 +53,7 @@ bool AdvertisingInitialiser::WaitingForLogin() const {
 
 engine::Routine AdvertisingInitialiser::StartUp() {
     if (Advertising* ads = Advertising::Instance()) ads->Initialise();
-    if (Zentro* zentro = hf::core::manager<Zentro>()) {
+    if (Zentro* zentro = backendClient()) {
         engine::Ref<AdvertisingInitialiser> self(this);
         login_ = zentro->onLoggedIn.add([self](std::int64_t id) {
             if (self) self->OnLoggedIn(id);
