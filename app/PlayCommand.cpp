@@ -15,12 +15,14 @@
 #include "core/Hollowfield.h"
 #include "core/app/Managers.h"
 #include "core/bridges/DevicePlatform.h"
+#include "core/bridges/NetworkState.h"
 #include "core/profile/PlayerProfile.h"
 #include "engine/Animation.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "platform/AdvertisingNetwork.h"
 #include "progression/dailychallenge/DailyChallengeManager.h"
 #include "progression/missions/MissionScreenDriver.h"
 #include "progression/missions/script_microgoalManager.h"
@@ -155,6 +157,19 @@ std::string cameraShakes(const std::vector<int>& before) {
     return s.empty() ? "no shake clips on the camera rig" : s;
 }
 
+// The ads the network stand-in showed since `from`, one line each; how many.
+int reportAds(std::ostream& out, std::size_t& from) {
+    const hf::platform::AdNetwork* network = hf::platform::AdNetwork::find();
+    if (!network) return 0;
+    int n = 0;
+    for (; from < network->shown.size(); ++from, ++n) {
+        const hf::platform::AdNetwork::Shown& ad = network->shown[from];
+        out << "  ad: " << ad.kind << " at " << ad.placement << ", reward "
+            << (ad.reward.empty() ? std::string("none") : ad.reward) << "\n";
+    }
+    return n;
+}
+
 // One line per grave dog of the run: how often its grave was taken and what it killed.
 void reportGraveDogs(std::ostream& out) {
     const CompanionManager* dogs = CompanionManager::Instance();
@@ -208,6 +223,14 @@ int play(const Options& opts) {
     if (dog && !chosenPerks->empty())
         return fail("--dog gives the dog perk free; to buy it, add DOG to --perks");
 
+    const bool adsGiven = opts.flag("--ads");
+    const std::string adsText = opts.value("--ads", "none");
+    const std::optional<hf::platform::AdFill> adFill =
+        adsText == "none"     ? std::optional(hf::platform::AdFill::None)
+        : adsText == "always" ? std::optional(hf::platform::AdFill::Always)
+        : adsText == "sometimes" ? std::optional(hf::platform::AdFill::Sometimes)
+                                 : std::nullopt;
+    if (!adFill) return fail("--ads must be none, always or sometimes");
     const std::string rateGame = opts.value("--rate-game", "decline");
     if (rateGame != "accept" && rateGame != "decline") return fail("--rate-game must be accept or decline");
     std::string languageCode;
@@ -242,6 +265,19 @@ int play(const Options& opts) {
     if (input) ScriptedInputPlayer::PrepareDevice(*input);
     registerAllContent(eng);
     hf::progression::setAcceptRateGame(rateGame == "accept");
+    if (adsGiven) {
+        // The network fills as asked and each ad shown is watched to its end; whether ads can
+        // come at all is the connectivity stand-in's answer.
+        hf::platform::AdNetwork& network = hf::platform::AdNetwork::current();
+        network.fill = *adFill;
+        network.endShownAdsByThemselves = true;
+        hf::progression::setWatchResultsVideo(true);
+        const bool online = Tavlin::Core::NetworkState::CurrentState() == Tavlin::Core::NetworkStatus::Online;
+        engine::AppInfo::current().internetReachability =
+            online ? engine::NetworkReachability::ViaLocalArea : engine::NetworkReachability::NotReachable;
+        out << "ads: the network fills " << adsText << "; the connectivity stand-in reports "
+            << (online ? "online" : "offline") << "\n";
+    }
     eng.loadSceneNow("boot");
     eng.step();
     Hollowfield& root = hf::run::ensureAppRoot();
@@ -295,7 +331,8 @@ int play(const Options& opts) {
     };
     if (!enterRunScene()) return fail("the run scene has no run controller");
 
-    int failures = 0, played = 0, bestDistance = 0, bestKills = 0;
+    int failures = 0, played = 0, bestDistance = 0, bestKills = 0, adsShown = 0;
+    std::size_t adsTold = 0;
     std::string saveError;
     for (int i = 1; i <= *runs && !interrupted(); ++i) {
         const int failedSaves = engine::Prefs::store().failedSaves();
@@ -422,6 +459,7 @@ int play(const Options& opts) {
                    << grouped(player->shots) << "\n";
             player->steeringChanges = player->shots = 0;
         }
+        adsShown += reportAds(out, adsTold);
         if (dog && !reportDog(out)) ++failures;
         reportGraveDogs(out);
         // Pitch-black runs also tell how the torch was used.
@@ -488,6 +526,7 @@ int play(const Options& opts) {
         << ", best distance " << metres(bestDistance) << ", best kills " << grouped(bestKills) << ", "
         << coins(Money::GetAmount()) << ", mission level "
         << (script_microgoalManager::instance() ? script_microgoalManager::instance()->microgoalLevel : 0)
+        << (adsShown > 0 ? ", " + grouped(adsShown) + (adsShown == 1 ? " ad shown" : " ads shown") : std::string())
         << "\n";
     if (json) {
         nlohmann::ordered_json summary;
@@ -503,6 +542,7 @@ int play(const Options& opts) {
         summary["mission_level"] =
             script_microgoalManager::instance() ? script_microgoalManager::instance()->microgoalLevel : 0;
         if (!loadoutPlayed.empty()) summary["loadout"] = loadoutPlayed;
+        if (adsGiven) summary["ads_shown"] = adsShown;
         if (!dailyLine.empty()) summary["daily"] = dailyLine;
         printJsonLine(summary);
     }
@@ -526,6 +566,7 @@ const CommandRegistration reg(
       {"--audio", ""},
       {"--loadout", "WEAPON,WEAPON,WEAPON"},
       {"--rate-game", "accept|decline"},
+      {"--ads", "none|always|sometimes"},
       {"--language", "L"},
       {"--json", ""},
       {"--verbose", ""},
@@ -538,6 +579,9 @@ const CommandRegistration reg(
      "--max-seconds N  a run still going after N s of run time ends there (default 600)\n"
      "--language L     the device language: English, French, German (or en, fr, de)\n"
      "--audio          the sounds each run started, with counts, and the camera rig's shakes\n"
+     "--ads FILL       the ad network fills none (the default), always or sometimes; each ad\n"
+     "                 shown is told with its placement and reward, and the videos offered\n"
+     "                 are watched\n"
      "--json           one JSON object per run and one for the summary, one per line\n"
      "--verbose        also the HUD at the death, the weapons, the input, the torch and\n"
      "                 the statistics saved\n"

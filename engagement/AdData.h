@@ -11,14 +11,14 @@ class AdData : public engine::Behaviour {
     static AdData& Get();
     static AdData* instance();
 
-    int numMissionsBeforeBannerAds = 3;
-    int numMissionsBeforeInterstitials = 3;
+    int numMissionsBeforeBannerAds = 0;
+    int numMissionsBeforeInterstitials = 0;
     int timeBetweenInterstitials = 3;  // minutes
     int gamesBetweenInterstitials = 2;
     int watchVideoReward = 20;      // coins of a "CASH" video
     int watchVideoPerkReward = 20;  // coins of a "PERKS" video
     int runVideoRewardMultiplier = 2;
-    int IVIMultiplierStartLevel = 0;
+    int IVIMultiplierStartLevel = -1;  // the results offer the video above this mission level
 
     int GetWatchVideoReward(bool perk) const { return perk ? watchVideoPerkReward : watchVideoReward; }
 

@@ -217,7 +217,7 @@ void InterstitialManager::OnRewardedVideoRewarded(const std::string& placementId
     } else if (rewardName == "MULTIPLIER") {
         if (perks) {
             const int extra = perks->GetPerkTokensEarned(false) * (data.runVideoRewardMultiplier - 1);
-            if (extra > 0) perks->AddTokensEarned(extra, Money::Origin::Incentivised_Ad);
+            perks->AddToPendingTokens(extra, Money::Origin::Incentivised_Ad);
         }
     }
     records().rewarded.invoke();

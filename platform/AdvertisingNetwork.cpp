@@ -27,14 +27,14 @@ AdNetwork* AdNetwork::find() {
     return engine::Engine::hasCurrent() ? engine::Engine::current().findService<AdNetwork>() : nullptr;
 }
 
-bool AdNetwork::filled() {
+bool AdNetwork::filled(int kind) {
     switch (fill) {
         case AdFill::None:
             return false;
         case AdFill::Always:
             return true;
         case AdFill::Sometimes:
-            return decisions_++ % 2 == 0;
+            return decisions_[kind]++ % 2 == 0;
     }
     return false;
 }
@@ -46,7 +46,7 @@ void AdNetwork::init(const std::string& key, const std::vector<std::string>& uni
     const bool has = [&](const char* unit) {
         return std::find(units.begin(), units.end(), unit) != units.end();
     }("rewardedvideo");
-    if (has) setVideoAvailable(filled());
+    if (has) setVideoAvailable(fill != AdFill::None);
     if (std::find(units.begin(), units.end(), "offerwall") != units.end())
         setOfferwallAvailable(fill != AdFill::None);
 }
@@ -77,7 +77,8 @@ void AdNetwork::showInterstitial(const std::string& placement) {
 }
 
 void AdNetwork::showRewardedVideo(const std::string& placement) {
-    if (!videoAvailable_) {
+    // Sometimes: every second video fails to show for want of a fill.
+    if (!videoAvailable_ || (fill == AdFill::Sometimes && !filled(0))) {
         onRewardedVideoAdShowFailed.invoke({509, "No ads to show"});
         return;
     }
@@ -125,14 +126,14 @@ void AdNetwork::setOfferwallAvailable(bool available) {
 void AdNetwork::answerLoads() {
     while (pendingInterstitialLoads_ > 0) {
         --pendingInterstitialLoads_;
-        if (filled())
+        if (filled(1))
             onInterstitialAdReady.invoke();
         else
             onInterstitialAdLoadFailed.invoke({509, "No fill"});
     }
     if (pendingBannerLoad_) {
         pendingBannerLoad_ = false;
-        if (filled()) {
+        if (filled(2)) {
             bannerLoaded = true;
             shown.push_back({"banner", "DefaultBanner", ""});
             onBannerAdLoaded.invoke();
@@ -155,8 +156,6 @@ bool AdNetwork::finishVideo(bool watched) {
         onRewardedVideoAdRewarded.invoke(p);
     }
     onRewardedVideoAdClosed.invoke();
-    // Whether the next video is there.
-    if (fill == AdFill::Sometimes) setVideoAvailable(filled());
     return true;
 }
 

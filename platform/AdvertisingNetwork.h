@@ -14,7 +14,7 @@
 
 namespace hf::platform {
 
-// Which requests the network fills: none, every one, or every second one.
+// Which requests the network fills: none, every one, or every second one of each kind.
 HF_ENUM(AdFill, int, None, Always, Sometimes)
 
 class AdNetwork : public engine::Service {
@@ -112,8 +112,9 @@ class AdNetwork : public engine::Service {
     void platformPhase() override;
 
   private:
-    bool filled();
-    int decisions_ = 0;
+    // Each kind (0 video, 1 interstitial, 2 banner) keeps its own count for Sometimes.
+    bool filled(int kind);
+    int decisions_[3] = {};
     bool offerwallAvailable = false;
     int pendingInterstitialLoads_ = 0;
     bool pendingBannerLoad_ = false;

@@ -86,6 +86,8 @@ void PostGameScoreAnim::OnMultiplyClick() {
     }
     engine::Ref<PostGameScoreAnim> self(this);
     using IM = InterstitialManager;
+    // Waiting for the video before asking: a video that fails at once ends before the answer.
+    stage = Stage::Video;
     const bool shown =
         IM::ShowVideo(IM::IVIOrigin::RESULTS, IM::Reward::MULTIPLIER, [self](bool watched) {
             PostGameScoreAnim* screen = self.get();
@@ -95,10 +97,10 @@ void PostGameScoreAnim::OnMultiplyClick() {
             screen->videosAvailable = false;
             screen->stage = Stage::Waiting;
         });
-    if (shown)
-        stage = Stage::Video;
-    else
+    if (!shown) {
+        stage = Stage::Waiting;
         OnContinueClick();
+    }
 }
 
 void PostGameScoreAnim::CurrencyMultiplierAnim() {

@@ -37,14 +37,16 @@ using K = ResultsKind;
 
 // The templates' slots, in play order; each inner list is a slot's priority list.
 using SlotList = std::vector<std::vector<K>>;
+// The "level_complete" interstitial follows the score screen; its own pacing decides.
 const SlotList kNormalSlots{{K::SCORE},
+                            {K::INTERSTITAL},
                             {K::NEW_HIGH_SCORE},
                             {K::LEADERBOARDS},
                             {K::MISSIONS},
                             {K::FIRST_WEAPON_UNLOCK, K::RATE_GAME},
                             {K::GOOGLE_PLAY_SERVICE}};
 const SlotList kDCSlots{
-    {K::DC_REWARD, K::DC_PROGRESS}, {K::SCORE}, {K::LEADERBOARDS}, {K::MISSIONS}, {K::FIRST_WEAPON_UNLOCK},
+    {K::DC_REWARD, K::DC_PROGRESS}, {K::SCORE}, {K::INTERSTITAL}, {K::LEADERBOARDS}, {K::MISSIONS}, {K::FIRST_WEAPON_UNLOCK},
     {K::GOOGLE_PLAY_SERVICE}};
 // TV devices have no game-services sign-in prompt.
 const SlotList kTVSlots{
