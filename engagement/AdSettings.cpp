@@ -11,7 +11,6 @@
 #include "engagement/AdData.h"
 #include "engagement/AdManager.h"
 #include "engagement/AdvertisingInitialiser.h"
-#include "engine/StaticRegistry.h"
 
 namespace hf::engagement {
 namespace {
@@ -20,10 +19,6 @@ AdSettings& current() {
     return s;
 }
 }  // namespace
-
-HF_STATIC_RESET(adSettings) {
-    current() = AdSettings{};
-}
 
 std::optional<AdSettings> AdSettings::Parse(std::string_view text, std::string& error) {
     const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
