@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/Ads.h"
 #include "app/Commands.h"
 #include "app/Content.h"
 #include "app/Daily.h"
@@ -15,14 +16,12 @@
 #include "core/Hollowfield.h"
 #include "core/app/Managers.h"
 #include "core/bridges/DevicePlatform.h"
-#include "core/bridges/NetworkState.h"
 #include "core/profile/PlayerProfile.h"
 #include "engine/Animation.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
-#include "platform/AdvertisingNetwork.h"
 #include "progression/dailychallenge/DailyChallengeManager.h"
 #include "progression/missions/MissionScreenDriver.h"
 #include "progression/missions/script_microgoalManager.h"
@@ -157,19 +156,6 @@ std::string cameraShakes(const std::vector<int>& before) {
     return s.empty() ? "no shake clips on the camera rig" : s;
 }
 
-// The ads the network stand-in showed since `from`, one line each; how many.
-int reportAds(std::ostream& out, std::size_t& from) {
-    const hf::platform::AdNetwork* network = hf::platform::AdNetwork::find();
-    if (!network) return 0;
-    int n = 0;
-    for (; from < network->shown.size(); ++from, ++n) {
-        const hf::platform::AdNetwork::Shown& ad = network->shown[from];
-        out << "  ad: " << ad.kind << " at " << ad.placement << ", reward "
-            << (ad.reward.empty() ? std::string("none") : ad.reward) << "\n";
-    }
-    return n;
-}
-
 // One line per grave dog of the run: how often its grave was taken and what it killed.
 void reportGraveDogs(std::ostream& out) {
     const CompanionManager* dogs = CompanionManager::Instance();
@@ -223,14 +209,9 @@ int play(const Options& opts) {
     if (dog && !chosenPerks->empty())
         return fail("--dog gives the dog perk free; to buy it, add DOG to --perks");
 
-    const bool adsGiven = opts.flag("--ads");
-    const std::string adsText = opts.value("--ads", "none");
-    const std::optional<hf::platform::AdFill> adFill =
-        adsText == "none"     ? std::optional(hf::platform::AdFill::None)
-        : adsText == "always" ? std::optional(hf::platform::AdFill::Always)
-        : adsText == "sometimes" ? std::optional(hf::platform::AdFill::Sometimes)
-                                 : std::nullopt;
-    if (!adFill) return fail("--ads must be none, always or sometimes");
+    std::string adsError;
+    const std::optional<AdsChoice> ads = parseAds(opts, adsError);
+    if (!ads) return fail(adsError);
     const std::string rateGame = opts.value("--rate-game", "decline");
     if (rateGame != "accept" && rateGame != "decline") return fail("--rate-game must be accept or decline");
     std::string languageCode;
@@ -265,19 +246,7 @@ int play(const Options& opts) {
     if (input) ScriptedInputPlayer::PrepareDevice(*input);
     registerAllContent(eng);
     hf::progression::setAcceptRateGame(rateGame == "accept");
-    if (adsGiven) {
-        // The network fills as asked and each ad shown is watched to its end; whether ads can
-        // come at all is the connectivity stand-in's answer.
-        hf::platform::AdNetwork& network = hf::platform::AdNetwork::current();
-        network.fill = *adFill;
-        network.endShownAdsByThemselves = true;
-        hf::progression::setWatchResultsVideo(true);
-        const bool online = Tavlin::Core::NetworkState::CurrentState() == Tavlin::Core::NetworkStatus::Online;
-        engine::AppInfo::current().internetReachability =
-            online ? engine::NetworkReachability::ViaLocalArea : engine::NetworkReachability::NotReachable;
-        out << "ads: the network fills " << adsText << "; the connectivity stand-in reports "
-            << (online ? "online" : "offline") << "\n";
-    }
+    applyAds(*ads, out);
     eng.loadSceneNow("boot");
     eng.step();
     Hollowfield& root = hf::run::ensureAppRoot();
@@ -526,7 +495,7 @@ int play(const Options& opts) {
         << ", best distance " << metres(bestDistance) << ", best kills " << grouped(bestKills) << ", "
         << coins(Money::GetAmount()) << ", mission level "
         << (script_microgoalManager::instance() ? script_microgoalManager::instance()->microgoalLevel : 0)
-        << (adsShown > 0 ? ", " + grouped(adsShown) + (adsShown == 1 ? " ad shown" : " ads shown") : std::string())
+        << adsShownText(adsShown)
         << "\n";
     if (json) {
         nlohmann::ordered_json summary;
@@ -542,7 +511,7 @@ int play(const Options& opts) {
         summary["mission_level"] =
             script_microgoalManager::instance() ? script_microgoalManager::instance()->microgoalLevel : 0;
         if (!loadoutPlayed.empty()) summary["loadout"] = loadoutPlayed;
-        if (adsGiven) summary["ads_shown"] = adsShown;
+        if (ads->given) summary["ads_shown"] = adsShown;
         if (!dailyLine.empty()) summary["daily"] = dailyLine;
         printJsonLine(summary);
     }
