@@ -116,3 +116,29 @@ TEST(PlayAds, TheFormatsOfTheSettingsAreTheOnesInitialised) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SessionAds, ThePerksScreenVideosAreWatchedAndTheirRewardsPaid) {
+    hftest::TempDir dir;
+    const Result r = run("run --runs 2 --ads always", dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    // The free-perks video pays its coins and makes every offered perk free for the run.
+    const std::regex freePerks(R"(watched the free-perks video on the perks screen, wallet ([\d,]+) then ([\d,]+) coins)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, freePerks)) << r.out;
+    EXPECT_EQ(std::stoi(m[2].str()) - std::stoi(m[1].str()), 20);
+    EXPECT_TRUE(has(r.out, "free-perks video used")) << r.out;
+    EXPECT_TRUE(has(r.out, "  ad: rewarded video at PERKS, reward PERKS\n")) << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(watched the \w+ boost video on the perks screen)"))) << r.out;
+    EXPECT_TRUE(has(r.out, "  ad: rewarded video at Perks_Screen, reward PERKS_BOOST\n")) << r.out;
+    const int ads = count(r.out, std::regex("  ad: "));
+    EXPECT_TRUE(has(r.out, "mission level 0, " + std::to_string(ads) + " ads shown\n")) << r.out;
+
+    const Result frames = run("run --ads always --frames 10", dir.path());
+    EXPECT_NE(frames.status, 0);
+    EXPECT_TRUE(has(frames.err, "--ads tells the ads of a session; --frames plays none")) << frames.err;
+}
+
+}  // namespace
