@@ -10,6 +10,7 @@
 #include "engagement/AdManager.h"
 #include "engagement/AdPopups.h"
 #include "engagement/InterstitialManager.h"
+#include "engine/Animator.h"
 #include "engine/AppInfo.h"
 #include "engine/Engine.h"
 #include "platform/AdvertisingNetwork.h"
@@ -261,6 +262,44 @@ TEST_F(AdPacingTest, TheDarkenatorSpinsSixStepsASecondAndItsCancelStopsTheNextVi
     dark.Cancel();
     EXPECT_TRUE(IM::videoCancelled);
     EXPECT_FALSE(IM::ShowVideo(IM::IVIOrigin::PERKS, IM::Reward::PERKS));
+}
+
+TEST_F(AdPacingTest, TheResultsVideoStateTriggersOnTheVideosEnd) {
+    auto controller = std::make_shared<engine::AnimatorController>();
+    for (const char* t : {"video", "video_complete", "video_closed"}) controller->addTrigger(t);
+    controller->addState("Idle", 1.0f, true);
+    controller->addState("WaitingForVideo", 1.0f, true).withBehaviour<WaitingForVideoAnimBehavior>();
+    controller->addState("Complete", 1.0f, true);
+    controller->addState("Closed", 1.0f, true);
+    controller->addTransition("Idle", "WaitingForVideo").onTrigger("video");
+    controller->addTransition("WaitingForVideo", "Complete").onTrigger("video_complete");
+    controller->addTransition("WaitingForVideo", "Closed").onTrigger("video_closed");
+    const auto enter = [&] {
+        auto& animator = engine::GameObject::create("score").addComponent<engine::Animator>();
+        animator.setController(controller);
+        runFrames(1);
+        animator.setTrigger("video");
+        runFrames(2);
+        return &animator;
+    };
+
+    // Watched: the multiplier is added and the state moves on.
+    perks->AddTokensEarned(150, Money::Origin::Single_Run_Award);
+    engine::Animator* a = enter();
+    EXPECT_EQ(network->openVideo, "RESULTS");
+    network->finishVideo(true);
+    runFrames(2);
+    EXPECT_EQ(a->currentState().name, "Complete");
+    EXPECT_EQ(perks->PendingTokens(), 300);
+
+    // Without a video, a finished interstitial closes the wait.
+    network->setVideoAvailable(false);
+    a = enter();
+    EXPECT_EQ(a->currentState().name, "WaitingForVideo");
+    IM::currentInterstitial = std::make_shared<Interstitial>();
+    IM::currentInterstitial->State(Interstitial::AdState::Finished);
+    runFrames(2);
+    EXPECT_EQ(a->currentState().name, "Closed");
 }
 
 }  // namespace
