@@ -495,8 +495,7 @@ int play(const Options& opts) {
         << ", best distance " << metres(bestDistance) << ", best kills " << grouped(bestKills) << ", "
         << coins(Money::GetAmount()) << ", mission level "
         << (script_microgoalManager::instance() ? script_microgoalManager::instance()->microgoalLevel : 0)
-        << adsShownText(adsShown)
-        << "\n";
+        << adsShownText(adsShown) << "\n";
     if (json) {
         nlohmann::ordered_json summary;
         summary["summary"] = true;

@@ -18,8 +18,8 @@
 
 #include "app/Commands.h"
 #include "backend/BackendSettings.h"
-#include "engagement/AdSettings.h"
 #include "core/storage/KeyValueStorage.h"
+#include "engagement/AdSettings.h"
 #include "engine/Audio.h"
 #include "engine/Clock.h"
 #include "engine/FaultyFileSystem.h"

@@ -128,7 +128,8 @@ void script_adManager::onDestroy() {
 
 void script_adManager::LoadProfileData() {
     using Id = PlayerProfile::CloudId;
-    adsDisabled = PlayerProfile::GetInt(Id::IAP_DISABLE_ADS) == 1 || PlayerProfile::GetInt(Id::RealMoneyPurchases) > 0;
+    adsDisabled =
+        PlayerProfile::GetInt(Id::IAP_DISABLE_ADS) == 1 || PlayerProfile::GetInt(Id::RealMoneyPurchases) > 0;
 }
 
 bool script_adManager::AdsDisabled() const {

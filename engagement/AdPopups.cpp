@@ -51,7 +51,8 @@ void NoVideoPopup::FreeDealOnClick() {
         AdManager::ShowOfferWall();
         return;
     }
-    if (script_popupManager* popups = script_popupManager::Instance()) popups->LaunchInternetConnectionPopup();
+    if (script_popupManager* popups = script_popupManager::Instance())
+        popups->LaunchInternetConnectionPopup();
 }
 
 // ---- WaitingForVideoAnimBehavior ---------------------------------------------------------------
@@ -62,7 +63,8 @@ void WaitingForVideoAnimBehavior::onStateEnter(engine::Animator& a, const engine
         watched_ = InterstitialManager::OnVideoWatched().add([this] { OnVideoWatched(); });
         listening_ = true;
     }
-    WatchVideoHelpers::WatchVideo(InterstitialManager::IVIOrigin::RESULTS, InterstitialManager::Reward::MULTIPLIER);
+    WatchVideoHelpers::WatchVideo(InterstitialManager::IVIOrigin::RESULTS,
+                                  InterstitialManager::Reward::MULTIPLIER);
 }
 
 void WaitingForVideoAnimBehavior::onStateUpdate(engine::Animator&, const engine::AnimatorStateInfo&, int) {

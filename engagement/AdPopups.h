@@ -37,7 +37,8 @@ class WaitingForVideoAnimBehavior : public engine::StateMachineBehaviour {
     engine::Animator* animator = nullptr;
 
     void onStateEnter(engine::Animator& animator, const engine::AnimatorStateInfo& state, int layer) override;
-    void onStateUpdate(engine::Animator& animator, const engine::AnimatorStateInfo& state, int layer) override;
+    void onStateUpdate(engine::Animator& animator, const engine::AnimatorStateInfo& state,
+                       int layer) override;
     void onStateExit(engine::Animator& animator, const engine::AnimatorStateInfo& state, int layer) override;
     void OnVideoWatched();
     void OnVideoClosed();

@@ -23,7 +23,8 @@ inline constexpr std::string_view kAdSettingsFileName = "ads.json";
 struct AdSettings {
     using AdUnit = Tavlin::Advertising::AdMediationProvider::AdUnit;
     std::string appKey;
-    std::vector<AdUnit> formats{AdUnit::Interstitial, AdUnit::RewardedVideo, AdUnit::OfferWall, AdUnit::Banner};
+    std::vector<AdUnit> formats{AdUnit::Interstitial, AdUnit::RewardedVideo, AdUnit::OfferWall,
+                                AdUnit::Banner};
 
     // None with the reason in `error` for text that is not a valid settings object.
     static std::optional<AdSettings> Parse(std::string_view text, std::string& error);

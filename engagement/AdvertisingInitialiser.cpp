@@ -81,7 +81,8 @@ engine::Routine AdvertisingInitialiser::StartUp() {
     ATTrackingManager::RequestAuthorizationTracking([self](Status status) {
         if (!self) return;
         self->_isAuthCheckDone = true;
-        engine::Log::info("[AdvertisingInitialiser] RequestAuthorizationTracking done: " + engine::name(status));
+        engine::Log::info("[AdvertisingInitialiser] RequestAuthorizationTracking done: " +
+                          engine::name(status));
     });
     while (WaitingForConsent()) co_await engine::nextFrame();
     if (prompted && ATTrackingManager::GetAuthorizationTrackingStatus() == Status::AUTHORIZED) {

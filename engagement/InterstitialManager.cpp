@@ -198,8 +198,8 @@ void InterstitialManager::OnInterstitialDismissed() {
     ControllerInputManager::OnFocusReturned();
 }
 
-void InterstitialManager::OnRewardedVideoRewarded(const std::string& placementId, const std::string& rewardName,
-                                                  int quantity) {
+void InterstitialManager::OnRewardedVideoRewarded(const std::string& placementId,
+                                                  const std::string& rewardName, int quantity) {
     (void)quantity;  // the amounts are the game's
     script_perkManager* perks = script_perkManager::instance();
     const AdData& data = AdData::Get();

@@ -66,5 +66,6 @@ class InterstitialManager {
 
     // The facade's reward report: "CASH" and "PERKS" pay AdData's amounts at once ("PERKS" then
     // frees the next run's perks when no run is going), "MULTIPLIER" adds to the pending run coins.
-    static void OnRewardedVideoRewarded(const std::string& placementId, const std::string& reward, int quantity);
+    static void OnRewardedVideoRewarded(const std::string& placementId, const std::string& reward,
+                                        int quantity);
 };

@@ -143,7 +143,8 @@ void AdMediationProvider::InitialiseIfNecessary() {
     };
     using P = AdMediationProvider;
     using Err = const AdNetwork::Error&;
-    sdk.onRewardedVideoAvailabilityChanged.add(with([](P& p, bool a) { p.OnRewardedVideoAvailabilityChanged(a); }));
+    sdk.onRewardedVideoAvailabilityChanged.add(
+        with([](P& p, bool a) { p.OnRewardedVideoAvailabilityChanged(a); }));
     sdk.onRewardedVideoAdShowFailed.add(with([](P& p, Err e) { p.OnRewardedVideoAdShowFailed(e); }));
     sdk.onRewardedVideoAdRewarded.add(
         with([](P& p, const AdNetwork::Placement& pl) { p.OnRewardedVideoAdRewarded(pl); }));

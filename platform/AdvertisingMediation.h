@@ -72,14 +72,14 @@ class AdMediationProvider : public AdvertisingProvider,
     void StartSession() override;
     void EndSession() override;
     std::string GetVersion() override { return "7.1.12.1-r"; }
-    std::shared_ptr<Tavlin::Advertising::Banner> LoadBanner(Banner::AdPosition position,
-                                                            Banner::AdSize size,
+    std::shared_ptr<Tavlin::Advertising::Banner> LoadBanner(Banner::AdPosition position, Banner::AdSize size,
                                                             const std::string& placementId) override;
     std::shared_ptr<Tavlin::Advertising::Banner> GetExistingBanner() override { return m_currentBanner; }
     void DestroyBanner();
     CacheAdResponse CacheInterstitial(const std::string& placementId) override;
     bool IsInterstitialReady(const std::string& placementId) override;
-    std::shared_ptr<Tavlin::Advertising::Interstitial> GetInterstitial(const std::string& placementId) override;
+    std::shared_ptr<Tavlin::Advertising::Interstitial> GetInterstitial(
+        const std::string& placementId) override;
     bool CanRequestVideos() override { return true; }
     CacheAdResponse CacheVideo(const std::string& placementId) override;
     std::shared_ptr<Video> GetVideo(const std::string& placementId) override;

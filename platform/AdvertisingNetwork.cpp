@@ -15,9 +15,9 @@ AdNetwork& AdNetwork::current() {
     AdNetwork& n = engine::Engine::current().service<AdNetwork>();
     if (n.rewards.empty()) {
         // The network's side: the reward each video placement reports.
-        for (const auto& [placement, reward] : {std::pair{"COINSTORE", "CASH"}, std::pair{"NOCOINSPOPUP", "CASH"},
-                                                std::pair{"PERKS", "PERKS"}, std::pair{"Perks_Screen", "PERKS_BOOST"},
-                                                std::pair{"RESULTS", "MULTIPLIER"}})
+        for (const auto& [placement, reward] :
+             {std::pair{"COINSTORE", "CASH"}, std::pair{"NOCOINSPOPUP", "CASH"}, std::pair{"PERKS", "PERKS"},
+              std::pair{"Perks_Screen", "PERKS_BOOST"}, std::pair{"RESULTS", "MULTIPLIER"}})
             n.rewards[placement] = {placement, reward, 1};
     }
     return n;

@@ -102,8 +102,7 @@ class AdNetwork : public engine::Service {
     bool initialised = false, clientSideCallbacks = false, trackNetworkState = false, paused = false;
     std::string appKey, userId, dynamicUserId;
     std::vector<std::string> adUnits;
-    int integrationChecks = 0, interstitialLoads = 0, bannerLoads = 0, bannerDestroys = 0,
-        creditRequests = 0;
+    int integrationChecks = 0, interstitialLoads = 0, bannerLoads = 0, bannerDestroys = 0, creditRequests = 0;
     BannerSize bannerSize = BannerSize::BANNER;
     BannerPosition bannerPosition = BannerPosition::BOTTOM;
     std::string openVideo, openInterstitial;

@@ -188,8 +188,8 @@ class Session {
         const hf::platform::AdNetwork* network = hf::platform::AdNetwork::find();
         stepUntil([&] { return !network || network->openVideo.empty(); }, 600);
         eng_.step();
-        out_ << "  watched the " << what << " video on the perks screen, wallet " << grouped(before) << " then "
-             << grouped(Money::GetAmount()) << " coins\n";
+        out_ << "  watched the " << what << " video on the perks screen, wallet " << grouped(before)
+             << " then " << grouped(Money::GetAmount()) << " coins\n";
         return true;
     }
 

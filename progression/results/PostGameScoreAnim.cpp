@@ -88,15 +88,14 @@ void PostGameScoreAnim::OnMultiplyClick() {
     using IM = InterstitialManager;
     // Waiting for the video before asking: a video that fails at once ends before the answer.
     stage = Stage::Video;
-    const bool shown =
-        IM::ShowVideo(IM::IVIOrigin::RESULTS, IM::Reward::MULTIPLIER, [self](bool watched) {
-            PostGameScoreAnim* screen = self.get();
-            if (!screen || screen->stage != Stage::Video) return;
-            if (watched) screen->CurrencyMultiplierAnim();
-            // One video per showing; the player continues from here.
-            screen->videosAvailable = false;
-            screen->stage = Stage::Waiting;
-        });
+    const bool shown = IM::ShowVideo(IM::IVIOrigin::RESULTS, IM::Reward::MULTIPLIER, [self](bool watched) {
+        PostGameScoreAnim* screen = self.get();
+        if (!screen || screen->stage != Stage::Video) return;
+        if (watched) screen->CurrencyMultiplierAnim();
+        // One video per showing; the player continues from here.
+        screen->videosAvailable = false;
+        screen->stage = Stage::Waiting;
+    });
     if (!shown) {
         stage = Stage::Waiting;
         OnContinueClick();

@@ -24,7 +24,8 @@ TEST(PlayAds, AlwaysFilledTheMultiplierVideoDoublesTheRunCoinsAndEveryAdIsCounte
     const Result r = run("play --ads always --runs 3 --seed 1", dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_TRUE(has(r.out, "ads: the network fills always; the connectivity stand-in reports online\n")) << r.out;
+    EXPECT_TRUE(has(r.out, "ads: the network fills always; the connectivity stand-in reports online\n"))
+        << r.out;
 
     // Each score screen offers the video; watched, it doubles what is paid.
     const std::regex score(R"(results: score screen, ([\d,]+) coins shown, ([\d,]+) coins paid)");
@@ -125,13 +126,15 @@ TEST(SessionAds, ThePerksScreenVideosAreWatchedAndTheirRewardsPaid) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     // The free-perks video pays its coins and makes every offered perk free for the run.
-    const std::regex freePerks(R"(watched the free-perks video on the perks screen, wallet ([\d,]+) then ([\d,]+) coins)");
+    const std::regex freePerks(
+        R"(watched the free-perks video on the perks screen, wallet ([\d,]+) then ([\d,]+) coins)");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(r.out, m, freePerks)) << r.out;
     EXPECT_EQ(std::stoi(m[2].str()) - std::stoi(m[1].str()), 20);
     EXPECT_TRUE(has(r.out, "free-perks video used")) << r.out;
     EXPECT_TRUE(has(r.out, "  ad: rewarded video at PERKS, reward PERKS\n")) << r.out;
-    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(watched the \w+ boost video on the perks screen)"))) << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(watched the \w+ boost video on the perks screen)")))
+        << r.out;
     EXPECT_TRUE(has(r.out, "  ad: rewarded video at Perks_Screen, reward PERKS_BOOST\n")) << r.out;
     const int ads = count(r.out, std::regex("  ad: "));
     EXPECT_TRUE(has(r.out, "mission level 0, " + std::to_string(ads) + " ads shown\n")) << r.out;

@@ -154,12 +154,9 @@ TEST_F(AdPacingTest, RewardsArePaidByTheirNameThroughTheCoinFacade) {
         int paid, pendingAfter;
         bool perksFree;
     } cases[] = {
-        {"CASH", false, 0, 25, 0, false},
-        {"PERKS", false, 0, 40, 0, true},
-        {"PERKS", true, 0, 40, 0, false},
-        {"MULTIPLIER", false, 150, 0, 300, false},
-        {"PERKS_BOOST", false, 0, 0, 0, false},
-        {"SOMETHING_ELSE", false, 0, 0, 0, false},
+        {"CASH", false, 0, 25, 0, false},       {"PERKS", false, 0, 40, 0, true},
+        {"PERKS", true, 0, 40, 0, false},       {"MULTIPLIER", false, 150, 0, 300, false},
+        {"PERKS_BOOST", false, 0, 0, 0, false}, {"SOMETHING_ELSE", false, 0, 0, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.reward) + (c.duringRun ? " during a run" : ""));
@@ -168,7 +165,8 @@ TEST_F(AdPacingTest, RewardsArePaidByTheirNameThroughTheCoinFacade) {
         data().watchVideoPerkReward = 40;
         data().runVideoRewardMultiplier = 2;
         auto* move = &engine::GameObject::create("move").addComponent<script_moveAction>();
-        move->currentState = c.duringRun ? script_moveAction::GameState::GAME : script_moveAction::GameState::INACTIVE;
+        move->currentState =
+            c.duringRun ? script_moveAction::GameState::GAME : script_moveAction::GameState::INACTIVE;
         if (c.pendingRun) perks->AddTokensEarned(c.pendingRun, Money::Origin::Single_Run_Award);
         int rewarded = 0;
         IM::OnVideoRewarded().add([&] { ++rewarded; });

@@ -1,5 +1,7 @@
 // The advertising facade, its records, the mediation provider over the network stand-in, and the
 // start-up routine.
+#include "platform/Advertising.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,7 +13,6 @@
 #include "engagement/AdvertisingInitialiser.h"
 #include "engine/AppInfo.h"
 #include "engine/Engine.h"
-#include "platform/Advertising.h"
 #include "platform/AdvertisingMediation.h"
 #include "platform/AdvertisingNetwork.h"
 #include "support/EngineFixture.h"
@@ -42,7 +43,9 @@ class ScriptedProvider : public AdvertisingProvider {
     std::shared_ptr<Banner> GetExistingBanner() override { return ++calls, nullptr; }
     R CacheInterstitial(const std::string&) override { return ++calls, cacheAnswer; }
     bool IsInterstitialReady(const std::string&) override { return ++calls, interstitial != nullptr; }
-    std::shared_ptr<Interstitial> GetInterstitial(const std::string&) override { return ++calls, interstitial; }
+    std::shared_ptr<Interstitial> GetInterstitial(const std::string&) override {
+        return ++calls, interstitial;
+    }
     bool CanRequestVideos() override { return ++calls, true; }
     R CacheVideo(const std::string&) override { return ++calls, cacheAnswer; }
     std::shared_ptr<Video> GetVideo(const std::string&) override { return ++calls, nullptr; }
@@ -91,7 +94,8 @@ TEST(AdvertisingResponses, TheBestOfTwoCacheAnswers) {
         {R::AdAlreadyCached, R::AdAlreadyCached, R::AdAlreadyCached},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Advertising::GetBestResponse(c.a, c.b), c.best) << engine::name(c.a) << ", " << engine::name(c.b);
+        EXPECT_EQ(Advertising::GetBestResponse(c.a, c.b), c.best)
+            << engine::name(c.a) << ", " << engine::name(c.b);
 }
 
 TEST_F(AdvertisingTest, EveryProviderIsAskedAndTheAnswersMerged) {
@@ -200,7 +204,8 @@ TEST_F(AdvertisingTest, TheProviderInitialisesTheNetworkWithTheSettingsOnce) {
 TEST_F(AdvertisingTest, InterstitialsFollowTheRequestState) {
     using U = AdMediationProvider::AdUnit;
     auto videosOnly = mediation({U::RewardedVideo});
-    EXPECT_EQ(Advertising::CacheInterstitial(), R::NotSupported) << "the default formats have no interstitial";
+    EXPECT_EQ(Advertising::CacheInterstitial(), R::NotSupported)
+        << "the default formats have no interstitial";
 
     makeEngine();
     network().answerAtOnce = false;
@@ -288,7 +293,8 @@ TEST_F(AdvertisingTest, ABannerDestroyedWhileLoadingGoesOnceLoaded) {
 TEST_F(AdvertisingTest, OfferWallCreditsAreReadFromTheirTextEntries) {
     auto p = mediation({AdMediationProvider::AdUnit::OfferWall});
     std::vector<std::pair<int, int>> heard;
-    Advertising::OfferwallAdCredited().add([&](int credits, int total) { heard.emplace_back(credits, total); });
+    Advertising::OfferwallAdCredited().add(
+        [&](int credits, int total) { heard.emplace_back(credits, total); });
     network().credit({{"credits", "50"}, {"totalCredits", "120"}});
     network().credit({{"credits", "abc"}, {"totalCredits", "120"}});
     network().credit({{"credits", 30}});
@@ -308,7 +314,9 @@ class AdvertisingStartUpTest : public AdvertisingTest {
         zentro = &engine::GameObject::create("Zentro").addComponent<Zentro>();
         initialiserOf(hf::engagement::makeAdvertisingObject());
     }
-    void initialiserOf(engine::GameObject& object) { initialiser = object.getComponent<AdvertisingInitialiser>(); }
+    void initialiserOf(engine::GameObject& object) {
+        initialiser = object.getComponent<AdvertisingInitialiser>();
+    }
     bool started() const { return Advertising::IsInitialised && AdNetwork::current().initialised; }
 
     Zentro* zentro = nullptr;

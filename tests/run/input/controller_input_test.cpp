@@ -328,7 +328,8 @@ TEST_F(ControllerRunTest, BackChain) {
         InterstitialManager::currentInterstitial.reset();
         if (c.adShowing) {
             InterstitialManager::currentInterstitial = std::make_shared<Tavlin::Advertising::Interstitial>();
-            InterstitialManager::currentInterstitial->State(Tavlin::Advertising::Interstitial::AdState::Showing);
+            InterstitialManager::currentInterstitial->State(
+                Tavlin::Advertising::Interstitial::AdState::Showing);
         }
         if (c.pauseFirst) {
             s.PauseTheGame();
