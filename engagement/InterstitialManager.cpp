@@ -28,6 +28,8 @@ struct Records {
     bool subscribed = false;
     engine::Event<> watched, rewarded;
     std::function<void(bool)> done;
+    engine::EventToken videoToken = 0;
+    const Tavlin::Advertising::Video* tokenVideo = nullptr;  // whose event holds videoToken
 };
 Records& records() {
     static Records r;
@@ -142,7 +144,11 @@ bool InterstitialManager::ShowVideo(IVIOrigin origin, Reward _reward, std::funct
         engine::Log::error("[InterstitialManager] no video for " + placement + " although one was available");
         return false;
     }
-    currentVideo->VideoNoLongerShowing.add(&InterstitialManager::OnVideoShown);
+    // One handler per video, however often the same video is asked for.
+    if (records().tokenVideo == currentVideo.get())
+        currentVideo->VideoNoLongerShowing.remove(records().videoToken);
+    records().videoToken = currentVideo->VideoNoLongerShowing.add(&InterstitialManager::OnVideoShown);
+    records().tokenVideo = currentVideo.get();
     records().done = std::move(done);
     pauseMusic();
     currentVideo->Show();
@@ -159,8 +165,10 @@ void InterstitialManager::OnVideoShown(Tavlin::Advertising::Video* vid) {
     const bool rewarded = vid && vid->RewardUserState == Tavlin::Advertising::Video::RewardState::Reward;
     if (done) done(rewarded);
     records().watched.invoke();
-    // Handlers hold no owner: the video's list is simply cleared of this one.
-    if (vid) vid->VideoNoLongerShowing.clear();
+    if (vid && vid == records().tokenVideo) {
+        vid->VideoNoLongerShowing.remove(records().videoToken);
+        records().tokenVideo = nullptr;
+    }
 }
 
 engine::Event<>& InterstitialManager::OnVideoWatched() {
