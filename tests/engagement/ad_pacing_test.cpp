@@ -19,6 +19,7 @@
 #include "run/script_moveAction.h"
 #include "run/script_trackables.h"
 #include "store/Money.h"
+#include "store/WatchVideoHelpers.h"
 #include "support/AdStandIn.h"
 #include "support/EngineFixture.h"
 
@@ -193,6 +194,21 @@ TEST_F(AdPacingTest, AWatchedVideoPaysOnceAndTheDoublerApplies) {
         EXPECT_EQ(network->shown.back().reward, "CASH");
         EXPECT_FALSE(network->finishVideo(true)) << "the video is over";
     }
+}
+
+TEST_F(AdPacingTest, TheStoreVideosPayCashByTheNetworksRewardName) {
+    data().watchVideoReward = 30;
+    for (IM::IVIOrigin origin : {IM::IVIOrigin::COINSTORE, IM::IVIOrigin::NOCOINSPOPUP}) {
+        SCOPED_TRACE(engine::name(origin));
+        const int before = Money::GetAmount();
+        // The caller's reward does not decide: the network reports "CASH" for these placements.
+        ASSERT_TRUE(WatchVideoHelpers::WatchVideo(origin, IM::Reward::PERKS));
+        network->finishVideo(true);
+        EXPECT_EQ(Money::GetAmount(), before + 30);
+        EXPECT_FALSE(perks->perksFree);
+    }
+    network->setVideoAvailable(false);
+    EXPECT_FALSE(WatchVideoHelpers::WatchVideo(IM::IVIOrigin::COINSTORE, IM::Reward::CASH));
 }
 
 // ---- banners, ads off, offer wall
