@@ -11,6 +11,7 @@
 
 #include "backend/ZentroStandIn.h"
 #include "core/profile/ProfileTable.h"
+#include "engine/Event.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
 
@@ -22,6 +23,8 @@ class Zentro : public engine::Behaviour {
     // The backend user id; 0 while not logged in.
     std::int64_t GetUserId() const { return userId; }
     std::int64_t userId = 0;
+    // Raised with the user id at every login.
+    engine::Event<std::int64_t> onLoggedIn;
     bool IsLoggedIn() const { return userId != 0; }
     bool ZentroLoggedIn() const { return IsLoggedIn(); }
     // The logged-in account is bound to the player's social-network account.
