@@ -4,6 +4,7 @@
 #include "core/app/Managers.h"
 #include "core/profile/PlayerProfile.h"
 #include "core/util/Links.h"
+#include "engagement/FacebookPopups.h"
 #include "engagement/NotificationHandler.h"
 #include "engagement/PushNotifications.h"
 #include "engagement/analytics/AnalyticExtensions.h"
@@ -165,7 +166,7 @@ script_popup* buildEngagementPopup(engine::GameObject& root, script_popupManager
         label(button(p.gameObject(), "ButtonLater", p, "Dismiss").gameObject(), "TXT_LATER");
         return &p;
     }
-    return nullptr;
+    return buildSocialPopup(root, kind);
 }
 
 }  // namespace hf::engagement

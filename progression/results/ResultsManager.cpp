@@ -3,6 +3,7 @@
 #include "core/Hollowfield.h"
 #include "core/app/Managers.h"
 #include "core/profile/PlayerProfile.h"
+#include "core/util/AndroidTVHelpers.h"
 #include "engagement/BrandIntegrationManager.h"
 #include "engagement/FacebookPlugin.h"
 #include "engagement/InterstitialManager.h"
@@ -241,7 +242,12 @@ bool ResultsSlot::IsInterstitalFinished() {
     return !InterstitialManager::IsShowingAd();
 }
 bool ResultsSlot::FriendsSelector() {
-    return false;
+    FacebookPlugin* social = hf::core::manager<FacebookPlugin>();
+    InviteFriendsManager* invites = social ? social->GetInviteManager() : nullptr;
+    if (!invites || !invites->CanShowAtResults() || AndroidTVHelpers::IsAndroidTV()) return false;
+    invites->Show();
+    log(K::FRIENDS_SELECTOR);
+    return true;
 }
 
 bool ResultsSlot::ConnectToFacebook() {

@@ -1,0 +1,117 @@
+#include "engagement/FacebookPopups.h"
+
+#include "core/Hollowfield.h"
+#include "core/localisation/StringTable.h"
+#include "core/app/Managers.h"
+#include "engagement/AdManager.h"
+#include "engagement/FacebookPlugin.h"
+#include "engagement/InviteFriendsSelector.h"
+#include "engagement/script_orvekExtras.h"
+#include "engine/AppInfo.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "progression/boards/script_leaderboardsMenu.h"
+#include "progression/results/LeaderBoardMenu.h"
+#include "run/input/ControllerInputManager.h"
+#include "ui/popups/PopupBuilders.h"
+
+namespace {
+bool online() {
+    return engine::AppInfo::current().internetReachability != engine::NetworkReachability::NotReachable;
+}
+}  // namespace
+
+void FacebookPopup::onEnable() {
+    script_popup::onEnable();
+    if (found_) return;
+    found_ = true;
+    engine::Transform* parent = transform().parent();
+    engine::Transform* grandparent = parent ? parent->parent() : nullptr;
+    if (!grandparent) {
+        engine::Log::error("[FacebookSync] Could not find leaderboards menu or results menu.");
+    } else {
+        m_leaderboardsMenu = grandparent->getComponentInChildren<script_leaderboardsMenu>(true);
+    }
+    extras = hf::core::manager<script_orvekExtras>();
+}
+
+void FacebookPopup::Init() {
+    ResetBaseMenu();
+    AddBaseMenuButton(connectButton.get(), 0, false, false);
+    AddBaseMenuButton(cancelButton.get(), 1, false, false);
+    ControllerInputManager::SetPopupDelegate(this, 0.0f);
+    SetIsPopup(true);
+}
+
+void FacebookPopup::NextButton() {
+    if (GetCurrentTierNumber() == 1)
+        MoveDownATier(false, -1, -1, false);
+    else
+        script_popup::NextButton();
+}
+
+void FacebookPopup::PreviousButton() {
+    if (GetCurrentTierNumber() != 0)
+        script_popup::PreviousButton();
+    else
+        MoveUpATier(false, -1, -1, false);
+}
+
+void FacebookPopup::Connect() {
+    script_popupManager* popups = script_popupManager::Instance();
+    if (!online()) {
+        if (popups) popups->LaunchInternetConnectionPopup();
+        return;
+    }
+    AdManager::HideBannerAds();
+    if (popups) popups->DismissPopup();
+    FacebookPlugin* social = hf::core::manager<FacebookPlugin>();
+    if (!social || !social->IsInitialised()) return;
+    engine::Ref<script_leaderboardsMenu> boards = m_leaderboardsMenu;
+    social->FBLogin(nullptr, [boards] {
+        if (boards && boards->gameObject().activeInHierarchy()) {
+            boards->OnFacebookLoggedIn();
+            return;
+        }
+        if (auto* menu = engine::Engine::current().findObjectOfType<LeaderBoardMenu>()) menu->OnFacebookLoggedIn();
+    });
+}
+
+void FacebookPopup::Cancel() {
+    if (script_popupManager* popups = script_popupManager::Instance()) popups->DismissPopup();
+    if (m_leaderboardsMenu) m_leaderboardsMenu->FacebookCancelled();
+}
+
+void FacebookLoginPopup::awake() {
+    script_popup::awake();
+    Hollowfield* root = Hollowfield::Instance();
+    if (m_txtFacebookLogin && root && root->strings)
+        m_txtFacebookLogin->setText(root->strings->Translate("TXT_FACEBOOKCONNECT"));
+}
+
+namespace hf::engagement {
+
+script_popup* buildSocialPopup(engine::GameObject& root, script_popupManager::POPUPS kind) {
+    using POPUPS = script_popupManager::POPUPS;
+    using hf::ui::button;
+    using hf::ui::label;
+    if (kind == POPUPS::DIVIZAVIDO) {
+        auto& p = hf::ui::popupObject<FacebookPopup>(root, "FacebookConnect");
+        label(p.gameObject(), "TXT_FB_CONNECT_OFFER");
+        p.connectButton = &button(p.gameObject(), "ButtonConnect", p, "Connect");
+        label(p.connectButton->gameObject(), "TXT_FB_CONNECT");
+        p.cancelButton = &button(p.gameObject(), "ButtonCancel", p, "Cancel");
+        label(p.cancelButton->gameObject(), "TXT_FB_NOT_NOW");
+        return &p;
+    }
+    if (kind == POPUPS::CONNECT_TO_FACEBOOK) {
+        auto& p = hf::ui::popupObject<FacebookLoginPopup>(root, "FacebookLogin");
+        p.m_txtFacebookLogin = &label(p.gameObject(), "TXT_FACEBOOKCONNECT");
+        label(button(p.gameObject(), "ButtonClose", p, "Dismiss").gameObject(), "TXT_FB_NOT_NOW");
+        return &p;
+    }
+    if (kind == POPUPS::FRIENDS_SELECTOR_POPUP) return &buildFriendsSelector(root);
+    return nullptr;
+}
+
+}  // namespace hf::engagement
