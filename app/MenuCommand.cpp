@@ -14,6 +14,7 @@
 #include "app/RunStory.h"
 #include "app/Session.h"
 #include "core/bridges/DevicePlatform.h"
+#include "engagement/FacebookReport.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -235,6 +236,7 @@ int menu(const Options& opts) {
         std::cout << "pressed " << p << "\n";
         eng.step();
         if (!settle(eng, error)) return fail(eng, "after " + p + ": " + error);
+        hf::engagement::tellSocialDialogs(std::cout);
         if (interrupted()) return kExitInterrupted;
     }
     if (eng.quitRequested()) std::cout << "the game quit\n";

@@ -11,6 +11,7 @@
 #include "engagement/FacebookPlatform.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Resources.h"
 #include "run/script_gameGUI.h"
 
 namespace {
@@ -40,6 +41,7 @@ std::optional<std::string> text(const nlohmann::json& o, const char* key) {
     if (it == o.end() || !it->is_string()) return std::nullopt;
     return it->get<std::string>();
 }
+
 
 nlohmann::json parse(std::string_view raw) {
     return nlohmann::json::parse(raw, nullptr, false);
@@ -87,6 +89,31 @@ bool FacebookPlugin::IsAcceptedPictureAddress(std::string_view url) {
     const hf::backend::BackendSettings* settings = hf::backend::BackendSettings::Current();
     return url.size() <= 2048 &&
            Tavlin::Ombrel::IsAcceptedServerAddress(url, settings && settings->allowInsecureLoopback);
+}
+
+void FacebookPlugin::awake() {
+    LoadSettings();
+}
+
+void FacebookPlugin::LoadSettings() {
+    const std::optional<std::string> file = engine::Resources::loadText(kSettingsResource);
+    if (!file) return;
+    const nlohmann::json s = parse(*file);
+    if (!s.is_object()) {
+        LogError("FacebookPlugin: " + std::string(kSettingsResource) + " is not a JSON object; defaults kept");
+        return;
+    }
+    hf::platform::SocialSettings& sdkSettings = sdk().settings;
+    if (const auto endpoint = text(s, "graph_endpoint")) {
+        if (IsAcceptedPictureAddress(*endpoint))
+            sdkSettings.graphEndpoint = endpoint->back() == '/' ? endpoint->substr(0, endpoint->size() - 1) : *endpoint;
+        else
+            LogError("FacebookPlugin: the graph endpoint setting is not an accepted address; default kept");
+    }
+    if (const auto link = text(s, "game_page_link")) gamePageLink = *link;
+    if (const auto link = text(s, "game_icon_link")) gameIconLink = *link;
+    if (const auto cap = s.find("max_reply_bytes"); cap != s.end() && cap->is_number_unsigned())
+        sdkSettings.maxReplyBytes = cap->get<std::size_t>();
 }
 
 void FacebookPlugin::onEnable() {

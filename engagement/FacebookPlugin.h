@@ -47,6 +47,11 @@ class FacebookPlugin : public engine::Behaviour {
     // The logged-in user's id; empty while logged out.
     std::string AccessTokenUserId() const;
 
+    // Graph endpoint, feed links and the reply cap, from the shipped settings.
+    static constexpr std::string_view kSettingsResource = "SocialNetworkSettings";
+    void LoadSettings();
+
+    void awake() override;
     void onEnable() override;
 
     void Init(std::function<void()> onInitComplete);

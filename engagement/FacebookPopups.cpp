@@ -1,6 +1,7 @@
 #include "engagement/FacebookPopups.h"
 
 #include "core/Hollowfield.h"
+#include "core/localisation/StringExtensions.h"
 #include "core/localisation/StringTable.h"
 #include "core/app/Managers.h"
 #include "engagement/AdManager.h"
@@ -25,17 +26,24 @@ void FacebookPopup::onEnable() {
     script_popup::onEnable();
     if (found_) return;
     found_ = true;
-    engine::Transform* parent = transform().parent();
-    engine::Transform* grandparent = parent ? parent->parent() : nullptr;
-    if (!grandparent) {
-        engine::Log::error("[FacebookSync] Could not find leaderboards menu or results menu.");
-    } else {
-        m_leaderboardsMenu = grandparent->getComponentInChildren<script_leaderboardsMenu>(true);
-    }
     extras = hf::core::manager<script_orvekExtras>();
 }
 
+void FacebookPopup::FindLeaderboardsMenu() {
+    // The popups live under the popup manager, not under the screen that opened them: the
+    // leaderboards screen is the one showing in the scene when the offer opens.
+    engine::Transform* parent = transform().parent();
+    engine::Transform* grandparent = parent ? parent->parent() : nullptr;
+    m_leaderboardsMenu = grandparent ? grandparent->getComponentInChildren<script_leaderboardsMenu>(true) : nullptr;
+    if (!m_leaderboardsMenu)
+        if (auto* shown = engine::Engine::current().findObjectOfType<script_leaderboardsMenu>())
+            m_leaderboardsMenu = shown;
+    if (!m_leaderboardsMenu) engine::Log::info("[FacebookSync] Could not find leaderboards menu or results menu.");
+}
+
 void FacebookPopup::Init() {
+    FindLeaderboardsMenu();
+    StringExtensions::TranslateRecursively(gameObject());
     ResetBaseMenu();
     AddBaseMenuButton(connectButton.get(), 0, false, false);
     AddBaseMenuButton(cancelButton.get(), 1, false, false);
@@ -97,17 +105,17 @@ script_popup* buildSocialPopup(engine::GameObject& root, script_popupManager::PO
     using hf::ui::label;
     if (kind == POPUPS::DIVIZAVIDO) {
         auto& p = hf::ui::popupObject<FacebookPopup>(root, "FacebookConnect");
-        label(p.gameObject(), "TXT_FB_CONNECT_OFFER");
+        label(p.gameObject(), "TXT_FACEBOOKCONNECT");
         p.connectButton = &button(p.gameObject(), "ButtonConnect", p, "Connect");
-        label(p.connectButton->gameObject(), "TXT_FB_CONNECT");
+        label(p.connectButton->gameObject(), "TXT_CONNECT");
         p.cancelButton = &button(p.gameObject(), "ButtonCancel", p, "Cancel");
-        label(p.cancelButton->gameObject(), "TXT_FB_NOT_NOW");
+        label(p.cancelButton->gameObject(), "TXT_NO_THANKS");
         return &p;
     }
     if (kind == POPUPS::CONNECT_TO_FACEBOOK) {
         auto& p = hf::ui::popupObject<FacebookLoginPopup>(root, "FacebookLogin");
         p.m_txtFacebookLogin = &label(p.gameObject(), "TXT_FACEBOOKCONNECT");
-        label(button(p.gameObject(), "ButtonClose", p, "Dismiss").gameObject(), "TXT_FB_NOT_NOW");
+        label(button(p.gameObject(), "ButtonClose", p, "Dismiss").gameObject(), "TXT_NO_THANKS");
         return &p;
     }
     if (kind == POPUPS::FRIENDS_SELECTOR_POPUP) return &buildFriendsSelector(root);

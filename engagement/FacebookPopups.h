@@ -27,6 +27,7 @@ class FacebookPopup : public script_popup {
     void Cancel() override;
 
   private:
+    void FindLeaderboardsMenu();
     bool found_ = false;
 };
 

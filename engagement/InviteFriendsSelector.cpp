@@ -1,6 +1,7 @@
 #include "engagement/InviteFriendsSelector.h"
 
 #include "core/Hollowfield.h"
+#include "core/localisation/StringExtensions.h"
 #include "core/localisation/StringTable.h"
 #include "core/app/Managers.h"
 #include "engagement/AdManager.h"
@@ -120,6 +121,7 @@ void FriendsSelectorRow::Init() {
         engine::GameObject* cell = engine::Engine::current().instantiate(FriendsSelectorPopup::kCellTemplate);
         if (!cell) continue;
         cell->transform().setParent(&slot->transform());
+        cell->setName("Cell");
         resetTransform(*cell);
         if (auto* item = cell->getComponent<FriendsSelectorItem>()) friendSelectorItems.emplace_back(item);
     }
@@ -150,6 +152,7 @@ void FriendsSelectorPopup::awake() {
 }
 
 void FriendsSelectorPopup::Init() {
+    StringExtensions::TranslateRecursively(gameObject());
     if (m_animator) m_animator->setTrigger("In");
     AdManager::HideBannerAds();
     if (!Initialised) {
@@ -184,6 +187,7 @@ void FriendsSelectorPopup::CreateRowItems() {
         auto* row = go ? go->getComponent<FriendsSelectorRow>() : nullptr;
         if (!row) break;
         resetTransform(*go);
+        go->setName("Row" + std::to_string(rowItems.size()));
         rowItems.emplace_back(row);
         row->Init();
         if (row->friendSelectorItems.empty()) {
@@ -365,7 +369,9 @@ void buildCell(engine::GameObject& cell) {
     auto& highlight = engine::createChild(cell, "Highlight").addComponent<engine::SpriteToggle>();
     highlight.states = {"NORMAL", "ACTIVE"};
     item.highlightStateButtons.emplace_back(&highlight);
-    item.activeIcon = &hf::ui::child(cell, "Tick", false);
+    engine::GameObject& tick = hf::ui::child(cell, "Tick", false);
+    label(tick, "TXT_FB_SELECTED");
+    item.activeIcon = &tick;
 }
 
 void buildRow(engine::GameObject& row) {
@@ -401,7 +407,9 @@ FriendsSelectorPopup& buildFriendsSelector(engine::GameObject& root) {
     label(p.inviteBtn->gameObject(), "TXT_FB_INVITE");
     p.selectAllBtn = &hf::ui::button(p.gameObject(), "ButtonSelectAll", p, "SelectAllOnClick");
     p.selectAllText = &label(p.selectAllBtn->gameObject(), "SelectAllText");
-    p.selectAllIcon = &hf::ui::child(p.selectAllBtn->gameObject(), "Tick", false);
+    engine::GameObject& tick = hf::ui::child(p.selectAllBtn->gameObject(), "Tick", false);
+    label(tick, "TXT_FB_SELECTED");
+    p.selectAllIcon = &tick;
     return p;
 }
 
