@@ -136,10 +136,8 @@ void FacebookPhotos::SaveTexture(const std::string& id, const engine::Texture& t
         return;
     // The cache date follows the game's clock, so an injected date ages the files it wrote.
     std::error_code ec;
-    const auto since = std::chrono::milliseconds(nowMillis()) -
-                       std::chrono::duration_cast<std::chrono::milliseconds>(
-                           std::chrono::system_clock::now().time_since_epoch());
-    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() + since, ec);
+    const std::chrono::sys_time<std::chrono::milliseconds> now{std::chrono::milliseconds(nowMillis())};
+    std::filesystem::last_write_time(path, std::chrono::file_clock::from_sys(now), ec);
     engine::Log::info("Saved texture to file: " + path + " with size: " + std::to_string(png.size()));
 }
 
