@@ -82,4 +82,20 @@ TEST_F(SocialCommandTest, AFriendCellThatIsNotShownIsAClearMistake) {
     EXPECT_FALSE(has(r.out, "invitation")) << r.out;
 }
 
+TEST_F(SocialCommandTest, TheFrontEndsOfferAfterAFewGamesLogsInAndTheBoardsShowFriends) {
+    const AppResult played = runApp({"--data-dir", dataDir().string(), "play", "--runs", "4", "--seed", "1"},
+                                    tmp_.path().string());
+    ASSERT_EQ(played.status, 0) << played.out << played.err;
+    const AppResult offered = menu({});
+    ASSERT_EQ(offered.status, 0) << offered.out << offered.err;
+    EXPECT_TRUE(has(offered.out, "panel: MainMenu\npopup: Popup_FacebookConnect\n")) << offered.out;
+
+    // Connected from the offer, the boards show the friends at once (no second offer there).
+    const AppResult r = menu({"buttons/ButtonConnect", "LeaderboardsButton"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(has(r.out, "pressed buttons/ButtonConnect\nsocial network: logged in as Player")) << r.out;
+    EXPECT_FALSE(has(r.out, "popup: ")) << r.out;
+    EXPECT_TRUE(has(r.out, "value_name  \"Bo Ekström\"")) << r.out;
+}
+
 }  // namespace
