@@ -30,8 +30,8 @@
 #include "run/script_moveAction.h"
 #include "run/script_trackables.h"
 #include "ui/Driver.h"
-#include "ui/hud/HUDContent.h"
 #include "ui/frontend/FrontEnd.h"
+#include "ui/hud/HUDContent.h"
 #include "ui/popups/script_popupManager.h"
 
 namespace hf::app {

@@ -132,7 +132,8 @@ void FacebookPhotos::SaveTexture(const std::string& id, const engine::Texture& t
     const std::string path = GetFileName(id);
     if (path.empty()) return;
     const std::vector<std::uint8_t> png = texture.encodeToPNG();
-    if (!engine::Files::writeAll(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size())))
+    if (!engine::Files::writeAll(path,
+                                 std::string_view(reinterpret_cast<const char*>(png.data()), png.size())))
         return;
     // The cache date follows the game's clock, so an injected date ages the files it wrote.
     std::error_code ec;
@@ -149,14 +150,16 @@ engine::Routine FacebookPhotos::GetTextureFromDisc(std::string id, Target target
     co_await engine::nextFrame();
     const std::optional<std::string> bytes = engine::Files::readAll(path);
     engine::TextureRef texture =
-        bytes ? engine::Texture::fromPNG("profile:" + id, std::vector<std::uint8_t>(bytes->begin(), bytes->end()))
+        bytes ? engine::Texture::fromPNG("profile:" + id,
+                                         std::vector<std::uint8_t>(bytes->begin(), bytes->end()))
               : nullptr;
     if (!texture) {
         // An unreadable cache file is fetched again.
         startRoutine(GetTexture(std::move(id), std::move(target)), "GetTexture");
         co_return;
     }
-    engine::Log::info("Texture size: " + std::to_string(texture->width()) + " x " + std::to_string(texture->height()));
+    engine::Log::info("Texture size: " + std::to_string(texture->width()) + " x " +
+                      std::to_string(texture->height()));
     if (!target.alive()) {
         engine::Log::info("Renderer is null");
         co_return;
@@ -195,7 +198,8 @@ engine::Routine FacebookPhotos::GetTexture(std::string id, Target target) {
         target.put(defaultAvatarCopy());
         co_return;
     }
-    const std::string url = data.contains("url") && data["url"].is_string() ? data["url"].get<std::string>() : "";
+    const std::string url =
+        data.contains("url") && data["url"].is_string() ? data["url"].get<std::string>() : "";
     if (!FacebookPlugin::IsAcceptedPictureAddress(url)) {
         engine::Log::error("FacebookPhotos: refused a picture address that is not https");
         co_return;
@@ -214,7 +218,8 @@ engine::Routine FacebookPhotos::GetTexture(std::string id, Target target) {
     SaveTexture(id, *texture);
 }
 
-engine::Routine FacebookPhotos::SetTextureFromFriend(std::string url, std::weak_ptr<engine::Material> material) {
+engine::Routine FacebookPhotos::SetTextureFromFriend(std::string url,
+                                                     std::weak_ptr<engine::Material> material) {
     const std::shared_ptr<SocialTransfer> picture = SocialNetwork::current().Get(url);
     while (!picture->isDone()) co_await engine::nextFrame();
     if (const std::string error = failure(picture->reply()); !error.empty()) {
@@ -222,7 +227,8 @@ engine::Routine FacebookPhotos::SetTextureFromFriend(std::string url, std::weak_
         co_return;
     }
     const std::string& body = picture->reply().body;
-    engine::TextureRef texture = engine::Texture::fromPNG("friend picture", std::vector<std::uint8_t>(body.begin(), body.end()));
+    engine::TextureRef texture =
+        engine::Texture::fromPNG("friend picture", std::vector<std::uint8_t>(body.begin(), body.end()));
     auto target = material.lock();
     if (!texture || !target) co_return;
     texture->wrapMode = engine::TextureWrapMode::Repeat;

@@ -41,12 +41,14 @@ void FacebookPlatform::awake() {
     const std::string base = assetHost + "/4437/game/";
     m_backgroundImgURL = base + "ui/logo_hollowfield.png";
     m_bannerImgURL = base + "ui/top_bar.png";
-    page().Eval("(function(){var d=document.createElement('div');d.id='fanpage_banner';d.style.textAlign='center';"
-                "var a=document.createElement('a');a.href=" + literal(BannerlinkURL) +
-                ";a.target='_blank';var i=document.createElement('img');i.src=" + literal(m_bannerImgURL) +
-                ";i.width=" + std::to_string(BannerWidth) + ";i.height=" + std::to_string(BannerHeight) +
-                ";a.appendChild(i);d.appendChild(a);document.body.insertBefore(d,document.body.firstChild);"
-                "document.body.style.background='black';})();");
+    page().Eval(
+        "(function(){var d=document.createElement('div');d.id='fanpage_banner';d.style.textAlign='center';"
+        "var a=document.createElement('a');a.href=" +
+        literal(BannerlinkURL) +
+        ";a.target='_blank';var i=document.createElement('img');i.src=" + literal(m_bannerImgURL) +
+        ";i.width=" + std::to_string(BannerWidth) + ";i.height=" + std::to_string(BannerHeight) +
+        ";a.appendChild(i);d.appendChild(a);document.body.insertBefore(d,document.body.firstChild);"
+        "document.body.style.background='black';})();");
     page().Eval(
         "function logMessage(msg){console.log(msg);SendMessage('_FacebookPlatform','MessageFromPlayer',msg);}"
         "function QXOpenURL(url,name,w,h,scroll){w=w>0?w:screen.width*0.8;h=h>0?h:screen.height*0.8;"
@@ -73,7 +75,8 @@ void FacebookPlatform::awake() {
     WaitingOnProfile = true;
 }
 
-std::string FacebookPlatform::WithFormData(const std::string& url, const std::map<std::string, std::string>& formData) {
+std::string FacebookPlatform::WithFormData(const std::string& url,
+                                           const std::map<std::string, std::string>& formData) {
     using hf::platform::SocialNetwork;
     std::string out = url;
     bool first = url.find('?') == std::string::npos;
@@ -86,7 +89,8 @@ std::string FacebookPlatform::WithFormData(const std::string& url, const std::ma
 }
 
 void FacebookPlatform::WindowOpenURL(const std::string& url, const std::string& windowName,
-                                     const std::map<std::string, std::string>& formData, int width, int height) {
+                                     const std::map<std::string, std::string>& formData, int width,
+                                     int height) {
     const std::string address = WithFormData(url, formData);
     page().Call("QXOpenURL", {address, windowName, std::to_string(width), std::to_string(height)});
     // The query may carry the form's values: the log keeps the address without it.
@@ -100,7 +104,8 @@ void FacebookPlatform::SetGameFrameVisibility(bool visible) {
 
 void FacebookPlatform::PopupsBlocked(const std::string& error) {
     engine::Log::info("[Browser]: " + error);
-    if (script_popupManager* popups = script_popupManager::Instance()) popups->LaunchGenericPopup("TXT_ENABLE_POPUPS");
+    if (script_popupManager* popups = script_popupManager::Instance())
+        popups->LaunchGenericPopup("TXT_ENABLE_POPUPS");
 }
 
 void FacebookPlatform::FinishedProfileLoad() {

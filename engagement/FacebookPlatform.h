@@ -47,5 +47,6 @@ class FacebookPlatform : public engine::Behaviour {
     void OnWindowClose(const std::string& id);
 
     // The address WindowOpenURL opens.
-    static std::string WithFormData(const std::string& url, const std::map<std::string, std::string>& formData);
+    static std::string WithFormData(const std::string& url,
+                                    const std::map<std::string, std::string>& formData);
 };

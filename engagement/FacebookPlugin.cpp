@@ -4,8 +4,8 @@
 #include "backend/ServerAddress.h"
 #include "backend/Zentro.h"
 #include "core/Hollowfield.h"
-#include "core/localisation/StringTable.h"
 #include "core/app/Managers.h"
+#include "core/localisation/StringTable.h"
 #include "core/profile/PlayerProfile.h"
 #include "core/util/QXDateHelpers.h"
 #include "engagement/FacebookPlatform.h"
@@ -42,7 +42,6 @@ std::optional<std::string> text(const nlohmann::json& o, const char* key) {
     return it->get<std::string>();
 }
 
-
 nlohmann::json parse(std::string_view raw) {
     return nlohmann::json::parse(raw, nullptr, false);
 }
@@ -78,8 +77,8 @@ void FacebookPlugin::LogError(const std::string& message) {
 bool FacebookPlugin::IsValidGraphId(std::string_view id) {
     if (id.empty() || id.size() > 64) return false;
     for (char c : id) {
-        const bool ok = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
-                        c == '-';
+        const bool ok = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                        c == '_' || c == '-';
         if (!ok) return false;
     }
     return true;
@@ -100,13 +99,15 @@ void FacebookPlugin::LoadSettings() {
     if (!file) return;
     const nlohmann::json s = parse(*file);
     if (!s.is_object()) {
-        LogError("FacebookPlugin: " + std::string(kSettingsResource) + " is not a JSON object; defaults kept");
+        LogError("FacebookPlugin: " + std::string(kSettingsResource) +
+                 " is not a JSON object; defaults kept");
         return;
     }
     hf::platform::SocialSettings& sdkSettings = sdk().settings;
     if (const auto endpoint = text(s, "graph_endpoint")) {
         if (IsAcceptedPictureAddress(*endpoint))
-            sdkSettings.graphEndpoint = endpoint->back() == '/' ? endpoint->substr(0, endpoint->size() - 1) : *endpoint;
+            sdkSettings.graphEndpoint =
+                endpoint->back() == '/' ? endpoint->substr(0, endpoint->size() - 1) : *endpoint;
         else
             LogError("FacebookPlugin: the graph endpoint setting is not an accepted address; default kept");
     }
@@ -170,13 +171,14 @@ void FacebookPlugin::DoLogin(std::vector<std::string> permissions, std::function
                              std::function<void()> bindCallback) {
     ++loginsStarted;
     engine::Ref<FacebookPlugin> self = this;
-    sdk().LogInWithReadPermissions(
-        std::move(permissions), [self, resultCallback = std::move(resultCallback),
-                                 bindCallback = std::move(bindCallback)](const Result& r) {
-            if (!self) return;
-            if (r.error.empty() && !r.cancelled && sdk().IsLoggedIn()) self->OnLoggedIn(bindCallback);
-            if (resultCallback) resultCallback(sdk().IsLoggedIn());
-        });
+    sdk().LogInWithReadPermissions(std::move(permissions),
+                                   [self, resultCallback = std::move(resultCallback),
+                                    bindCallback = std::move(bindCallback)](const Result& r) {
+                                       if (!self) return;
+                                       if (r.error.empty() && !r.cancelled && sdk().IsLoggedIn())
+                                           self->OnLoggedIn(bindCallback);
+                                       if (resultCallback) resultCallback(sdk().IsLoggedIn());
+                                   });
 }
 
 void FacebookPlugin::OnLoggedIn(std::function<void()> bindCallback) {
@@ -192,10 +194,10 @@ void FacebookPlugin::OnLoggedIn(std::function<void()> bindCallback) {
 
 // ---- graph requests
 
-void FacebookPlugin::FBRequest(const std::string& path, Method method,
-                               SocialNetwork::ResultCallback callback,
+void FacebookPlugin::FBRequest(const std::string& path, Method method, SocialNetwork::ResultCallback callback,
                                std::optional<std::map<std::string, std::string>> formData) {
-    sdk().API(std::string(APIVersion) + path, method, std::move(callback), formData.value_or(std::map<std::string, std::string>{}));
+    sdk().API(std::string(APIVersion) + path, method, std::move(callback),
+              formData.value_or(std::map<std::string, std::string>{}));
 }
 
 void FacebookPlugin::RequestFriends() {
@@ -215,9 +217,10 @@ void FacebookPlugin::RequestInvitableFriends() {
 void FacebookPlugin::RequestThirdPartyID(std::function<void(std::optional<std::string>)> callback) {
     // The token goes in the request's authorization header, not in the address.
     engine::Ref<FacebookPlugin> self = this;
-    FBRequest("me/?fields=third_party_id", Method::GET, [self, callback = std::move(callback)](const Result& r) {
-        if (self) self->GetThirdPartyUserID(&r, callback);
-    });
+    FBRequest("me/?fields=third_party_id", Method::GET,
+              [self, callback = std::move(callback)](const Result& r) {
+                  if (self) self->GetThirdPartyUserID(&r, callback);
+              });
 }
 
 void FacebookPlugin::GetFriends(const Result* result) {
@@ -239,8 +242,8 @@ void FacebookPlugin::GetInvitable(const Result* result) {
         FriendInfo f = readFriend(e);
         f.IsSilhouette = true;
         const nlohmann::json* data = nullptr;
-        if (e.is_object() && e.contains("picture") && e["picture"].is_object() && e["picture"].contains("data") &&
-            e["picture"]["data"].is_object())
+        if (e.is_object() && e.contains("picture") && e["picture"].is_object() &&
+            e["picture"].contains("data") && e["picture"]["data"].is_object())
             data = &e["picture"]["data"];
         if (data) {
             f.ProfilePicURL = text(*data, "url");
@@ -312,8 +315,9 @@ void FacebookPlugin::Brag(int score) {
 
 void FacebookPlugin::OpenGraphPost(int score) {
     if (!sdk().IsLoggedIn()) return;
-    FBRequest("me/scores", Method::POST, [](const Result& r) { Log("Result: " + r.rawResult); },
-              std::map<std::string, std::string>{{"score", std::to_string(score)}});
+    FBRequest(
+        "me/scores", Method::POST, [](const Result& r) { Log("Result: " + r.rawResult); },
+        std::map<std::string, std::string>{{"score", std::to_string(score)}});
 }
 
 void FacebookPlugin::CheckLoginDate() {
@@ -336,8 +340,8 @@ void FacebookPlugin::CheckLoginDate() {
 
 // ---- pictures
 
-std::string FacebookPlugin::GetPictureURL(const std::string& id, std::optional<int> width, std::optional<int> height,
-                                          std::optional<std::string> type) {
+std::string FacebookPlugin::GetPictureURL(const std::string& id, std::optional<int> width,
+                                          std::optional<int> height, std::optional<std::string> type) {
     if (!IsValidGraphId(id)) return {};
     std::string path = id + "/picture?g";
     if (width) path += "&width=" + std::to_string(*width);
@@ -369,7 +373,8 @@ engine::Routine FacebookPlugin::LoadPictureRoutine(std::string url, LoadPictureC
     const hf::platform::SocialReply& reply = transfer->reply();
     engine::TextureRef texture;
     if (reply.error.empty() && reply.status < 400)
-        texture = engine::Texture::fromPNG("picture", std::vector<std::uint8_t>(reply.body.begin(), reply.body.end()));
+        texture = engine::Texture::fromPNG("picture",
+                                           std::vector<std::uint8_t>(reply.body.begin(), reply.body.end()));
     if (callback) callback(texture);
 }
 

@@ -66,7 +66,8 @@ class FacebookPlugin : public engine::Behaviour {
     void RequestThirdPartyID(std::function<void(std::optional<std::string>)> callback);
     void GetFriends(const Result* result);
     void GetInvitable(const Result* result);
-    void GetThirdPartyUserID(const Result* result, const std::function<void(std::optional<std::string>)>& callback);
+    void GetThirdPartyUserID(const Result* result,
+                             const std::function<void(std::optional<std::string>)>& callback);
     // Ids that are not plain graph ids ([0-9A-Za-z_-]+) are left out, with a log line.
     void InviteFriends(std::function<void()> onComplete, const std::vector<std::string>& ids);
     void AppRequestCallback(const Result* result, const std::function<void()>& onComplete);
@@ -79,7 +80,8 @@ class FacebookPlugin : public engine::Behaviour {
                                      std::optional<int> height = std::nullopt,
                                      std::optional<std::string> type = std::nullopt);
     void MyPictureCallback(engine::TextureRef texture);
-    void FBRequest(const std::string& path, Method method, hf::platform::SocialNetwork::ResultCallback callback,
+    void FBRequest(const std::string& path, Method method,
+                   hf::platform::SocialNetwork::ResultCallback callback,
                    std::optional<std::map<std::string, std::string>> formData = std::nullopt);
 
     static std::optional<std::string> DeserializePictureURLString(const std::string& response);

@@ -1,9 +1,9 @@
 #include "engagement/FacebookPopups.h"
 
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/localisation/StringExtensions.h"
 #include "core/localisation/StringTable.h"
-#include "core/app/Managers.h"
 #include "engagement/AdManager.h"
 #include "engagement/FacebookPlugin.h"
 #include "engagement/InviteFriendsSelector.h"
@@ -34,11 +34,13 @@ void FacebookPopup::FindLeaderboardsMenu() {
     // leaderboards screen is the one showing in the scene when the offer opens.
     engine::Transform* parent = transform().parent();
     engine::Transform* grandparent = parent ? parent->parent() : nullptr;
-    m_leaderboardsMenu = grandparent ? grandparent->getComponentInChildren<script_leaderboardsMenu>(true) : nullptr;
+    m_leaderboardsMenu =
+        grandparent ? grandparent->getComponentInChildren<script_leaderboardsMenu>(true) : nullptr;
     if (!m_leaderboardsMenu)
         if (auto* shown = engine::Engine::current().findObjectOfType<script_leaderboardsMenu>())
             m_leaderboardsMenu = shown;
-    if (!m_leaderboardsMenu) engine::Log::info("[FacebookSync] Could not find leaderboards menu or results menu.");
+    if (!m_leaderboardsMenu)
+        engine::Log::info("[FacebookSync] Could not find leaderboards menu or results menu.");
 }
 
 void FacebookPopup::Init() {
@@ -81,7 +83,8 @@ void FacebookPopup::Connect() {
             boards->OnFacebookLoggedIn();
             return;
         }
-        if (auto* menu = engine::Engine::current().findObjectOfType<LeaderBoardMenu>()) menu->OnFacebookLoggedIn();
+        if (auto* menu = engine::Engine::current().findObjectOfType<LeaderBoardMenu>())
+            menu->OnFacebookLoggedIn();
     });
 }
 

@@ -1,9 +1,9 @@
 #include "engagement/InviteFriendsSelector.h"
 
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/localisation/StringExtensions.h"
 #include "core/localisation/StringTable.h"
-#include "core/app/Managers.h"
 #include "engagement/AdManager.h"
 #include "engagement/FacebookPhotos.h"
 #include "engagement/FacebookPlugin.h"
@@ -70,8 +70,7 @@ void FriendsSelectorItem::SetUpMaterial() {
     ::FriendInfo* info = FriendInfo();
     if (!info) return;
     if (!info->HasProfilePic())
-        if (FacebookPhotos* photos = hf::engagement::facebookPhotos())
-            photos->GetPhotoIntoMaterial(*info);
+        if (FacebookPhotos* photos = hf::engagement::facebookPhotos()) photos->GetPhotoIntoMaterial(*info);
     if (profileImageNode && info->ProfilePic && info->ProfilePic->mainTexture())
         profileImageNode->sprite = info->ProfilePic->mainTexture()->name();
 }
@@ -191,7 +190,8 @@ void FriendsSelectorPopup::CreateRowItems() {
         rowItems.emplace_back(row);
         row->Init();
         if (row->friendSelectorItems.empty()) {
-            engine::Log::error("FriendsSelectorPopup - CreateRowItems no children in row  will cause infite loop");
+            engine::Log::error(
+                "FriendsSelectorPopup - CreateRowItems no children in row  will cause infite loop");
             break;
         }
         cells += row->friendSelectorItems.size();
@@ -311,7 +311,8 @@ FriendsSelectorItem* FriendsSelectorPopup::cellAt(int tier, int button) {
     engine::UIButton* b = GetButton(tier, button);
     if (!b) return nullptr;
     engine::Transform* t = b->transform().parent();
-    return t ? t->gameObject().getComponent<FriendsSelectorItem>() : b->gameObject().getComponent<FriendsSelectorItem>();
+    return t ? t->gameObject().getComponent<FriendsSelectorItem>()
+             : b->gameObject().getComponent<FriendsSelectorItem>();
 }
 
 void FriendsSelectorPopup::highlightCurrent(bool on) {

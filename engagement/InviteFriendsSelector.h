@@ -25,7 +25,8 @@ class EditableTextBoxManager;
 class FriendSelectorItemData {
   public:
     // A copy of the plug-in's record (sharing its material): the plug-in rebuilds its lists.
-    explicit FriendSelectorItemData(const FriendInfo& info) : friendInfo(std::make_shared<FriendInfo>(info)) {}
+    explicit FriendSelectorItemData(const FriendInfo& info)
+        : friendInfo(std::make_shared<FriendInfo>(info)) {}
     std::shared_ptr<FriendInfo> friendInfo;
     bool selected = false;
     engine::Event<> StateChangedDelegate;
@@ -71,7 +72,9 @@ class FriendsSelectorRow : public engine::Behaviour {
     engine::Ref<engine::SpriteListItem> containerItem;
     std::vector<engine::Ref<engine::GameObject>> itemSlots;
     std::vector<engine::Ref<FriendsSelectorItem>> friendSelectorItems;
-    const std::vector<engine::Ref<FriendsSelectorItem>>& FriendSelectorItems() const { return friendSelectorItems; }
+    const std::vector<engine::Ref<FriendsSelectorItem>>& FriendSelectorItems() const {
+        return friendSelectorItems;
+    }
 
     void Init();
     void Deactivate();
@@ -101,8 +104,10 @@ class FriendsSelectorPopup : public script_popup {
     int MAX_BUTTON_TIERS() const override { return 12; }
     void NextButton() override;
     void PreviousButton() override;
-    void MoveUpATier(bool startAtEndOfTier, int specificTier, int specificButton, bool usePrevTierButton) override;
-    void MoveDownATier(bool startAtEndOfTier, int specificTier, int specificButton, bool usePrevTierButton) override;
+    void MoveUpATier(bool startAtEndOfTier, int specificTier, int specificButton,
+                     bool usePrevTierButton) override;
+    void MoveDownATier(bool startAtEndOfTier, int specificTier, int specificButton,
+                       bool usePrevTierButton) override;
     void Init() override;
     void Dismiss() override;
     void Cancel() override { CancelOnClick(); }

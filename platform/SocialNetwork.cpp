@@ -63,10 +63,10 @@ bool hasQueryKey(std::string_view query, std::string_view key) {
 
 std::vector<SocialAccount> SocialGraphHost::DefaultFriends() {
     return {
-        {"10002", "Ana Lucía", true, true, 4200},   {"10003", "Bo Ekström", true, true, 2650},
+        {"10002", "Ana Lucía", true, true, 4200},     {"10003", "Bo Ekström", true, true, 2650},
         {"10004", "Chloé Martin", false, true, 1900}, {"10005", "Andrés Núñez", true, false, 0},
-        {"10006", "Danielle Kwan", true, false, 0}, {"10007", "Élodie Moreau", false, false, 0},
-        {"10008", "Frank Adams", true, false, 0},   {"10009", "Hannah Schön", true, false, 0},
+        {"10006", "Danielle Kwan", true, false, 0},   {"10007", "Élodie Moreau", false, false, 0},
+        {"10008", "Frank Adams", true, false, 0},     {"10009", "Hannah Schön", true, false, 0},
     };
 }
 
@@ -86,7 +86,8 @@ SocialReply SocialGraphHost::Answer(SocialHttpMethod method, std::string_view pa
             if (f.id == id) who = &f;
         if (!who) return graphError(404, "Unknown user");
         nlohmann::json data = {{"is_silhouette", !who->hasPicture}};
-        data["url"] = endpoint + "/pictures/" + (who->hasPicture ? who->id : std::string("silhouette")) + ".png";
+        data["url"] =
+            endpoint + "/pictures/" + (who->hasPicture ? who->id : std::string("silhouette")) + ".png";
         return json(200, {{"data", data}});
     }
     // Everything else is about the logged-in player.
@@ -98,15 +99,17 @@ SocialReply SocialGraphHost::Answer(SocialHttpMethod method, std::string_view pa
             if (f.playsGame != playing) continue;
             nlohmann::json e = {{"id", f.id}, {"name", f.name}};
             if (!playing)
-                e["picture"] = {{"data",
-                                 {{"is_silhouette", !f.hasPicture},
-                                  {"url", endpoint + "/pictures/" + (f.hasPicture ? f.id : "silhouette") + ".png"}}}};
+                e["picture"] = {
+                    {"data",
+                     {{"is_silhouette", !f.hasPicture},
+                      {"url", endpoint + "/pictures/" + (f.hasPicture ? f.id : "silhouette") + ".png"}}}};
             list.push_back(std::move(e));
         }
         return json(200, {{"data", list}});
     }
     if (path == "/me/" || path == "/me") {
-        if (hasQueryKey(query, "fields")) return json(200, {{"third_party_id", thirdPartyId}, {"id", player.id}});
+        if (hasQueryKey(query, "fields"))
+            return json(200, {{"third_party_id", thirdPartyId}, {"id", player.id}});
         return json(200, {{"id", player.id}, {"name", player.name}, {"first_name", player.name}});
     }
     if (path == "/me/scores" && method == SocialHttpMethod::POST) return json(200, {{"success", true}});
@@ -238,8 +241,8 @@ bool SocialNetwork::inProcess(std::string_view url) const {
            url[kInProcessEndpoint.size()] == '/';
 }
 
-std::shared_ptr<SocialTransfer> SocialNetwork::send(std::string url, SocialHttpMethod method, std::string body,
-                                                    bool withToken) {
+std::shared_ptr<SocialTransfer> SocialNetwork::send(std::string url, SocialHttpMethod method,
+                                                    std::string body, bool withToken) {
     auto t = std::make_shared<SocialTransfer>();
     t->url_ = url;
     const std::string token = withToken ? AccessToken() : std::string();

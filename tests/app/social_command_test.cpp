@@ -27,15 +27,17 @@ class SocialCommandTest : public ::testing::Test {
 };
 
 TEST_F(SocialCommandTest, AConnectFromTheBoardsLogsInInvitesAndTheNextRunsBoardShowsFriendsPictures) {
-    const AppResult r = menu({"LeaderboardsButton", "buttons/ButtonConnect", "buttons/ButtonOk", "InviteButton",
-                              "Friends/Row0/Slot1/Cell/CellButton", "buttons/ButtonInvite", "BackButton",
-                              "PlayButton"});
+    const AppResult r =
+        menu({"LeaderboardsButton", "buttons/ButtonConnect", "buttons/ButtonOk", "InviteButton",
+              "Friends/Row0/Slot1/Cell/CellButton", "buttons/ButtonInvite", "BackButton", "PlayButton"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_TRUE(has(r.out, "pressed buttons/ButtonConnect\nsocial network: logged in as Player\n"
-                           "social network: 3 friends play, 5 to invite\n"))
+    EXPECT_TRUE(has(r.out,
+                    "pressed buttons/ButtonConnect\nsocial network: logged in as Player\n"
+                    "social network: 3 friends play, 5 to invite\n"))
         << r.out;
-    EXPECT_TRUE(has(r.out, "pressed buttons/ButtonInvite\nsocial network: invitation \"Run with me\" sent to 1 "
-                           "friend: Danielle Kwan\n"))
+    EXPECT_TRUE(has(r.out,
+                    "pressed buttons/ButtonInvite\nsocial network: invitation \"Run with me\" sent to 1 "
+                    "friend: Danielle Kwan\n"))
         << r.out;
     EXPECT_TRUE(has(r.out, "the run: played by the auto-play")) << r.out;
     // The player's place among them depends on the run.
@@ -54,9 +56,11 @@ TEST_F(SocialCommandTest, AConnectFromTheBoardsLogsInInvitesAndTheNextRunsBoardS
 }
 
 TEST_F(SocialCommandTest, TheBoardsListTheFriendsAndTheSelectorShowsThoseToInvite) {
-    const AppResult r = menu({"LeaderboardsButton", "buttons/ButtonConnect", "buttons/ButtonOk", "InviteButton"});
+    const AppResult r =
+        menu({"LeaderboardsButton", "buttons/ButtonConnect", "buttons/ButtonOk", "InviteButton"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_TRUE(has(r.out, "popup: Popup_FriendsSelector\n  text   TXT_FB_INVITE_FRIENDS  \"Invite your friends\"\n"))
+    EXPECT_TRUE(
+        has(r.out, "popup: Popup_FriendsSelector\n  text   TXT_FB_INVITE_FRIENDS  \"Invite your friends\"\n"))
         << r.out;
     for (const char* name : {"Andrés Núñez", "Danielle Kwan", "Élodie Moreau", "Frank Adams", "Hannah Schön"})
         EXPECT_TRUE(has(r.out, std::string("/FirstName  \"") + name + "\"")) << name;
@@ -68,17 +72,19 @@ TEST_F(SocialCommandTest, TheBoardsListTheFriendsAndTheSelectorShowsThoseToInvit
 }
 
 TEST_F(SocialCommandTest, DecliningTheOfferKeepsThePlayerOutAndInviteOffersItAgain) {
-    const AppResult r = menu({"LeaderboardsButton", "buttons/ButtonCancel", "buttons/ButtonOk", "InviteButton"});
+    const AppResult r =
+        menu({"LeaderboardsButton", "buttons/ButtonCancel", "buttons/ButtonOk", "InviteButton"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_FALSE(has(r.out, "social network: logged in")) << r.out;
     EXPECT_TRUE(has(r.out, "popup: Popup_FacebookConnect")) << r.out;
 }
 
 TEST_F(SocialCommandTest, AFriendCellThatIsNotShownIsAClearMistake) {
-    const AppResult r = menu({"LeaderboardsButton", "buttons/ButtonConnect", "buttons/ButtonOk", "InviteButton",
-                              "Friends/Row1/Slot0/Cell/CellButton"});
+    const AppResult r = menu({"LeaderboardsButton", "buttons/ButtonConnect", "buttons/ButtonOk",
+                              "InviteButton", "Friends/Row1/Slot0/Cell/CellButton"});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
-    EXPECT_TRUE(has(r.err, "hollowfield menu: no control Friends/Row1/Slot0/Cell/CellButton on the screen")) << r.err;
+    EXPECT_TRUE(has(r.err, "hollowfield menu: no control Friends/Row1/Slot0/Cell/CellButton on the screen"))
+        << r.err;
     EXPECT_FALSE(has(r.out, "invitation")) << r.out;
 }
 

@@ -40,8 +40,8 @@ class SocialFixture : public AppRootFixture {
         runFrames(2);
         if (!logIn) return;
         plugin().FBLogin(nullptr, nullptr);
-        ASSERT_TRUE(runUntil([this] { return plugin().FriendListReady() && !plugin().InvitableFriends().empty(); },
-                             20));
+        ASSERT_TRUE(runUntil(
+            [this] { return plugin().FriendListReady() && !plugin().InvitableFriends().empty(); }, 20));
     }
 
     hf::core::InstalledPlugins plugins;

@@ -10,10 +10,10 @@
 #include "core/util/DateTime.h"
 #include "engagement/FacebookFriendInfo.h"
 #include "engagement/FacebookPhotos.h"
+#include "engagement/SocialFixture.h"
 #include "engine/Files.h"
 #include "engine/Rendering.h"
 #include "support/FakeBackend.h"
-#include "engagement/SocialFixture.h"
 
 namespace hftest {
 namespace {
@@ -38,7 +38,8 @@ class FacebookPhotosTest : public SocialFixture {
     void writeCache(const std::string& id, std::chrono::seconds age, const std::string& bytes) {
         const std::string path = photos->GetFileName(id);
         ASSERT_TRUE(engine::Files::writeAll(path, bytes));
-        const std::chrono::sys_seconds written{std::chrono::seconds(clock.utcNow().secondsSinceEpoch()) - age};
+        const std::chrono::sys_seconds written{std::chrono::seconds(clock.utcNow().secondsSinceEpoch()) -
+                                               age};
         fs::last_write_time(path, std::chrono::file_clock::from_sys(written));
     }
     static std::string pngOf(int w, int h) {
@@ -63,7 +64,8 @@ TEST_F(FacebookPhotosTest, ACacheFileIsFreshForSixDaysAndTwentyThreeHoursAndRefe
         std::chrono::seconds age;
         bool fromDisk;
     };
-    for (const Case c : {Case{0s, true}, Case{6 * 24h + 23h, true}, Case{7 * 24h, false}, Case{30 * 24h, false}}) {
+    for (const Case c :
+         {Case{0s, true}, Case{6 * 24h + 23h, true}, Case{7 * 24h, false}, Case{30 * 24h, false}}) {
         SCOPED_TRACE(std::to_string(c.age.count() / 3600) + " h");
         writeCache("10002", c.age, pngOf(8, 8));
         EXPECT_EQ(photos->DateCheck(photos->GetFileName("10002")), c.fromDisk);
@@ -117,8 +119,10 @@ TEST_F(FacebookPhotosTest, AFriendsPictureComesFromItsAddressUnlessItIsASilhouet
 TEST_F(FacebookPhotosTest, FailedQueriesRefusedIdsAndAddressesChangeNothing) {
     FakeBackend graph;
     graph.reply("/10002/picture", {500, R"({"error":{"message":"down"}})"});
-    graph.reply("/10003/picture", {200, R"({"data":{"is_silhouette":false,"url":"http://pictures.example.test/3.png"}})"});
-    graph.reply("/10005/picture", {200, R"({"data":{"is_silhouette":false,"url":")" + graph.url() + R"(/big.png"}})"});
+    graph.reply("/10003/picture",
+                {200, R"({"data":{"is_silhouette":false,"url":"http://pictures.example.test/3.png"}})"});
+    graph.reply("/10005/picture",
+                {200, R"({"data":{"is_silhouette":false,"url":")" + graph.url() + R"(/big.png"}})"});
     graph.reply("/big.png", {200, std::string(300 * 1024, 'x'), "image/png"});
     hf::backend::BackendSettings loopback;
     loopback.allowInsecureLoopback = true;
@@ -140,7 +144,8 @@ TEST_F(FacebookPhotosTest, FailedQueriesRefusedIdsAndAddressesChangeNothing) {
 
 TEST_F(FacebookPhotosTest, PicturesComeOverTheLoopbackWhenTheSettingsAllowIt) {
     FakeBackend graph;
-    graph.reply("/10002/picture", {200, R"({"data":{"is_silhouette":false,"url":")" + graph.url() + R"(/p/2.png"}})"});
+    graph.reply("/10002/picture",
+                {200, R"({"data":{"is_silhouette":false,"url":")" + graph.url() + R"(/p/2.png"}})"});
     graph.reply("/p/2.png", {200, pngOf(16, 16), "image/png"});
     sdk().settings.graphEndpoint = graph.url();
     for (const bool allowed : {false, true}) {

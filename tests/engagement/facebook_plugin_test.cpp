@@ -10,12 +10,12 @@
 #include "core/profile/PlayerProfile.h"
 #include "core/util/DateTime.h"
 #include "engagement/FacebookPlatform.h"
+#include "engagement/SocialFixture.h"
 #include "engine/Engine.h"
 #include "platform/WebPageBridge.h"
 #include "run/script_gameGUI.h"
 #include "support/FakeBackend.h"
 #include "support/LogCapture.h"
-#include "engagement/SocialFixture.h"
 
 namespace hftest {
 namespace {
@@ -122,7 +122,8 @@ TEST_F(FacebookPluginTest, TheFriendReadersKeepTheListOnErrorsAndReadPicturesCar
     EXPECT_FALSE(list[3].IsSilhouette) << "a flag that is not a boolean";
     EXPECT_FALSE(list[3].ProfilePicURL);
 
-    EXPECT_EQ(FacebookPlugin::DeserializePictureURLString(R"({"data":{"url":"https://x/y"}})"), "https://x/y");
+    EXPECT_EQ(FacebookPlugin::DeserializePictureURLString(R"({"data":{"url":"https://x/y"}})"),
+              "https://x/y");
     EXPECT_EQ(FacebookPlugin::DeserializePictureURLString(R"({"data":{"url":3}})"), std::nullopt);
     EXPECT_EQ(FacebookPlugin::DeserializePictureURLString("[]"), std::nullopt);
     EXPECT_EQ(FacebookPlugin::DeserializeJSONProfile(R"({"first_name":"Ana","last_name":"L"})"),
@@ -215,9 +216,12 @@ TEST_F(FacebookPluginTest, InvitationsGoToPlainIdsAndEndWhateverThePlayerChose) 
 }
 
 TEST_F(FacebookPluginTest, PictureAddressesAndIdsAreChecked) {
-    EXPECT_EQ(FacebookPlugin::GetPictureURL("me", 128, 128), "me/picture?g&width=128&height=128&redirect=false");
-    EXPECT_EQ(FacebookPlugin::GetPictureURL("42", std::nullopt, 9, "large"), "42/picture?g&height=9&type=large&redirect=false");
-    for (const char* bad : {"../x", "", "a/b", "a b", "1?x=2"}) EXPECT_EQ(FacebookPlugin::GetPictureURL(bad), "") << bad;
+    EXPECT_EQ(FacebookPlugin::GetPictureURL("me", 128, 128),
+              "me/picture?g&width=128&height=128&redirect=false");
+    EXPECT_EQ(FacebookPlugin::GetPictureURL("42", std::nullopt, 9, "large"),
+              "42/picture?g&height=9&type=large&redirect=false");
+    for (const char* bad : {"../x", "", "a/b", "a b", "1?x=2"})
+        EXPECT_EQ(FacebookPlugin::GetPictureURL(bad), "") << bad;
     hf::backend::BackendSettings::SetCurrent(std::nullopt);
     EXPECT_TRUE(FacebookPlugin::IsAcceptedPictureAddress("https://cdn.example.test/a.png"));
     EXPECT_FALSE(FacebookPlugin::IsAcceptedPictureAddress("http://cdn.example.test/a.png"));
@@ -288,7 +292,8 @@ TEST_F(FacebookPluginTest, WindowOpenUrlEncodesTheFormAndAddsTheSeparator) {
     };
     const Case cases[] = {
         {"https://shop.example.test/p", {}, "https://shop.example.test/p"},
-        {"https://shop.example.test/p", {{"id", "tokens.small"}, {"a b", "x&y=z"}},
+        {"https://shop.example.test/p",
+         {{"id", "tokens.small"}, {"a b", "x&y=z"}},
          "https://shop.example.test/p?a%20b=x%26y%3Dz&id=tokens.small"},
         {"https://shop.example.test/p?v=1", {{"q", "é"}}, "https://shop.example.test/p?v=1&q=%C3%A9"},
     };

@@ -7,9 +7,9 @@
 
 #include "engagement/InviteFriendsManager.h"
 #include "engagement/InviteFriendsSelector.h"
+#include "engagement/SocialFixture.h"
 #include "engagement/analytics/Analytics.h"
 #include "engine/ui/UIButton.h"
-#include "engagement/SocialFixture.h"
 
 namespace hftest {
 namespace {
@@ -22,17 +22,19 @@ class FriendsSelectorTest : public SocialFixture {
     // 120 friends to invite; every fourth name holds "an" in some case or accent.
     void SetUp() override {
         SocialFixture::SetUp();
-        const char* names[] = {"Ana Ruiz", "Bo Lind", "Chloé Petit", "Élodie Roy", "DANA Kim", "Ivo Sepp", "Kai Ho",
-                               "Lea Ott"};
+        const char* names[] = {"Ana Ruiz", "Bo Lind",  "Chloé Petit", "Élodie Roy",
+                               "DANA Kim", "Ivo Sepp", "Kai Ho",      "Lea Ott"};
         sdk().host.friends.clear();
         for (int i = 0; i < 120; ++i)
-            sdk().host.friends.push_back(
-                {std::to_string(20000 + i), std::string(names[i % 8]) + " " + std::to_string(i), i % 3 != 0, false, 0});
+            sdk().host.friends.push_back({std::to_string(20000 + i),
+                                          std::string(names[i % 8]) + " " + std::to_string(i), i % 3 != 0,
+                                          false, 0});
         start(true);
         ASSERT_EQ(plugin().InvitableFriends().size(), 120u);
     }
     FriendsSelectorPopup& open() {
-        auto* p = dynamic_cast<FriendsSelectorPopup*>(popups->LaunchPopup(POPUPS::FRIENDS_SELECTOR_POPUP, true));
+        auto* p =
+            dynamic_cast<FriendsSelectorPopup*>(popups->LaunchPopup(POPUPS::FRIENDS_SELECTOR_POPUP, true));
         EXPECT_NE(p, nullptr);
         runSeconds(0.6);
         Analytics::ClearSent();
@@ -62,7 +64,8 @@ TEST_F(FriendsSelectorTest, ATouchScreenShowsFiftyFriendsAndTheFilterIgnoresCase
         std::string filter;
         std::size_t matching;  // among all 120
     };
-    const Case cases[] = {{"an", 30}, {"AN", 30}, {"élodie", 15}, {"ÉLODIE", 15}, {"elodie", 0}, {"chloé petit 106", 1}};
+    const Case cases[] = {{"an", 30},     {"AN", 30},    {"élodie", 15},
+                          {"ÉLODIE", 15}, {"elodie", 0}, {"chloé petit 106", 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filter);
         p.SetUpScrollList(c.filter);
@@ -71,8 +74,7 @@ TEST_F(FriendsSelectorTest, ATouchScreenShowsFiftyFriendsAndTheFilterIgnoresCase
         EXPECT_EQ(shown.size(), std::min<std::size_t>(c.matching, 50));
     }
     p.SetUpScrollList("an");
-    for (const std::string& n : names(p))
-        EXPECT_TRUE(n.rfind("Ana", 0) == 0 || n.rfind("DANA", 0) == 0) << n;
+    for (const std::string& n : names(p)) EXPECT_TRUE(n.rfind("Ana", 0) == 0 || n.rfind("DANA", 0) == 0) << n;
 }
 
 TEST_F(FriendsSelectorTest, SelectAllUnderAFilterSelectsTheShownAndInviteSendsEverySelected) {

@@ -6,10 +6,10 @@
 
 #include "backend/OmbrelLeaderboard.h"
 #include "engagement/FacebookPopups.h"
+#include "engagement/SocialFixture.h"
 #include "engine/ui/SpriteText.h"
 #include "progression/results/LeaderBoardMenu.h"
 #include "ui/Driver.h"
-#include "engagement/SocialFixture.h"
 
 namespace hftest {
 namespace {
@@ -53,7 +53,8 @@ TEST_F(SocialPopupsTest, ConnectBeforeTheSdkIsUpClosesTheOfferWithoutALogin) {
 
 TEST_F(SocialPopupsTest, ALoginFromTheOfferBindsAndRefreshesTheResultsBoard) {
     start(false);
-    engine::GameObject& results = hf::progression::buildLeaderboardPanel(engine::GameObject::create("ResultsFlow"));
+    engine::GameObject& results =
+        hf::progression::buildLeaderboardPanel(engine::GameObject::create("ResultsFlow"));
     auto* board = results.getComponent<LeaderBoardMenu>();
     ASSERT_NE(board, nullptr);
     results.setActive(true);

@@ -470,7 +470,8 @@ void script_popupManager::LaunchFacebookConnectPopup() {
 }
 
 void script_popupManager::ForceLaunchFacebookConnectPopup() {
-    if (const FacebookPlugin* social = hf::core::manager<FacebookPlugin>(); social && social->IsLoggedIn()) return;
+    if (const FacebookPlugin* social = hf::core::manager<FacebookPlugin>(); social && social->IsLoggedIn())
+        return;
     LaunchPopup(POPUPS::DIVIZAVIDO, true);
     if (PopupConfigManager* rules = PopupConfigManager::ForAppRoot()) rules->PopupShown("FACEBOOK_CONNECT");
 }
