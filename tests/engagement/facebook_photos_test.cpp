@@ -76,7 +76,7 @@ TEST_F(FacebookPhotosTest, ACacheFileIsFreshForSixDaysAndTwentyThreeHoursAndRefe
         EXPECT_TRUE(renderer->enabled());
         const auto size = fs::file_size(photos->GetFileName("10002"));
         EXPECT_EQ(size == pngOf(8, 8).size(), c.fromDisk) << "a stale file is overwritten";
-        if (!c.fromDisk) EXPECT_TRUE(photos->DateCheck(photos->GetFileName("10002")));
+        EXPECT_TRUE(photos->DateCheck(photos->GetFileName("10002"))) << "fresh again after a download";
     }
 }
 
