@@ -41,12 +41,13 @@ using SlotList = std::vector<std::vector<K>>;
 const SlotList kNormalSlots{{K::SCORE},
                             {K::NEW_HIGH_SCORE},
                             {K::LEADERBOARDS},
+                            {K::CONNECT_TO_FACEBOOK, K::FRIENDS_SELECTOR},
                             {K::MISSIONS},
                             {K::FIRST_WEAPON_UNLOCK, K::RATE_GAME},
                             {K::GOOGLE_PLAY_SERVICE}};
 const SlotList kDCSlots{
-    {K::DC_REWARD, K::DC_PROGRESS}, {K::SCORE}, {K::LEADERBOARDS}, {K::MISSIONS}, {K::FIRST_WEAPON_UNLOCK},
-    {K::GOOGLE_PLAY_SERVICE}};
+    {K::DC_REWARD, K::DC_PROGRESS}, {K::SCORE}, {K::LEADERBOARDS}, {K::CONNECT_TO_FACEBOOK, K::FRIENDS_SELECTOR},
+    {K::MISSIONS}, {K::FIRST_WEAPON_UNLOCK}, {K::GOOGLE_PLAY_SERVICE}};
 // TV devices have no game-services sign-in prompt.
 const SlotList kTVSlots{
     {K::SCORE}, {K::NEW_HIGH_SCORE}, {K::LEADERBOARDS}, {K::MISSIONS}, {K::FIRST_WEAPON_UNLOCK}};

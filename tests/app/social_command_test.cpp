@@ -88,19 +88,26 @@ TEST_F(SocialCommandTest, AFriendCellThatIsNotShownIsAClearMistake) {
     EXPECT_FALSE(has(r.out, "invitation")) << r.out;
 }
 
-TEST_F(SocialCommandTest, TheFrontEndsOfferAfterAFewGamesLogsInAndTheBoardsShowFriends) {
-    const AppResult played = runApp({"--data-dir", dataDir().string(), "play", "--runs", "4", "--seed", "1"},
+TEST_F(SocialCommandTest, TheResultsOfferComesAfterAFewGamesAndSpacesTheNextOnes) {
+    const AppResult played = runApp({"--data-dir", dataDir().string(), "play", "--runs", "5", "--seed", "1"},
                                     tmp_.path().string());
     ASSERT_EQ(played.status, 0) << played.out << played.err;
-    const AppResult offered = menu({});
-    ASSERT_EQ(offered.status, 0) << offered.out << offered.err;
-    EXPECT_TRUE(has(offered.out, "panel: MainMenu\npopup: Popup_FacebookConnect\n")) << offered.out;
+    // Offered at the fourth game's results (the session player declines it), not at the fifth.
+    const std::size_t run4 = played.out.find("run 4: ");
+    const std::size_t run5 = played.out.find("run 5: ");
+    ASSERT_NE(run5, std::string::npos) << played.out;
+    EXPECT_EQ(played.out.find("results: connect to facebook"),
+              played.out.find("results: connect to facebook", run4));
+    EXPECT_LT(played.out.find("results: connect to facebook"), run5) << played.out;
+    EXPECT_EQ(played.out.find("results: connect to facebook", run5), std::string::npos) << played.out;
 
-    // Connected from the offer, the boards show the friends at once (no second offer there).
-    const AppResult r = menu({"buttons/ButtonConnect", "LeaderboardsButton"});
+    // The next start does not offer it on the main menu; the boards' offer still logs in.
+    const AppResult front = menu({});
+    ASSERT_EQ(front.status, 0) << front.out << front.err;
+    EXPECT_TRUE(has(front.out, "panel: MainMenu\n  button PlayButton")) << front.out;
+    const AppResult r = menu({"LeaderboardsButton", "buttons/ButtonConnect", "buttons/ButtonOk"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(has(r.out, "pressed buttons/ButtonConnect\nsocial network: logged in as Player")) << r.out;
-    EXPECT_FALSE(has(r.out, "popup: ")) << r.out;
     EXPECT_TRUE(has(r.out, "value_name  \"Bo Ekström\"")) << r.out;
 }
 
