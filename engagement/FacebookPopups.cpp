@@ -68,13 +68,14 @@ void FacebookPopup::PreviousButton() {
 }
 
 void FacebookPopup::Connect() {
+    if (isBeingDismissed) return;
     script_popupManager* popups = script_popupManager::Instance();
     if (!online()) {
         if (popups) popups->LaunchInternetConnectionPopup();
         return;
     }
     AdManager::HideBannerAds();
-    if (popups) popups->DismissPopup();
+    Dismiss();
     FacebookPlugin* social = hf::core::manager<FacebookPlugin>();
     if (!social || !social->IsInitialised()) return;
     engine::Ref<script_leaderboardsMenu> boards = m_leaderboardsMenu;
@@ -89,7 +90,9 @@ void FacebookPopup::Connect() {
 }
 
 void FacebookPopup::Cancel() {
-    if (script_popupManager* popups = script_popupManager::Instance()) popups->DismissPopup();
+    // Through the base, so a second press while the popup goes does not close the one below.
+    if (isBeingDismissed) return;
+    Dismiss();
     if (m_leaderboardsMenu) m_leaderboardsMenu->FacebookCancelled();
 }
 

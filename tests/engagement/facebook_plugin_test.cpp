@@ -3,6 +3,7 @@
 // kept out of addresses and log lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -277,7 +278,11 @@ TEST_F(FacebookPluginTest, TheTokenTravelsInAHeaderAndNeverInAnAddressOrALogLine
         EXPECT_EQ(r.headers.at("authorization"), "Bearer secret-token-123") << r.path;
         EXPECT_EQ(r.path.find("secret"), std::string::npos) << r.path;
     }
-    EXPECT_EQ(requests.back().body, "score=512");
+    const auto post = std::find_if(requests.begin(), requests.end(),
+                                   [](const LoggedRequest& r) { return r.path == "/v2.0/me/scores"; });
+    ASSERT_NE(post, requests.end());
+    EXPECT_EQ(post->method, "POST");
+    EXPECT_EQ(post->body, "score=512");
     for (const engine::LogEntry& line : log.lines())
         EXPECT_EQ(line.message.find("secret-token"), std::string::npos) << line.message;
     for (const std::string& r : sdk().graphRequests()) EXPECT_EQ(r.find("secret"), std::string::npos);
