@@ -60,7 +60,10 @@ void FriendsSelectorItem::Initilaise(FriendSelectorItemData& data) {
         if (self) self->OnSelectionChanged();
     });
     if (firstNameNode) firstNameNode->setText(data.friendInfo->Name);
-    if (secondNameNode) secondNameNode->setText("");
+    if (secondNameNode) {
+        secondNameNode->setText("");
+        secondNameNode->Hide(true);  // nothing to show under the name
+    }
     ResetUVs();
     SetUpMaterial();
     OnSelectionChanged();
