@@ -1,16 +1,19 @@
 #include "engagement/FacebookFriendInfo.h"
 
 #include "core/loading/script_asyncLoading.h"
+#include "engine/Engine.h"
 #include "engine/Resources.h"
 
 engine::TextureRef FriendInfo::_defaultAvatar;
 
 engine::TextureRef FriendInfo::DefaultAvatar() {
-    if (!_defaultAvatar) {
-        _defaultAvatar = engine::Resources::texture("default_avatar");
-        // A build without the picture still gets a recognisable placeholder.
-        if (!_defaultAvatar) _defaultAvatar = engine::Texture::create("default_avatar", 64, 64);
-    }
+    if (_defaultAvatar) return _defaultAvatar;
+    // A record made before any engine (a static's reset) or a build without the picture gets a
+    // placeholder of the same name and size.
+    static const engine::TextureRef placeholder = engine::Texture::create(kDefaultAvatar, 64, 64);
+    if (!engine::Engine::hasCurrent()) return placeholder;
+    _defaultAvatar = engine::Resources::texture(kDefaultAvatar);
+    if (!_defaultAvatar) _defaultAvatar = placeholder;
     return _defaultAvatar;
 }
 
@@ -21,7 +24,8 @@ FriendInfo::FriendInfo()
 }
 
 bool FriendInfo::HasProfilePic() const {
-    return ProfilePic && ProfilePic->mainTexture() && ProfilePic->mainTexture() != DefaultAvatar();
+    const engine::TextureRef shown = ProfilePic ? ProfilePic->mainTexture() : nullptr;
+    return shown && shown->name() != kDefaultAvatar;
 }
 
 bool FriendInfo::DoesItemFitFilter(std::string_view nameFilter) const {

@@ -17,7 +17,9 @@ class FriendInfo {
     std::optional<std::string> ProfilePicURL;
     bool IsSilhouette = false;
 
-    // The material shows something other than the default avatar.
+    static constexpr const char* kDefaultAvatar = "default_avatar";
+
+    // The material shows something other than the default avatar (or a copy of it).
     bool HasProfilePic() const;
     // The upper-cased name holds the upper-cased filter (the project's one upper-casing rule);
     // the empty filter fits everybody.
