@@ -15,6 +15,7 @@
 #include "app/Session.h"
 #include "core/bridges/DevicePlatform.h"
 #include "core/profile/PlayerProfile.h"
+#include "engagement/FacebookReport.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -247,6 +248,7 @@ int menu(const Options& opts) {
         std::cout << "pressed " << p << "\n";
         eng.step();
         if (!settle(eng, error)) return fail(eng, "after " + p + ": " + error);
+        hf::engagement::tellSocialDialogs(std::cout);
         if (interrupted()) {
             keepChoices(eng);
             return kExitInterrupted;

@@ -83,10 +83,13 @@ std::string stepDetail(const ResultsLog::Step& s) {
     if (d.rfind("starting bonus ", 0) == 0)
         return "starting bonus " + coins(std::atoll(d.c_str() + std::string("starting bonus ").size()));
     if (d.rfind("friends list ", 0) == 0) {
-        std::string state = lower(d.substr(std::string("friends list ").size()));
+        // The state's name is told in words; the friends after it stay as they are shown.
+        const std::size_t from = std::string("friends list ").size();
+        const std::size_t end = d.find(':', from);
+        std::string state = lower(d.substr(from, end == std::string::npos ? end : end - from));
         for (char& c : state)
             if (c == '_') c = ' ';
-        return "friends list: " + state;
+        return "friends list: " + state + (end == std::string::npos ? std::string() : d.substr(end));
     }
     if (d == "weapon 1 unlocked") return weaponAt(1);
     return d;

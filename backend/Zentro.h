@@ -3,6 +3,7 @@
 // profile calls record what the profile hands over, and the board calls reach the in-process
 // stand-in backend (ZentroStandIn), whose replies are polled every frame like queued requests.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -30,6 +31,11 @@ class Zentro : public engine::Behaviour {
     // The logged-in account is bound to the player's social-network account.
     bool FacebookBound() const { return IsLoggedIn() && facebookBound; }
     bool facebookBound = false;
+    // A social-network login to hand to the backend; `bind` runs once the backend took it.
+    // This first form binds in process (backend/ZentroSocialLogin.cpp) until the backend's
+    // social bind is built.
+    void FacebookLoggedIn(std::function<void()> bind);
+    int facebookLogins = 0;
     // The user id as the support pages show it; empty while not logged in.
     std::string SupportGetZentroID() const { return IsLoggedIn() ? std::to_string(userId) : std::string(); }
 

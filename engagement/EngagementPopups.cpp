@@ -5,6 +5,7 @@
 #include "core/profile/PlayerProfile.h"
 #include "core/util/Links.h"
 #include "engagement/AdPopups.h"
+#include "engagement/FacebookPopups.h"
 #include "engagement/NotificationHandler.h"
 #include "engagement/PushNotifications.h"
 #include "engagement/analytics/AnalyticExtensions.h"
@@ -167,7 +168,7 @@ script_popup* buildEngagementPopup(engine::GameObject& root, script_popupManager
         label(button(p.gameObject(), "ButtonLater", p, "Dismiss").gameObject(), "TXT_LATER");
         return &p;
     }
-    return nullptr;
+    return buildSocialPopup(root, kind);
 }
 
 }  // namespace hf::engagement

@@ -2,13 +2,7 @@
 // The social weapon offer; the run only clears the offered weapon at its start.
 #include <string>
 
-#include "engine/Material.h"
-
-// A friend whose grave the social offer shows.
-struct FriendInfo {
-    std::string Name;
-    engine::MaterialRef ProfilePic;
-};
+#include "engagement/FacebookFriendInfo.h"
 
 class SocialUpsellManager {
   public:

@@ -1,8 +1,7 @@
 #include "run/GravePopup.h"
 
-#include <cctype>
-
 #include "core/Hollowfield.h"
+#include "core/loading/script_asyncLoading.h"
 #include "core/localisation/StringTable.h"
 #include "core/profile/PlayerProfile.h"
 #include "engagement/SocialUpsellManager.h"
@@ -22,8 +21,7 @@ void GravePopup::SetupData(const std::string& weaponName) {
         std::string text = root && root->strings
                                ? root->strings->TranslateWithParameter("TXT_GRAVEITEM", friendInfo.Name)
                                : friendInfo.Name;
-        for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
-        nameLabel->text = text;
+        nameLabel->text = script_asyncLoading::UpperText(text);
     }
     if (imgFriend && friendInfo.ProfilePic) imgFriend->setMaterial(friendInfo.ProfilePic->clone());
 }

@@ -196,7 +196,7 @@ engine::Routine script_menuTransition::DivizaVidoPopup() {
     co_await engine::seconds(2.0);
     for (;;) {
         FacebookPlugin* social = hf::core::manager<FacebookPlugin>();
-        if (!social || social->IsInitialized()) break;
+        if (!social || social->IsInitialised()) break;
         co_await engine::seconds(0.5);
         if (!panelMan || panelMan->currentPanel() != main.get()) co_return;
     }

@@ -47,6 +47,11 @@ void script_leaderboardsMenu::start() {
         ombrelleaderboards = boards->GetOmbrelLeaderboard();
     }
     boardNumber = 0;
+    started_ = true;
+    if (initPending_) {
+        initPending_ = false;
+        Init();
+    }
 }
 
 std::string script_leaderboardsMenu::GetLeaderboardID(int index) const {
@@ -71,6 +76,12 @@ int script_leaderboardsMenu::GetOmbrelLeaderboardType() const {
 }
 
 void script_leaderboardsMenu::Init() {
+    // The main menu brings the screen in and initialises it in one frame: before the screen's
+    // first start, the set-up waits for it.
+    if (!started_) {
+        initPending_ = true;
+        return;
+    }
     Hollowfield* root = Hollowfield::Instance();
     strings = root ? root->strings.get() : nullptr;
     boardNumber = root ? root->GetLeaderBoard() : 0;

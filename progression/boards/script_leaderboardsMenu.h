@@ -85,6 +85,8 @@ class script_leaderboardsMenu : public BaseMenu {
     int leaderboardType = 1;
     engine::Ref<script_orvekExtras> extras;
     engine::Ref<Zentro> zentro;
+    bool started_ = false;
+    bool initPending_ = false;
     engine::Ref<script_uiCamera> uiCam;
     int boardNumber = 0;
     bool popupShown = false;

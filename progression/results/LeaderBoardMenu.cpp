@@ -172,6 +172,17 @@ void LeaderBoardPopulator::PopulateScrollList() {
     if (scrollList) scrollList->RepositionItems();
 }
 
+std::string LeaderBoardPopulator::DescribeFriends() const {
+    std::string out;
+    for (int i = 0; scrollList && i < scrollList->Count(); ++i) {
+        auto* row = scrollList->GetItem(i)->gameObject().getComponent<LeaderBoardEntryPopulator>();
+        if (!row || !row->SignedIn || !row->SignedIn->activeSelf() || !row->name) continue;
+        const std::string picture = row->img && !row->img->sprite.empty() ? row->img->sprite : "none yet";
+        out += (out.empty() ? ": " : ", ") + row->name->text() + " (picture " + picture + ")";
+    }
+    return out;
+}
+
 int LeaderBoardPopulator::PlayerPlacement() const {
     if (!scrollList) return 0;
     for (int i = 0; i < scrollList->Count(); ++i) {
@@ -297,6 +308,8 @@ void LeaderBoardMenu::OnNextClicked() {
         const int placement = populator->PlayerPlacement();
         ResultsLog::steps.back().rank = placement > 0 ? placement : -1;
         ResultsLog::steps.back().detail = "friends list " + engine::name(LeaderBoardPopulator::state);
+        if (LeaderBoardPopulator::state == State::LOGGED_IN)
+            ResultsLog::steps.back().detail += populator->DescribeFriends();
     }
     gameObject().setActive(false);
     if (ResultsSelector::IsResultsActive()) ResultsSelector::Results()->TaskFinished();

@@ -74,6 +74,8 @@ class LeaderBoardPopulator : public engine::Behaviour {
     // Every row of the last build is in the list (the friends rows once the reply was shown).
     bool listComplete = false;
     // The placement of the highlighted row (the player's own); 0 when none is highlighted.
+    // The friend rows shown, as ": name (picture <sprite>), ...".
+    std::string DescribeFriends() const;
     int PlayerPlacement() const;
 
   private:

@@ -3,6 +3,7 @@
 #include "core/Hollowfield.h"
 #include "core/app/Managers.h"
 #include "core/profile/PlayerProfile.h"
+#include "core/util/AndroidTVHelpers.h"
 #include "engagement/BrandIntegrationManager.h"
 #include "engagement/FacebookPlugin.h"
 #include "engagement/InterstitialManager.h"
@@ -42,6 +43,7 @@ const SlotList kNormalSlots{{K::SCORE},
                             {K::INTERSTITAL},
                             {K::NEW_HIGH_SCORE},
                             {K::LEADERBOARDS},
+                            {K::CONNECT_TO_FACEBOOK, K::FRIENDS_SELECTOR},
                             {K::MISSIONS},
                             {K::FIRST_WEAPON_UNLOCK, K::RATE_GAME},
                             {K::GOOGLE_PLAY_SERVICE}};
@@ -50,6 +52,7 @@ const SlotList kNormalSlots{{K::SCORE},
 const SlotList kDCSlots{{K::SCORE},
                         {K::INTERSTITAL},
                         {K::LEADERBOARDS},
+                        {K::CONNECT_TO_FACEBOOK, K::FRIENDS_SELECTOR},
                         {K::MISSIONS},
                         {K::FIRST_WEAPON_UNLOCK},
                         {K::GOOGLE_PLAY_SERVICE},
@@ -252,7 +255,12 @@ bool ResultsSlot::IsInterstitalFinished() {
     return InterstitialManager::IsAdFinished() || !InterstitialManager::IsShowingAd();
 }
 bool ResultsSlot::FriendsSelector() {
-    return false;
+    FacebookPlugin* social = hf::core::manager<FacebookPlugin>();
+    InviteFriendsManager* invites = social ? social->GetInviteManager() : nullptr;
+    if (!invites || !invites->CanShowAtResults() || AndroidTVHelpers::IsAndroidTV()) return false;
+    invites->Show();
+    log(K::FRIENDS_SELECTOR);
+    return true;
 }
 
 bool ResultsSlot::ConnectToFacebook() {

@@ -75,7 +75,7 @@ void BeatScorePopup::Init(int userScore, const std::string& id, const std::strin
     if (!photos)
         engine::Log::info("No facebook photos object found");
     else if (picture)
-        photos->LoadPicture(targetID, *picture);
+        photos->GetPhotoIntoRenderer(targetID, picture);
     const StringTable* strings = root ? root->strings.get() : nullptr;
     if (scoreString)
         scoreString->setText(strings ? strings->TranslateWithParameter("TXT_BEATTARGET", score)

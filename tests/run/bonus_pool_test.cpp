@@ -356,7 +356,7 @@ TEST_F(BonusPoolTest, PickupsCountByTypeAndHandOverTheirWeapon) {
 TEST_F(BonusPoolTest, TheSocialGraveQueuesItsPopupAndOffersItsWeapon) {
     startPlaying();
     script_bonusPool& p = pool();
-    SocialUpsellManager::Instance().m_currentSocialFriend.Name = "Maud";
+    SocialUpsellManager::Instance().m_currentSocialFriend.Name = "Maud Léa";
     script_bonusAction& grave = *p.upsellGrave;
     grave.weaponName = "magnum";  // locked
     grave.bonusInWeaponArray = 4;
@@ -368,7 +368,7 @@ TEST_F(BonusPoolTest, TheSocialGraveQueuesItsPopupAndOffersItsWeapon) {
     auto* popup = dynamic_cast<GravePopup*>(popups->queuedUpPopup.front().get());
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->itemImageState, "magnum");
-    EXPECT_NE(popup->nameLabel->text.find("MAUD"), std::string::npos);
+    EXPECT_NE(popup->nameLabel->text.find("MAUD LÉA"), std::string::npos) << "accents upper-cased too";
     EXPECT_EQ(PlayerProfile::GetInt(Id::LAST_UPSELL_TIME), 1767225600);
     EXPECT_EQ(stats->currentGravesPickedUp, 1);
     EXPECT_EQ(holder().activeWeapon, 4);

@@ -23,6 +23,7 @@
 #include "engine/Input.h"
 #include "engine/Prefs.h"
 #include "engine/ui/SpriteText.h"
+#include "platform/SocialNetwork.h"
 #include "progression/boards/LeaderboardManager.h"
 #include "progression/perks/script_perkManager.h"
 #include "run/HeadlessRun.h"
@@ -89,7 +90,7 @@ TEST_F(FrontEndTest, ANewPlayerBootsStraightIntoTheRunAndAReturningOneToTheFront
     Hollowfield* root = Hollowfield::Instance();
     ASSERT_TRUE(root && hf::core::manager<FacebookPlugin>(*root) &&
                 hf::core::manager<script_orvekExtras>(*root));
-    EXPECT_EQ(hf::core::manager<FacebookPlugin>(*root)->initCalls, 1);
+    EXPECT_EQ(hf::platform::SocialNetwork::current().initCalls(), 1);
     EXPECT_EQ(hf::core::manager<script_orvekExtras>(*root)->prepCalls, 1);
 }
 
@@ -134,7 +135,7 @@ TEST_F(FrontEndTest, TheBootWaitsForTheWeaponPackOnlyWhenAskedAndActive) {
         EXPECT_EQ(boot.waitingOnDLC, c.waits);
         const auto steps = funnelSteps();
         EXPECT_EQ(std::count(steps.begin(), steps.end(), "1"), c.downloads);  // the download's own step
-        EXPECT_EQ(hf::core::manager<FacebookPlugin>(root)->initCalls, c.online ? 1 : 0);
+        EXPECT_EQ(hf::platform::SocialNetwork::current().initCalls(), c.online ? 1 : 0);
         runFrames(5);
         EXPECT_EQ(eng().activeSceneName() == "fenmarch_dynamic", !c.waits);
         if (!c.waits) continue;
@@ -331,16 +332,16 @@ TEST_F(FrontEndTest, TheConnectOfferComesTwoSecondsAfterTheFrontEndOpensWhenItsR
         completeFirstRun();
         engine::AppInfo::current().internetReachability =
             c.online ? engine::NetworkReachability::ViaLocalArea : engine::NetworkReachability::NotReachable;
+        hf::platform::SocialNetwork& social = hf::platform::SocialNetwork::current();
+        social.holdInitialisation = c.sdkLate;
         ASSERT_TRUE(bootTo("UI"));
-        FacebookPlugin& social = *hf::core::manager<FacebookPlugin>(*Hollowfield::Instance());
-        social.loggedIn = c.loggedIn;
-        if (c.sdkLate) social.initialized = false;
+        if (c.loggedIn) social.RestoreLogin();
         runSeconds(1.5);
         auto* popups = script_popupManager::Instance();
         EXPECT_FALSE(popups->IsPopupLaunched(script_popupManager::POPUPS::DIVIZAVIDO));
         if (c.sdkLate) {
             runSeconds(1.5);
-            social.initialized = true;
+            social.ReleaseInitialisation();
         }
         runSeconds(1);
         EXPECT_EQ(popups->IsPopupLaunched(script_popupManager::POPUPS::DIVIZAVIDO), c.offered);

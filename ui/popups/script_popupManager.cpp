@@ -4,9 +4,11 @@
 #include <cctype>
 
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/loading/script_asyncLoading.h"
 #include "core/localisation/StringTable.h"
 #include "core/util/AndroidTVHelpers.h"
+#include "engagement/FacebookPlugin.h"
 #include "engine/Animation.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
@@ -468,6 +470,8 @@ void script_popupManager::LaunchFacebookConnectPopup() {
 }
 
 void script_popupManager::ForceLaunchFacebookConnectPopup() {
+    if (const FacebookPlugin* social = hf::core::manager<FacebookPlugin>(); social && social->IsLoggedIn())
+        return;
     LaunchPopup(POPUPS::DIVIZAVIDO, true);
     if (PopupConfigManager* rules = PopupConfigManager::ForAppRoot()) rules->PopupShown("FACEBOOK_CONNECT");
 }

@@ -15,6 +15,7 @@
 #include "engine/AppInfo.h"
 #include "engine/Log.h"
 #include "engine/Physics.h"
+#include "platform/SocialNetwork.h"
 #include "progression/boards/LeaderboardManager.h"
 #include "progression/results/LeaderBoardMenu.h"
 #include "progression/results/PostGameScoreAnim.h"
@@ -53,11 +54,18 @@ class LeaderBoardMenuTest : public EngineFixture {
         z->friends.push_back({"Me", 7, true, {{"facebook", "fb7"}}});
         PlayerProfile::SetInt(Id::bestDistance, 1234);
         PlayerProfile::SetInt(Id::bestKillsMassacre, 56);
-        facebook().accessTokenUserId = "fb7";
+        social().host.player.id = "fb7";
         panel = &hf::progression::buildLeaderboardPanel(engine::GameObject::create("ResultsFlow"));
         menu = panel->getComponent<LeaderBoardMenu>();
     }
-    FacebookPlugin& facebook() { return *hf::core::manager<FacebookPlugin>(*root); }
+    hf::platform::SocialNetwork& social() { return hf::platform::SocialNetwork::current(); }
+    void setLoggedIn(bool on) {
+        social().SetInitialised(true);
+        if (on)
+            social().RestoreLogin();
+        else
+            social().LogOut();
+    }
     void show() {
         panel->setActive(true);
         menu->Init();
@@ -148,7 +156,7 @@ TEST_F(LeaderBoardMenuTest, TheListIsBuiltByTheFirstCaseThatHolds) {
         device.isTV = c.tv;
         device.internetReachability =
             c.online ? engine::NetworkReachability::ViaLocalArea : engine::NetworkReachability::NotReachable;
-        facebook().loggedIn = c.loggedIn;
+        setLoggedIn(c.loggedIn);
         root->SetMode(c.mode);
         show();
         EXPECT_EQ(LeaderBoardPopulator::state, c.state);
@@ -161,7 +169,7 @@ TEST_F(LeaderBoardMenuTest, TheListIsBuiltByTheFirstCaseThatHolds) {
 }
 
 TEST_F(LeaderBoardMenuTest, TheFriendsListWaitsForTheReplyScrollsToThePlayerAndLoadsPictures) {
-    facebook().loggedIn = true;
+    setLoggedIn(true);
     z->backend.replyFrames = 20;
     show();
     runFrames(10);
@@ -184,7 +192,7 @@ TEST_F(LeaderBoardMenuTest, TheFriendsListWaitsForTheReplyScrollsToThePlayerAndL
     EXPECT_EQ(rows().size(), 6u);
 
     // The player not in the reply: nothing highlighted, the list at its top.
-    facebook().accessTokenUserId = "someone-else";
+    social().host.player.id = "someone-else";
     z->backend.replyFrames = 1;
     menu->OnFacebookLoggedIn();
     runSeconds(0.3);
@@ -194,7 +202,7 @@ TEST_F(LeaderBoardMenuTest, TheFriendsListWaitsForTheReplyScrollsToThePlayerAndL
 }
 
 TEST_F(LeaderBoardMenuTest, AFailedQueryLeavesOnlyThePaddingAndTheConnectRow) {
-    facebook().loggedIn = true;
+    setLoggedIn(true);
     engine::Log::clear();
     z->backend.faults = {hf::backend::StandInFault::TransportError};
     show();
