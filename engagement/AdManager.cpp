@@ -1,5 +1,6 @@
 #include "engagement/AdManager.h"
 
+#include "core/profile/PlayerProfile.h"
 #include "engine/StaticRegistry.h"
 
 namespace {
@@ -39,4 +40,9 @@ void AdManager::ShowBannerAds() {
 }
 int AdManager::ShowBannerCalls() {
     return s_showCalls;
+}
+
+void AdManager::DisableAdsPurchased() {
+    PlayerProfile::SetInt(PlayerProfile::CloudId::IAP_DISABLE_ADS, 1);
+    PlayerProfile::Save();
 }

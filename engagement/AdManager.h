@@ -6,6 +6,8 @@ class AdManager {
     static void HideBannerAds();
     static void RequestAndPreloadBanners();
     static void ShowBannerAds();
+    // Ads bought off: the profile's IAP_DISABLE_ADS is set to 1 and saved.
+    static void DisableAdsPurchased();
     static int ShowBannerCalls();
     static int BannerRequests();
     static int StopPreloadingCalls();
