@@ -9,6 +9,7 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "store/GoogleStoreBinding.h"
+#include "store/Money.h"
 #include "store/PurchaseLedger.h"
 #include "store/PurchaseManager.h"
 #include "store/PurchaseVerifier.h"
@@ -53,6 +54,14 @@ void sendEvent(AnalyticExtensions::Type type, AnalyticExtensions::Attribute attr
 namespace hf::store {
 void ReleaseHeldPurchases() {
     if (PurchaseManager* manager = Purchases()) manager->processPendingPurchaseSuccessList();
+}
+
+void RestoreFromStore() {
+    if (engine::AppInfo::current().internetReachability == engine::NetworkReachability::NotReachable) {
+        if (script_popupManager* popups = script_popupManager::Instance()) popups->LaunchInternetConnectionPopup();
+        return;
+    }
+    if (PurchaseManager* manager = Purchases()) manager->RestorePurchases();
 }
 }  // namespace hf::store
 
@@ -165,6 +174,7 @@ bool sameToken(const PurchasePtr& a, const AndroidPurchase& b) {
 
 void GooglePlayPurchaseManager::queryPurchasesSucceededEvent(const std::vector<PurchasePtr>& owned,
                                                              const std::vector<PurchasePtr>& pending) {
+    ++ownedAnswers;
     if (!isRestoring) {
         for (const PurchasePtr& p : pending)
             if (p) _paymentPendingPurchaseList.push_back(p);
@@ -210,6 +220,7 @@ void GooglePlayPurchaseManager::queryPurchasesSucceededEvent(const std::vector<P
 }
 
 void GooglePlayPurchaseManager::queryPurchasesFailedEvent(const std::string& error) {
+    ++ownedAnswers;
     engine::Log::info("queryPurchasesFailedEvent: " + error);
 }
 
@@ -260,7 +271,7 @@ bool GooglePlayPurchaseManager::IsGenuine(const AndroidPurchase& p) {
 }
 
 void GooglePlayPurchaseManager::Outcome_(const AndroidPurchase& p, std::string result, PurchaseGrant grant) {
-    outcomes.push_back({p.ProductId(), std::move(result), std::move(grant)});
+    outcomes.push_back({p.ProductId(), std::move(result), std::move(grant), Money::GetAmount()});
 }
 
 void GooglePlayPurchaseManager::purchaseSucceededEvent(const PurchasePtr& purchase) {
@@ -333,7 +344,7 @@ void GooglePlayPurchaseManager::processDelayedPurchaseSuccess(const PurchasePtr&
         return;
     }
     PlayerProfile::Save();
-    Outcome_(*purchase, "granted", grant);
+    Outcome_(*purchase, "bought", grant);
     if (beforeFinish) beforeFinish(*purchase);
     FinishAtStore(*purchase);
 }
@@ -433,7 +444,8 @@ void GooglePlayPurchaseManager::purchaseFailedEvent(const PurchasePtr& purchase,
     engine::Log::info("purchaseFailedEvent: " + error + " " + (cancelled ? "Cancelled" : "Other") + error);
     if (purchase) RemovePending(*purchase, "purchaseFailedEvent, pending purchase removed ");
     sendEvent(AnalyticExtensions::Type::Real_Purchase_Fail, AnalyticExtensions::Attribute::Error_String, error);
-    outcomes.push_back({purchase ? purchase->ProductId() : "", cancelled ? "cancelled" : "failed: " + error, {}});
+    outcomes.push_back(
+        {purchase ? purchase->ProductId() : "", cancelled ? "cancelled" : "failed: " + error, {}, Money::GetAmount()});
     genericPopup("STORE_IAP_DISABLED_TITLE");
 }
 

@@ -136,8 +136,9 @@ class GooglePlayPurchaseManager : public PurchaseManager {
     bool _clearPurchases = false;
     bool _isProcessingDelayedPurchaseSuccessList = false;
 
-    // Times the billing set-up ran.
+    // Times the billing set-up ran, and owned-purchase answers received (either way).
     int billingSetups = 0;
+    int ownedAnswers = 0;
     // Called after a purchase was granted and saved, just before it is finished at the store
     // (the program's crash test stops there).
     std::function<void(const AndroidPurchase&)> beforeFinish;
@@ -147,6 +148,7 @@ class GooglePlayPurchaseManager : public PurchaseManager {
         std::string productId;
         std::string result;  // "granted", "finished only", "refused", "held", "unknown product", ...
         PurchaseGrant grant;
+        int wallet = 0;  // coins after it
     };
     std::vector<Outcome> outcomes;
 

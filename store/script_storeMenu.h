@@ -11,6 +11,9 @@
 namespace hf::store {
 // Grants the purchases that completed while no store screen was showing.
 void ReleaseHeldPurchases();
+// The restore button: the purchase manager's restore with the internet reachable, else the
+// internet-connection popup.
+void RestoreFromStore();
 }  // namespace hf::store
 
 class script_storeMenu : public script_popup {
@@ -26,6 +29,7 @@ class script_storeMenu : public script_popup {
         hf::store::ReleaseHeldPurchases();
     }
     void SetUpTab(CATEGORY category) { tab = category; }
+    void RestorePurchases() { hf::store::RestoreFromStore(); }
     // Moves the shown tab's carousel to the item with that id.
     void ResetCarouselToIndex(const std::string& itemId) { carouselItem = itemId; }
     void StartDownloadingUnlockedZombiePack(const std::string& packName) {
