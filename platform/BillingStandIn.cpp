@@ -423,6 +423,15 @@ bool BillingStandIn::completePending(std::string_view productOrOrderId) {
     return true;
 }
 
+BillingStandIn::StoredPurchase BillingStandIn::sell(std::string_view productId, bool acknowledged) {
+    StoredPurchase p = makePurchase(std::string(productId), 0);
+    p.acknowledged = acknowledged;
+    writeJson(p);
+    owned.push_back(p);
+    save();
+    return p;
+}
+
 void BillingStandIn::redeliver(const StoredPurchase& purchase) {
     Answer a;
     a.single = purchase;

@@ -84,6 +84,8 @@ class BillingStandIn {
     // The buyer pays a pending purchase: it becomes owned and a purchase success is delivered.
     // False when no pending purchase of that product (or order id) exists.
     bool completePending(std::string_view productOrOrderId);
+    // A purchase made elsewhere (another device, an earlier install): owned, nothing delivered.
+    StoredPurchase sell(std::string_view productId, bool acknowledged = false);
     // A purchase success for a stored purchase is delivered again, as the store may do.
     void redeliver(const StoredPurchase& purchase);
     // A made-up purchase the store never sold, signed with a key that is not the store's.

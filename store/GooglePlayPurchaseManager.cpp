@@ -43,8 +43,9 @@ void dismissDarkenatorOnTop() {
         popups->DismissDarkenator();
 }
 
+// These events go out under the member name, underscores kept.
 void sendEvent(AnalyticExtensions::Type type, AnalyticExtensions::Attribute attribute, const std::string& value) {
-    auto e = AnalyticExtensions::CreateEvent(AnalyticExtensions::GetEventName(type));
+    auto e = AnalyticExtensions::CreateEvent(std::string(engine::name(type)));
     AnalyticExtensions::SetString(e, attribute, value, true);
     e.Send();
 }
