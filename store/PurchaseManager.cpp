@@ -206,8 +206,9 @@ const WeaponPackRow* PurchaseManager::GetPackData(std::string_view id) const {
 const WeaponRow* PurchaseManager::GetWeaponData(std::string_view id) const {
     const WeaponData& t = WeaponData::Instance();
     if (!id.empty()) {
-        if (const WeaponRow* row = t.GetByProductID(weaponPurchaseDataXMLID, id, contains(id, "promo.")))
-            return row;
+        // Both product maps: the shipped promotional codes end in ".promo" rather than holding "promo.".
+        if (const WeaponRow* row = t.GetByProductID(weaponPurchaseDataXMLID, id, false)) return row;
+        if (const WeaponRow* row = t.GetByProductID(weaponPurchaseDataXMLID, id, true)) return row;
         for (const auto& row : t.Info())
             if (row->ID == id) return row.get();
     }
