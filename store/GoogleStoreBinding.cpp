@@ -5,6 +5,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/StaticRegistry.h"
+#include "store/Purchasable.h"
 #include "store/PurchaseManager.h"
 
 using engine::JavaBridge;
@@ -55,6 +56,7 @@ HF_STATIC_RESET(googleStoreBinding) {
     GoogleIABManager::acknowledgePurchaseFailedEvent.clear();
     GoogleIABManager::queryPurchasesSucceededEvent.clear();
     GoogleIABManager::queryPurchasesFailedEvent.clear();
+    Purchasable::OnPriceChange.clear();
 }
 
 // A plug-in call; a Java exception is logged and reads as null.

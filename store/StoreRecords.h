@@ -10,6 +10,33 @@
 
 namespace Tavlin::Store {
 
+enum class StoreType : int { Unknown = 0, iTunesConnect = 1, GooglePlay = 2, Amazon = 3 };
+
+// One product's ids in each store.
+class Purchasing {
+  public:
+    explicit Purchasing(std::string name) : Name(std::move(name)) {}
+    std::string Name;
+    std::string GooglePlay, iTunesConnect, Amazon;
+    // The id for a store; Unknown reads as none.
+    std::string operator[](StoreType store) const {
+        switch (store) {
+            case StoreType::GooglePlay: return GooglePlay;
+            case StoreType::iTunesConnect: return iTunesConnect;
+            case StoreType::Amazon: return Amazon;
+            case StoreType::Unknown: break;
+        }
+        return {};
+    }
+    // Unknown writes nothing.
+    void Set(StoreType store, std::string id) {
+        if (store == StoreType::GooglePlay) GooglePlay = std::move(id);
+        if (store == StoreType::iTunesConnect) iTunesConnect = std::move(id);
+        if (store == StoreType::Amazon) Amazon = std::move(id);
+    }
+    const std::string& ProductIdentifier() const { return GooglePlay; }
+};
+
 // One product's details from a product-details answer.
 class AndroidSkuInfo {
   public:
