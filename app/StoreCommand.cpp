@@ -66,8 +66,8 @@ std::string thousands(int n) {
 
 // A failure names no product: it is the one being bought.
 std::string describe(const GooglePlayPurchaseManager::Outcome& o, const std::string& buying = "purchase") {
-    return (o.productId.empty() ? buying : o.productId) + ": " + o.result + "; granted " + o.grant.Describe() +
-           "; wallet " + thousands(o.wallet);
+    return (o.productId.empty() ? buying : o.productId) + ": " + o.result + "; granted " +
+           o.grant.Describe() + "; wallet " + thousands(o.wallet);
 }
 
 // The game booted to its front end with billing started: the store has answered the product
@@ -100,17 +100,22 @@ int boot(StoreSession& s) {
     for (int i = 0; i < 120 && eng.activeSceneName() == "boot"; ++i) eng.step();
     if (eng.activeSceneName() == "UI") {
         for (int i = 0; i < kAnswerFrames && ::ui::currentPanelName(eng) == "SplashPanel"; ++i) eng.step();
-        for (int i = 0; i < kAnswerFrames && !::ui::tap(eng, "GUICamera/Menus/MainMenu/PlayButton"); ++i) eng.step();
+        for (int i = 0; i < kAnswerFrames && !::ui::tap(eng, "GUICamera/Menus/MainMenu/PlayButton"); ++i)
+            eng.step();
     }
     for (int i = 0; i < kLoadFrames && eng.activeSceneName() != kRunScene; ++i) eng.step();
-    if (eng.activeSceneName() != kRunScene) return failed(s.command, "the run scene with its store screens did not come");
-    for (int i = 0; i < kAnswerFrames && !perksScreenShown() && script_moveAction::CurrentState() == script_moveAction::GameState::INACTIVE; ++i)
+    if (eng.activeSceneName() != kRunScene)
+        return failed(s.command, "the run scene with its store screens did not come");
+    for (int i = 0; i < kAnswerFrames && !perksScreenShown() &&
+                    script_moveAction::CurrentState() == script_moveAction::GameState::INACTIVE;
+         ++i)
         eng.step();
     s.manager = dynamic_cast<GooglePlayPurchaseManager*>(hf::store::Purchases());
     if (!s.manager) return failed(s.command, "the game booted without its purchase manager");
     GooglePlayPurchaseManager& m = *s.manager;
     s.stepUntil([&] { return m.ownedAnswers > 0; });
-    if (!m.billingEnabled) return failed(s.command, "billing did not start: the store says it is not supported");
+    if (!m.billingEnabled)
+        return failed(s.command, "billing did not start: the store says it is not supported");
     if (m.ownedAnswers == 0) return failed(s.command, "the store did not answer the owned-purchases query");
     return 0;
 }
@@ -133,8 +138,7 @@ int prepare(const Options& opts, engine::EngineConfig& cfg) {
 
 int checkSettings(const std::string& command) {
     std::string why;
-    if (!hf::store::StoreSettings::Load(why))
-        return usage(command, "the store settings do not read: " + why);
+    if (!hf::store::StoreSettings::Load(why)) return usage(command, "the store settings do not read: " + why);
     return 0;
 }
 
@@ -167,7 +171,8 @@ int buy(const Options& opts) {
     // The purchase starts on its store screen: the coin store for coins, the store otherwise.
     script_popupManager* popups = script_popupManager::Instance();
     if (!popups) return failed(command, "the game has no popups to show a store screen on");
-    const POPUPS screen = product->category == Purchasable::CATEGORY::COINS ? POPUPS::COINSTORE_POPUP : POPUPS::STORE;
+    const POPUPS screen =
+        product->category == Purchasable::CATEGORY::COINS ? POPUPS::COINSTORE_POPUP : POPUPS::STORE;
     if (!popups->LaunchPopup(screen, true)) return failed(command, "the store screen could not be shown");
     // Purchases held from before are granted (or only finished) as the screen opens; the
     // store answers their finish in the next frames.
@@ -255,8 +260,8 @@ int owned(const Options& opts) {
     engine::Engine eng(cfg);
     auto store = hf::platform::BillingStandIn::install(engine::JavaBridge::current(), opts.dataDir);
     for (const auto& p : store->owned)
-        std::cout << p.productId << ": owned, " << (p.acknowledged ? "acknowledged" : "not finished") << ", order "
-                  << p.orderId << "\n";
+        std::cout << p.productId << ": owned, " << (p.acknowledged ? "acknowledged" : "not finished")
+                  << ", order " << p.orderId << "\n";
     for (const auto& p : store->pending)
         std::cout << p.productId << ": waiting for payment, order " << p.orderId << "\n";
     if (store->owned.empty() && store->pending.empty()) std::cout << "owned: none\n";
@@ -266,8 +271,13 @@ int owned(const Options& opts) {
 const CommandRegistration regBuy(
     {"store buy",
      "buy one product through the billing stand-in with a store screen showing",
-     {{"--pending", ""}, {"--cancel", ""}, {"--fail", ""}, {"--forge", ""}, {"--crash-before-finish", ""},
-      {"--verbose", ""}, {"--debug", ""}},
+     {{"--pending", ""},
+      {"--cancel", ""},
+      {"--fail", ""},
+      {"--forge", ""},
+      {"--crash-before-finish", ""},
+      {"--verbose", ""},
+      {"--debug", ""}},
      {"PRODUCT"},
      buy,
      "PRODUCT  a store id as `hollowfield tables store` lists it (hf.tokens_small) or a full\n"
@@ -287,11 +297,8 @@ const CommandRegistration regRestore({"store restore",
                                       {},
                                       restore});
 
-const CommandRegistration regOwned({"store owned",
-                                    "print the purchases the billing stand-in's store holds",
-                                    {},
-                                    {},
-                                    owned});
+const CommandRegistration regOwned(
+    {"store owned", "print the purchases the billing stand-in's store holds", {}, {}, owned});
 
 }  // namespace
 }  // namespace hf::app

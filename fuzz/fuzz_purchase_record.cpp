@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text = hffuzz::Text(data, size);
     // A first line is taken as the signature beside the JSON that follows.
     const std::size_t newline = text.find('\n');
-    const std::string signature(newline == std::string_view::npos ? std::string_view() : text.substr(0, newline));
+    const std::string signature(newline == std::string_view::npos ? std::string_view()
+                                                                  : text.substr(0, newline));
     const std::string json(newline == std::string_view::npos ? text : text.substr(newline + 1));
     const nlohmann::json j = nlohmann::json::parse(json, nullptr, false);
     if (j.is_object()) {

@@ -53,7 +53,8 @@ std::string signWith(EVP_PKEY* key, std::string_view text) {
     std::size_t size = 0;
     if (!ctx || EVP_DigestSignInit(ctx.get(), &pctx, EVP_sha1(), nullptr, key) != 1 ||
         EVP_PKEY_CTX_set_rsa_padding(pctx, RSA_PKCS1_PADDING) != 1 ||
-        EVP_DigestSign(ctx.get(), nullptr, &size, reinterpret_cast<const unsigned char*>(text.data()), text.size()) != 1)
+        EVP_DigestSign(ctx.get(), nullptr, &size, reinterpret_cast<const unsigned char*>(text.data()),
+                       text.size()) != 1)
         return {};
     std::vector<unsigned char> sig(size);
     if (EVP_DigestSign(ctx.get(), sig.data(), &size, reinterpret_cast<const unsigned char*>(text.data()),
@@ -67,7 +68,8 @@ std::string signWith(EVP_PKEY* key, std::string_view text) {
 
 std::string randomHex(int bytes) {
     std::vector<unsigned char> b(static_cast<std::size_t>(bytes));
-    if (RAND_bytes(b.data(), bytes) != 1) throw JavaException("java.lang.IllegalStateException", "no random source");
+    if (RAND_bytes(b.data(), bytes) != 1)
+        throw JavaException("java.lang.IllegalStateException", "no random source");
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out;
     for (unsigned char c : b) {
@@ -103,8 +105,9 @@ class StoreInstance : public engine::JavaInstance {
     explicit StoreInstance(std::shared_ptr<BillingStandIn> s) : s_(std::move(s)) {}
     JavaValue call(std::string_view method, const JavaArgs& args) override {
         if (method == "GetInterface") {
-            if (!interface_) interface_ = engine::JavaBridge::current().adopt("com.tavlin.AndroidStoreInterface",
-                                                                                std::make_shared<Interface>(s_));
+            if (!interface_)
+                interface_ = engine::JavaBridge::current().adopt("com.tavlin.AndroidStoreInterface",
+                                                                 std::make_shared<Interface>(s_));
             return interface_;
         }
         s_->call(method, args);
@@ -137,8 +140,14 @@ class StoreClass : public engine::JavaClass {
 };
 
 nlohmann::json toJson(const BillingStandIn::StoredPurchase& p) {
-    return {{"product_id", p.productId}, {"order_id", p.orderId}, {"token", p.token},   {"time", p.time},
-            {"state", p.state},          {"acknowledged", p.acknowledged}, {"json", p.json}, {"signature", p.signature}};
+    return {{"product_id", p.productId},
+            {"order_id", p.orderId},
+            {"token", p.token},
+            {"time", p.time},
+            {"state", p.state},
+            {"acknowledged", p.acknowledged},
+            {"json", p.json},
+            {"signature", p.signature}};
 }
 
 std::optional<BillingStandIn::StoredPurchase> fromJson(const nlohmann::json& j) {
@@ -161,7 +170,8 @@ std::optional<BillingStandIn::StoredPurchase> fromJson(const nlohmann::json& j) 
 
 }  // namespace
 
-std::shared_ptr<BillingStandIn> BillingStandIn::install(engine::JavaBridge& bridge, std::filesystem::path folder) {
+std::shared_ptr<BillingStandIn> BillingStandIn::install(engine::JavaBridge& bridge,
+                                                        std::filesystem::path folder) {
     auto s = std::make_shared<BillingStandIn>();
     s->folder_ = std::move(folder);
     s->bridge_ = &bridge;
@@ -187,7 +197,8 @@ void BillingStandIn::load() {
 }
 
 bool BillingStandIn::save() {
-    nlohmann::json j{{"next_order", nextOrder_}, {"owned", nlohmann::json::array()}, {"pending", nlohmann::json::array()}};
+    nlohmann::json j{
+        {"next_order", nextOrder_}, {"owned", nlohmann::json::array()}, {"pending", nlohmann::json::array()}};
     for (const auto& p : owned) j["owned"].push_back(toJson(p));
     for (const auto& p : pending) j["pending"].push_back(toJson(p));
     const bool ok = engine::Files::writeAll(folder_ / kBillingStateFile, j.dump(2) + "\n");
@@ -211,7 +222,8 @@ bool BillingStandIn::ensureKeys() {
     } else {
         key.reset(EVP_RSA_gen(2048));
         std::unique_ptr<BIO, Free> bio(BIO_new(BIO_s_mem()));
-        if (!key || !bio || PEM_write_bio_PrivateKey(bio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1)
+        if (!key || !bio ||
+            PEM_write_bio_PrivateKey(bio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1)
             return false;
         privateKeyPem_ = bioText(bio.get());
         if (!engine::Files::writeAll(privateFile, privateKeyPem_)) return false;
@@ -234,12 +246,9 @@ std::string BillingStandIn::publicKeyPem() {
 }
 
 void BillingStandIn::writeJson(StoredPurchase& p) {
-    nlohmann::ordered_json j{{"orderId", p.orderId},
-                             {"packageName", "com.hollowfield.game"},
-                             {"productId", p.productId},
-                             {"purchaseTime", p.time},
-                             {"purchaseState", p.state},
-                             {"purchaseToken", p.token},
+    nlohmann::ordered_json j{{"orderId", p.orderId},          {"packageName", "com.hollowfield.game"},
+                             {"productId", p.productId},      {"purchaseTime", p.time},
+                             {"purchaseState", p.state},      {"purchaseToken", p.token},
                              {"acknowledged", p.acknowledged}};
     p.json = j.dump();
     p.signature = sign(p.json);
@@ -252,7 +261,8 @@ BillingStandIn::StoredPurchase BillingStandIn::makePurchase(const std::string& p
     std::snprintf(order, sizeof order, "HF.0000-%04d", nextOrder_++);
     p.orderId = order;
     p.token = "token-" + randomHex(16);
-    p.time = engine::Engine::hasCurrent() ? std::int64_t(engine::Engine::current().time().utcSeconds * 1000.0) : 0;
+    p.time =
+        engine::Engine::hasCurrent() ? std::int64_t(engine::Engine::current().time().utcSeconds * 1000.0) : 0;
     p.state = state;
     writeJson(p);
     return p;
@@ -300,7 +310,8 @@ void BillingStandIn::call(std::string_view method, const JavaArgs& args) {
         }
         Answer a;
         for (const std::string& id : ids) {
-            if (std::find(unknownProducts.begin(), unknownProducts.end(), id) != unknownProducts.end()) continue;
+            if (std::find(unknownProducts.begin(), unknownProducts.end(), id) != unknownProducts.end())
+                continue;
             const auto it = products.find(id);
             const Product p = it == products.end() ? Product{} : it->second;
             nlohmann::ordered_json j{{"productId", id},
@@ -319,8 +330,10 @@ void BillingStandIn::call(std::string_view method, const JavaArgs& args) {
         calls.push_back("Purchase " + id);
         const Outcome outcome = nextOutcomes.empty() ? Outcome::Buy : nextOutcomes.front();
         if (!nextOutcomes.empty()) nextOutcomes.pop_front();
-        const bool sold = std::find(unknownProducts.begin(), unknownProducts.end(), id) == unknownProducts.end();
-        const bool alreadyOwned = std::any_of(owned.begin(), owned.end(), [&](const StoredPurchase& p) { return p.productId == id; });
+        const bool sold =
+            std::find(unknownProducts.begin(), unknownProducts.end(), id) == unknownProducts.end();
+        const bool alreadyOwned = std::any_of(owned.begin(), owned.end(),
+                                              [&](const StoredPurchase& p) { return p.productId == id; });
         Answer a;
         if (!sold || alreadyOwned) {
             a.text = nlohmann::json{{"error", 1},
@@ -344,12 +357,15 @@ void BillingStandIn::call(std::string_view method, const JavaArgs& args) {
                 post("RequestPurchasePending", std::move(a));
                 break;
             case Outcome::Cancel:
-                a.text = nlohmann::json{{"error", 1}, {"billingResponse", kUserCancelledCode}, {"message", "User cancelled"}}
-                             .dump();
+                a.text =
+                    nlohmann::json{
+                        {"error", 1}, {"billingResponse", kUserCancelledCode}, {"message", "User cancelled"}}
+                        .dump();
                 post("RequestPurchaseFailed", std::move(a));
                 break;
             case Outcome::Fail:
-                a.text = nlohmann::json{{"error", 1}, {"billingResponse", 6}, {"message", "Payment declined"}}.dump();
+                a.text = nlohmann::json{{"error", 1}, {"billingResponse", 6}, {"message", "Payment declined"}}
+                             .dump();
                 post("RequestPurchaseFailed", std::move(a));
                 break;
             case Outcome::Forge:
@@ -388,7 +404,8 @@ void BillingStandIn::finish(std::string_view method, const JavaArgs& args) {
     a.orderId = arg<std::string>(args, 2, name);
     calls.push_back(name + " " + a.productId);
     const bool consume = method == "Consume";
-    auto it = std::find_if(owned.begin(), owned.end(), [&](const StoredPurchase& p) { return p.token == a.token; });
+    auto it =
+        std::find_if(owned.begin(), owned.end(), [&](const StoredPurchase& p) { return p.token == a.token; });
     int& failures = consume ? failConsumes : failAcknowledges;
     const bool fail = failures > 0 || it == owned.end() || (!consume && it->acknowledged);
     if (failures > 0) --failures;
@@ -493,7 +510,8 @@ JavaValue BillingStandIn::getter(std::string_view method) {
     if (method == "GetPurchaseFailedData") return text("RequestPurchaseFailed");
     if (method == "GetPurchaseInfoFailedMessage") return text("RequestPurchaseInfoFailed");
     if (method == "GetSinglePurchaseData" || method == "GetPendingPurchaseData") {
-        auto a = take(method == "GetSinglePurchaseData" ? "RequestPurchaseSuccess" : "RequestPurchasePending");
+        auto a =
+            take(method == "GetSinglePurchaseData" ? "RequestPurchaseSuccess" : "RequestPurchasePending");
         return a ? purchaseData(a->single) : JavaObject{};
     }
     // Both lists come from the same answer: the owned list is read first and keeps it.

@@ -44,7 +44,8 @@ void dismissDarkenatorOnTop() {
 }
 
 // These events go out under the member name, underscores kept.
-void sendEvent(AnalyticExtensions::Type type, AnalyticExtensions::Attribute attribute, const std::string& value) {
+void sendEvent(AnalyticExtensions::Type type, AnalyticExtensions::Attribute attribute,
+               const std::string& value) {
     auto e = AnalyticExtensions::CreateEvent(std::string(engine::name(type)));
     AnalyticExtensions::SetString(e, attribute, value, true);
     e.Send();
@@ -59,7 +60,8 @@ void ReleaseHeldPurchases() {
 
 void RestoreFromStore() {
     if (engine::AppInfo::current().internetReachability == engine::NetworkReachability::NotReachable) {
-        if (script_popupManager* popups = script_popupManager::Instance()) popups->LaunchInternetConnectionPopup();
+        if (script_popupManager* popups = script_popupManager::Instance())
+            popups->LaunchInternetConnectionPopup();
         return;
     }
     if (PurchaseManager* manager = Purchases()) manager->RestorePurchases();
@@ -79,14 +81,17 @@ void GooglePlayPurchaseManager::onEnable() {
             [this](const auto& owned, const auto& pending) { queryPurchasesSucceededEvent(owned, pending); }),
         Hub::queryPurchasesFailedEvent.add([this](const std::string& e) { queryPurchasesFailedEvent(e); }),
         Hub::purchaseSucceededEvent.add([this](const PurchasePtr& p) { purchaseSucceededEvent(p); }),
-        Hub::purchasePendingSucceededEvent.add([this](const PurchasePtr& p) { purchasePendingSucceededEvent(p); }),
+        Hub::purchasePendingSucceededEvent.add(
+            [this](const PurchasePtr& p) { purchasePendingSucceededEvent(p); }),
         Hub::purchaseFailedEvent.add([this](const PurchasePtr& p, const std::string& e, Hub::FailReason r) {
             purchaseFailedEvent(p, e, int(r));
         }),
         Hub::consumePurchaseSucceededEvent.add([this](const auto& t) { consumePurchaseSucceededEvent(t); }),
         Hub::consumePurchaseFailedEvent.add([this](const std::string& e) { consumePurchaseFailedEvent(e); }),
-        Hub::acknowledgePurchaseSucceededEvent.add([this](const auto& t) { acknowledgePurchaseSucceededEvent(t); }),
-        Hub::acknowledgePurchaseFailedEvent.add([this](const std::string& e) { acknowledgePurchaseFailedEvent(e); }),
+        Hub::acknowledgePurchaseSucceededEvent.add(
+            [this](const auto& t) { acknowledgePurchaseSucceededEvent(t); }),
+        Hub::acknowledgePurchaseFailedEvent.add(
+            [this](const std::string& e) { acknowledgePurchaseFailedEvent(e); }),
     };
     // The billing set-up runs when the manager is first active, with the internet reachable.
     if (RightPlatform()) CheckInit();
@@ -184,8 +189,9 @@ void GooglePlayPurchaseManager::queryPurchasesSucceededEvent(const std::vector<P
             const Purchasable* product = FindProduct(p->ProductId());
             if (!product || (!product->consumable && p->IsAcknowledged())) continue;
             // The same purchase twice is held once.
-            const bool held = std::any_of(_delayedPurchaseSuccessList.begin(), _delayedPurchaseSuccessList.end(),
-                                          [&](const PurchasePtr& d) { return sameToken(d, *p); });
+            const bool held =
+                std::any_of(_delayedPurchaseSuccessList.begin(), _delayedPurchaseSuccessList.end(),
+                            [&](const PurchasePtr& d) { return sameToken(d, *p); });
             if (!held) _delayedPurchaseSuccessList.push_back(p);
         }
         return;
@@ -250,12 +256,14 @@ void GooglePlayPurchaseManager::LaunchPendingPopup() {
 }
 
 bool GooglePlayPurchaseManager::StoreScreenShowing() {
-    if (const engine::GameObject* panel = UIHelpers::GetCurrentPanel(); panel && panel->name() == "SocialUpsell")
+    if (const engine::GameObject* panel = UIHelpers::GetCurrentPanel();
+        panel && panel->name() == "SocialUpsell")
         return true;
     const script_popupManager* popups = script_popupManager::Find();
     if (!popups || !popups->GetActivePopup()) return false;
     const POPUPS top = popups->KindOf(popups->GetActivePopup());
-    return top == POPUPS::STORE || top == POPUPS::COINSTORE_POPUP || top == POPUPS::GENERIC || top == POPUPS::DC_UPSELL;
+    return top == POPUPS::STORE || top == POPUPS::COINSTORE_POPUP || top == POPUPS::GENERIC ||
+           top == POPUPS::DC_UPSELL;
 }
 
 bool GooglePlayPurchaseManager::IsGenuine(const AndroidPurchase& p) {
@@ -265,7 +273,8 @@ bool GooglePlayPurchaseManager::IsGenuine(const AndroidPurchase& p) {
         return false;
     }
     const auto key = engine::Files::readAll(hf::store::StoreSettings::Current().PublicKeyPath());
-    std::string why = "no public key of the store (" + hf::store::StoreSettings::Current().publicKeyFile + ")";
+    std::string why =
+        "no public key of the store (" + hf::store::StoreSettings::Current().publicKeyFile + ")";
     if (key && hf::store::VerifyPurchaseSignature(*key, p.Json(), p.DeliveredSignature(), why)) return true;
     engine::Log::error("[GooglePlayPurchaseManager] purchase of " + p.ProductId() + " refused: " + why);
     return false;
@@ -283,8 +292,9 @@ void GooglePlayPurchaseManager::purchaseSucceededEvent(const PurchasePtr& purcha
         if (StoreScreenShowing()) {
             processDelayedPurchaseSuccess(purchase);
         } else {
-            const bool held = std::any_of(_delayedPurchaseSuccessList.begin(), _delayedPurchaseSuccessList.end(),
-                                          [&](const PurchasePtr& d) { return sameToken(d, *purchase); });
+            const bool held =
+                std::any_of(_delayedPurchaseSuccessList.begin(), _delayedPurchaseSuccessList.end(),
+                            [&](const PurchasePtr& d) { return sameToken(d, *purchase); });
             if (!held) _delayedPurchaseSuccessList.push_back(purchase);
             Outcome_(*purchase, "held until a store screen shows");
         }
@@ -325,7 +335,8 @@ void GooglePlayPurchaseManager::processDelayedPurchaseSuccess(const PurchasePtr&
         return;
     }
     if (hf::store::ledger::Has(token)) {
-        engine::Log::info("[GooglePlayPurchaseManager] " + purchase->ProductId() + " was granted before: finishing only");
+        engine::Log::info("[GooglePlayPurchaseManager] " + purchase->ProductId() +
+                          " was granted before: finishing only");
         FinishAtStore(*purchase);
         Outcome_(*purchase, "finished only (granted before)");
         return;
@@ -398,8 +409,9 @@ bool GooglePlayPurchaseManager::processPendingPurchase(std::string_view productI
 
 bool GooglePlayPurchaseManager::isPendingPaymentComplete(std::string_view productId) const {
     if (productId.empty()) return false;
-    return std::any_of(_delayedPurchaseSuccessList.begin(), _delayedPurchaseSuccessList.end(),
-                       [&](const PurchasePtr& p) { return p && AreIDsForSameProduct(p->ProductId(), productId); });
+    return std::any_of(
+        _delayedPurchaseSuccessList.begin(), _delayedPurchaseSuccessList.end(),
+        [&](const PurchasePtr& p) { return p && AreIDsForSameProduct(p->ProductId(), productId); });
 }
 
 bool GooglePlayPurchaseManager::IsPendingInPack(std::string_view productId, std::string_view packId) const {
@@ -439,14 +451,18 @@ void GooglePlayPurchaseManager::purchasePendingSucceededEvent(const PurchasePtr&
     if (!isRestoring) LaunchPendingPopup();
 }
 
-void GooglePlayPurchaseManager::purchaseFailedEvent(const PurchasePtr& purchase, const std::string& error, int reason) {
+void GooglePlayPurchaseManager::purchaseFailedEvent(const PurchasePtr& purchase, const std::string& error,
+                                                    int reason) {
     dismissDarkenatorOnTop();
     const bool cancelled = reason == int(Tavlin::Store::IAP::IAPManager::PurchaseFailReason::Cancelled);
     engine::Log::info("purchaseFailedEvent: " + error + " " + (cancelled ? "Cancelled" : "Other") + error);
     if (purchase) RemovePending(*purchase, "purchaseFailedEvent, pending purchase removed ");
-    sendEvent(AnalyticExtensions::Type::Real_Purchase_Fail, AnalyticExtensions::Attribute::Error_String, error);
-    outcomes.push_back(
-        {purchase ? purchase->ProductId() : "", cancelled ? "cancelled" : "failed: " + error, {}, Money::GetAmount()});
+    sendEvent(AnalyticExtensions::Type::Real_Purchase_Fail, AnalyticExtensions::Attribute::Error_String,
+              error);
+    outcomes.push_back({purchase ? purchase->ProductId() : "",
+                        cancelled ? "cancelled" : "failed: " + error,
+                        {},
+                        Money::GetAmount()});
     genericPopup("STORE_IAP_DISABLED_TITLE");
 }
 
@@ -473,13 +489,15 @@ void GooglePlayPurchaseManager::acknowledgePurchaseSucceededEvent(const std::sha
 
 void GooglePlayPurchaseManager::consumePurchaseFailedEvent(const std::string& error) {
     engine::Log::info("consumePurchaseFailedEvent: " + error);
-    sendEvent(AnalyticExtensions::Type::Consume_Purchase_Fail, AnalyticExtensions::Attribute::Error_String, error);
+    sendEvent(AnalyticExtensions::Type::Consume_Purchase_Fail, AnalyticExtensions::Attribute::Error_String,
+              error);
     FinishAnswer();
 }
 
 void GooglePlayPurchaseManager::acknowledgePurchaseFailedEvent(const std::string& error) {
     engine::Log::info("acknowledgePurchaseFailedEvent: " + error);
-    sendEvent(AnalyticExtensions::Type::Consume_Purchase_Fail, AnalyticExtensions::Attribute::Error_String, error);
+    sendEvent(AnalyticExtensions::Type::Consume_Purchase_Fail, AnalyticExtensions::Attribute::Error_String,
+              error);
     FinishAnswer();
 }
 

@@ -87,7 +87,8 @@ std::vector<std::string> strings(JavaObject holder) {
 nlohmann::json parseObject(const std::string& text, const char* what) {
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
-        engine::Log::error(std::string("[AndroidStore] a ") + what + " that is not a JSON object was skipped");
+        engine::Log::error(std::string("[AndroidStore] a ") + what +
+                           " that is not a JSON object was skipped");
         return nlohmann::json();
     }
     return j;
@@ -173,16 +174,19 @@ void AndroidStoreInterface::RequestPurchaseFailed(const std::string&) {
 
 AndroidStoreInterface::Purchases AndroidStoreInterface::PurchaseList(JavaObject info) {
     const std::vector<std::string> jsons = strings(javaGet<JavaObject>(info, "GetPurchaseDataList"));
-    const std::vector<std::string> signatures = strings(javaGet<JavaObject>(info, "GetPurchaseSignatureList"));
+    const std::vector<std::string> signatures =
+        strings(javaGet<JavaObject>(info, "GetPurchaseSignatureList"));
     JavaBridge::current().release(info);
     engine::Log::info("RequestPurchaseInfoReceived stringArray " + std::to_string(jsons.size()));
-    engine::Log::info("RequestPurchaseInfoReceived stringSignatureArray " + std::to_string(signatures.size()));
+    engine::Log::info("RequestPurchaseInfoReceived stringSignatureArray " +
+                      std::to_string(signatures.size()));
     Purchases out;
     for (std::size_t i = 0; i < jsons.size(); ++i) {
         const nlohmann::json j = parseObject(jsons[i], "purchase record");
         if (!j.is_object()) continue;
         // A shorter signature list leaves the rest without a signature, which never verifies.
-        out.push_back(std::make_shared<AndroidPurchase>(j, jsons[i], i < signatures.size() ? signatures[i] : ""));
+        out.push_back(
+            std::make_shared<AndroidPurchase>(j, jsons[i], i < signatures.size() ? signatures[i] : ""));
     }
     return out;
 }
@@ -254,18 +258,18 @@ bool GoogleStoreBinding::init() {
         S::iapNotSupportedEvent.add([&hub] { hub().billingNotSupported("billing not supported"); });
         S::queryIapSuccess.add([&hub](const auto& records) { hub().queryInventorySucceeded(records); });
         S::queryIapFail.add([&hub](const std::string& e) { hub().queryInventoryFailed(e); });
-        S::queryPurchaseSuccess.add([&hub](const auto& owned, const auto& pending) {
-            hub().queryPurchasesSuccess(owned, pending);
-        });
+        S::queryPurchaseSuccess.add(
+            [&hub](const auto& owned, const auto& pending) { hub().queryPurchasesSuccess(owned, pending); });
         S::queryPurchaseFailed.add([&hub](const std::string& e) { hub().queryPurchasesFailed(e); });
         S::purchaseIapSuccess.add([&hub](const PurchasePtr& p) { hub().purchaseSucceeded(p); });
         S::purchaseIapPending.add([&hub](const PurchasePtr& p) { hub().purchasePending(p); });
-        S::purchaseIapFailed.add([&hub](const PurchasePtr& p, const std::string& e, IAPManager::PurchaseFailReason r) {
-            hub().purchaseFailed(p, e, r);
-        });
+        S::purchaseIapFailed.add([&hub](const PurchasePtr& p, const std::string& e,
+                                        IAPManager::PurchaseFailReason r) { hub().purchaseFailed(p, e, r); });
         S::consumeSuccess.add([&hub](const S::TransactionPtr& t) { hub().consumePurchaseSucceeded(t); });
-        S::consumeFailed.add([&hub](const S::TransactionPtr&) { hub().consumePurchaseFailed("onConsumeFailed"); });
-        S::acknowledgeSuccess.add([&hub](const S::TransactionPtr& t) { hub().acknowledgePurchaseSucceeded(t); });
+        S::consumeFailed.add(
+            [&hub](const S::TransactionPtr&) { hub().consumePurchaseFailed("onConsumeFailed"); });
+        S::acknowledgeSuccess.add(
+            [&hub](const S::TransactionPtr& t) { hub().acknowledgePurchaseSucceeded(t); });
         S::acknowledgeFailed.add(
             [&hub](const S::TransactionPtr&) { hub().acknowledgePurchaseFailed("onAcknowledgeFailed"); });
     }
@@ -323,7 +327,8 @@ Purchasable* GoogleStoreBinding::getPurchase(const std::string& productId) {
     return manager ? manager->FindProduct(productId) : nullptr;
 }
 
-std::shared_ptr<AndroidTransaction> GoogleStoreBinding::transactionForAndroidPurchase(const AndroidPurchase& p) {
+std::shared_ptr<AndroidTransaction> GoogleStoreBinding::transactionForAndroidPurchase(
+    const AndroidPurchase& p) {
     AndroidTransaction::AndroidBuilder b;
     b.SetSignature(p.Signature()).SetPurchaseData(p.Json()).SetPurchaseToken(p.PurchaseToken());
     b.SetTransactionId(p.OrderId()).SetReceipt(p.Json()).SetProductIdentifier(p.ProductId());

@@ -19,7 +19,13 @@ namespace Tavlin::Store::IAP {
 
 class IAPManager {
   public:
-    enum class PurchaseFailReason : int { Success = 0, Cancelled = 1, StoreUnavailable = 2, UnknownProduct = 3, Other = 6 };
+    enum class PurchaseFailReason : int {
+        Success = 0,
+        Cancelled = 1,
+        StoreUnavailable = 2,
+        UnknownProduct = 3,
+        Other = 6
+    };
 };
 
 class AndroidStoreInterface : public engine::Behaviour {
@@ -37,11 +43,13 @@ class AndroidStoreInterface : public engine::Behaviour {
     using Purchases = std::vector<PurchasePtr>;
     using TransactionPtr = std::shared_ptr<Tavlin::Store::Transaction>;
 
-    static inline engine::Event<> iapSupportedEvent, subsSupportedEvent, iapNotSupportedEvent, subsNotSupportedEvent;
+    static inline engine::Event<> iapSupportedEvent, subsSupportedEvent, iapNotSupportedEvent,
+        subsNotSupportedEvent;
     static inline engine::Event<const std::vector<Tavlin::Store::AndroidSkuInfo>&> queryIapSuccess;
     static inline engine::Event<const std::string&> queryIapFail;
     static inline engine::Event<const PurchasePtr&> purchaseIapSuccess, purchaseIapPending;
-    static inline engine::Event<const PurchasePtr&, const std::string&, IAPManager::PurchaseFailReason> purchaseIapFailed;
+    static inline engine::Event<const PurchasePtr&, const std::string&, IAPManager::PurchaseFailReason>
+        purchaseIapFailed;
     static inline engine::Event<const Purchases&, const Purchases&> queryPurchaseSuccess;
     static inline engine::Event<const std::string&> queryPurchaseFailed;
     static inline engine::Event<const TransactionPtr&> consumeFailed, consumeSuccess, acknowledgeFailed,
@@ -87,7 +95,8 @@ class GoogleIABManager {
 
     static inline engine::Event<> billingSupportedEvent;
     static inline engine::Event<const std::string&> billingNotSupportedEvent;
-    static inline engine::Event<const std::vector<Tavlin::Store::AndroidSkuInfo>&> queryInventorySucceededEvent;
+    static inline engine::Event<const std::vector<Tavlin::Store::AndroidSkuInfo>&>
+        queryInventorySucceededEvent;
     static inline engine::Event<const std::string&> queryInventoryFailedEvent;
     static inline engine::Event<const PurchasePtr&> purchaseSucceededEvent, purchasePendingSucceededEvent;
     static inline engine::Event<const PurchasePtr&, const std::string&, FailReason> purchaseFailedEvent;
@@ -111,7 +120,9 @@ class GoogleIABManager {
     }
     void consumePurchaseSucceeded(const TransactionPtr& t) { consumePurchaseSucceededEvent.invoke(t); }
     void consumePurchaseFailed(const std::string& error) { consumePurchaseFailedEvent.invoke(error); }
-    void acknowledgePurchaseSucceeded(const TransactionPtr& t) { acknowledgePurchaseSucceededEvent.invoke(t); }
+    void acknowledgePurchaseSucceeded(const TransactionPtr& t) {
+        acknowledgePurchaseSucceededEvent.invoke(t);
+    }
     void acknowledgePurchaseFailed(const std::string& error) { acknowledgePurchaseFailedEvent.invoke(error); }
     void queryPurchasesSuccess(const Purchases& owned, const Purchases& pending) {
         queryPurchasesSucceededEvent.invoke(owned, pending);
@@ -130,7 +141,8 @@ class GoogleStoreBinding {
     static void purchaseProduct(const std::string& sku);
     static void queryInventory(const std::vector<std::string>& skus);
     static void queryPurchases();
-    static void consumeProduct(const std::string& token, const std::string& productId, const std::string& transactionId);
+    static void consumeProduct(const std::string& token, const std::string& productId,
+                               const std::string& transactionId);
     static void acknowledgeProduct(const std::string& token, const std::string& productId,
                                    const std::string& transactionId);
     // Consumes a consumable product, acknowledges any other (a product the catalogue lacks, as

@@ -31,7 +31,8 @@ std::string read() {
 }
 
 void write(const std::string& text) {
-    if (const PlayerProfile::TablePtr cloud = PlayerProfile::GetCloudData()) cloud->set(kProfileKey, ProfileValue(text));
+    if (const PlayerProfile::TablePtr cloud = PlayerProfile::GetCloudData())
+        cloud->set(kProfileKey, ProfileValue(text));
 }
 
 // Entries are 32 hex digits, each followed by a comma.

@@ -100,8 +100,9 @@ std::string PurchaseGrant::Describe() const {
 
 bool PurchaseManager::RightPlatform() const {
     const engine::RuntimePlatform p = engine::AppInfo::current().platform();
-    const bool wrong = (p == engine::RuntimePlatform::Android && !dynamic_cast<const GooglePlayPurchaseManager*>(this)) ||
-                       (p == engine::RuntimePlatform::IPhonePlayer && !dynamic_cast<const iOSPurchaseManager*>(this));
+    const bool wrong =
+        (p == engine::RuntimePlatform::Android && !dynamic_cast<const GooglePlayPurchaseManager*>(this)) ||
+        (p == engine::RuntimePlatform::IPhonePlayer && !dynamic_cast<const iOSPurchaseManager*>(this));
     return !wrong;
 }
 
@@ -115,7 +116,8 @@ void PurchaseManager::ApplySettings() {
 
 void PurchaseManager::awake() {
     ApplySettings();
-    if (!RightPlatform()) engine::Log::info("[PurchaseManager(" + std::string(typeName()) + ")] Wrong platform, skip.");
+    if (!RightPlatform())
+        engine::Log::info("[PurchaseManager(" + std::string(typeName()) + ")] Wrong platform, skip.");
 }
 
 void PurchaseManager::start() {
@@ -130,7 +132,8 @@ const std::deque<Purchasable>& PurchaseManager::Purchases() {
 void PurchaseManager::BuildCatalogue() {
     catalogueBuilt_ = true;
     if (!RightPlatform()) return;
-    for (const ProductDefinition& d : productDefinitions) purchases.emplace_back().Init(productPrefix, d.productID, d.consumable);
+    for (const ProductDefinition& d : productDefinitions)
+        purchases.emplace_back().Init(productPrefix, d.productID, d.consumable);
     if (weaponPurchaseDataXMLID.empty()) return;
     const std::string& key = weaponPurchaseDataXMLID;
     auto add = [&](const StoreData& store, bool consumable) {
@@ -147,14 +150,16 @@ void PurchaseManager::BuildCatalogue() {
 }
 
 void PurchaseManager::CheckInit() {
-    if (!initialised && engine::AppInfo::current().internetReachability != engine::NetworkReachability::NotReachable)
+    if (!initialised &&
+        engine::AppInfo::current().internetReachability != engine::NetworkReachability::NotReachable)
         Init();
 }
 
 // ---- look-ups
 
 std::string PurchaseManager::GetShortCode(std::string_view id) const {
-    if (!productPrefix.empty() && contains(id, productPrefix)) return std::string(id.substr(productPrefix.size()));
+    if (!productPrefix.empty() && contains(id, productPrefix))
+        return std::string(id.substr(productPrefix.size()));
     return std::string(id);
 }
 
@@ -199,7 +204,8 @@ Purchasable* PurchaseManager::GetPurchaseFromDataID(std::string_view coinPackId)
 }
 
 const WeaponPackRow* PurchaseManager::GetPackData(std::string_view id) const {
-    if (const WeaponPackRow* row = WeaponPackData::Instance().GetByPurchaseID(id, weaponPurchaseDataXMLID)) return row;
+    if (const WeaponPackRow* row = WeaponPackData::Instance().GetByPurchaseID(id, weaponPurchaseDataXMLID))
+        return row;
     return WeaponPackData::Instance().GetByPackID(id);
 }
 
@@ -253,7 +259,8 @@ bool PurchaseManager::AreIDsForSameProduct(std::string_view a, std::string_view 
 
 // ---- the grant routine
 
-PurchaseGrant PurchaseManager::ProcessPurchase(const std::string& id, bool, const std::string&, GrantScope scope) {
+PurchaseGrant PurchaseManager::ProcessPurchase(const std::string& id, bool, const std::string&,
+                                               GrantScope scope) {
     engine::Log::info("Processing Purchase - " + id);
     const std::string shortCode = GetShortCode(id);
     const std::string shortCodeLC = lower(shortCode);
@@ -262,10 +269,11 @@ PurchaseGrant PurchaseManager::ProcessPurchase(const std::string& id, bool, cons
     const bool coinsToo = scope == GrantScope::Everything;
     const Holdings before = Holdings::Read();
     PurchaseGrant grant;
-    const WeaponPackRow* pack = WeaponPackData::Instance().GetByPurchaseID(shortCodeLC, weaponPurchaseDataXMLID);
-    const CompanionRow* dog = shortCodeLC.empty()
-                                  ? nullptr
-                                  : CompanionData::Instance().GetByProductID(weaponPurchaseDataXMLID, shortCodeLC);
+    const WeaponPackRow* pack =
+        WeaponPackData::Instance().GetByPurchaseID(shortCodeLC, weaponPurchaseDataXMLID);
+    const CompanionRow* dog =
+        shortCodeLC.empty() ? nullptr
+                            : CompanionData::Instance().GetByProductID(weaponPurchaseDataXMLID, shortCodeLC);
     script_unlockManager* unlocks = hf::core::manager<script_unlockManager>();
     script_perkManager* perks = hf::core::manager<script_perkManager>();
     std::vector<std::string> granted{shortCode};
@@ -302,7 +310,8 @@ PurchaseGrant PurchaseManager::ProcessPurchase(const std::string& id, bool, cons
             unlocks->UnlockCrossbow();
         }
     } else if (contains(shortCodeLC, "crossbowpack")) {
-        if (const WeaponPackRow* promo = WeaponPackData::Instance().GetByPackID(WeaponPackData::kPromoPackID)) {
+        if (const WeaponPackRow* promo =
+                WeaponPackData::Instance().GetByPackID(WeaponPackData::kPromoPackID)) {
             for (const std::string& weaponId : promo->unlockIDs)
                 if (unlocks) unlocks->UnlockPremiumWeapon(weaponId);
             creditPacks(promo->coinPackIDS);

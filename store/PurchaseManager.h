@@ -174,7 +174,8 @@ class GooglePlayPurchaseManager : public PurchaseManager {
     void billingNotSupportedEvent(const std::string& error);
     void queryInventorySucceededEvent(const std::vector<Tavlin::Store::AndroidSkuInfo>& details);
     void queryInventoryFailedEvent(const std::string& error);
-    void queryPurchasesSucceededEvent(const std::vector<PurchasePtr>& owned, const std::vector<PurchasePtr>& pending);
+    void queryPurchasesSucceededEvent(const std::vector<PurchasePtr>& owned,
+                                      const std::vector<PurchasePtr>& pending);
     void queryPurchasesFailedEvent(const std::string& error);
     void purchaseSucceededEvent(const PurchasePtr& purchase);
     void purchasePendingSucceededEvent(const PurchasePtr& purchase);

@@ -22,7 +22,8 @@ struct Free {
 std::optional<std::vector<unsigned char>> decodeBase64(std::string_view text) {
     if (text.empty() || text.size() % 4 != 0) return std::nullopt;
     std::vector<unsigned char> out(text.size() / 4 * 3);
-    const int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
+    const int n =
+        EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
     if (n < 0) return std::nullopt;
     std::size_t size = std::size_t(n);
     // EVP_DecodeBlock counts the padding as zero bytes.
@@ -46,7 +47,8 @@ bool VerifyPurchaseSignature(std::string_view publicKeyPem, std::string_view jso
         return false;
     }
     std::unique_ptr<BIO, Free> bio(BIO_new_mem_buf(publicKeyPem.data(), int(publicKeyPem.size())));
-    std::unique_ptr<EVP_PKEY, Free> key(bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr) : nullptr);
+    std::unique_ptr<EVP_PKEY, Free> key(bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr)
+                                            : nullptr);
     if (!key || EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_RSA) {
         why = "the store's public key is not an RSA public key";
         return false;

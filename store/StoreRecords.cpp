@@ -57,8 +57,8 @@ const std::string& AndroidSkuInfo::GetLocalisedPrice(bool includeDiscount) const
 }
 
 std::string AndroidSkuInfo::ToString() const {
-    return "<GoogleSkuInfo> productId: " + m_productId + ", title: \"" + m_title + "\", price: " + m_price + " " +
-           m_priceCurrencyCode + ", " + m_type;
+    return "<GoogleSkuInfo> productId: " + m_productId + ", title: \"" + m_title + "\", price: " + m_price +
+           " " + m_priceCurrencyCode + ", " + m_type;
 }
 
 std::map<std::string, std::string> Transaction::ToDictionary() const {

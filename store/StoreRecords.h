@@ -21,10 +21,14 @@ class Purchasing {
     // The id for a store; Unknown reads as none.
     std::string operator[](StoreType store) const {
         switch (store) {
-            case StoreType::GooglePlay: return GooglePlay;
-            case StoreType::iTunesConnect: return iTunesConnect;
-            case StoreType::Amazon: return Amazon;
-            case StoreType::Unknown: break;
+            case StoreType::GooglePlay:
+                return GooglePlay;
+            case StoreType::iTunesConnect:
+                return iTunesConnect;
+            case StoreType::Amazon:
+                return Amazon;
+            case StoreType::Unknown:
+                break;
         }
         return {};
     }
@@ -69,7 +73,8 @@ class AndroidSkuInfo {
 
     std::string ToString() const;
 
-    std::string m_title, m_price, m_introductoryPrice, m_type, m_description, m_productId, m_priceCurrencyCode;
+    std::string m_title, m_price, m_introductoryPrice, m_type, m_description, m_productId,
+        m_priceCurrencyCode;
     std::int64_t m_priceAmountMicros = 0;
     std::int64_t m_introductoryPriceAmountMicros = 0;
     std::string m_freeTrialPeriod, m_subscriptionPeriod;

@@ -11,7 +11,9 @@ namespace hf::store {
 namespace {
 
 std::optional<StoreSettings> s_current;
-HF_STATIC_RESET(storeSettings) { s_current.reset(); }
+HF_STATIC_RESET(storeSettings) {
+    s_current.reset();
+}
 
 bool readText(const nlohmann::json& j, const char* key, std::string& out, std::string& why) {
     const auto it = j.find(key);
@@ -38,7 +40,8 @@ std::optional<StoreSettings> StoreSettings::Parse(std::string_view text, std::st
             return std::nullopt;
         }
     StoreSettings s;
-    if (!readText(j, "product_prefix", s.productPrefix, why) || !readText(j, "platform_key", s.platformKey, why) ||
+    if (!readText(j, "product_prefix", s.productPrefix, why) ||
+        !readText(j, "platform_key", s.platformKey, why) ||
         !readText(j, "public_key_file", s.publicKeyFile, why))
         return std::nullopt;
     if (const auto defs = j.find("product_definitions"); defs != j.end()) {
@@ -51,7 +54,8 @@ std::optional<StoreSettings> StoreSettings::Parse(std::string_view text, std::st
             const auto consumable = d.is_object() ? d.find("consumable") : d.end();
             if (!d.is_object() || id == d.end() || !id->is_string() || id->get<std::string>().empty() ||
                 (consumable != d.end() && !consumable->is_boolean())) {
-                why = "each product definition needs a \"productID\" text and may have a \"consumable\" switch";
+                why =
+                    "each product definition needs a \"productID\" text and may have a \"consumable\" switch";
                 return std::nullopt;
             }
             s.productDefinitions.push_back(

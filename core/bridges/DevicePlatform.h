@@ -11,8 +11,8 @@
 namespace hf::core {
 
 struct InstalledPlugins {
-    std::shared_ptr<hf::platform::DevicePlugins> device;   // none off Android
-    std::shared_ptr<hf::platform::BridgePlugins> bridges;  // none off Android
+    std::shared_ptr<hf::platform::DevicePlugins> device;    // none off Android
+    std::shared_ptr<hf::platform::BridgePlugins> bridges;   // none off Android
     std::shared_ptr<hf::platform::BillingStandIn> billing;  // none off Android
 };
 

@@ -99,7 +99,8 @@ void AnalyticExtensions::SetMandatoryAttributes(Tavlin::Analytics::AnalyticEvent
     e.AddString("ov:PurchaseCurrency", PlayerProfile::GetString(Id::purchaseCurrency));
     // The sum of purchase prices is kept as a number; its text goes out.
     const PlayerProfile::TablePtr cloud = PlayerProfile::GetCloudData();
-    const ProfileValue* stored = cloud ? cloud->find(PlayerProfile::GetCloudKey(Id::purchaseAmount)) : nullptr;
+    const ProfileValue* stored =
+        cloud ? cloud->find(PlayerProfile::GetCloudKey(Id::purchaseAmount)) : nullptr;
     std::string amount = stored && stored->getString() ? *stored->getString() : std::string();
     if (amount.empty() && stored && !stored->getString())
         amount = hf::formatRoundTrip(PlayerProfile::GetFloat(Id::purchaseAmount));

@@ -312,7 +312,8 @@ bool script_perkManager::PerksBought(const std::string& packID) {
     // comes before one whose id merely contains it.
     const PerkPurchase* found = nullptr;
     for (const PerkPurchase& pack : perkPacks)
-        if (!t.empty() && !found && (lower(pack.original_purchase_id) == t || lower(pack.promotion_purchase_id) == t))
+        if (!t.empty() && !found &&
+            (lower(pack.original_purchase_id) == t || lower(pack.promotion_purchase_id) == t))
             found = &pack;
     for (const PerkPurchase& pack : perkPacks)
         if (!t.empty() && !found &&

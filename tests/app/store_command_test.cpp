@@ -60,8 +60,9 @@ TEST_F(StoreCommandTest, EachOutcomeIsToldOnOneLineAndOnlyABuyPays) {
     // The forged record is refused with its reason; the store never held it.
     const AppResult owned = app({"store", "owned"});
     EXPECT_EQ(owned.status, 0);
-    EXPECT_TRUE(std::regex_match(owned.out, std::regex("com.hollowfield.hf.tokens_small: waiting for payment, "
-                                                       "order HF.0000-[0-9]+\n")))
+    EXPECT_TRUE(
+        std::regex_match(owned.out, std::regex("com.hollowfield.hf.tokens_small: waiting for payment, "
+                                               "order HF.0000-[0-9]+\n")))
         << owned.out;
     // A product still waiting for payment cannot be bought again.
     const AppResult again = buy("hf.tokens_small");
@@ -72,8 +73,9 @@ TEST_F(StoreCommandTest, EachOutcomeIsToldOnOneLineAndOnlyABuyPays) {
 TEST_F(StoreCommandTest, NonConsumablesAreAcknowledgedAndRestoredWithoutPayingTwice) {
     AppResult r = buy("com.hollowfield.hf.bundle_starter");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "com.hollowfield.hf.bundle_starter: bought; granted 3,000 coins, weapons grenade_launcher, "
-                     "crossbow, ads off; wallet 3,000\n");
+    EXPECT_EQ(r.out,
+              "com.hollowfield.hf.bundle_starter: bought; granted 3,000 coins, weapons grenade_launcher, "
+              "crossbow, ads off; wallet 3,000\n");
     r = app({"store", "owned"});
     EXPECT_TRUE(std::regex_match(r.out, std::regex("com.hollowfield.hf.bundle_starter: owned, acknowledged, "
                                                    "order HF.0000-[0-9]+\n")))
@@ -94,9 +96,10 @@ TEST_F(StoreCommandTest, AProcessKilledBetweenGrantAndFinishPaysItsCoinsOnce) {
     // The next start finishes it as the store screen opens, then buys the other product.
     r = buy("hf.tokens_medium");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out,
-              "com.hollowfield.hf.tokens_small: finished only (granted before); granted nothing; wallet 1,000\n"
-              "com.hollowfield.hf.tokens_medium: bought; granted 3,000 coins; wallet 4,000\n");
+    EXPECT_EQ(
+        r.out,
+        "com.hollowfield.hf.tokens_small: finished only (granted before); granted nothing; wallet 1,000\n"
+        "com.hollowfield.hf.tokens_medium: bought; granted 3,000 coins; wallet 4,000\n");
     r = app({"store", "restore"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "restore: nothing to restore, wallet 4,000\n");
@@ -127,7 +130,9 @@ TEST_F(StoreCommandTest, MistakesAreRefusedWithAReason) {
     };
     const Case cases[] = {
         {{"store", "buy", "hf.nothing"}, 2, "no product hf.nothing in the catalogue"},
-        {{"store", "buy", "hf.tokens_small", "--cancel", "--fail"}, 2, "--cancel and --fail cannot be given together"},
+        {{"store", "buy", "hf.tokens_small", "--cancel", "--fail"},
+         2,
+         "--cancel and --fail cannot be given together"},
         {{"store", "buy"}, 2, "usage: hollowfield store buy PRODUCT"},
         {{"store", "buy", "hf.tokens_small", "--refund"}, 2, "unknown option --refund"},
         {{"store", "owned", "extra"}, 2, "unexpected word 'extra'"},

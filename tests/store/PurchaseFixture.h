@@ -52,7 +52,8 @@ class PurchaseFixture : public EngineFixture {
     void boot() {
         hf::core::registerContent(eng());
         hf::ui::registerContent(eng());
-        store = hf::platform::BillingStandIn::install(engine::JavaBridge::current(), engine::Paths::persistentDataPath());
+        store = hf::platform::BillingStandIn::install(engine::JavaBridge::current(),
+                                                      engine::Paths::persistentDataPath());
         root = &hf::run::ensureAppRoot();
         manager = dynamic_cast<GooglePlayPurchaseManager*>(hf::store::Purchases());
         ASSERT_NE(manager, nullptr);

@@ -28,8 +28,8 @@ TEST(StoreRecordsTest, ProductDetailsTakeOnlyValuesOfTheirKind) {
     EXPECT_EQ(sku.GetLocalisedPrice(true), "€1.50");
     const AndroidSkuInfo bare(nlohmann::json::parse(R"({"price_amount_micros":"1500000"})"));
     EXPECT_DOUBLE_EQ(bare.GetPriceNotDiscounted(), 0.0);
-    const AndroidSkuInfo intro(
-        nlohmann::json::parse(R"({"price_amount_micros":2000000,"introductoryPrice":"€1","introductoryPriceAmountMicros":1000000})"));
+    const AndroidSkuInfo intro(nlohmann::json::parse(
+        R"({"price_amount_micros":2000000,"introductoryPrice":"€1","introductoryPriceAmountMicros":1000000})"));
     EXPECT_DOUBLE_EQ(intro.GetPrice(true), 1.0);
     EXPECT_DOUBLE_EQ(intro.GetPrice(false), 2.0);
 }
@@ -83,8 +83,8 @@ TEST_F(BillingBridgeTest, OwnedPurchasesPairWithTheSignatureOfTheirIndex) {
     const auto b = store->sell("com.hollowfield.hf.weapon_twins", true);
     const auto c = store->sell("com.hollowfield.hf.bundle_frost", true);
     std::vector<Tavlin::Store::IAP::PurchasePtr> owned;
-    const auto token = AndroidStoreInterface::queryPurchaseSuccess.add(
-        [&](const auto& list, const auto&) { owned = list; });
+    const auto token =
+        AndroidStoreInterface::queryPurchaseSuccess.add([&](const auto& list, const auto&) { owned = list; });
     manager->ClearPurchases();
     runFrames(2);
     AndroidStoreInterface::queryPurchaseSuccess.remove(token);

@@ -6,12 +6,12 @@
 
 #include "core/app/Managers.h"
 #include "core/profile/PlayerProfile.h"
-#include "engine/AppInfo.h"
-#include "store/GoogleStoreBinding.h"
 #include "engagement/analytics/Analytics.h"
+#include "engine/AppInfo.h"
 #include "progression/unlocks/script_unlockManager.h"
-#include "store/PurchaseLedger.h"
+#include "store/GoogleStoreBinding.h"
 #include "store/PurchaseFixture.h"
+#include "store/PurchaseLedger.h"
 #include "support/LogCapture.h"
 
 namespace hftest {
@@ -118,7 +118,8 @@ TEST_F(PurchaseFlowTest, ACancelledOrRefusedPaymentGrantsNothingAndSaysSo) {
         Outcome outcome;
         const char* result;
     };
-    for (const Case c : {Case{Outcome::Cancel, "cancelled"}, Case{Outcome::Fail, "failed: Payment declined"}}) {
+    for (const Case c :
+         {Case{Outcome::Cancel, "cancelled"}, Case{Outcome::Fail, "failed: Payment declined"}}) {
         SCOPED_TRACE(c.result);
         closeAll();
         open(POPUPS::COINSTORE_POPUP);
@@ -261,7 +262,8 @@ TEST_F(PurchaseFlowTest, BillingStartsOnlyWithTheInternetAndCheckInitTriesAgainO
     store.reset();
     makeEngine(cfg);
     engine::AppInfo::current().internetReachability = engine::NetworkReachability::NotReachable;
-    store = hf::platform::BillingStandIn::install(engine::JavaBridge::current(), engine::Paths::persistentDataPath());
+    store = hf::platform::BillingStandIn::install(engine::JavaBridge::current(),
+                                                  engine::Paths::persistentDataPath());
     hf::run::ensureAppRoot();
     manager = dynamic_cast<GooglePlayPurchaseManager*>(hf::store::Purchases());
     ASSERT_NE(manager, nullptr);

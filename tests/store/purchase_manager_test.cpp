@@ -65,11 +65,11 @@ TEST_F(PurchaseManagerTest, ABundleBroadcastsItsCodeWeaponsAndDogsButNotItsCoinP
 
 TEST_F(PurchaseManagerTest, ARestoreGrantsWhatLastsButNeverCoins) {
     const int before = Money::GetAmount();
-    const PurchaseGrant bundle =
-        manager->ProcessPurchase(full("hf.bundle_starter"), false, "", PurchaseManager::GrantScope::DurableOnly);
+    const PurchaseGrant bundle = manager->ProcessPurchase(full("hf.bundle_starter"), false, "",
+                                                          PurchaseManager::GrantScope::DurableOnly);
     EXPECT_EQ(bundle.Describe(), "weapons grenade_launcher, crossbow, ads off");
-    const PurchaseGrant coins =
-        manager->ProcessPurchase(full("hf.tokens_small"), false, "", PurchaseManager::GrantScope::DurableOnly);
+    const PurchaseGrant coins = manager->ProcessPurchase(full("hf.tokens_small"), false, "",
+                                                         PurchaseManager::GrantScope::DurableOnly);
     EXPECT_FALSE(coins.matched);
     EXPECT_EQ(Money::GetAmount(), before);
 }
@@ -138,7 +138,8 @@ class NestedCoinCodesTest : public PurchaseFixture {
                               std::filesystem::copy_options::recursive);
         std::ofstream(resources / "coin_store_data.xml", std::ios::binary | std::ios::trunc)
             << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<coin_store>\n"
-               "  <coin_pack id=\"coins_bigger\" coin_reward=\"5000\" google_play_purchase_id=\"hf.tokens_bigger\" "
+               "  <coin_pack id=\"coins_bigger\" coin_reward=\"5000\" "
+               "google_play_purchase_id=\"hf.tokens_bigger\" "
                "google_play_promo_id=\"\"/>\n"
                "  <coin_pack id=\"coins_big\" coin_reward=\"2000\" google_play_purchase_id=\"hf.tokens_big\" "
                "google_play_promo_id=\"\"/>\n"
