@@ -214,8 +214,13 @@ void GooglePlayPurchaseManager::queryPurchasesSucceededEvent(const std::vector<P
             collected.push_back(p);
         } else if (IsGenuine(*p)) {
             // Owned for good: only what lasts comes back, never coins.
-            Outcome_(*p, "restored", ProcessPurchase(product->id, false, "", GrantScope::DurableOnly));
-            PlayerProfile::Save();
+            PurchaseGrant grant;
+            {
+                PlayerProfile::SaveBatch batch;
+                grant = ProcessPurchase(product->id, false, "", GrantScope::DurableOnly);
+                PlayerProfile::Save();
+            }
+            Outcome_(*p, "restored", std::move(grant));
         } else {
             Outcome_(*p, "refused");
         }
@@ -343,19 +348,21 @@ void GooglePlayPurchaseManager::processDelayedPurchaseSuccess(const PurchasePtr&
     }
     Purchasable* product = FindProduct(purchase->ProductId());
     if (product) SendPurchaseSuccessAnalytics(*product, purchase->Json());
-    // The ledger entry rides in the grant's own save.
-    hf::store::ledger::Add(token);
     PurchaseGrant grant;
-    OnPurchaseSucceeded(purchase->ProductId(), &grant);
-    if (!grant.matched) {
-        hf::store::ledger::Remove(token);
+    {
+        // The grant and its ledger entry reach the device in one save, or neither does.
+        PlayerProfile::SaveBatch batch;
+        hf::store::ledger::Add(token);
+        OnPurchaseSucceeded(purchase->ProductId(), &grant);
+        if (!grant.matched) hf::store::ledger::Remove(token);
         PlayerProfile::Save();
+    }
+    if (!grant.matched) {
         engine::Log::error("[GooglePlayPurchaseManager] " + purchase->ProductId() +
                            " granted nothing: left unfinished at the store");
         Outcome_(*purchase, "nothing to grant", grant);
         return;
     }
-    PlayerProfile::Save();
     Outcome_(*purchase, "bought", grant);
     if (beforeFinish) beforeFinish(*purchase);
     FinishAtStore(*purchase);
