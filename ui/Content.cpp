@@ -16,6 +16,7 @@
 #include "progression/missions/MissionContent.h"
 #include "progression/modes/ModeSelectContent.h"
 #include "progression/results/ResultsPopups.h"
+#include "store/CoinStorePopup.h"
 #include "store/script_storeMenu.h"
 #include "ui/UIAudioManager.h"
 #include "ui/frontend/FrontEnd.h"
@@ -210,6 +211,13 @@ void buildPopupManager(GameObject& root) {
                 label(store.gameObject(), "txt_STORE");
                 button(store.gameObject(), "ButtonClose", store, "Dismiss");
                 popup = &store;
+                break;
+            }
+            case POPUPS::COINSTORE_POPUP: {
+                auto& coins = popupObject<CoinStorePopup>(root, "COINSTORE_POPUP");
+                label(coins.gameObject(), "txt_COINSTORE_POPUP");
+                button(coins.gameObject(), "ButtonClose", coins, "Dismiss");
+                popup = &coins;
                 break;
             }
             case POPUPS::CONTROLS:

@@ -39,6 +39,9 @@ struct State {
     // The stored text of that table has a newer format: this build must not overwrite it.
     bool localNewer = false;
     bool cloudNewer = false;
+    // Saves gathered while a SaveBatch lives.
+    int batchDepth = 0;
+    bool batchedSave = false, batchedUpload = false, batchedReload = false;
 };
 
 State s;
@@ -541,7 +544,23 @@ void PlayerProfile::Save() {
     state();
     Log::info("PlayerProfile.Save()");
     SaveToDeviceAndiCloud(false);
+    if (s.batchDepth > 0) {
+        s.batchedUpload = true;
+        return;
+    }
     uploadCloudTable("PlayerProfile.Save()");
+}
+
+PlayerProfile::SaveBatch::SaveBatch() {
+    ++s.batchDepth;
+}
+
+PlayerProfile::SaveBatch::~SaveBatch() {
+    if (--s.batchDepth > 0) return;
+    const bool save = s.batchedSave, upload = s.batchedUpload, reload = s.batchedReload;
+    s.batchedSave = s.batchedUpload = s.batchedReload = false;
+    if (save) SaveToDeviceAndiCloud(reload);
+    if (upload) uploadCloudTable("PlayerProfile.Save()");
 }
 
 void PlayerProfile::SaveToDevice() {
@@ -550,6 +569,11 @@ void PlayerProfile::SaveToDevice() {
 
 void PlayerProfile::SaveToDeviceAndiCloud(bool updateReloaders) {
     State& st = state();
+    if (st.batchDepth > 0) {
+        st.batchedSave = true;
+        st.batchedReload = st.batchedReload || updateReloaders;
+        return;
+    }
     {
         const bool debug = debugBuild();
         EnginePrefs::setString(LOCAL_DATA_KEY, writeProfileTable(*st.local));

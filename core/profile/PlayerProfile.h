@@ -139,6 +139,15 @@ class PlayerProfile {
 
     // ---- persistence and reload
     static void Save();
+    // While one lives, the saves asked for are gathered into one, made when the last one ends:
+    // changes that belong together reach the device together or not at all.
+    class SaveBatch {
+      public:
+        SaveBatch();
+        ~SaveBatch();
+        SaveBatch(const SaveBatch&) = delete;
+        SaveBatch& operator=(const SaveBatch&) = delete;
+    };
     static void SaveToDevice();
     static void SaveToDeviceAndiCloud(bool updateReloaders);
     // Clears the whole preferences store, not only the profile, then saves fresh tables.

@@ -98,8 +98,11 @@ void AnalyticExtensions::SetMandatoryAttributes(Tavlin::Analytics::AnalyticEvent
     e.AddInt("ov:Sessions", PlayerProfile::GetInt(Id::sessionCount));
     e.AddString("ov:PurchaseCurrency", PlayerProfile::GetString(Id::purchaseCurrency));
     // The sum of purchase prices is kept as a number; its text goes out.
-    std::string amount = PlayerProfile::GetString(Id::purchaseAmount);
-    if (amount.empty() && PlayerProfile::HasKey(Id::purchaseAmount))
+    const PlayerProfile::TablePtr cloud = PlayerProfile::GetCloudData();
+    const ProfileValue* stored =
+        cloud ? cloud->find(PlayerProfile::GetCloudKey(Id::purchaseAmount)) : nullptr;
+    std::string amount = stored && stored->getString() ? *stored->getString() : std::string();
+    if (amount.empty() && stored && !stored->getString())
         amount = hf::formatRoundTrip(PlayerProfile::GetFloat(Id::purchaseAmount));
     e.AddString("ov:PurchaseAmount", amount);
     e.AddString("ov:Cohort", PlayerProfile::GetString(Id::firstBoot));

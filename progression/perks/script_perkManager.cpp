@@ -315,12 +315,20 @@ void script_perkManager::DoublerPurchased() {
 
 bool script_perkManager::PerksBought(const std::string& packID) {
     const std::string t = lower(packID);
-    for (const PerkPurchase& pack : perkPacks) {
-        // An empty id is contained in every text: it finds no pack.
-        if (t.empty()) break;
-        if (pack.original_purchase_id.find(t) == std::string::npos &&
-            pack.promotion_purchase_id.find(t) == std::string::npos)
-            continue;
+    // An empty id is contained in every text: it finds no pack. The pack with exactly that id
+    // comes before one whose id merely contains it.
+    const PerkPurchase* found = nullptr;
+    for (const PerkPurchase& pack : perkPacks)
+        if (!t.empty() && !found &&
+            (lower(pack.original_purchase_id) == t || lower(pack.promotion_purchase_id) == t))
+            found = &pack;
+    for (const PerkPurchase& pack : perkPacks)
+        if (!t.empty() && !found &&
+            (pack.original_purchase_id.find(t) != std::string::npos ||
+             pack.promotion_purchase_id.find(t) != std::string::npos))
+            found = &pack;
+    if (found) {
+        const PerkPurchase& pack = *found;
         Money::Add(pack.quantity, Money::Origin::Real_Purchase, {{A::Token_Pack_ID, packID}}, packID);
         engine::Log::info("Purchased " + packID + " perk token pack with " + std::to_string(pack.quantity) +
                           " tokens");

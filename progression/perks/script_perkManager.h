@@ -85,7 +85,8 @@ class script_perkManager : public engine::Behaviour {
     int GetPreviousTokensEarned() const { return previousPerkTokensEarned; }
     bool HasDoubler() const { return doubler; }
     void DoublerPurchased();
-    // Credits the first pack whose product id contains the id (letter case ignored).
+    // Credits the pack whose product id is the id, else the first whose id contains it (letter
+    // case ignored).
     bool PerksBought(const std::string& packID);
     // The coins of the pack with exactly that product id, or -1.
     int GetPerkPackValue(const std::string& packID) const;

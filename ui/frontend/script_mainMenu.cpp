@@ -13,6 +13,7 @@
 #include "progression/boards/script_leaderboardsMenu.h"
 #include "progression/unlocks/script_unlockManager.h"
 #include "run/input/ControllerInputManager.h"
+#include "store/PurchaseManager.h"
 #include "ui/popups/script_popupManager.h"
 
 using PP = PlayerProfile;
@@ -78,6 +79,9 @@ void script_mainMenu::onDestroy() {
 void script_mainMenu::Init() {
     const bool tv = AndroidTVHelpers::IsAndroidTV();
     Hollowfield* root = Hollowfield::Instance();
+    // Billing starts here when it could not at start-up (no internet then).
+    if (root && !root->deactivateFreemiumFeatures)
+        if (PurchaseManager* purchases = hf::store::Purchases()) purchases->CheckInit();
     if (root && !tv && hf::core::manager<script_orvekExtras>(*root))
         hf::core::manager<script_orvekExtras>(*root)->CheckCrossPromoReady();
     // A daily-challenge dog earned while its popup was never seen (the game stopped first).

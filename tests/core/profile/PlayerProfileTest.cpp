@@ -340,6 +340,28 @@ TEST_F(PlayerProfileTest, SaveUploadsTheCloudTableThroughTheBackendClientWhenThe
     EXPECT_EQ(app.zentro->profileSaves.size(), 1u);
 }
 
+TEST_F(PlayerProfileTest, SavesInsideABatchReachTheDeviceOnceWhenTheLastBatchEnds) {
+    auto app = makeAppRoot();
+    {
+        P::SaveBatch outer;
+        P::SetInt(CloudId::PLAYTHROUGHS, 1);
+        P::Save();
+        {
+            P::SaveBatch inner;
+            P::SetInt(CloudId::PERK_TOKENS, 50);
+            P::Save();
+        }
+        // Nothing written or sent yet: a stop here loses both changes, not one.
+        EXPECT_EQ(engine::Prefs::getString(kCloudKey).find("PLAYTHROUGHS"), std::string::npos);
+        EXPECT_TRUE(app.zentro->profileSaves.empty());
+    }
+    EXPECT_NE(engine::Prefs::getString(kCloudKey).find("\"PLAYTHROUGHS\":1"), std::string::npos);
+    EXPECT_NE(engine::Prefs::getString(kCloudKey).find("\"PERK_TOKENS\":50"), std::string::npos);
+    EXPECT_EQ(app.zentro->profileSaves.size(), 1u);
+    restart();
+    EXPECT_EQ(P::GetInt(CloudId::PERK_TOKENS), 50);
+}
+
 TEST_F(PlayerProfileTest, ServerProfileIsKeptAdoptedOrPutToThePlayer) {
     enum class Outcome { Ignored, KeptLocal, Adopted, AskedPlayer, LeftAlone };
     struct Case {

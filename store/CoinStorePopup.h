@@ -1,0 +1,16 @@
+#pragma once
+// The coin store popup. This first form has a title and a close button; opening it grants the
+// purchases held until a store screen showed.
+#include "store/script_storeMenu.h"
+
+class CoinStorePopup : public script_popup {
+    HF_BEHAVIOUR(CoinStorePopup, script_popup)
+
+    void Init() override {
+        script_popup::Init();
+        ++inits;
+        hf::store::ReleaseHeldPurchases();
+    }
+
+    int inits = 0;
+};
