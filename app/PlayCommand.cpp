@@ -10,6 +10,7 @@
 #include "app/Commands.h"
 #include "app/Content.h"
 #include "app/Daily.h"
+#include "app/GoalPlayer.h"
 #include "app/RunStory.h"
 #include "app/Session.h"
 #include "core/Hollowfield.h"
@@ -24,6 +25,7 @@
 #include "progression/dailychallenge/DailyChallengeManager.h"
 #include "progression/missions/MissionScreenDriver.h"
 #include "progression/missions/script_microgoalManager.h"
+#include "progression/missions/script_microgoals.h"
 #include "progression/modes/script_hardcoreMenu.h"
 #include "progression/perks/PerkBoostManager.h"
 #include "progression/perks/script_perkManager.h"
@@ -297,6 +299,7 @@ int play(const Options& opts) {
 
     int failures = 0, played = 0, bestDistance = 0, bestKills = 0;
     std::string saveError;
+    GoalPlayer goals;
     for (int i = 1; i <= *runs && !interrupted(); ++i) {
         const int failedSaves = engine::Prefs::store().failedSaves();
         g_pauseAt.done = false;
@@ -305,11 +308,15 @@ int play(const Options& opts) {
         script_perkManager* perks = script_perkManager::instance();
         const int walletBefore = Money::GetAmount();
         std::string perksNote;
+        // The goals are known once the first run has shown the mission screen.
+        const bool toGoals = !input && root.HasCompleteFirstGameRun();
+        std::vector<PERK> runPerks = *chosenPerks;
+        if (toGoals && runPerks.empty() && !dog) runPerks = goals.PerksWanted(*mode);
         if (perks) {
             perks->Reset();
-            for (PERK p : *chosenPerks) perks->SetPerkActive(p, true);
+            for (PERK p : runPerks) perks->SetPerkActive(p, true);
             if (!perks->CanAffordPerk()) {
-                perksNote = " (" + perkList(*chosenPerks) +
+                perksNote = " (" + perkList(runPerks) +
                             " not taken: " + std::to_string(perks->PerkTokensCommitted()) + " coins needed)";
                 perks->Reset();
             }
@@ -322,6 +329,10 @@ int play(const Options& opts) {
         script_microgoalManager* missions = script_microgoalManager::instance();
         const std::vector<std::string> openGoals =
             missions ? missions->OpenGoalNames() : std::vector<std::string>{};
+        if (toGoals) {
+            const PlayerAutoPlay::Plan plan = goals.PlanRun();
+            if (!(plan == PlayerAutoPlay::Plan{})) out << "plan: " << GoalPlayer::Describe(plan) << "\n";
+        }
         engine::AudioListener::current().clearTotals();
         const std::vector<int> shakesBefore = shakeStarts();
         hf::run::RunReport r = hf::run::playRun(eng, double(*maxSeconds), stopOrPlayOn);
@@ -395,7 +406,7 @@ int play(const Options& opts) {
                     done += (done.empty() ? "\"" : ", \"") + shown + "\"";
                     record.goalsCompleted.emplace_back(name, shown);
                 }
-            const hf::progression::MissionScreenVisit visit = hf::progression::VisitMissionScreen(eng);
+            hf::progression::MissionScreenVisit visit = hf::progression::VisitMissionScreen(eng);
             record.missionCompleted = visit.missionCompleted;
             record.missionLevel = missions->microgoalLevel;
             record.coinsAfter = Money::GetAmount();
@@ -412,6 +423,39 @@ int play(const Options& opts) {
                                             : "after-mission popup " + visit.popup + " closed")
                     << ", " << coins(visit.coinsPaid) << " paid; " << missionScreenLine() << "\n";
             if (!visit.ok) ++failures;
+            if (toGoals && visit.ok && !visit.leftForFrontEnd) {
+                // Goals that have stood too long are paid for, as a player tired of them would.
+                for (int slot : goals.GoalsToSkip(Money::GetAmount(), missions->GetSkipCost())) {
+                    const script_microgoals* g = missions->GetActiveGoal(slot);
+                    const std::string shown = g ? goalName(g->name) : std::string();
+                    const int stood = g ? goals.StoodFor(g->name) : 0;
+                    const int before = Money::GetAmount();
+                    if (!PressSkip(eng, slot)) {
+                        out << "  mission screen: the skip of \"" << shown << "\" could not be pressed\n";
+                        ++failures;
+                        break;
+                    }
+                    out << "  mission screen: skipped \"" << shown << "\" after " << stood << " runs, "
+                        << coins(before - Money::GetAmount()) << " paid\n";
+                }
+                if (missions->GoalsAchieved()) {
+                    const hf::progression::MissionScreenVisit after = hf::progression::SettleMissionScreen(eng);
+                    record.missionCompleted = record.missionCompleted || after.missionCompleted;
+                    record.missionLevel = missions->microgoalLevel;
+                    record.coinsAfter = Money::GetAmount();
+                    if (!after.ok) {
+                        out << "  mission screen: not settled: " << after.error << "\n";
+                        ++failures;
+                    } else {
+                        out << "  mission screen: " << (after.missionCompleted ? "mission completed, " : "")
+                            << (after.popup.empty() ? std::string("no after-mission popup")
+                                                    : "after-mission popup " + after.popup + " closed")
+                            << ", " << coins(after.coinsPaid) << " paid; mission level "
+                            << missions->microgoalLevel << "\n";
+                    }
+                    visit.leftForFrontEnd = after.leftForFrontEnd;
+                }
+            }
             if (visit.leftForFrontEnd && !enterRunScene()) return fail("the run scene has no run controller");
         }
         if (player) {
