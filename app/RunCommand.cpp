@@ -10,6 +10,7 @@
 
 #include "app/Commands.h"
 #include "app/Content.h"
+#include "app/GoalPlayer.h"
 #include "app/RunStory.h"
 #include "app/Session.h"
 #include "core/Hollowfield.h"
@@ -18,6 +19,7 @@
 #include "core/localisation/StringTable.h"
 #include "core/localisation/SystemLanguageHeaderMappings.h"
 #include "engine/AppInfo.h"
+#include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "progression/missions/script_microgoalManager.h"
@@ -68,6 +70,12 @@ int runGame(const Options& opts) {
         language = shippedLanguage(opts.value("--language"), languageCode);
         if (language == engine::SystemLanguage::Unknown)
             return fail("--language must be one of " + shippedLanguageList());
+    }
+    std::optional<int> runsPerDay;
+    if (opts.flag("--runs-per-day")) {
+        runsPerDay = wholeNumber(opts.value("--runs-per-day"));
+        if (!runsPerDay || *runsPerDay < 1) return fail("--runs-per-day needs a positive whole number");
+        if (!road) return fail("--runs-per-day plays a session; --frames only steps frames");
     }
     const bool json = opts.flag("--json");
     const bool verbose = opts.flag("--verbose") || opts.flag("--debug");
@@ -147,6 +155,43 @@ int runGame(const Options& opts) {
             }
             printJsonLine(toJson(record));
         };
+        // The player plays to the mission goals once the first run has shown them.
+        GoalPlayer goals;
+        const auto knowsGoals = [] {
+            const Hollowfield* root = Hollowfield::Instance();
+            return root && root->HasCompleteFirstGameRun();
+        };
+        session.onRunBegins = [&](std::ostream& to) {
+            if (!knowsGoals()) return;
+            const PlayerAutoPlay::Plan plan = goals.PlanRun();
+            if (!(plan == PlayerAutoPlay::Plan{})) to << "  plan: " << GoalPlayer::Describe(plan) << "\n";
+        };
+        session.choosePerks = [&] {
+            return knowsGoals() ? goals.PerksWanted(Hollowfield::CurrentMode())
+                                : std::vector<script_perkManager::PERK>{};
+        };
+        session.goalsToSkip = [&] {
+            script_microgoalManager* missions = script_microgoalManager::instance();
+            return missions && knowsGoals() ? goals.GoalsToSkip(Money::GetAmount(), missions->GetSkipCost())
+                                            : std::vector<int>{};
+        };
+        // A player who comes back daily: after the day's runs the clock moves on a day.
+        double dayStart = engine::Clock::utcSeconds();
+        int day = 1;
+        if (runsPerDay)
+            session.timeAway = [&](int run) {
+                if (run % *runsPerDay != 0 || run == *runs) return 0.0;
+                const double now = engine::Clock::utcSeconds();
+                dayStart += 86400.0;
+                while (dayStart <= now) dayStart += 86400.0;
+                ++day;
+                const engine::CivilTime t = engine::civil::fromUnixMillis(std::int64_t(dayStart) * 1000);
+                char line[80];
+                std::snprintf(line, sizeof line, "day %d: %04d-%02d-%02d %02d:%02d, the player comes back", day,
+                              t.year, t.month, t.day, t.hour, t.minute);
+                out << line << "\n";
+                return dayStart - now;
+            };
         const hf::ui::SessionResult r = hf::ui::playSession(eng, session, out);
         out << "session: " << r.runsPlayed << " of " << *runs << " runs played, " << coins(r.coins)
             << ", mission level " << r.missionLevel << "\n";
@@ -206,6 +251,7 @@ const CommandRegistration reg(
      "results, mission screen, for --runs N runs",
      {{"--frames", "N"},
       {"--runs", "N"},
+      {"--runs-per-day", "N"},
       {"--device-memory", "MB"},
       {"--cpus", "N"},
       {"--os", "\"...\""},
@@ -217,6 +263,7 @@ const CommandRegistration reg(
      {},
      runGame,
      "--runs N           the runs of the session (default 1)\n"
+     "--runs-per-day N   after N runs the clock moves on to the next day (default: one day)\n"
      "--frames N         only boots and steps N frames (no session)\n"
      "--device-memory MB, --cpus N, --os \"...\"  the stand-in device's facts\n"
      "--language L       the device language: English, French, German (or en, fr, de)\n"

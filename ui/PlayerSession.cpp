@@ -1,6 +1,8 @@
 #include "ui/PlayerSession.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <set>
 
 #include "core/Hollowfield.h"
 #include "core/localisation/StringExtensions.h"
@@ -9,6 +11,8 @@
 #include "engine/ui/SpriteUIManager.h"
 #include "engine/ui/UIButton.h"
 #include "platform/Advertising.h"
+#include "progression/dailychallenge/DailyChallengeManager.h"
+#include "progression/dailychallenge/DailyChallengeModeSelectMenu.h"
 #include "progression/missions/MissionSetMenu.h"
 #include "progression/missions/script_microgoalManager.h"
 #include "progression/missions/script_microgoals.h"
@@ -30,6 +34,7 @@ namespace {
 
 using PERK = script_perkManager::PERK;
 using State = script_moveAction::GameState;
+using GAME_MODE = Hollowfield::GAME_MODE;
 
 constexpr int kStepFrames = 60 * 60;  // a minute of frames for each step of the road
 constexpr const char* kScreen = "PerksCanvas";
@@ -106,6 +111,8 @@ class Session {
             ++result_.runsPlayed;
             if (!resultsAndMissions()) return false;
             if (opt_.onRunEnd) opt_.onRunEnd(lastRun_);
+            if (opt_.timeAway)
+                if (const double away = opt_.timeAway(i); away > 0.0) eng_.advanceUtc(away);
             if (!showPerksScreen()) return false;
         }
         result_.ok = true;
@@ -160,10 +167,12 @@ class Session {
             kStepFrames);
     }
 
-    bool tapToggles(bool on) {
-        for (PERK p : opt_.perks) {
+    // Each of the mode's perks the player may switch set as wanted: on when in `on`, else off.
+    bool setToggles(const std::vector<PERK>& on) {
+        for (PERK p : hf::progression::PerksOfMode(Hollowfield::CurrentMode())) {
             engine::canvas::Toggle* t = toggleOf(eng_, p);
-            if (!t || !t->gameObject().activeInHierarchy() || t->isOn() == on || !t->interactable) continue;
+            const bool want = std::find(on.begin(), on.end(), p) != on.end();
+            if (!t || !t->gameObject().activeInHierarchy() || t->isOn() == want || !t->interactable) continue;
             if (!::ui::tap(eng_, panelPath(p) + "/Toggle"))
                 return failed("the " + engine::name(p) + " switch could not be pressed");
         }
@@ -189,8 +198,12 @@ class Session {
         }
         if (!waitForScreen()) return failed("the perks screen did not show");
         if (run == 1) out_ << "perks screen: " << DescribePerksScreen() << "\n";
-        if (!tapToggles(true)) return false;
-        if (!opt_.perks.empty()) out_ << "perks screen: " << DescribePerksScreen() << "\n";
+        perks_ = opt_.perks;
+        if (opt_.choosePerks)
+            if (std::vector<PERK> chosen = opt_.choosePerks(); !chosen.empty()) perks_ = std::move(chosen);
+        const bool wereOn = DescribePerksScreen().find(", on none,") == std::string::npos;
+        if (!setToggles(perks_)) return false;
+        if (!perks_.empty() || wereOn) out_ << "perks screen: " << DescribePerksScreen() << "\n";
         if (!pressPlay()) return false;
         eng_.step();
         script_popupManager* popups = script_popupManager::Find();
@@ -201,7 +214,7 @@ class Session {
                 return failed("the not-enough-coins popup took no input");
             top->Dismiss();
             if (!waitForScreen()) return failed("the perks screen did not come back");
-            if (!tapToggles(false)) return false;
+            if (!setToggles({})) return false;
             out_ << "perks screen: " << DescribePerksScreen() << "\n";
             if (!pressPlay()) return false;
             eng_.step();
@@ -215,6 +228,7 @@ class Session {
         script_moveAction* move = script_moveAction::Instance();
         if (!move) return failed("the run scene has no run controller");
         move->AIControlled = true;
+        if (opt_.onRunBegins) opt_.onRunBegins(out_);
         const int coinsBefore = Money::GetAmount();
         const double start = eng_.time().time;
         double deathAt = -1;
@@ -281,6 +295,10 @@ class Session {
     // The mission screen after the results: its completion road plays out (a popup it opens is
     // read and closed), then its Next button leads to the perks screen.
     bool missionScreen() {
+        if (eng_.activeSceneName() != "fenmarch_dynamic") {
+            out_ << "results: left for the front end, " << missionState() << "\n";
+            return frontEndToRun();
+        }
         MissionSetMenu* screen = engine::Engine::current().findObjectOfType<MissionSetMenu>(true);
         if (!screen) return failed("the run scene has no mission screen");
         if (!screen->gameObject().activeInHierarchy()) MissionSetMenu::Open(true);
@@ -290,6 +308,9 @@ class Session {
             script_microgoalManager::instance() ? script_microgoalManager::instance()->microgoalLevel : 0;
         bool pressed = false;
         bool printed = false;
+        bool skipsAsked = false;
+        bool leftScene = false;
+        int waitedForCompletion = 0;
         const bool ok = stepUntil([&] {
             script_popupManager* popups = script_popupManager::Find();
             script_popup* top = popups ? popups->GetActivePopup() : nullptr;
@@ -300,9 +321,14 @@ class Session {
                 }
                 return false;
             }
+            if (eng_.activeSceneName() != "fenmarch_dynamic") return leftScene = true;
             engine::GameObject* button = ::ui::find(eng_, next);
             auto* b = button ? button->getComponent<engine::UIButton>() : nullptr;
             if (!b || !engine::SpriteUIManager::IsReachable(*b)) return false;
+            // A finished mission is paid before the player moves on, however early Next shows.
+            if (script_microgoalManager* m = script_microgoalManager::instance();
+                m && m->GoalsAchieved() && m->microgoalLevel == levelBefore && waitedForCompletion++ < 600)
+                return false;
             if (!printed) {
                 const int level = script_microgoalManager::instance()
                                       ? script_microgoalManager::instance()->microgoalLevel
@@ -311,12 +337,113 @@ class Session {
                      << missionState() << "\n";
                 printed = true;
             }
+            if (!skipsAsked && opt_.goalsToSkip) {
+                skipsAsked = true;
+                if (skipGoals(opt_.goalsToSkip())) {
+                    printed = false;
+                    return false;  // a skip that finished the mission plays its completion first
+                }
+            }
             pressed = ::ui::tap(eng_, next);
             return pressed;
         });
+        if (leftScene) {
+            out_ << "mission screen: left for the front end, " << missionState() << "\n";
+            return frontEndToRun();
+        }
         if (!ok || !pressed) return failed("the mission screen's Next button could not be pressed");
         out_ << "  pressed Next on the mission screen\n";
         return true;
+    }
+
+    // The mode the player picks on the mode-select screen: today's challenge while it is open,
+    // else a mode unlocked and not played yet, else the modes in turn.
+    DailyChallengeModeItem* chooseMode(DailyChallengeModeSelectMenu& menu) {
+        const DailyChallengeManager* dcm = DailyChallengeManager::instance();
+        std::vector<DailyChallengeModeItem*> open;
+        for (const auto& node : menu.modeNodes) {
+            DailyChallengeModeItem* item = node.ModeItem();
+            if (!item || !item->GetActiveButton() || !item->GetActiveButton()->gameObject().activeInHierarchy())
+                continue;
+            if (item->isCurrentChallenge && dcm && !dcm->IsChallengeCompleted()) return item;
+            // The hardcore loadout screen is not played through yet.
+            if (item->mode == GAME_MODE::HARDCORE) continue;
+            open.push_back(item);
+        }
+        for (DailyChallengeModeItem* item : open)
+            if (!modesPlayed_.count(int(item->mode))) return item;
+        if (open.empty()) return nullptr;
+        return open[std::size_t(modeTurn_++) % open.size()];
+    }
+
+    // The front end after the game left the run scene: popups read and closed, the mode-select
+    // screen's choice or the main menu's Play, through "Loading" into the run's perks screen.
+    bool frontEndToRun() {
+        std::string lastPanel;
+        bool ok = stepUntil(
+            [&] {
+                const std::string scene = eng_.activeSceneName();
+                if (scene == "fenmarch_dynamic") return script_moveAction::Instance() != nullptr;
+                if (scene != "UI") return false;
+                script_popupManager* popups = script_popupManager::Find();
+                if (script_popup* top = popups ? popups->GetActivePopup() : nullptr) {
+                    if (top->Ready() && !top->isBeingDismissed) {
+                        out_ << "  popup " << engine::name(popups->KindOf(top)) << " closed\n";
+                        top->Dismiss();
+                    }
+                    return false;
+                }
+                engine::SpritePanel* panel = ::ui::currentPanel(eng_);
+                if (!panel || panel->isTransitioning()) return false;
+                const std::string name = panel->gameObject().name();
+                if (name != lastPanel) {
+                    out_ << "  front end: panel " << name << "\n";
+                    lastPanel = name;
+                    settle_ = 30;  // a player's look at the panel
+                }
+                if (settle_ > 0) {
+                    --settle_;
+                    return false;
+                }
+                if (name == "MainMenu") {
+                    if (!::ui::tap(eng_, std::string(kMenusPath) + "/MainMenu/PlayButton")) return false;
+                    out_ << "  pressed Play on the main menu\n";
+                    settle_ = 60;
+                } else if (auto* menu = panel->gameObject().getComponent<DailyChallengeModeSelectMenu>()) {
+                    DailyChallengeModeItem* item = chooseMode(*menu);
+                    if (!item || !::ui::tap(*item->GetActiveButton())) return false;
+                    out_ << "  mode select: pressed Play on " << engine::name(item->mode)
+                         << (item->isCurrentChallenge ? " (today's challenge)" : "") << "\n";
+                    settle_ = 60;
+                }
+                return false;
+            },
+            kStepFrames * 2);
+        if (!ok) return failed("the front end did not lead back into a run (panel " + lastPanel + ")");
+        modesPlayed_.insert(int(Hollowfield::CurrentMode()));
+        out_ << "  into the run: mode " << engine::name(Hollowfield::CurrentMode()) << "\n";
+        return true;
+    }
+
+    // Presses each slot's skip button; true when one was paid.
+    bool skipGoals(const std::vector<int>& slots) {
+        script_microgoalManager* missions = script_microgoalManager::instance();
+        bool any = false;
+        for (int slot : slots) {
+            script_microgoals* goal = missions ? missions->GetActiveGoal(slot) : nullptr;
+            if (!goal || goal->GetAchieved()) continue;
+            const std::string path = "GUICamera/UIRoot/" + std::string(MissionSetMenu::kPanel) + "/bars/bar" +
+                                     std::to_string(slot) + "/ButtonSkip";
+            const int before = Money::GetAmount();
+            if (!::ui::tap(eng_, path) || !goal->GetAchieved()) {
+                out_ << "  the skip of \"" << goal->GetDisplayName() << "\" could not be pressed\n";
+                continue;
+            }
+            out_ << "  skipped \"" << goal->GetDisplayName() << "\", " << grouped(before - Money::GetAmount())
+                 << " coins paid\n";
+            any = true;
+        }
+        return any;
     }
 
     bool showPerksScreen() {
@@ -330,6 +457,10 @@ class Session {
     std::ostream& out_;
     SessionResult result_;
     RunEnd lastRun_;
+    std::vector<PERK> perks_;  // switched on at this run's perks screen
+    std::set<int> modesPlayed_;
+    int modeTurn_ = 0;
+    int settle_ = 0;
 };
 
 }  // namespace

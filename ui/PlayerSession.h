@@ -37,6 +37,15 @@ struct SessionOptions {
     std::function<void(const RunEnd&)> onRunEnd;
     // Tells the results flow's steps once it finished; without it they are printed as logged.
     std::function<void(std::ostream&)> tellResults;
+    // Asked at each perks screen: the perks to switch on; `perks` when it answers none.
+    std::function<std::vector<script_perkManager::PERK>()> choosePerks;
+    // Told as each run starts, with the run controller in place (the auto-play's plan).
+    std::function<void(std::ostream&)> onRunBegins;
+    // Asked once the mission screen idles: the goal slots to skip, pressed in order.
+    std::function<std::vector<int>()> goalsToSkip;
+    // Asked after each run's mission screen: seconds to move the clock on (the player comes
+    // back later); 0 plays on.
+    std::function<double(int run)> timeAway;
 };
 
 struct SessionResult {
