@@ -14,6 +14,9 @@
 #include "progression/dailychallenge/DailyChallengeManager.h"
 #include "progression/dailychallenge/DailyChallengeModeSelectMenu.h"
 #include "progression/missions/MissionSetMenu.h"
+#include "progression/modes/script_hardcoreMenu.h"
+#include "progression/unlocks/script_unlockManager.h"
+#include "core/app/Managers.h"
 #include "progression/missions/script_microgoalManager.h"
 #include "progression/missions/script_microgoals.h"
 #include "progression/perks/PerksCanvasManager.h"
@@ -112,7 +115,11 @@ class Session {
             if (!resultsAndMissions()) return false;
             if (opt_.onRunEnd) opt_.onRunEnd(lastRun_);
             if (opt_.timeAway)
-                if (const double away = opt_.timeAway(i); away > 0.0) eng_.advanceUtc(away);
+                if (const double away = opt_.timeAway(i); away > 0.0) {
+                    eng_.advanceUtc(away);
+                    newDay_ = true;
+                    challengeTries_ = 0;
+                }
             if (!showPerksScreen()) return false;
         }
         result_.ok = true;
@@ -329,6 +336,15 @@ class Session {
             if (script_microgoalManager* m = script_microgoalManager::instance();
                 m && m->GoalsAchieved() && m->microgoalLevel == levelBefore && waitedForCompletion++ < 600)
                 return false;
+            if (skipsAsked && wantsModeSelect()) {
+                const std::string back =
+                    "GUICamera/UIRoot/" + std::string(MissionSetMenu::kPanel) + "/buttons/ButtonBack";
+                if (::ui::tap(eng_, back)) {
+                    out_ << "  pressed Back on the mission screen (" << modeSelectReason_ << ")\n";
+                    newDay_ = false;
+                    return leftScene = true;
+                }
+            }
             if (!printed) {
                 const int level = script_microgoalManager::instance()
                                       ? script_microgoalManager::instance()->microgoalLevel
@@ -356,6 +372,29 @@ class Session {
         return true;
     }
 
+    // Whether the player goes to the mode-select screen rather than on: back on a new day, for
+    // today's open challenge, or for a mode just unlocked.
+    bool wantsModeSelect() {
+        const DailyChallengeManager* dcm = DailyChallengeManager::instance();
+        const bool challengeOpen =
+            dcm && dcm->GetCurrentDailyChallenge() && !dcm->IsChallengeCompleted() && challengeTries_ < 3;
+        if (newDay_) {
+            modeSelectReason_ = "a new day";
+            return true;
+        }
+        if (challengeOpen && !dcm->IsInCorrectMode()) {
+            modeSelectReason_ = "today's challenge";
+            return true;
+        }
+        const script_unlockManager* unlocks = hf::core::manager<script_unlockManager>();
+        for (GAME_MODE m : {GAME_MODE::MASSACRE, GAME_MODE::PITCHBLACK})
+            if (unlocks && unlocks->ModeUnlocked(m) && !modesPlayed_.count(int(m))) {
+                modeSelectReason_ = engine::name(m) + " unlocked";
+                return true;
+            }
+        return false;
+    }
+
     // The mode the player picks on the mode-select screen: today's challenge while it is open,
     // else a mode unlocked and not played yet, else the modes in turn.
     DailyChallengeModeItem* chooseMode(DailyChallengeModeSelectMenu& menu) {
@@ -365,9 +404,12 @@ class Session {
             DailyChallengeModeItem* item = node.ModeItem();
             if (!item || !item->GetActiveButton() || !item->GetActiveButton()->gameObject().activeInHierarchy())
                 continue;
-            if (item->isCurrentChallenge && dcm && !dcm->IsChallengeCompleted()) return item;
             // The hardcore loadout screen is not played through yet.
             if (item->mode == GAME_MODE::HARDCORE) continue;
+            if (item->isCurrentChallenge && dcm && !dcm->IsChallengeCompleted() && challengeTries_ < 3) {
+                ++challengeTries_;
+                return item;
+            }
             open.push_back(item);
         }
         for (DailyChallengeModeItem* item : open)
@@ -380,10 +422,12 @@ class Session {
     // screen's choice or the main menu's Play, through "Loading" into the run's perks screen.
     bool frontEndToRun() {
         std::string lastPanel;
+        bool away = false;  // the run scene has been left
         bool ok = stepUntil(
             [&] {
                 const std::string scene = eng_.activeSceneName();
-                if (scene == "fenmarch_dynamic") return script_moveAction::Instance() != nullptr;
+                if (scene != "fenmarch_dynamic") away = true;
+                if (scene == "fenmarch_dynamic") return away && script_moveAction::Instance() != nullptr;
                 if (scene != "UI") return false;
                 script_popupManager* popups = script_popupManager::Find();
                 if (script_popup* top = popups ? popups->GetActivePopup() : nullptr) {
@@ -408,6 +452,10 @@ class Session {
                 if (name == "MainMenu") {
                     if (!::ui::tap(eng_, std::string(kMenusPath) + "/MainMenu/PlayButton")) return false;
                     out_ << "  pressed Play on the main menu\n";
+                    settle_ = 60;
+                } else if (auto* loadout = panel->gameObject().getComponent<script_hardcoreMenu>()) {
+                    if (!loadout->backButton || !::ui::tap(*loadout->backButton)) return false;
+                    out_ << "  pressed Back on the hardcore loadout\n";
                     settle_ = 60;
                 } else if (auto* menu = panel->gameObject().getComponent<DailyChallengeModeSelectMenu>()) {
                     DailyChallengeModeItem* item = chooseMode(*menu);
@@ -459,6 +507,9 @@ class Session {
     RunEnd lastRun_;
     std::vector<PERK> perks_;  // switched on at this run's perks screen
     std::set<int> modesPlayed_;
+    bool newDay_ = false;
+    int challengeTries_ = 0;  // today's challenge played from its tile
+    std::string modeSelectReason_;
     int modeTurn_ = 0;
     int settle_ = 0;
 };
