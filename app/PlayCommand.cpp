@@ -13,6 +13,7 @@
 #include "app/GoalPlayer.h"
 #include "app/RunStory.h"
 #include "app/Session.h"
+#include "app/SessionChecker.h"
 #include "core/Hollowfield.h"
 #include "core/app/Managers.h"
 #include "core/bridges/DevicePlatform.h"
@@ -300,6 +301,8 @@ int play(const Options& opts) {
     int failures = 0, played = 0, bestDistance = 0, bestKills = 0;
     std::string saveError;
     GoalPlayer goals;
+    SessionChecker checker;
+    checker.Start();
     for (int i = 1; i <= *runs && !interrupted(); ++i) {
         const int failedSaves = engine::Prefs::store().failedSaves();
         g_pauseAt.done = false;
@@ -373,6 +376,7 @@ int play(const Options& opts) {
         if (audio)
             out << "  audio: " << soundsPlayed() << "\n  camera: " << cameraShakes(shakesBefore) << "\n";
         // The results flow pays the run, unlocks the first weapon and shows the screens.
+        bool resultsBroken = false;
         if (r.handedOff) {
             const bool finished = hf::progression::playResults(eng, quiet);
             ResultsTold told = tellResults();
@@ -380,6 +384,7 @@ int play(const Options& opts) {
             record.achievements = std::move(told.achievements);
             if (!finished) {
                 out << "  results: the results flow did not finish\n";
+                resultsBroken = true;
                 ++failures;
             }
         }
@@ -439,7 +444,8 @@ int play(const Options& opts) {
                         << coins(before - Money::GetAmount()) << " paid\n";
                 }
                 if (missions->GoalsAchieved()) {
-                    const hf::progression::MissionScreenVisit after = hf::progression::SettleMissionScreen(eng);
+                    const hf::progression::MissionScreenVisit after =
+                        hf::progression::SettleMissionScreen(eng);
                     record.missionCompleted = record.missionCompleted || after.missionCompleted;
                     record.missionLevel = missions->microgoalLevel;
                     record.coinsAfter = Money::GetAmount();
@@ -500,6 +506,7 @@ int play(const Options& opts) {
                 out << "  statistics not saved: the run did not end\n";
             }
         }
+        checker.RunEnded(i, r.cause != "the run did not start", r.handedOff && !resultsBroken);
         if (json) printJsonLine(toJson(record));
     }
     std::string dailyLine;
@@ -551,6 +558,10 @@ int play(const Options& opts) {
         printJsonLine(summary);
     }
     const bool missing = reportMissingTables("play", eng.config().resourcesPath.string());
+    if (!stopped && played > 0) {
+        if (engine::Prefs::store().hasUnsavedChanges()) engine::Prefs::store().save();
+        if (!checker.Finish("play", played)) ++failures;
+    }
     if (!saveError.empty()) std::cerr << "hollowfield play: statistics not saved: " << saveError << "\n";
     if (stopped) return kExitInterrupted;
     return failures == 0 && saveError.empty() && !journalLost && !missing ? 0 : kExitFailed;

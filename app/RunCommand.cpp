@@ -13,6 +13,7 @@
 #include "app/GoalPlayer.h"
 #include "app/RunStory.h"
 #include "app/Session.h"
+#include "app/SessionChecker.h"
 #include "core/Hollowfield.h"
 #include "core/app/Parameters.h"
 #include "core/bridges/DevicePlatform.h"
@@ -22,9 +23,9 @@
 #include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 #include "progression/missions/script_microgoalManager.h"
 #include "progression/perks/script_perkManager.h"
-#include "engine/Prefs.h"
 #include "store/LiveOffer.h"
 #include "store/Money.h"
 #include "ui/PlayerSession.h"
@@ -116,7 +117,9 @@ int runGame(const Options& opts) {
         session.stop = [] { return interrupted(); };
         RunRecord record;
         std::vector<std::string> openGoals;
+        SessionChecker checker;
         session.onRunStart = [&](int run) {
+            if (run == 1) checker.Start();
             record = {};
             record.run = run;
             record.coinsBefore = Money::GetAmount();
@@ -129,6 +132,7 @@ int runGame(const Options& opts) {
             record.achievements = std::move(told.achievements);
         };
         session.onRunEnd = [&](const hf::ui::RunEnd& end) {
+            checker.RunEnded(end.run, true, true);
             if (verbose) out << "  weapons: " << weaponsLine() << "\n";
             if (!json) return;
             record.mode = modeWord(Hollowfield::CurrentMode());
@@ -187,8 +191,8 @@ int runGame(const Options& opts) {
                 ++day;
                 const engine::CivilTime t = engine::civil::fromUnixMillis(std::int64_t(dayStart) * 1000);
                 char line[80];
-                std::snprintf(line, sizeof line, "day %d: %04d-%02d-%02d %02d:%02d, the player comes back", day,
-                              t.year, t.month, t.day, t.hour, t.minute);
+                std::snprintf(line, sizeof line, "day %d: %04d-%02d-%02d %02d:%02d, the player comes back",
+                              day, t.year, t.month, t.day, t.hour, t.minute);
                 out << line << "\n";
                 return dayStart - now;
             };
@@ -213,6 +217,8 @@ int runGame(const Options& opts) {
         // What a quit saves.
         eng.pauseApp();
         eng.step();
+        if (engine::Prefs::store().hasUnsavedChanges()) engine::Prefs::store().save();
+        if (r.runsPlayed > 0 && !r.interrupted && !checker.Finish("run", r.runsPlayed)) roadDone = false;
     } else {
         for (int i = 0; i < *frames && !interrupted() && !eng.quitRequested(); ++i) eng.step();
     }

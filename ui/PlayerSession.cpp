@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/localisation/StringExtensions.h"
 #include "engine/Engine.h"
 #include "engine/ui/SpritePanel.h"
@@ -14,15 +15,14 @@
 #include "progression/dailychallenge/DailyChallengeManager.h"
 #include "progression/dailychallenge/DailyChallengeModeSelectMenu.h"
 #include "progression/missions/MissionSetMenu.h"
-#include "progression/modes/script_hardcoreMenu.h"
-#include "progression/unlocks/script_unlockManager.h"
-#include "core/app/Managers.h"
 #include "progression/missions/script_microgoalManager.h"
 #include "progression/missions/script_microgoals.h"
+#include "progression/modes/script_hardcoreMenu.h"
 #include "progression/perks/PerksCanvasManager.h"
 #include "progression/perks/PerksContent.h"
 #include "progression/results/ResultsManager.h"
 #include "progression/results/ResultsPlayback.h"
+#include "progression/unlocks/script_unlockManager.h"
 #include "run/HeadlessRun.h"
 #include "run/script_moveAction.h"
 #include "run/script_trackables.h"
@@ -402,7 +402,8 @@ class Session {
         std::vector<DailyChallengeModeItem*> open;
         for (const auto& node : menu.modeNodes) {
             DailyChallengeModeItem* item = node.ModeItem();
-            if (!item || !item->GetActiveButton() || !item->GetActiveButton()->gameObject().activeInHierarchy())
+            if (!item || !item->GetActiveButton() ||
+                !item->GetActiveButton()->gameObject().activeInHierarchy())
                 continue;
             // The hardcore loadout screen is not played through yet.
             if (item->mode == GAME_MODE::HARDCORE) continue;
