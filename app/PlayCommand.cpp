@@ -30,6 +30,7 @@
 #include "progression/modes/script_hardcoreMenu.h"
 #include "progression/perks/PerkBoostManager.h"
 #include "progression/perks/script_perkManager.h"
+#include "progression/results/ResultsManager.h"
 #include "progression/results/ResultsPlayback.h"
 #include "progression/unlocks/script_unlockManager.h"
 #include "run/FlashlightModeGamePlay.h"
@@ -339,8 +340,11 @@ int play(const Options& opts) {
         engine::AudioListener::current().clearTotals();
         const std::vector<int> shakesBefore = shakeStarts();
         hf::run::RunReport r = hf::run::playRun(eng, double(*maxSeconds), stopOrPlayOn);
-        if (r.cause == "the run did not start") ++failures;
-        ++played;
+        // A run that never started is a failure, not a run played.
+        if (r.cause == "the run did not start")
+            ++failures;
+        else
+            ++played;
         bestDistance = std::max(bestDistance, r.distance);
         bestKills = std::max(bestKills, r.kills);
         char hash[24];
@@ -375,25 +379,37 @@ int play(const Options& opts) {
         record.killsByWeapon = runKillsByWeapon();
         if (audio)
             out << "  audio: " << soundsPlayed() << "\n  camera: " << cameraShakes(shakesBefore) << "\n";
-        // The results flow pays the run, unlocks the first weapon and shows the screens.
+        // The results flow pays the run, unlocks the first weapon and shows the screens; collecting
+        // a daily challenge's reward then leaves for the front end.
         bool resultsBroken = false;
+        const std::uint64_t runScene = eng.sceneGeneration();
+        int runPaid = -1;
         if (r.handedOff) {
             const bool finished = hf::progression::playResults(eng, quiet);
             ResultsTold told = tellResults();
             for (const std::string& line : told.lines) out << line << "\n";
             record.achievements = std::move(told.achievements);
+            for (const ResultsLog::Step& step : ResultsLog::steps)
+                if (step.kind == ResultsKind::SCORE) runPaid = step.coinsPaid;
             if (!finished) {
                 out << "  results: the results flow did not finish\n";
                 resultsBroken = true;
                 ++failures;
             }
         }
+        bool leftRun = eng.sceneGeneration() != runScene;
+        if (leftRun) {
+            const hf::progression::FrontEndReached front = hf::progression::ReachFrontEnd(eng);
+            out << "  results: left for the front end, " << (front.ok ? front.panel : front.error) << "\n";
+            if (!front.ok) ++failures;
+        }
         record.coinsAfter = Money::GetAmount();
         if (perks) {
-            const bool paid = perks->tokensAwarded != awardsBefore;
+            // The score screen pays the run; later payments (a mission, a challenge) are not its reward.
+            const bool paid = runPaid >= 0 || perks->tokensAwarded != awardsBefore;
             // Stopped between the death and the payment, the run's coins are pending, not lost:
             // the line says so, and the quit's save is told below.
-            record.reward = paid ? perks->previousPerkTokensEarned : 0;
+            record.reward = runPaid >= 0 ? runPaid : paid ? perks->previousPerkTokensEarned : 0;
             for (PERK p : perks->perksCharged) record.perksCharged.push_back(engine::name(p));
             const std::string reward = paid || perks->PendingTokens() == 0
                                            ? coins(record.reward)
@@ -411,7 +427,13 @@ int play(const Options& opts) {
                     done += (done.empty() ? "\"" : ", \"") + shown + "\"";
                     record.goalsCompleted.emplace_back(name, shown);
                 }
-            hf::progression::MissionScreenVisit visit = hf::progression::VisitMissionScreen(eng);
+            hf::progression::MissionScreenVisit visit;
+            if (leftRun) {
+                visit.ok = visit.leftForFrontEnd = true;
+            } else {
+                visit = hf::progression::VisitMissionScreen(eng);
+                leftRun = visit.leftForFrontEnd;
+            }
             record.missionCompleted = visit.missionCompleted;
             record.missionLevel = missions->microgoalLevel;
             record.coinsAfter = Money::GetAmount();
@@ -420,6 +442,8 @@ int play(const Options& opts) {
                 << missions->microgoalLevel << "\n";
             if (!visit.ok)
                 out << "  mission screen: not settled: " << visit.error << "\n";
+            else if (visit.leftForFrontEnd && visit.shown.empty())
+                out << "  mission screen: left with the results\n";
             else if (visit.leftForFrontEnd)
                 out << "  mission screen: left for the front end, " << coins(visit.coinsPaid) << " paid\n";
             else
@@ -428,7 +452,7 @@ int play(const Options& opts) {
                                             : "after-mission popup " + visit.popup + " closed")
                     << ", " << coins(visit.coinsPaid) << " paid; " << missionScreenLine() << "\n";
             if (!visit.ok) ++failures;
-            if (toGoals && visit.ok && !visit.leftForFrontEnd) {
+            if (toGoals && visit.ok && !leftRun) {
                 // Goals that have stood too long are paid for, as a player tired of them would.
                 for (int slot : goals.GoalsToSkip(Money::GetAmount(), missions->GetSkipCost())) {
                     const script_microgoals* g = missions->GetActiveGoal(slot);
@@ -459,11 +483,12 @@ int play(const Options& opts) {
                             << ", " << coins(after.coinsPaid) << " paid; mission level "
                             << missions->microgoalLevel << "\n";
                     }
-                    visit.leftForFrontEnd = after.leftForFrontEnd;
+                    leftRun = leftRun || after.leftForFrontEnd;
                 }
             }
-            if (visit.leftForFrontEnd && !enterRunScene()) return fail("the run scene has no run controller");
         }
+        // Back into a run, as the player presses play on the screen the game came back to.
+        if (leftRun && !enterRunScene()) return fail("the run scene has no run controller");
         if (player) {
             TouchControls2* controls = TouchControls2::GetInstance();
             detail << "  input: " << inputText << ", scheme "

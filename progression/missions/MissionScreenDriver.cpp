@@ -4,8 +4,11 @@
 #include <string_view>
 
 #include "core/localisation/StringExtensions.h"
+#include "core/profile/PlayerProfile.h"
 #include "engine/Engine.h"
 #include "engine/ui/Driver.h"
+#include "engine/ui/SpritePanel.h"
+#include "engine/ui/SpritePanelManager.h"
 #include "engine/ui/SpriteText.h"
 #include "engine/ui/UIButton.h"
 #include "progression/missions/MissionSetMenu.h"
@@ -76,6 +79,10 @@ MissionScreenShown ReadMissionScreen() {
     return shown;
 }
 
+bool MissionCompletionPending() {
+    return shownScreen() && roadPending(script_microgoalManager::instance());
+}
+
 std::string DescribeMissionScreen() {
     const MissionScreenShown shown = ReadMissionScreen();
     if (!shown.shown) return "mission screen not shown";
@@ -86,6 +93,32 @@ std::string DescribeMissionScreen() {
                 shown.goals[i].state;
     return line + "; next unlock " +
            (shown.nextUnlock ? std::string(shown.nextUnlock->typeName()) : std::string("none"));
+}
+
+FrontEndReached ReachFrontEnd(engine::Engine& eng, double maxSeconds) {
+    FrontEndReached reached;
+    const double frame = std::max(double(eng.config().frameDelta), 1e-3);
+    double t = 0;
+    for (; t < maxSeconds && eng.activeSceneName() != "UI"; t += frame) eng.step();
+    // The panel asked for comes in on the scene's first frame and is set up on the next.
+    using PP = PlayerProfile;
+    for (int settled = 0; t < maxSeconds && settled < 3; t += frame) {
+        eng.step();
+        if (eng.activeSceneName() == "UI" && !PP::HasLocalKey(PP::LocalId::SHOW_PANEL)) ++settled;
+    }
+    const engine::GameObject* gui =
+        eng.activeSceneName() == "UI" ? engine::GameObject::find("GUICamera") : nullptr;
+    const engine::SpritePanelManager* panels =
+        gui ? gui->getComponentInChildren<engine::SpritePanelManager>() : nullptr;
+    const engine::SpritePanel* current = panels ? panels->currentPanel() : nullptr;
+    if (!current) {
+        reached.error =
+            eng.activeSceneName() == "UI" ? "the front end shows no panel" : "the front end was not reached";
+        return reached;
+    }
+    reached.ok = true;
+    reached.panel = "panel " + current->gameObject().name();
+    return reached;
 }
 
 MissionScreenVisit SettleMissionScreen(engine::Engine& eng, double maxSeconds) {
@@ -102,9 +135,9 @@ MissionScreenVisit SettleMissionScreen(engine::Engine& eng, double maxSeconds) {
     int quiet = 0;
     for (double t = 0; t < maxSeconds; t += frame) {
         if (!menu) {  // the scene went (the daily challenge's intro leaves for the front end)
-            for (; t < maxSeconds && eng.activeSceneName() != "UI"; t += frame) eng.step();
-            visit.ok = eng.activeSceneName() == "UI";
-            if (!visit.ok) visit.error = "the front end was not reached after the mission screen";
+            const FrontEndReached front = ReachFrontEnd(eng, maxSeconds - t);
+            visit.ok = front.ok;
+            if (!visit.ok) visit.error = front.error + " after the mission screen";
             visit.missionCompleted = true;
             visit.leftForFrontEnd = true;
             visit.coinsPaid = Money::GetAmount() - walletBefore;

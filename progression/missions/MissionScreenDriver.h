@@ -26,6 +26,10 @@ struct MissionScreenShown {
 };
 MissionScreenShown ReadMissionScreen();
 
+// A mission screen is shown whose goals are all achieved and whose completion (payment, next
+// mission) is still to come.
+bool MissionCompletionPending();
+
 // "mission 3, reward +150; goals: <name> 5 to go | <name> done | ...; next unlock <panel>", or
 // "mission screen not shown".
 std::string DescribeMissionScreen();
@@ -39,6 +43,15 @@ struct MissionScreenVisit {
     int coinsPaid = 0;             // what the wallet gained meanwhile
     std::string shown;             // DescribeMissionScreen() once it settled
 };
+
+// The game on its way to the front end ("Loading", then "UI"): frames until the panel it was
+// sent to has come in and been set up.
+struct FrontEndReached {
+    bool ok = false;
+    std::string panel;  // the current panel's name
+    std::string error;
+};
+FrontEndReached ReachFrontEnd(engine::Engine& eng, double maxSeconds = 30.0);
 
 // Runs frames until the bars have filled and any after-mission popup has been closed through
 // its button (or, when the popup left for the front end, until the scene "UI" is there), at most
