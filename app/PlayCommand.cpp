@@ -453,8 +453,12 @@ int play(const Options& opts) {
                     << ", " << coins(visit.coinsPaid) << " paid; " << missionScreenLine() << "\n";
             if (!visit.ok) ++failures;
             if (toGoals && visit.ok && !leftRun) {
-                // Goals that have stood too long are paid for, as a player tired of them would.
+                // Goals that have stood too long are paid for, as a player tired of them would; a
+                // skip that finishes the mission is followed by its completion.
+                const int levelBefore = missions->microgoalLevel;
+                bool skipped = false;
                 for (int slot : goals.GoalsToSkip(Money::GetAmount(), missions->GetSkipCost())) {
+                    if (missions->GoalsAchieved() || missions->microgoalLevel != levelBefore) break;
                     const script_microgoals* g = missions->GetActiveGoal(slot);
                     const std::string shown = g ? goalName(g->name) : std::string();
                     const int stood = g ? goals.StoodFor(g->name) : 0;
@@ -466,8 +470,9 @@ int play(const Options& opts) {
                     }
                     out << "  mission screen: skipped \"" << shown << "\" after " << stood << " runs, "
                         << coins(before - Money::GetAmount()) << " paid\n";
+                    skipped = true;
                 }
-                if (missions->GoalsAchieved()) {
+                if (skipped) {
                     const hf::progression::MissionScreenVisit after =
                         hf::progression::SettleMissionScreen(eng);
                     record.missionCompleted = record.missionCompleted || after.missionCompleted;

@@ -218,7 +218,7 @@ int runGame(const Options& opts) {
         eng.pauseApp();
         eng.step();
         if (engine::Prefs::store().hasUnsavedChanges()) engine::Prefs::store().save();
-        if (r.runsPlayed > 0 && !r.interrupted && !checker.Finish("run", r.runsPlayed)) roadDone = false;
+        if (r.ok && r.runsPlayed > 0 && !checker.Finish("run", r.runsPlayed)) roadDone = false;
     } else {
         for (int i = 0; i < *frames && !interrupted() && !eng.quitRequested(); ++i) eng.step();
     }

@@ -64,6 +64,20 @@ engine::canvas::Toggle* toggleOf(engine::Engine& eng, PERK p) {
     return g ? g->getComponent<engine::canvas::Toggle>() : nullptr;
 }
 
+// Closes a popup as a player would: with its close button (which may pay what it shows), or
+// with a tap on it when it has none. Says which.
+// An offer is declined rather than taken.
+std::string closePopup(script_popup& popup) {
+    if (engine::Transform* buttons = popup.transform().find("buttons"))
+        for (std::string_view name : {"ButtonClose", "ButtonCancel", "ButtonNext", "ButtonOk"})
+            if (engine::Transform* t = buttons->find(name))
+                if (auto* b = t->gameObject().getComponent<engine::UIButton>();
+                    b && t->gameObject().activeInHierarchy() && ::ui::tap(*b))
+                    return " with " + std::string(name);
+    popup.Dismiss();
+    return "";
+}
+
 class Session {
   public:
     Session(engine::Engine& e, const SessionOptions& o, std::ostream& out) : eng_(e), opt_(o), out_(out) {}
@@ -77,6 +91,23 @@ class Session {
     }
 
   private:
+    // A popup not closed in the last second: a close takes its own frames to play out.
+    // A popup its buttons did not close after two tries is dismissed, and the line says so.
+    bool fresh(script_popup* popup) {
+        const std::int64_t frame = eng_.time().frameCount;
+        if (popup == lastClosed_ && frame - lastClosedAt_ < 60) return false;
+        closeTries_ = popup == lastClosed_ ? closeTries_ + 1 : 0;
+        lastClosed_ = popup;
+        lastClosedAt_ = frame;
+        if (closeTries_ < 2) return true;
+        script_popupManager* popups = script_popupManager::Find();
+        out_ << "  popup " << (popups ? engine::name(popups->KindOf(popup)) : std::string("?"))
+             << ": its buttons did not close it; dismissed\n";
+        popup->Dismiss();
+        closeTries_ = 0;
+        return false;
+    }
+
     bool failed(const std::string& why) {
         result_.error = why;
         return false;
@@ -165,9 +196,9 @@ class Session {
                 if (screenReady()) return true;
                 script_popupManager* popups = script_popupManager::Find();
                 script_popup* top = popups ? popups->GetActivePopup() : nullptr;
-                if (top && top->Ready() && !top->isBeingDismissed) {
-                    out_ << "  popup " << engine::name(popups->KindOf(top)) << " closed\n";
-                    top->Dismiss();
+                if (top && top->Ready() && !top->isBeingDismissed && fresh(top)) {
+                    out_ << "  popup " << engine::name(popups->KindOf(top)) << " closed" << closePopup(*top)
+                         << "\n";
                 }
                 return false;
             },
@@ -219,7 +250,7 @@ class Session {
             script_popup* top = popups->GetActivePopup();
             if (!stepUntil([&] { return top->Ready(); }, 600))
                 return failed("the not-enough-coins popup took no input");
-            top->Dismiss();
+            closePopup(*top);
             if (!waitForScreen()) return failed("the perks screen did not come back");
             if (!setToggles({})) return false;
             out_ << "perks screen: " << DescribePerksScreen() << "\n";
@@ -322,9 +353,9 @@ class Session {
             script_popupManager* popups = script_popupManager::Find();
             script_popup* top = popups ? popups->GetActivePopup() : nullptr;
             if (top) {
-                if (top->Ready() && !top->isBeingDismissed) {
-                    out_ << "  popup " << engine::name(popups->KindOf(top)) << " closed\n";
-                    top->Dismiss();
+                if (top->Ready() && !top->isBeingDismissed && fresh(top)) {
+                    out_ << "  popup " << engine::name(popups->KindOf(top)) << " closed" << closePopup(*top)
+                         << "\n";
                 }
                 return false;
             }
@@ -432,9 +463,9 @@ class Session {
                 if (scene != "UI") return false;
                 script_popupManager* popups = script_popupManager::Find();
                 if (script_popup* top = popups ? popups->GetActivePopup() : nullptr) {
-                    if (top->Ready() && !top->isBeingDismissed) {
-                        out_ << "  popup " << engine::name(popups->KindOf(top)) << " closed\n";
-                        top->Dismiss();
+                    if (top->Ready() && !top->isBeingDismissed && fresh(top)) {
+                        out_ << "  popup " << engine::name(popups->KindOf(top)) << " closed"
+                             << closePopup(*top) << "\n";
                     }
                     return false;
                 }
@@ -477,8 +508,11 @@ class Session {
     // Presses each slot's skip button; true when one was paid.
     bool skipGoals(const std::vector<int>& slots) {
         script_microgoalManager* missions = script_microgoalManager::instance();
+        const int levelBefore = missions ? missions->microgoalLevel : 0;
         bool any = false;
         for (int slot : slots) {
+            // A skip that finished the mission: its completion comes first.
+            if (missions && (missions->GoalsAchieved() || missions->microgoalLevel != levelBefore)) break;
             script_microgoals* goal = missions ? missions->GetActiveGoal(slot) : nullptr;
             if (!goal || goal->GetAchieved()) continue;
             const std::string path = "GUICamera/UIRoot/" + std::string(MissionSetMenu::kPanel) + "/bars/bar" +
@@ -508,6 +542,9 @@ class Session {
     RunEnd lastRun_;
     std::vector<PERK> perks_;  // switched on at this run's perks screen
     std::set<int> modesPlayed_;
+    const script_popup* lastClosed_ = nullptr;
+    std::int64_t lastClosedAt_ = -1000;
+    int closeTries_ = 0;
     bool newDay_ = false;
     int challengeTries_ = 0;  // today's challenge played from its tile
     std::string modeSelectReason_;
