@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/app/Managers.h"
 #include "engine/Engine.h"
 #include "engine/ui/SpriteUIManager.h"
 #include "engine/ui/UIButton.h"
@@ -9,9 +10,11 @@
 #include "progression/missions/script_microgoalManager.h"
 #include "progression/missions/script_microgoals.h"
 #include "progression/perks/PerksContent.h"
+#include "progression/unlocks/script_unlockManager.h"
 #include "run/script_moveAction.h"
 #include "store/Money.h"
 #include "ui/Driver.h"
+#include "weapons/tables/WeaponData.h"
 
 namespace hf::app {
 namespace {
@@ -114,6 +117,25 @@ std::vector<int> GoalPlayer::GoalsToSkip(int wallet, int skipCost) {
 int GoalPlayer::StoodFor(const std::string& goal) const {
     const auto it = stood_.find(goal);
     return it == stood_.end() ? 0 : it->second;
+}
+
+std::vector<std::string> UnlockWatch::Changes() {
+    std::vector<std::string> opened;
+    const script_unlockManager* unlocks = hf::core::manager<script_unlockManager>();
+    if (!unlocks) return opened;
+    std::set<std::string> now;
+    const WeaponData& weapons = WeaponData::Instance();
+    for (int i = 1; i < weapons.WeaponCount(); ++i)
+        if (const WeaponRow* row = weapons.Get(i); row && unlocks->IsWeaponUnlocked(i))
+            now.insert("weapon " + row->ID);
+    for (hf::core::GAME_MODE m : engine::members<hf::core::GAME_MODE>())
+        if (unlocks->ModeUnlocked(m)) now.insert("mode " + engine::name(m));
+    if (noted_)
+        for (const std::string& u : now)
+            if (!seen_.count(u)) opened.push_back(u);
+    seen_ = std::move(now);
+    noted_ = true;
+    return opened;
 }
 
 bool PressSkip(engine::Engine& eng, int slot) {

@@ -4,6 +4,7 @@
 // asks for; after each run it counts how long each goal has stood and names the ones worth
 // paying to skip.
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,17 @@ class GoalPlayer {
 
   private:
     std::map<std::string, int> stood_;  // runs each open goal has been played for
+};
+
+// What the player has opened: each call names the weapons and modes unlocked since the one
+// before ("weapon shotgun", "mode MASSACRE"); the first call only takes note.
+class UnlockWatch {
+  public:
+    std::vector<std::string> Changes();
+
+  private:
+    std::set<std::string> seen_;
+    bool noted_ = false;
 };
 
 // Presses the skip button of `slot` on the shown mission screen; true when the goal was paid

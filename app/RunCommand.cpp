@@ -10,11 +10,13 @@
 
 #include "app/Commands.h"
 #include "app/Content.h"
+#include "app/Daily.h"
 #include "app/GoalPlayer.h"
 #include "app/RunStory.h"
 #include "app/Session.h"
 #include "app/SessionChecker.h"
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/app/Parameters.h"
 #include "core/bridges/DevicePlatform.h"
 #include "core/localisation/StringTable.h"
@@ -24,6 +26,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "progression/dailychallenge/DailyChallengeManager.h"
 #include "progression/missions/script_microgoalManager.h"
 #include "progression/perks/script_perkManager.h"
 #include "store/LiveOffer.h"
@@ -118,8 +121,13 @@ int runGame(const Options& opts) {
         RunRecord record;
         std::vector<std::string> openGoals;
         SessionChecker checker;
+        UnlockWatch unlocks;
+        std::string challengeSeen;
         session.onRunStart = [&](int run) {
-            if (run == 1) checker.Start();
+            if (run == 1) {
+                checker.Start();
+                unlocks.Changes();
+            }
             record = {};
             record.run = run;
             record.coinsBefore = Money::GetAmount();
@@ -133,6 +141,18 @@ int runGame(const Options& opts) {
         };
         session.onRunEnd = [&](const hf::ui::RunEnd& end) {
             checker.RunEnded(end.run, true, true);
+            // What opened and how today's challenge stands, as they change.
+            for (const std::string& u : unlocks.Changes()) out << "  unlocked: " << u << "\n";
+            Hollowfield* app = Hollowfield::Instance();
+            if (DailyChallengeManager* dc = app ? hf::core::manager<DailyChallengeManager>(*app) : nullptr;
+                dc && dc->GetCurrentDailyChallenge()) {
+                std::string key =
+                    std::to_string(dc->CurrentDailyChallenge()) + engine::name(dc->RewardStatus());
+                if (key != challengeSeen) {
+                    out << "  " << dailyProgressLine(*dc) << "\n";
+                    challengeSeen = std::move(key);
+                }
+            }
             if (verbose) out << "  weapons: " << weaponsLine() << "\n";
             if (!json) return;
             record.mode = modeWord(Hollowfield::CurrentMode());

@@ -92,14 +92,15 @@ class Session {
 
   private:
     // A popup not closed in the last second: a close takes its own frames to play out.
-    // A popup its buttons did not close after two tries is dismissed, and the line says so.
+    // A popup its buttons did not close in three tries, three seconds apart, is dismissed, and
+    // the line says so.
     bool fresh(script_popup* popup) {
         const std::int64_t frame = eng_.time().frameCount;
-        if (popup == lastClosed_ && frame - lastClosedAt_ < 60) return false;
+        if (popup == lastClosed_ && frame - lastClosedAt_ < 180) return false;
         closeTries_ = popup == lastClosed_ ? closeTries_ + 1 : 0;
         lastClosed_ = popup;
         lastClosedAt_ = frame;
-        if (closeTries_ < 2) return true;
+        if (closeTries_ < 3) return true;
         script_popupManager* popups = script_popupManager::Find();
         out_ << "  popup " << (popups ? engine::name(popups->KindOf(popup)) : std::string("?"))
              << ": its buttons did not close it; dismissed\n";
@@ -384,6 +385,9 @@ class Session {
                      << missionState() << "\n";
                 printed = true;
             }
+            // Skips are pressed once the bars have filled and the screen idles.
+            const bool idle = screen->animator && screen->animator->currentState(0).name == "Idle";
+            if (!skipsAsked && opt_.goalsToSkip && !idle) return false;
             if (!skipsAsked && opt_.goalsToSkip) {
                 skipsAsked = true;
                 if (skipGoals(opt_.goalsToSkip())) {
@@ -436,8 +440,8 @@ class Session {
             if (!item || !item->GetActiveButton() ||
                 !item->GetActiveButton()->gameObject().activeInHierarchy())
                 continue;
-            // The hardcore loadout screen is not played through yet.
-            if (item->mode == GAME_MODE::HARDCORE) continue;
+            // A loadout that could not be filled leaves hardcore out.
+            if (item->mode == GAME_MODE::HARDCORE && hardcoreRefused_) continue;
             if (item->isCurrentChallenge && dcm && !dcm->IsChallengeCompleted() && challengeTries_ < 3) {
                 ++challengeTries_;
                 return item;
@@ -486,8 +490,27 @@ class Session {
                     out_ << "  pressed Play on the main menu\n";
                     settle_ = 60;
                 } else if (auto* loadout = panel->gameObject().getComponent<script_hardcoreMenu>()) {
-                    if (!loadout->backButton || !::ui::tap(*loadout->backButton)) return false;
-                    out_ << "  pressed Back on the hardcore loadout\n";
+                    // Owned weapons picked in the carousel's order until the slots are full.
+                    std::string picked;
+                    for (const auto& ref : loadout->weapons) {
+                        script_hardcoreMenuItem* w = ref.get();
+                        if (!loadout->IsSlotAvailable()) break;
+                        if (!w || !w->IsUnlocked() || w->IsSelected()) continue;
+                        engine::Transform* t = w->transform().find("button");
+                        auto* b = t ? t->gameObject().getComponent<engine::UIButton>() : nullptr;
+                        if (b && ::ui::tap(*b) && w->IsSelected())
+                            picked += (picked.empty() ? "" : ",") + std::to_string(w->GetID());
+                    }
+                    if (!loadout->IsSlotAvailable() && loadout->playButton &&
+                        ::ui::tap(*loadout->playButton)) {
+                        out_ << "  hardcore loadout: " << loadout->numSelected << " weapons"
+                             << (picked.empty() ? "" : " (picked " + picked + ")") << ", pressed Play\n";
+                    } else {
+                        if (!loadout->backButton || !::ui::tap(*loadout->backButton)) return false;
+                        out_ << "  hardcore loadout: " << loadout->numSelected << " of "
+                             << loadout->maxSelection << " weapons chosen; pressed Back\n";
+                        hardcoreRefused_ = true;
+                    }
                     settle_ = 60;
                 } else if (auto* menu = panel->gameObject().getComponent<DailyChallengeModeSelectMenu>()) {
                     DailyChallengeModeItem* item = chooseMode(*menu);
@@ -545,6 +568,7 @@ class Session {
     const script_popup* lastClosed_ = nullptr;
     std::int64_t lastClosedAt_ = -1000;
     int closeTries_ = 0;
+    bool hardcoreRefused_ = false;
     bool newDay_ = false;
     int challengeTries_ = 0;  // today's challenge played from its tile
     std::string modeSelectReason_;
