@@ -21,7 +21,9 @@
 #include "engine/Animation.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
+#include "engine/FileSystem.h"
 #include "engine/Log.h"
+#include "engine/MemoryFileSystem.h"
 #include "engine/Prefs.h"
 #include "progression/dailychallenge/DailyChallengeManager.h"
 #include "progression/missions/MissionScreenDriver.h"
@@ -29,6 +31,7 @@
 #include "progression/missions/script_microgoals.h"
 #include "progression/modes/script_hardcoreMenu.h"
 #include "progression/perks/PerkBoostManager.h"
+#include "progression/perks/PerksContent.h"
 #include "progression/perks/script_perkManager.h"
 #include "progression/results/ResultsManager.h"
 #include "progression/results/ResultsPlayback.h"
@@ -172,6 +175,63 @@ void reportGraveDogs(std::ostream& out) {
     }
 }
 
+// The perks of the list that the mode's perks screen does not offer ("BATTERYBOOST").
+std::string perksNotOffered(const std::vector<PERK>& perks, Hollowfield::GAME_MODE mode) {
+    const std::vector<PERK> offered = hf::progression::PerksOfMode(mode);
+    std::vector<PERK> missing;
+    for (PERK p : perks)
+        if (std::find(offered.begin(), offered.end(), p) == offered.end()) missing.push_back(p);
+    if (missing.empty()) return {};
+    return "--perks: " + perkList(missing) + (missing.size() == 1 ? " is" : " are") + " not offered in " +
+           modeWord(mode) + " (its perks: " + perkList(offered) + ")";
+}
+
+// What only a booted game knows (the player's weapons, today's challenge) is checked on a copy
+// of the data dir in memory: the boot writes (the session count, the day's challenge), and a
+// refused command line leaves the files as they were. Empty when the line is accepted; `status`
+// tells a usage refusal from a failure.
+std::string checkOnCopy(const engine::EngineConfig& real, bool daily, const std::string& loadout,
+                        const std::vector<PERK>& perks, int& status) {
+    auto copy = std::make_shared<engine::MemoryFileSystem>();
+    engine::IFileSystem& disk = *engine::DefaultFileSystem();
+    const std::string folder = real.persistentDataPath.string();
+    engine::IoResult r;
+    (void)copy->CreateDirectories(folder);
+    for (const std::string& name : disk.List(folder, r)) {
+        const std::string path = engine::JoinPath(folder, name);
+        engine::IoResult read;
+        if (const std::optional<std::string> bytes = engine::ReadWholeFile(disk, path, read))
+            copy->SetContents(path, std::vector<uint8_t>(bytes->begin(), bytes->end()));
+    }
+    const std::shared_ptr<engine::IFileSystem> installed = engine::DefaultFileSystem();
+    engine::InstallDefaultFileSystem(copy);
+    std::string error;
+    {
+        engine::EngineConfig cfg = real;
+        cfg.fileSystem = copy;
+        engine::Engine eng(cfg);
+        hf::core::installDevicePlugins();
+        registerAllContent(eng);
+        eng.loadSceneNow("boot");
+        eng.step();
+        Hollowfield& root = hf::run::ensureAppRoot();
+        status = kExitUsage;
+        if (daily) {
+            std::string why;
+            if (const std::optional<Hollowfield::GAME_MODE> today = dailyChallengeMode(root, why))
+                error = perksNotOffered(perks, *today);
+            else
+                error = why, status = kExitFailed;
+        } else {
+            root.SetMode(Hollowfield::GAME_MODE::HARDCORE);
+            std::vector<std::string> chosen;
+            error = hf::progression::ChooseHardcoreLoadout(loadout, chosen);
+        }
+    }
+    engine::InstallDefaultFileSystem(installed);
+    return error;
+}
+
 int play(const Options& opts) {
     const std::string modeText = opts.value("--mode", "classic");
     std::optional<Hollowfield::GAME_MODE> mode;
@@ -235,6 +295,18 @@ int play(const Options& opts) {
     cfg.frameDelta = 1.0f / 60.0f;
     cfg.fixedDelta = 0.02f;
     cfg.seed = *seed;
+    if (!daily)
+        if (const std::string error = perksNotOffered(*chosenPerks, *mode); !error.empty())
+            return fail(error);
+    if (daily || (*mode == Hollowfield::GAME_MODE::HARDCORE && !loadout.empty())) {
+        int status = 0;
+        if (const std::string error = checkOnCopy(cfg, daily, loadout, *chosenPerks, status);
+            !error.empty()) {
+            if (status == kExitUsage) return fail(error);
+            std::cerr << "hollowfield play: " << error << "\n";
+            return status;
+        }
+    }
     engine::Engine eng(cfg);
     if (int status = refuseUnreadableSave("play")) return status;
     hf::platform::DeviceAnswers answers;
@@ -262,6 +334,14 @@ int play(const Options& opts) {
         }
     }
     root.SetMode(*mode);
+    // A mode the player has not unlocked is played as asked, and said so.
+    bool modeLocked = false;
+    if (const script_unlockManager* unlocks = script_unlockManager::instance();
+        unlocks && !daily && !unlocks->ModeUnlocked(*mode)) {
+        modeLocked = true;
+        out << "mode " << modeWord(*mode) << ": locked for this player (it unlocks at mission "
+            << unlocks->GetMissionNumToUnlockMode(*mode) << "); played as asked\n";
+    }
     std::string loadoutPlayed;
     if (*mode == Hollowfield::GAME_MODE::HARDCORE) {
         // As the loadout screen's play: the crates hold only these (the stored ones without --loadout).
@@ -584,6 +664,7 @@ int play(const Options& opts) {
         summary["mission_level"] =
             script_microgoalManager::instance() ? script_microgoalManager::instance()->microgoalLevel : 0;
         if (!loadoutPlayed.empty()) summary["loadout"] = loadoutPlayed;
+        summary["mode_locked"] = modeLocked;
         if (!dailyLine.empty()) summary["daily"] = dailyLine;
         printJsonLine(summary);
     }

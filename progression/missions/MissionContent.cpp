@@ -99,8 +99,12 @@ std::shared_ptr<engine::AnimatorController> missionController(int barCount) {
                     b.progressClip = engine::AudioClip::make("ui_goal_progress", 1.0f);
                     b.completeClip = engine::AudioClip::make("ui_goal_complete", 0.5f);
                 }));
-    c->addState("Idle", 1.0f, true).withBehaviour<InputControlBehaviour>();
-    c->addState("MissionComplete", 1.0f, true).withBehaviour<MissionCompleteBehaviour>();
+    c->addState("Idle", 1.0f, true).withBehaviour<MissionIdleBehaviour>();
+    // No input while the road runs: its popups come and go over the screen.
+    c->addState("MissionComplete", 1.0f, true)
+        .withBehaviour<MissionCompleteBehaviour>()
+        .withBehaviour<InputControlBehaviour>(std::function<void(InputControlBehaviour&)>(
+            [](InputControlBehaviour& b) { b.OnEnterEnabled = b.OnExitEnabled = false; }));
     c->addState("UnlockClose", kPanelClose)
         .withBehaviour<UnlockPanelShow>()
         .withBehaviour<MissionSetCloseBehaviour>();

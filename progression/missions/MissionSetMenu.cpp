@@ -198,6 +198,10 @@ void MissionSetMenu::ReturnToMenu(const std::string& panelName) {
 
 void MissionSetMenu::OnNextClicked() {
     if (!gameObject().activeInHierarchy()) return;
+    // A finished mission is paid, and its road run, before the screen can be left.
+    if (const script_microgoalManager* m = hf::core::manager<script_microgoalManager>(); m && missionDone(*m))
+        return;
+    if (animator && animator->currentState(0).name == "MissionComplete") return;
     const Hollowfield* root = Hollowfield::Instance();
     if (root && root->playthroughs <= 1)
         FunnelEventManager::SendFunnelEvent(FunnelEventManager::EventType::nuf, 13);
@@ -240,6 +244,17 @@ void MissionSetMenu::OnFocus() {
 }
 
 // ---- the animator's states
+
+void MissionIdleBehaviour::onStateEnter(engine::Animator& animator, const engine::AnimatorStateInfo& state,
+                                        int layer) {
+    const script_microgoalManager* m = hf::core::manager<script_microgoalManager>();
+    if (m && missionDone(*m)) {
+        if (auto* input = animator.gameObject().getComponent<MenuInputRegister>())
+            input->SetButtonsEnabled(false);
+        return;
+    }
+    InputControlBehaviour::onStateEnter(animator, state, layer);
+}
 
 void MissionCompleteBehaviour::onStateEnter(engine::Animator& animator, const engine::AnimatorStateInfo&,
                                             int) {

@@ -335,6 +335,7 @@ bool ResultsSlot::GooglePlayService() {
     if (social && social->Authenticated()) return false;
     // Set first: the prompt comes once per device, whatever the sign-in does.
     PlayerProfile::SetLocalInt(L::GOOGLE_PLAY_NUF, 1);
+    PlayerProfile::SaveToDevice();
     if (social) social->Login();
     log(K::GOOGLE_PLAY_SERVICE);
     return true;

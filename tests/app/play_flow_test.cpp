@@ -2,6 +2,7 @@
 // the mission screen's payments, and what each invocation leaves on disk for the next one.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
@@ -133,6 +134,137 @@ TEST(FirstRun, TheBackKeyPausesTheRunAndNothingElse) {
     EXPECT_EQ(m[1], m[2]) << "the HUD ran on after the pause";
     EXPECT_TRUE(has(r.out, "\"RUN 4,000M IN TOTAL\" done"))
         << "the whole run counts for the goals: " << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MissionPayment, TheRunsRewardIsTheScreensAndTheMissionIsPaidOnItsScreen) {
+    // Mission 2 asks for 10 kills and 900 m in one run and a perk: the second run finishes it.
+    hftest::TempDir dir;
+    ASSERT_EQ(run("daily --mission-level 1 --date 2027-01-05T10:00:00Z", dir.path()).status, 0);
+    const AppResult r = run("play --runs 2 --perks SKIP_AHEAD --date 2027-01-05T10:00:00Z", dir.path());
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::regex second(
+        "run 2: [^\n]*\n"
+        "  results: score screen, [0-9,]+ coins shown, ([0-9,]+) coins paid[^\n]*\n"
+        "(  results: [^\n]*\n)*"
+        "  wallet: ([0-9,]+) coins before, perks charged SKIP_AHEAD, run reward ([0-9,]+) coins, ([0-9,]+) "
+        "coins after\n"
+        "  missions: [^\n]*mission completed, mission level 2\n"
+        "  mission screen: after-mission popup [A-Z_]+ closed, 125 coins paid; mission 3,");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, second)) << r.out;
+    EXPECT_EQ(m[1], m[4]) << "the run's reward is the score screen's payment";
+    const auto n = [](const std::string& s) {
+        std::string d;
+        for (char c : s)
+            if (c != ',') d += c;
+        return std::stoi(d);
+    };
+    EXPECT_EQ(n(m[5]), n(m[3]) - 100 + n(m[4])) << "the wallet after the run is the run's own";
+    // The next invocation starts on mission 3.
+    const AppResult next = run("play --runs 1 --json --date 2027-01-05T11:00:00Z", dir.path());
+    ASSERT_EQ(next.status, 0) << next.err;
+    EXPECT_TRUE(has(next.out, "\"mission_level\":2")) << next.out;
+}
+
+}  // namespace
+
+namespace {
+
+// Every file of the data dir but the lock (which names the process holding it), with its bytes.
+std::map<std::string, std::string> filesOf(const std::filesystem::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().filename() != "hollowfield.lock")
+            files[e.path().filename().string()] = hftest::readFile(e.path());
+    return files;
+}
+
+TEST(RefusedCommandLine, ChangesNothingOnDisk) {
+    hftest::TempDir dir;
+    ASSERT_EQ(run("play --runs 1 --date 2026-12-28T10:00:00Z", dir.path()).status, 0);
+    ASSERT_EQ(run("daily --mission-level 5 --date 2026-12-28T10:00:00Z", dir.path()).status, 0);
+    const auto before = filesOf(dir.path() / "data");
+    // The next day: a boot would count a session and store the day's challenge.
+    for (const char* line : {"play --mode hardcore --loadout shotgun --date 2026-12-29T10:00:00Z",
+                             "play --mode hardcore --loadout pistol,pistol --date 2026-12-29T10:00:00Z",
+                             "play --runs 0 --date 2026-12-29T10:00:00Z", "play --perks NOTAPERK"}) {
+        SCOPED_TRACE(line);
+        const AppResult r = run(line, dir.path());
+        EXPECT_EQ(r.status, 2) << r.out << r.err;
+        EXPECT_TRUE(has(r.err, "usage: hollowfield play")) << r.err;
+        EXPECT_EQ(filesOf(dir.path() / "data"), before);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ChoicesKept, APromptAnsweredOnceStaysAnsweredInTheNextInvocation) {
+    hftest::TempDir dir;
+    // The game services' sign-in is offered once per device, after the first results.
+    const AppResult first = run("play --runs 1", dir.path());
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_TRUE(has(first.out, "game services sign-in offered")) << first.out;
+    const AppResult second = run("play --runs 1", dir.path());
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_FALSE(has(second.out, "game services sign-in offered")) << second.out;
+
+    // A graphics choice made on the settings screen is the device's detail from then on.
+    const AppResult menu =
+        run("menu --press SettingsButton --press GraphicsButton --press buttons/ButtonLow", dir.path());
+    ASSERT_EQ(menu.status, 0) << menu.out << menu.err;
+    const AppResult session = run("--frames 10", dir.path());
+    ASSERT_EQ(session.status, 0) << session.err;
+    EXPECT_TRUE(has(session.out, "device tier: slow")) << session.out;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlayChecks, PerksTheModeDoesNotOfferAreRefusedAndALockedModeIsSaidToBe) {
+    hftest::TempDir dir;
+    struct Refused {
+        const char* line;
+        const char* says;
+    };
+    for (const Refused& c :
+         {Refused{"play --perks BATTERYBOOST", "BATTERYBOOST is not offered in classic"},
+          Refused{"play --mode pitchblack --perks SKIP_AHEAD,DOG", "not offered in pitchblack"}}) {
+        SCOPED_TRACE(c.line);
+        const AppResult r = run(c.line, dir.path());
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(has(r.err, c.says)) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "data" / "prefs.json"))
+            << "refused before the boot";
+    }
+    // Today's challenge decides the daily mode's perks: checked without writing a file.
+    ASSERT_EQ(run("daily --mission-level 10 --date 2026-12-29T10:00:00Z", dir.path()).status, 0);
+    const std::string prefs = hftest::readFile(dir.path() / "data" / "prefs.json");
+    const AppResult daily =
+        run("play --mode daily --perks BATTERYBOOST --date 2026-12-29T10:00:00Z", dir.path());
+    EXPECT_EQ(daily.status, 2);
+    EXPECT_TRUE(has(daily.err, "BATTERYBOOST is not offered in classic")) << daily.err;
+    EXPECT_EQ(hftest::readFile(dir.path() / "data" / "prefs.json"), prefs);
+
+    // A fresh player has only the classic mode: another is played, and told to be locked.
+    hftest::TempDir fresh;
+    const AppResult locked = run("play --mode massacre --max-seconds 5 --json", fresh.path());
+    ASSERT_EQ(locked.status, 0) << locked.err;
+    const std::vector<nlohmann::json> lines = jsonLines(locked.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back()["mode_locked"], true) << locked.out;
+    const AppResult told = run("play --mode massacre --max-seconds 5", fresh.path());
+    EXPECT_TRUE(
+        has(told.out, "mode massacre: locked for this player (it unlocks at mission 5); played as asked"))
+        << told.out;
+    const AppResult classic = run("play --max-seconds 5 --json", fresh.path());
+    EXPECT_EQ(jsonLines(classic.out).back()["mode_locked"], false);
 }
 
 }  // namespace

@@ -337,6 +337,27 @@ TEST_F(MissionScreenTest, TheBackKeyAfterARunLeavesForTheFrontEndsModeSelect) {
     EXPECT_EQ(root->GetNextScene(), "UI");
 }
 
+TEST_F(MissionScreenTest, NextCannotLeaveAFinishedMissionBeforeItIsPaid) {
+    // Goals finished by this run: the bars fill, then the completion road pays the mission.
+    level(1);
+    for (int i = 0; i < 3; ++i) setGoal(i, 10, 5, 10);
+    const char* next = "GUICamera/UIRoot/MissionSets/buttons/ButtonNext";
+    MissionSetMenu::Open(true);
+    for (int frame = 0; frame < 400 && missions().microgoalLevel == 1; ++frame) {
+        ui::tap(eng(), next);  // a player pressing on as soon as anything takes it
+        ASSERT_TRUE(screen->gameObject().activeSelf()) << "left unpaid at frame " << frame;
+        runFrames(1);
+    }
+    ASSERT_EQ(missions().microgoalLevel, 2);
+    ui::tap(eng(), next);
+    EXPECT_TRUE(screen->gameObject().activeSelf()) << "left while the after-mission popup is up";
+    closeTopPopup();
+    ASSERT_TRUE(runUntilState("Idle"));
+    runFrames(2);
+    ASSERT_TRUE(ui::tap(eng(), next));
+    EXPECT_FALSE(screen->gameObject().activeSelf());
+}
+
 TEST_F(MissionScreenTest, NextHandsOverToThePerksPanel) {
     setGoal(0, 10, 3, 3);
     MissionSetMenu::Open(false);
