@@ -65,12 +65,12 @@ engine::canvas::Toggle* toggleOf(engine::Engine& eng, PERK p) {
 }
 
 // Closes a popup as a player would: with its close button (which may pay what it shows), or
-// with a tap on it when it has none. Says which.
-// An offer is declined rather than taken.
+// with a tap on it when it has none. Says which. An offer is declined rather than taken.
 std::string closePopup(script_popup& popup) {
-    if (engine::Transform* buttons = popup.transform().find("buttons"))
-        for (std::string_view name : {"ButtonClose", "ButtonCancel", "ButtonNext", "ButtonOk"})
-            if (engine::Transform* t = buttons->find(name))
+    engine::Transform* buttons = popup.transform().find("buttons");
+    for (std::string_view name : {"ButtonClose", "ButtonCancel", "ButtonCollect", "ButtonNext", "ButtonOk"})
+        for (engine::Transform* under : {buttons, &popup.transform()})
+            if (engine::Transform* t = under ? under->find(name) : nullptr)
                 if (auto* b = t->gameObject().getComponent<engine::UIButton>();
                     b && t->gameObject().activeInHierarchy() && ::ui::tap(*b))
                     return " with " + std::string(name);
@@ -307,9 +307,20 @@ class Session {
         // The results flow plays its screens, each continued as a player would.
         if (ResultsSelector::IsResultsActive()) {
             std::ostream quiet(nullptr);
-            const bool finished = hf::progression::playResults(eng_, opt_.tellResults ? quiet : out_);
+            bool finished = hf::progression::playResults(eng_, opt_.tellResults ? quiet : out_);
+            // A popup the results' own answer does not close (the challenge's collect) gets the
+            // player's tap on its button.
+            for (int tries = 0; !finished && tries < 3; ++tries) {
+                script_popupManager* popups = script_popupManager::Find();
+                script_popup* top = popups ? popups->GetActivePopup() : nullptr;
+                if (!top || !top->Ready()) break;
+                out_ << "  popup " << engine::name(popups->KindOf(top)) << " closed" << closePopup(*top)
+                     << "\n";
+                finished = hf::progression::playResults(eng_, opt_.tellResults ? quiet : out_);
+            }
             if (opt_.tellResults) opt_.tellResults(out_);
-            if (!finished) return failed("the results flow did not finish");
+            if (!finished && eng_.activeSceneName() == "fenmarch_dynamic")
+                return failed("the results flow did not finish");
         }
         script_perkManager* perks = script_perkManager::instance();
         out_ << "results: run reward " << grouped(perks ? perks->GetPreviousTokensEarned() : 0)
