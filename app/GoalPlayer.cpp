@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "core/app/Managers.h"
+#include "core/Hollowfield.h"
 #include "engine/Engine.h"
+#include "progression/dailychallenge/DailyChallengeManager.h"
 #include "engine/ui/SpriteUIManager.h"
 #include "engine/ui/UIButton.h"
 #include "progression/missions/MissionSetMenu.h"
@@ -70,7 +72,10 @@ PlayerAutoPlay::Plan GoalPlayer::PlanRun() {
     std::map<std::string, int> stood;
     for (const script_microgoals* g : open) stood[g->name] = StoodFor(g->name) + 1;
     stood_ = std::move(stood);
-    const PlayerAutoPlay::Plan plan = PlanFor(open);
+    const DailyChallengeManager* dcm = DailyChallengeManager::instance();
+    const bool forChallenge = dcm && dcm->IsInCorrectMode() && !dcm->IsChallengeCompleted();
+    const bool forLadder = Hollowfield::CurrentMode() == Hollowfield::GAME_MODE::CLASSIC && !forChallenge;
+    const PlayerAutoPlay::Plan plan = forLadder ? PlanFor(open) : PlayerAutoPlay::Plan{};
     if (script_moveAction* move = script_moveAction::Instance()) move->autoPlayer->plan = plan;
     return plan;
 }

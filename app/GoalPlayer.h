@@ -27,7 +27,8 @@ class GoalPlayer {
     // The plan for the open goals of the mission in play.
     static PlayerAutoPlay::Plan PlanFor(const std::vector<const script_microgoals*>& open);
     // Before a run: reads the open goals (each has now been played for one run more), puts the
-    // plan on the run controller's auto-play and returns it.
+    // plan on the run controller's auto-play and returns it. The ladder is played in classic
+    // runs; a run of another mode, or of today's open challenge, plays for its own score.
     PlayerAutoPlay::Plan PlanRun();
     // "die before 250 m, glance zombies"; "play for distance" for the default plan.
     static std::string Describe(const PlayerAutoPlay::Plan& plan);

@@ -37,6 +37,7 @@ namespace hf::app {
 namespace {
 
 constexpr int kMaxFrames = 1'000'000;
+constexpr int kRunsPerDay = 8;
 
 std::optional<int> wholeNumber(const std::string& text) {
     int v = 0;
@@ -75,7 +76,8 @@ int runGame(const Options& opts) {
         if (language == engine::SystemLanguage::Unknown)
             return fail("--language must be one of " + shippedLanguageList());
     }
-    std::optional<int> runsPerDay;
+    // A player who comes back daily plays a handful of runs a day.
+    std::optional<int> runsPerDay = kRunsPerDay;
     if (opts.flag("--runs-per-day")) {
         runsPerDay = wholeNumber(opts.value("--runs-per-day"));
         if (!runsPerDay || *runsPerDay < 1) return fail("--runs-per-day needs a positive whole number");
@@ -289,7 +291,7 @@ const CommandRegistration reg(
      {},
      runGame,
      "--runs N           the runs of the session (default 1)\n"
-     "--runs-per-day N   after N runs the clock moves on to the next day (default: one day)\n"
+     "--runs-per-day N   after N runs the clock moves on to the next day (default 8)\n"
      "--frames N         only boots and steps N frames (no session)\n"
      "--device-memory MB, --cpus N, --os \"...\"  the stand-in device's facts\n"
      "--language L       the device language: English, French, German (or en, fr, de)\n"

@@ -53,7 +53,7 @@ void SessionChecker::RunEnded(int run, bool started, bool reachedResults) {
     progress(ledger, "after run " + std::to_string(run));
 }
 
-bool SessionChecker::Finish(const std::string& command, int runsCounted) {
+bool SessionChecker::Finish(const std::string& command, int runsCounted, bool countErrors) {
     Absorb();
     progress(ledger, "at the end");
     SessionLedger::End end;
@@ -61,9 +61,13 @@ bool SessionChecker::Finish(const std::string& command, int runsCounted) {
     end.savedWallet = PlayerProfile::GetInt(PlayerProfile::CloudId::PERK_TOKENS);
     end.savedLevel = PlayerProfile::GetInt(PlayerProfile::CloudId::MICROGOAL_LEVEL);
     end.runsCounted = runsCounted;
-    for (const engine::LogEntry& entry : engine::Log::entries())
-        if (entry.type == engine::LogType::Error || entry.type == engine::LogType::Exception)
-            ++end.errorLines;
+    end.errorLines = -1;
+    if (countErrors) {
+        end.errorLines = 0;
+        for (const engine::LogEntry& entry : engine::Log::entries())
+            if (entry.type == engine::LogType::Error || entry.type == engine::LogType::Exception)
+                ++end.errorLines;
+    }
     std::vector<std::string> problems = ledger.Check(end);
     if (engine::Prefs::store().hasUnsavedChanges()) problems.push_back("the profile has changes not saved");
     for (const std::string& p : problems)

@@ -2,8 +2,9 @@
 // What must hold over a whole session, checked at its end: the wallet moved by exactly what
 // analytics reported gained and spent, each run that reached its results was paid once, the
 // mission level and the goals never went backwards (also against the save the session started
-// from) and were on disk at the end, the summary counted only runs that started, and no error
-// line was written. The ledger is plain data so that a test can feed it a broken session.
+// from) and were saved at the end, the summary counted only runs that started, and, where the
+// caller asks, no error line was written. The ledger is plain data so that a test can feed it a
+// broken session.
 #include <string>
 #include <vector>
 
@@ -50,7 +51,7 @@ class SessionLedger {
         int wallet = 0;
         int savedWallet = 0, savedLevel = 0;  // as the save on disk holds them
         int runsCounted = 0;                  // what the summary says was played
-        int errorLines = 0;
+        int errorLines = 0;                   // written during the session; -1: not counted
     };
     // Every broken invariant, one line each; none for a sound session.
     std::vector<std::string> Check(const End& end) const {
@@ -101,8 +102,10 @@ class SessionChecker {
     // After a run's results and mission screen.
     void RunEnded(int run, bool started, bool reachedResults);
     // After the session's last save: the broken invariants, each printed on stderr as
-    // "hollowfield COMMAND: session check: ..."; true when there were none.
-    bool Finish(const std::string& command, int runsCounted);
+    // "hollowfield COMMAND: session check: ..."; true when there were none. The commands leave
+    // the error lines to their callers (a damaged save is played on with errors logged); the
+    // long-session tests require none.
+    bool Finish(const std::string& command, int runsCounted, bool countErrors = false);
 
     SessionLedger ledger;
 };

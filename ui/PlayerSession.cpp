@@ -97,7 +97,8 @@ class Session {
     bool fresh(script_popup* popup) {
         const std::int64_t frame = eng_.time().frameCount;
         if (popup == lastClosed_ && frame - lastClosedAt_ < 180) return false;
-        closeTries_ = popup == lastClosed_ ? closeTries_ + 1 : 0;
+        // The same popup shown again later (popups are kept and reused) starts its count afresh.
+        closeTries_ = popup == lastClosed_ && frame - lastClosedAt_ < 400 ? closeTries_ + 1 : 0;
         lastClosed_ = popup;
         lastClosedAt_ = frame;
         if (closeTries_ < 3) return true;
@@ -242,6 +243,8 @@ class Session {
             if (std::vector<PERK> chosen = opt_.choosePerks(); !chosen.empty()) perks_ = std::move(chosen);
         const bool wereOn = DescribePerksScreen().find(", on none,") == std::string::npos;
         if (!setToggles(perks_)) return false;
+        // The player settles what the run is for before pressing play.
+        if (opt_.onRunBegins) opt_.onRunBegins(out_);
         if (!perks_.empty() || wereOn) out_ << "perks screen: " << DescribePerksScreen() << "\n";
         if (!pressPlay()) return false;
         eng_.step();
@@ -267,7 +270,6 @@ class Session {
         script_moveAction* move = script_moveAction::Instance();
         if (!move) return failed("the run scene has no run controller");
         move->AIControlled = true;
-        if (opt_.onRunBegins) opt_.onRunBegins(out_);
         const int coinsBefore = Money::GetAmount();
         const double start = eng_.time().time;
         double deathAt = -1;

@@ -39,7 +39,8 @@ struct SessionOptions {
     std::function<void(std::ostream&)> tellResults;
     // Asked at each perks screen: the perks to switch on; `perks` when it answers none.
     std::function<std::vector<script_perkManager::PERK>()> choosePerks;
-    // Told as each run starts, with the run controller in place (the auto-play's plan).
+    // Told at each perks screen before its play is pressed, with the run controller in place
+    // (the auto-play's plan); not for a first run that starts by itself.
     std::function<void(std::ostream&)> onRunBegins;
     // Asked once the mission screen idles: the goal slots to skip, pressed in order.
     std::function<std::vector<int>()> goalsToSkip;
