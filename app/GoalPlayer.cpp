@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "core/app/Managers.h"
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "engine/Engine.h"
-#include "progression/dailychallenge/DailyChallengeManager.h"
 #include "engine/ui/SpriteUIManager.h"
 #include "engine/ui/UIButton.h"
+#include "progression/dailychallenge/DailyChallengeManager.h"
 #include "progression/missions/MissionSetMenu.h"
 #include "progression/missions/script_microgoalManager.h"
 #include "progression/missions/script_microgoals.h"

@@ -83,6 +83,18 @@ int runGame(const Options& opts) {
         if (!runsPerDay || *runsPerDay < 1) return fail("--runs-per-day needs a positive whole number");
         if (!road) return fail("--runs-per-day plays a session; --frames only steps frames");
     }
+    int pauseAt = 0;
+    if (opts.flag("--pause-at")) {
+        const auto at = wholeNumber(opts.value("--pause-at"));
+        if (!at || *at < 1) return fail("--pause-at needs a whole number of seconds from 1");
+        if (!road) return fail("--pause-at plays a session; --frames only steps frames");
+        pauseAt = *at;
+    }
+    std::optional<int> seed;
+    if (opts.flag("--seed")) {
+        seed = wholeNumber(opts.value("--seed"));
+        if (!seed || *seed < 0) return fail("--seed needs a whole number");
+    }
     const bool json = opts.flag("--json");
     const bool verbose = opts.flag("--verbose") || opts.flag("--debug");
     if (json && !road) return fail("--json tells the runs of a session; --frames plays none");
@@ -96,6 +108,7 @@ int runGame(const Options& opts) {
     if (refuseDamagedTables("run", cfg.resourcesPath.string())) return kExitFailed;
     cfg.frameDelta = 1.0f / 60.0f;
     cfg.fixedDelta = 0.02f;
+    if (seed) cfg.seed = std::uint64_t(*seed);
     engine::Engine eng(cfg);
     if (int status = refuseUnreadableSave("run")) return status;
 
@@ -119,6 +132,7 @@ int runGame(const Options& opts) {
         out << "hollowfield: the player's road\n";
         hf::ui::SessionOptions session;
         session.runs = *runs;
+        session.pauseAt = pauseAt;
         session.stop = [] { return interrupted(); };
         RunRecord record;
         std::vector<std::string> openGoals;
@@ -280,6 +294,8 @@ const CommandRegistration reg(
      {{"--frames", "N"},
       {"--runs", "N"},
       {"--runs-per-day", "N"},
+      {"--seed", "N"},
+      {"--pause-at", "S"},
       {"--device-memory", "MB"},
       {"--cpus", "N"},
       {"--os", "\"...\""},
@@ -292,6 +308,8 @@ const CommandRegistration reg(
      runGame,
      "--runs N           the runs of the session (default 1)\n"
      "--runs-per-day N   after N runs the clock moves on to the next day (default 8)\n"
+     "--seed N           the game's random seed (the world, the zombies)\n"
+     "--pause-at S       pauses each run through the back key at run second S for a second\n"
      "--frames N         only boots and steps N frames (no session)\n"
      "--device-memory MB, --cpus N, --os \"...\"  the stand-in device's facts\n"
      "--language L       the device language: English, French, German (or en, fr, de)\n"

@@ -275,12 +275,23 @@ class Session {
         double deathAt = -1;
         const double limit = opt_.maxRunSeconds;
         hf::run::RunTrace trace;
+        bool paused = false;
         while (true) {
             if (stopped()) return failed("interrupted");
             eng_.step();
             trace.addFrame();
             TapAwayPopup();
             const State s = script_moveAction::CurrentState();
+            if (const script_trackables* stats = script_trackables::GetInstance();
+                opt_.pauseAt > 0 && !paused && s == State::GAME && stats &&
+                stats->currentTime >= opt_.pauseAt) {
+                paused = true;
+                const PauseReport p = PauseThroughHud(eng_, 1.0);
+                if (!p.ok) return failed("the run could not be paused and resumed: " + p.error);
+                out_ << "  pause: at " << stats->currentTime << " s through the back key, distance "
+                     << grouped(p.distancePaused) << " m then " << grouped(p.distanceResumed)
+                     << " m after a second in the pause menu, resumed with the back key\n";
+            }
             if (s == State::DEAD && deathAt < 0) deathAt = eng_.time().time;
             if (deathAt >= 0 && s == State::INACTIVE) break;
             if (deathAt < 0 && eng_.time().time - start >= limit)
@@ -288,6 +299,9 @@ class Session {
             if (eng_.time().time - start >= limit + 30.0)
                 return failed("the death did not reach the results");
         }
+        if (opt_.pauseAt > 0 && !paused)
+            return failed("run " + std::to_string(run) + " ended before its pause at " +
+                          std::to_string(opt_.pauseAt) + " s");
         const script_trackables* stats = script_trackables::GetInstance();
         lastRun_ = {run,
                     stats ? stats->currentDistance : 0,

@@ -27,6 +27,9 @@ struct RunEnd {
 struct SessionOptions {
     int runs = 1;
     double maxRunSeconds = 600.0;  // simulated seconds a run may last
+    // Above 0: each run is paused through the HUD's back key at this run second, stays in the
+    // pause menu for a second and resumes with the back key.
+    int pauseAt = 0;
     // Perks switched on at each perks screen, through their switches.
     std::vector<script_perkManager::PERK> perks;
     // Asked after every frame; true ends the session ("interrupted").
