@@ -124,6 +124,8 @@ void MissionSetMenu::Init(bool animate) {
                 armoryNode->getComponentInChildren<engine::UIButton>(true);
         inputManager->SetButtonsEnabled(false);
     }
+    // The idle state gives Next and Back back once the bars have filled and any road has run.
+    if (animator) SetLeaveButtonsEnabled(false);
     if (animator) {
         animator->setBool("skip_animation", !animate);
         animator->setTrigger("initialized");
@@ -215,6 +217,12 @@ void MissionSetMenu::OnNextClicked() {
     gameObject().setActive(false);
 }
 
+void MissionSetMenu::SetLeaveButtonsEnabled(bool on) {
+    for (const char* name : {"buttons/ButtonNext", "buttons/ButtonBack"})
+        if (engine::Transform* t = transform().find(name))
+            if (auto* b = t->gameObject().getComponent<engine::UIButton>()) b->setControlIsEnabled(on);
+}
+
 void MissionSetMenu::MoveDownATier(bool startAtEndOfTier, int specificTier, int specificButton,
                                    bool usePrevTierButton) {
     if (currentTier == 1)
@@ -248,7 +256,10 @@ void MissionSetMenu::OnFocus() {
 void MissionIdleBehaviour::onStateEnter(engine::Animator& animator, const engine::AnimatorStateInfo& state,
                                         int layer) {
     const script_microgoalManager* m = hf::core::manager<script_microgoalManager>();
-    if (m && missionDone(*m)) {
+    const bool pending = m && missionDone(*m);
+    if (auto* menu = animator.gameObject().getComponent<MissionSetMenu>())
+        menu->SetLeaveButtonsEnabled(!pending);
+    if (pending) {
         if (auto* input = animator.gameObject().getComponent<MenuInputRegister>())
             input->SetButtonsEnabled(false);
         return;
@@ -258,7 +269,10 @@ void MissionIdleBehaviour::onStateEnter(engine::Animator& animator, const engine
 
 void MissionCompleteBehaviour::onStateEnter(engine::Animator& animator, const engine::AnimatorStateInfo&,
                                             int) {
-    if (auto* menu = animator.gameObject().getComponent<MissionSetMenu>()) menu->OnAllGoalsComplete();
+    if (auto* menu = animator.gameObject().getComponent<MissionSetMenu>()) {
+        menu->SetLeaveButtonsEnabled(false);
+        menu->OnAllGoalsComplete();
+    }
     dismised = false;
 }
 
@@ -306,7 +320,16 @@ bool MissionCompletePopupManager::WeaponUnlockPopup() {
 
 bool MissionCompletePopupManager::ModeUnlockPopup() {
     const script_unlockManager* u = hf::core::manager<script_unlockManager>();
-    return u && u->GetRecentModeUnlocked() != -1 && launch(POPUPS::MODE_UNLOCK);
+    if (!u || u->GetRecentModeUnlocked() == -1 || !launch(POPUPS::MODE_UNLOCK)) return false;
+    script_popupManager* popups = script_popupManager::Instance();
+    if (auto* shown = dynamic_cast<::ModeUnlockPopup*>(popups ? popups->GetActivePopup() : nullptr))
+        shown->Populate(u->GetRecentModeUnlocked());
+    // This popup does not pay the mission's reward: it is paid as the popup comes.
+    if (script_perkManager* p = hf::core::manager<script_perkManager>(); p && p->PendingTokens() > 0) {
+        p->AwardTokens();
+        UIHelpers::UpdateTokenCounter();
+    }
+    return true;
 }
 
 bool MissionCompletePopupManager::MilstoneCompletePopup() {

@@ -72,6 +72,8 @@ class MissionSetMenu : public BaseMenu {
     void OnModeClicked();
     void ReturnToMenu(const std::string& panelName);
     void OnNextClicked();
+    // Next and Back take presses (a finished mission's road runs without them).
+    void SetLeaveButtonsEnabled(bool on);
 
     std::vector<engine::Ref<MicroGoalBar>> bars;
     SplitDigitCounter missionCounter;

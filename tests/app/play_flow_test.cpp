@@ -268,3 +268,24 @@ TEST(PlayChecks, PerksTheModeDoesNotOfferAreRefusedAndALockedModeIsSaidToBe) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DeveloperFlag, TheDeveloperMenuIsReachedOnlyInItsBuildAndWithTheFlag) {
+    hftest::TempDir dir;
+#ifdef HF_DEVELOPER_MENU
+    const AppResult with = run("menu --developer --press DebugButton", dir.path());
+    ASSERT_EQ(with.status, 0) << with.out << with.err;
+    EXPECT_TRUE(has(with.out, "panel: DebugMenu")) << with.out;
+    const AppResult without = run("menu --press DebugButton", dir.path());
+    EXPECT_EQ(without.status, 1) << "no debug engine, no button: " << without.out;
+    EXPECT_TRUE(has(without.err, "no control DebugButton")) << without.err;
+#else
+    const AppResult r = run("menu --developer", dir.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(has(r.err, "--developer: this build has no developer menu")) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "data")) << "refused before anything is made";
+#endif
+}
+
+}  // namespace
