@@ -29,6 +29,7 @@
 #include "run/script_moveAction.h"
 #include "run/script_trackables.h"
 #include "ui/Driver.h"
+#include "ui/ScreenChecks.h"
 #include "ui/hud/HUDContent.h"
 #include "ui/frontend/FrontEnd.h"
 #include "ui/popups/script_popupManager.h"
@@ -197,6 +198,7 @@ bool settle(engine::Engine& eng, std::string& error) {
 int fail(engine::Engine& eng, const std::string& message) {
     std::cerr << "hollowfield menu: " << message << "\n";
     printScreen(eng);
+    hf::ui::ScreenChecks::Report(std::cerr, "menu");
     return kExitFailed;
 }
 
@@ -218,6 +220,7 @@ int menu(const Options& opts) {
     if (int status = refuseUnreadableSave("menu")) return status;
     hf::core::installDevicePlugins();
     registerAllContent(eng);
+    hf::ui::ScreenChecks::Start(eng);
     catchInterrupts();
     eng.loadSceneNow("boot");
     for (int i = 0; i < 120 && eng.activeSceneName() == "boot"; ++i) eng.step();
@@ -243,7 +246,8 @@ int menu(const Options& opts) {
     eng.pauseApp();
     eng.step();
     if (engine::Prefs::store().hasUnsavedChanges()) engine::Prefs::store().save();
-    return reportUnsaved("menu") ? kExitFailed : 0;
+    const bool unsaved = reportUnsaved("menu");
+    return hf::ui::ScreenChecks::Report(std::cerr, "menu") || unsaved ? kExitFailed : 0;
 }
 
 const CommandRegistration reg(

@@ -79,13 +79,14 @@ void buildCounters(const PickupScene& s) {
 
     auto& time = engine::createChild(s.hud, "timeCounter").addComponent<script_timeCount>();
     time.trackables = &s.stats.gameObject();
+    // The clock reads 00:00 until the run starts it.
     for (int i = 1; i <= 4; ++i) {
         GameObject& d = engine::createChild(time.gameObject(), "timeDigit" + std::to_string(i));
-        d.addComponent<engine::canvas::Text>();
+        d.addComponent<engine::canvas::Text>().setText(i == 3 ? "0:" : "0");
         time.timeCounters[std::size_t(i)] = &d;
     }
     GameObject& debug = engine::createChild(time.gameObject(), "debugTime");
-    debug.addComponent<engine::canvas::Text>();
+    debug.addComponent<engine::canvas::Text>().setText("00:00");
     time.debugTimeCounter = &debug;
 }
 

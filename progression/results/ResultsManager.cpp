@@ -16,6 +16,7 @@
 #include "engine/ui/UIButton.h"
 #include "progression/NumberCounterAnimator.h"
 #include "progression/boards/SocialManager.h"
+#include "progression/missions/UnlockInfoPanels.h"
 #include "progression/dailychallenge/DailyChallengeManager.h"
 #include "progression/dailychallenge/DailyChallengePopups.h"
 #include "progression/missions/MissionSetMenu.h"
@@ -302,7 +303,9 @@ bool ResultsSlot::FirstUnlock() {
     script_unlockManager* unlocks = script_unlockManager::instance();
     if (!unlocks || !unlocks->CheckFirstWeaponUnlock()) return false;
     const bool unlocked = unlocks->GetRecentUnlockedWeapon() == 1;
-    if (unlocked) LaunchPopup(POPUPS::FIRST_WEAPON_UNLOCK);
+    if (unlocked)
+        if (auto* popup = dynamic_cast<WeaponUnlockedPopup*>(LaunchPopup(POPUPS::FIRST_WEAPON_UNLOCK)))
+            popup->Populate(1);
     log(K::FIRST_WEAPON_UNLOCK).detail = unlocked ? "weapon 1 unlocked" : "no weapon unlocked yet";
     return true;
 }
