@@ -12,6 +12,7 @@
 #include "engine/ui/SpritePanelManager.h"
 #include "engine/ui/SpriteText.h"
 #include "engine/ui/SpriteToggle.h"
+#include "engine/ui/SpriteUIManager.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/canvas/Button.h"
 #include "engine/ui/canvas/CanvasGroup.h"
@@ -312,6 +313,34 @@ void ScreenChecks::endOfFrame() {
         s.checked = true;
         if (engine::GameObject* root = s.root.get()) Check(*root, s.name);
     }
+}
+
+std::string LeaveTopPopup(engine::Engine& eng) {
+    script_popupManager* popups = script_popupManager::Find();
+    script_popup* top = popups ? popups->GetActivePopup() : nullptr;
+    if (!top || !top->Ready() || top->isBeingDismissed) return {};
+    engine::UIButton* chosen = nullptr;
+    int rank = 100;
+    static constexpr std::string_view kWaysOut[] = {"Ok", "Close", "Back", "Later", "Next", "Continue",
+                                                    "Cancel", "No", "Collect", "Keep"};
+    for (engine::UIButton* b : top->gameObject().getComponentsInChildren<engine::UIButton>(false)) {
+        if (!engine::SpriteUIManager::IsReachable(*b) || b->methodToInvoke.empty()) continue;
+        const std::string& name = b->gameObject().name();
+        int r = 50;
+        for (std::size_t i = 0; i < std::size(kWaysOut); ++i)
+            if (name.find(kWaysOut[i]) != std::string::npos) {
+                r = int(i);
+                break;
+            }
+        if (r < rank) {
+            rank = r;
+            chosen = b;
+        }
+    }
+    if (chosen && engine::ui::tap(*chosen)) return chosen->gameObject().name();
+    (void)eng;
+    popups->HandleBackButton();
+    return "the back key";
 }
 
 }  // namespace hf::ui

@@ -74,4 +74,9 @@ class ScreenChecks : public engine::Service {
     int refreshIn_ = 0;
 };
 
+// Leaves the popup on top as a player would: presses its way out (OK, close, back, later, next,
+// or else its first acting button) through the UI driver once its input delay is over, or, with
+// no such button, gives it the back key. Returns what was pressed ("" when no popup was ready).
+std::string LeaveTopPopup(engine::Engine& eng);
+
 }  // namespace hf::ui

@@ -28,6 +28,7 @@
 #include "run/script_moveAction.h"
 #include "store/SpecialsData.h"
 #include "ui/FrontEndFixture.h"
+#include "ui/ScreenChecks.h"
 #include "ui/frontend/script_mainMenu.h"
 #include "ui/frontend/script_settingsMenu.h"
 #include "ui/frontend/script_splashMenu.h"
@@ -253,6 +254,15 @@ TEST_F(FrontEndTest, MainFromTheMainMenuDoesNothingAndLeavingTheLeaderboardsShow
 
     ASSERT_TRUE(press("MainMenu/LeaderboardsButton"));
     EXPECT_EQ(panel(), "LeaderboardsMenu");
+    // Offline the screen says so in popups, which cover it until they are closed.
+    ASSERT_TRUE(script_popupManager::PopupsActive());
+    EXPECT_FALSE(press("LeaderboardsMenu/BackButton"));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            hf::ui::LeaveTopPopup(eng());
+            return !script_popupManager::PopupsActive();
+        },
+        600));
     ASSERT_TRUE(press("LeaderboardsMenu/BackButton"));
     EXPECT_EQ(panel(), "MainMenu");
     EXPECT_EQ(InterstitialManager::ShownPlacements(), std::vector<std::string>{"return_from_leaderboards"});

@@ -10,6 +10,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/ui/SpriteControl.h"
+#include "progression/boards/script_leaderboardsMenu.h"
 #include "progression/unlocks/script_unlockManager.h"
 #include "run/input/ControllerInputManager.h"
 #include "ui/popups/script_popupManager.h"
@@ -156,7 +157,7 @@ void script_mainMenu::Leaderboards() {
     auto* panel = boards ? boards->gameObject().getComponent<engine::SpritePanel>() : nullptr;
     if (!panel) return;
     panelManager->BringIn(*panel);
-    // The leaderboards screen initialises itself once it is built.
+    if (auto* screen = boards->gameObject().getComponent<script_leaderboardsMenu>()) screen->Init();
 }
 
 void script_mainMenu::LaunchMoreGames() {

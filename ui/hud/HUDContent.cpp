@@ -216,7 +216,8 @@ void buildPauseMenu(GameObject& uiRoot, script_HUDMenu& hud, script_musicLoader*
     menu.exitButton = &exit;
     button(buttons, "ButtonRestart", menu, "Reset");
     auto& language = button(buttons, "ButtonLanguage", menu, "ToggleLanguages");
-    label(language.gameObject(), "value_language");
+    // Each table names its own language under this id: the button shows the language in use.
+    label(language.gameObject(), "TXT_LANGUAGE");
     menu.langaugeToggle = &language;
 
     GameObject& pressureObject = child(buttons, "ForceTouchToggle");
