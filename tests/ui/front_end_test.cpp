@@ -21,6 +21,7 @@
 #include "engine/ContentBundles.h"
 #include "engine/Input.h"
 #include "engine/ui/SpriteText.h"
+#include "platform/GameServices.h"
 #include "progression/boards/LeaderboardManager.h"
 #include "progression/perks/script_perkManager.h"
 #include "run/HeadlessRun.h"
@@ -700,3 +701,17 @@ TEST_F(SettingsDeviceTest, TheKeyboardSchemeShowsTheKeyboardLayoutInsteadOfTheTo
 }
 
 }  // namespace
+
+TEST_F(FrontEndTest, TheAchievementsButtonSignsInThenShowsTheGameServicesAchievements) {
+    bootToMainMenu();
+    auto& services = hf::platform::GameServices::current();
+    const int signIns = services.interactiveSignIns;
+    ASSERT_TRUE(press("MainMenu/AchievementsButton"));
+    runFrames(5);
+    EXPECT_EQ(services.interactiveSignIns, signIns + 1) << "signed out: the press signs in";
+    EXPECT_EQ(services.achievementsShown, 0);
+    ASSERT_TRUE(services.IsAuthenticated());
+    ASSERT_TRUE(press("MainMenu/AchievementsButton"));
+    EXPECT_EQ(services.achievementsShown, 1);
+    EXPECT_EQ(services.interactiveSignIns, signIns + 1);
+}

@@ -10,6 +10,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/ui/SpriteControl.h"
+#include "progression/boards/SocialManager.h"
 #include "progression/boards/script_leaderboardsMenu.h"
 #include "progression/unlocks/script_unlockManager.h"
 #include "run/input/ControllerInputManager.h"
@@ -148,6 +149,11 @@ void script_mainMenu::update() {
 
 void script_mainMenu::LaunchAchievements() {
     ++achievementsShown;
+    // The game services' achievements screen, or their sign-in while signed out.
+    Hollowfield* root = Hollowfield::Instance();
+    SocialManager* social = root ? hf::core::manager<SocialManager>(*root) : nullptr;
+    if (!social) social = SocialManager::Instance();
+    if (social) social->achievements.ShowAchievements();
 }
 
 void script_mainMenu::Leaderboards() {
