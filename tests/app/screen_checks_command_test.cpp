@@ -71,6 +71,23 @@ TEST_F(ScreenChecksCommandTest, TheFrontEndLeaderboardsScreenIsInitialisedWhenOp
     EXPECT_TRUE(has(r.out, "value_title  \"Kills\"")) << r.out;
 }
 
+TEST_F(ScreenChecksCommandTest, TheModeSelectIsReachedFromTheMainMenuAndItsCoinsButtonOpensTheCoinStore) {
+    const AppResult modes = app({"menu", "--press", "ModesButton"});
+    ASSERT_EQ(modes.status, 0) << modes.err;
+    EXPECT_TRUE(has(modes.out, "panel: DailyChallengeMenu")) << modes.out;
+    EXPECT_TRUE(has(modes.out, "button CoinsButton")) << modes.out;
+    EXPECT_TRUE(has(modes.out, "text   CoinsButton/TXT_MORE_COINS  \"More coins\"")) << modes.out;
+
+    const AppResult coins = app({"menu", "--press", "ModesButton", "--press", "CoinsButton"});
+    ASSERT_EQ(coins.status, 0) << coins.err;
+    EXPECT_TRUE(has(coins.out, "popup: Popup_COINSTORE_POPUP")) << coins.out;
+    EXPECT_EQ(coins.err, "");
+    const AppResult back = app({"menu", "--press", "ModesButton", "--press", "CoinsButton", "--press",
+                                "buttons/ButtonClose", "--press", "BackButton"});
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_TRUE(has(back.out, "panel: MainMenu")) << back.out;
+}
+
 TEST_F(ScreenChecksCommandTest, ARawIdOrATextMissingInALanguageFailsTheCommand) {
     const struct {
         const char* language;

@@ -105,6 +105,7 @@ void script_mainMenu::Init() {
     if (leaderboardsButton) leaderboardsButton->gameObject().setActive(true);
     AddBaseMenuButton(leaderboardsButton.get(), 0);
     AddBaseMenuButton(settingsButton.get(), 0);
+    if (modesButton) AddBaseMenuButton(modesButton.get(), 0);
     if (merchButton) {
         if (tv) {
             merchButton->gameObject().setActive(false);
