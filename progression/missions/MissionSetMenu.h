@@ -71,6 +71,8 @@ class MissionSetMenu : public BaseMenu {
     void OnModeClicked();
     void ReturnToMenu(const std::string& panelName);
     void OnNextClicked();
+    // Leaving for the perks screen: the offer to turn notifications on, by its popup rule.
+    void OfferNotifications();
 
     std::vector<engine::Ref<MicroGoalBar>> bars;
     SplitDigitCounter missionCounter;

@@ -24,9 +24,10 @@ class ScreenChecksCommandTest : public ::testing::Test {
   protected:
     void SetUp() override {
         // A returning player: the first session's run is played once.
-        const AppResult first = app({"--runs", "1"});
+        first = app({"--runs", "1"});
         ASSERT_EQ(first.status, 0) << first.err;
     }
+    AppResult first;
     AppResult app(std::vector<std::string> args) {
         args.insert(args.end(), {"--data-dir", (tmp_.path() / "data").string()});
         return runApp(args, tmp_.path().string());
@@ -69,6 +70,20 @@ TEST_F(ScreenChecksCommandTest, TheFrontEndLeaderboardsScreenIsInitialisedWhenOp
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(has(r.out, "value_status  \"[#6b706e]Leaderboards are not available right now.\"")) << r.out;
     EXPECT_TRUE(has(r.out, "value_title  \"Kills\"")) << r.out;
+}
+
+TEST_F(ScreenChecksCommandTest, LeavingTheFirstMissionScreenOffersNotificationsOnceTheirRuleAllows) {
+    // A new player's first run: the mission screen's Next leads to the perks screen, under the offer.
+    EXPECT_TRUE(has(first.out, "  pressed Next on the mission screen\n  popup ENABLE_NOTIFICATIONS closed\n"))
+        << first.out;
+    const std::string events = hftest::readFile(tmp_.path() / "data" / "analytics.jsonl");
+    EXPECT_TRUE(has(events, "{\"provider\":\"engine\",\"name\":\"Enable Notifications Popup\""))
+        << events.substr(0, 2000);
+    EXPECT_TRUE(has(events, "\"Converted\":0")) << "declined";
+    // Declined, it waits for its rule: the next session does not offer it again.
+    const AppResult next = app({"--runs", "1"});
+    ASSERT_EQ(next.status, 0) << next.err;
+    EXPECT_FALSE(has(next.out, "popup ENABLE_NOTIFICATIONS")) << next.out;
 }
 
 TEST_F(ScreenChecksCommandTest, TheModeSelectIsReachedFromTheMainMenuAndItsCoinsButtonOpensTheCoinStore) {
