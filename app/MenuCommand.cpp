@@ -234,7 +234,14 @@ int menu(const Options& opts) {
         if (eng.quitRequested()) return fail(eng, "the game quit before " + p + " could be pressed");
         const std::string path = resolve(eng, p);
         if (path.empty()) return fail(eng, "no control " + p + " on the screen");
-        if (!::ui::tap(eng, path)) return fail(eng, p + " cannot be pressed (hidden, disabled or covered)");
+        if (!::ui::tap(eng, path)) {
+            const engine::GameObject* target = ::ui::find(eng, path);
+            const std::string popup = popupPath();
+            if (target && !popup.empty() && engine::SpriteUIManager::IsCovered(*target))
+                return fail(eng, p + " cannot be pressed: the popup " + popup.substr(popup.rfind('/') + 1) +
+                                     " covers it (hidden, disabled or covered)");
+            return fail(eng, p + " cannot be pressed (hidden, disabled or covered)");
+        }
         std::cout << "pressed " << p << "\n";
         eng.step();
         if (!settle(eng, error)) return fail(eng, "after " + p + ": " + error);
