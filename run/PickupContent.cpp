@@ -58,7 +58,8 @@ script_bonusAction& pickup(GameObject& parent, std::string name, BONUS_TYPE type
 std::vector<engine::Ref<engine::Renderer>> digitMeshes(GameObject& counter, int count) {
     std::vector<engine::Ref<engine::Renderer>> digits;
     for (int i = 0; i < count; ++i) {
-        GameObject& d = engine::createChild(counter, "digit" + std::to_string(i), {-0.1f * float(i), 0.0f, 0.0f});
+        GameObject& d =
+            engine::createChild(counter, "digit" + std::to_string(i), {-0.1f * float(i), 0.0f, 0.0f});
         digits.emplace_back(&mesh(d, "digitStrip"));
     }
     return digits;

@@ -92,8 +92,8 @@ ScreenChecks& ScreenChecks::Start(engine::Engine& eng) {
     if (fresh) {
         for (const StringTable::LanguageDefinitons& lang : StringTable::ShippedLanguages()) {
             std::unordered_map<std::string, std::string> table;
-            const auto text =
-                engine::Resources::loadText(std::string(StringTable::kShippedBaseName) + lang.stringtableName);
+            const auto text = engine::Resources::loadText(std::string(StringTable::kShippedBaseName) +
+                                                          lang.stringtableName);
             if (!text || !StringTable::ReadTable(*text, table)) {
                 checks.fail("string tables", "the " + lang.stringtableName + " table does not load");
                 continue;
@@ -191,7 +191,8 @@ void ScreenChecks::Check(engine::GameObject& root, std::string_view screen) {
 
         auto* b = g.getComponent<engine::UIButton>();
         // A state toggle shows a state; its tap is its own.
-        if (b && (dynamic_cast<engine::SpriteToggle*>(b) || dynamic_cast<engine::SpriteRadio*>(b))) b = nullptr;
+        if (b && (dynamic_cast<engine::SpriteToggle*>(b) || dynamic_cast<engine::SpriteRadio*>(b)))
+            b = nullptr;
         if (b && engine::ui::isShown(g)) {
             bool bound = b->inputDelegateCount() > 0;
             if (auto* pb = dynamic_cast<engine::UIPanelButton*>(b); pb && !pb->panel.empty()) bound = true;
@@ -270,7 +271,8 @@ void ScreenChecks::gather() {
         sceneGeneration_ = eng.sceneGeneration();
         refreshIn_ = 30;
         panelManagers_.clear();
-        for (auto* m : eng.findObjectsOfType<engine::SpritePanelManager>(true)) panelManagers_.emplace_back(m);
+        for (auto* m : eng.findObjectsOfType<engine::SpritePanelManager>(true))
+            panelManagers_.emplace_back(m);
         for (auto* m : eng.findObjectsOfType<InGamePopupManager>(true)) panelManagers_.emplace_back(m);
         for (auto* m : eng.findObjectsOfType<MissionSetMenu>(true)) panelManagers_.emplace_back(m);
     }
@@ -299,7 +301,8 @@ void ScreenChecks::gather() {
     if (PerksCanvasManager* perks = PerksCanvasManager::Find())
         if (perks->CurrentUIMode() == PerksCanvasManager::UIMode::Canvas && perks->perksCanvasObject &&
             engine::ui::isShown(perks->perksCanvasObject->gameObject()))
-            offer(&perks->perksCanvasObject->gameObject(), "perks screen", perks->perksCanvasObject->interactable);
+            offer(&perks->perksCanvasObject->gameObject(), "perks screen",
+                  perks->perksCanvasObject->interactable);
 
     std::erase_if(shown_, [](const Shown& s) { return !s.seen || !s.root; });
 }
@@ -321,8 +324,8 @@ std::string LeaveTopPopup(engine::Engine& eng) {
     if (!top || !top->Ready() || top->isBeingDismissed) return {};
     engine::UIButton* chosen = nullptr;
     int rank = 100;
-    static constexpr std::string_view kWaysOut[] = {"Ok", "Close", "Back", "Later", "Next", "Continue",
-                                                    "Cancel", "No", "Collect", "Keep"};
+    static constexpr std::string_view kWaysOut[] = {"Ok",       "Close",  "Back", "Later",   "Next",
+                                                    "Continue", "Cancel", "No",   "Collect", "Keep"};
     for (engine::UIButton* b : top->gameObject().getComponentsInChildren<engine::UIButton>(false)) {
         if (!engine::SpriteUIManager::IsReachable(*b) || b->methodToInvoke.empty()) continue;
         const std::string& name = b->gameObject().name();

@@ -125,7 +125,8 @@ std::string StringTable::KeyOf(std::string_view id) {
 
 std::string StringTable::Translate(std::string_view id) const {
     const std::string key = lookupKey(id);
-    if (s_recordLookups && !s_lookupsPaused && !key.empty() && s_lookups.size() < 4096) s_lookups.push_back(key);
+    if (s_recordLookups && !s_lookupsPaused && !key.empty() && s_lookups.size() < 4096)
+        s_lookups.push_back(key);
     if (!key.empty()) {
         auto it = _string_id_dictionary.find(key);
         if (it != _string_id_dictionary.end()) return it->second;

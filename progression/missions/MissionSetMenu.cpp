@@ -33,10 +33,10 @@
 #include "ui/MenuInputRegister.h"
 #include "ui/UIAudioManager.h"
 #include "ui/UIHelpers.h"
-#include "ui/script_ImageLoader.h"
-#include "ui/script_menuTransition.h"
 #include "ui/popups/PopupConfigManager.h"
 #include "ui/popups/script_popupManager.h"
+#include "ui/script_ImageLoader.h"
+#include "ui/script_menuTransition.h"
 #include "weapons/tables/WeaponData.h"
 
 namespace {

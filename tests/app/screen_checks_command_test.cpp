@@ -55,7 +55,8 @@ TEST_F(ScreenChecksCommandTest, APopupCoversTheScreenUnderItUntilItIsClosed) {
     // Offline, the leaderboards screen says so in a popup, under the connect offer.
     const AppResult covered = app({"menu", "--press", "LeaderboardsButton", "--press", "BackButton"});
     EXPECT_EQ(covered.status, 1) << covered.out << covered.err;
-    EXPECT_TRUE(has(covered.err, "BackButton cannot be pressed: the popup Popup_DIVIZAVIDO covers it")) << covered.err;
+    EXPECT_TRUE(has(covered.err, "BackButton cannot be pressed: the popup Popup_DIVIZAVIDO covers it"))
+        << covered.err;
     EXPECT_TRUE(has(covered.out, "popup: Popup_DIVIZAVIDO")) << covered.out;
 
     const AppResult closed = app({"menu", "--press", "LeaderboardsButton", "--press", "buttons/ButtonClose",

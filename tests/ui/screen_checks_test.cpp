@@ -41,9 +41,9 @@ TEST(ScreenCheckIds, TextsShapedLikeIdsAreToldFromWords) {
     const struct {
         const char* text;
         bool id;
-    } cases[] = {{"TXT_NEW_BEST", true}, {"MG_TOTAL_KILLS_5", true}, {"TXT_OK", true},
-                 {"OK", false},          {"NEW BEST!", false},       {"txt_ok", false},
-                 {"2,427 m", false},     {"_TXT", false},            {"12_34", false}};
+    } cases[] = {{"TXT_NEW_BEST", true}, {"MG_TOTAL_KILLS_5", true}, {"TXT_OK", true},   {"OK", false},
+                 {"NEW BEST!", false},   {"txt_ok", false},          {"2,427 m", false}, {"_TXT", false},
+                 {"12_34", false}};
     for (const auto& c : cases) EXPECT_EQ(ScreenChecks::LooksLikeId(c.text), c.id) << c.text;
 }
 
@@ -220,7 +220,8 @@ TEST_F(ShippedScreensTest, EveryTableHoldsEveryIdAndEveryLabelIdOfTheScenesAndTe
     std::set<std::string> ids;
     for (const auto& lang : StringTable::ShippedLanguages()) {
         std::unordered_map<std::string, std::string> table;
-        auto text = engine::Resources::loadText(std::string(StringTable::kShippedBaseName) + lang.stringtableName);
+        auto text =
+            engine::Resources::loadText(std::string(StringTable::kShippedBaseName) + lang.stringtableName);
         ASSERT_TRUE(text && StringTable::ReadTable(*text, table)) << lang.stringtableName;
         for (const auto& [id, value] : table) {
             ids.insert(id);

@@ -132,7 +132,6 @@ void script_mainMenu::Init() {
             popups->LaunchPopup(script_popupManager::POPUPS::UPGRADE_MESSAGE, true);
         PP::SetLocalString(PP::LocalId::UPDATE_MESSAGE_SENT, "True");
     }
-
 }
 
 void script_mainMenu::FillScores() {

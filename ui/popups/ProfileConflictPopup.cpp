@@ -108,7 +108,8 @@ void ProfileConflictConfirmPopup::Confirm() {
     // Offline nothing can be resolved: the device keeps its own profile and both popups close
     // with a message; the backend finds the conflict again at the next login.
     if (!zentro || !zentro->IsLoggedIn()) {
-        engine::Log::warning("QX: cannot resolve the profile conflict while offline; the local profile is kept");
+        engine::Log::warning(
+            "QX: cannot resolve the profile conflict while offline; the local profile is kept");
         PlayerProfile::SaveToDevice();
         Dismiss();
         if (profileConflictPopup) profileConflictPopup->Dismiss();

@@ -23,8 +23,8 @@
 #include "run/input/TouchControls2.h"
 #include "run/script_gameGUI.h"
 #include "run/script_moveAction.h"
-#include "ui/UIAudioManager.h"
 #include "ui/ScreenChecks.h"
+#include "ui/UIAudioManager.h"
 #include "ui/UIHelpers.h"
 #include "ui/hud/script_HUDMenu.h"
 #include "ui/popups/PopupConfigManager.h"
@@ -374,7 +374,8 @@ void script_popupManager::DeactivatePopup(script_popup* popup) {
         }
         currentPopup.reset();
         ShowBlocker(false);
-        if (auto* ui = engine::SpriteUIManager::find(); ui && ui->cover() == &gameObject()) ui->setCover(nullptr);
+        if (auto* ui = engine::SpriteUIManager::find(); ui && ui->cover() == &gameObject())
+            ui->setCover(nullptr);
     } else {
         currentPopup = activePopups.back();
         currentPopup->OnNodeReactivated();
@@ -534,9 +535,10 @@ void script_inputblocker::update() {
     const bool on = !bspanel || bspanel->isShowing();
     background->gameObject().setActive(on);
     // The whole screen, above every menu: a finger anywhere outside the popup lands here.
-    if (on) background->setScreenRect(engine::Rect{0.0f, 0.0f, float(engine::Screen::width()),
-                                                   float(engine::Screen::height())},
-                                      kBlockerDepth);
+    if (on)
+        background->setScreenRect(
+            engine::Rect{0.0f, 0.0f, float(engine::Screen::width()), float(engine::Screen::height())},
+            kBlockerDepth);
 }
 
 void script_inputblocker::OnTap() {
