@@ -30,6 +30,7 @@
 #include "run/script_moveAction.h"
 #include "run/script_trackables.h"
 #include "ui/Driver.h"
+#include "ui/ScreenChecks.h"
 #include "ui/frontend/FrontEnd.h"
 #include "ui/hud/HUDContent.h"
 #include "ui/popups/script_popupManager.h"
@@ -209,6 +210,7 @@ int fail(engine::Engine& eng, const std::string& message) {
     std::cerr << "hollowfield menu: " << message << "\n";
     printScreen(eng);
     keepChoices(eng);
+    hf::ui::ScreenChecks::Report(std::cerr, "menu");
     return kExitFailed;
 }
 
@@ -230,6 +232,7 @@ int menu(const Options& opts) {
     if (int status = refuseUnreadableSave("menu")) return status;
     hf::core::installDevicePlugins();
     registerAllContent(eng);
+    hf::ui::ScreenChecks::Start(eng);
     catchInterrupts();
     eng.loadSceneNow("boot");
     for (int i = 0; i < 120 && eng.activeSceneName() == "boot"; ++i) eng.step();
@@ -243,7 +246,14 @@ int menu(const Options& opts) {
         if (eng.quitRequested()) return fail(eng, "the game quit before " + p + " could be pressed");
         const std::string path = resolve(eng, p);
         if (path.empty()) return fail(eng, "no control " + p + " on the screen");
-        if (!::ui::tap(eng, path)) return fail(eng, p + " cannot be pressed (hidden, disabled or covered)");
+        if (!::ui::tap(eng, path)) {
+            const engine::GameObject* target = ::ui::find(eng, path);
+            const std::string popup = popupPath();
+            if (target && !popup.empty() && engine::SpriteUIManager::IsCovered(*target))
+                return fail(eng, p + " cannot be pressed: the popup " + popup.substr(popup.rfind('/') + 1) +
+                                     " covers it (hidden, disabled or covered)");
+            return fail(eng, p + " cannot be pressed (hidden, disabled or covered)");
+        }
         std::cout << "pressed " << p << "\n";
         eng.step();
         if (!settle(eng, error)) return fail(eng, "after " + p + ": " + error);
@@ -255,7 +265,8 @@ int menu(const Options& opts) {
     if (eng.quitRequested()) std::cout << "the game quit\n";
     printScreen(eng);
     // Settings chosen here are kept as a quit keeps them.
-    return keepChoices(eng) ? 0 : kExitFailed;
+    const bool kept = keepChoices(eng);
+    return hf::ui::ScreenChecks::Report(std::cerr, "menu") || !kept ? kExitFailed : 0;
 }
 
 const CommandRegistration reg(

@@ -43,6 +43,7 @@
 #include "run/script_moveAction.h"
 #include "run/script_trackables.h"
 #include "store/Money.h"
+#include "ui/ScreenChecks.h"
 #include "ui/hud/HUDContent.h"
 #include "weapons/WeaponRunSummary.h"
 #include "weapons/dog/CompanionManager.h"
@@ -317,6 +318,7 @@ int play(const Options& opts) {
     hf::core::installDevicePlugins(answers);
     if (input) ScriptedInputPlayer::PrepareDevice(*input);
     registerAllContent(eng);
+    hf::ui::ScreenChecks::Start(eng);
     hf::progression::setAcceptRateGame(rateGame == "accept");
     eng.loadSceneNow("boot");
     eng.step();
@@ -674,8 +676,9 @@ int play(const Options& opts) {
         if (!checker.Finish("play", played)) ++failures;
     }
     if (!saveError.empty()) std::cerr << "hollowfield play: statistics not saved: " << saveError << "\n";
+    const bool screensFailed = hf::ui::ScreenChecks::Report(std::cerr, "play");
     if (stopped) return kExitInterrupted;
-    return failures == 0 && saveError.empty() && !journalLost && !missing ? 0 : kExitFailed;
+    return failures == 0 && saveError.empty() && !journalLost && !missing && !screensFailed ? 0 : kExitFailed;
 }
 
 const CommandRegistration reg(

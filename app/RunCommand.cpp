@@ -32,6 +32,7 @@
 #include "store/LiveOffer.h"
 #include "store/Money.h"
 #include "ui/PlayerSession.h"
+#include "ui/ScreenChecks.h"
 
 namespace hf::app {
 namespace {
@@ -125,6 +126,7 @@ int runGame(const Options& opts) {
     hf::core::installDevicePlugins(answers);
 
     registerAllContent(eng);
+    hf::ui::ScreenChecks::Start(eng);
     catchInterrupts();
     eng.loadSceneNow("boot");
     bool roadDone = true;
@@ -283,8 +285,9 @@ int runGame(const Options& opts) {
         return kExitFailed;
     }
     if (reportMissingTables("run", cfg.resourcesPath.string())) return kExitFailed;
+    const bool screensFailed = hf::ui::ScreenChecks::Report(std::cerr, "run");
     if (interrupted()) return kExitInterrupted;
-    return roadDone && !unsaved ? 0 : kExitFailed;
+    return roadDone && !unsaved && !screensFailed ? 0 : kExitFailed;
 }
 
 const CommandRegistration reg(

@@ -28,6 +28,7 @@
 #include "run/script_trackables.h"
 #include "store/Money.h"
 #include "ui/Driver.h"
+#include "ui/ScreenChecks.h"
 #include "ui/frontend/FrontEnd.h"
 #include "ui/hud/HUDContent.h"
 #include "ui/popups/script_popupManager.h"
@@ -170,6 +171,17 @@ class Session {
         if (!stepUntil(mainShown)) return failed("the splash did not move on to the main menu");
         out_ << "  splash: main menu after " << seconds(eng_.time().time - opened) << " s\n";
         for (int i = 0; i < 30; ++i) eng_.step();  // a player's look at the menu
+        // A popup over the menu covers Play: the player closes it first.
+        if (!stepUntil([&] {
+                script_popupManager* popups = script_popupManager::Find();
+                script_popup* top = popups ? popups->GetActivePopup() : nullptr;
+                if (!top) return true;
+                const std::string kind = engine::name(popups->KindOf(top));
+                if (const std::string how = LeaveTopPopup(eng_); !how.empty())
+                    out_ << "  popup " << kind << " closed (" << how << ")\n";
+                return false;
+            }))
+            return failed("a popup over the main menu could not be closed");
         if (!::ui::tap(eng_, std::string(kMenusPath) + "/MainMenu/PlayButton"))
             return failed("the play button could not be pressed");
         bool sawLoading = false;

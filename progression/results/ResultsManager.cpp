@@ -19,6 +19,7 @@
 #include "progression/dailychallenge/DailyChallengeManager.h"
 #include "progression/dailychallenge/DailyChallengePopups.h"
 #include "progression/missions/MissionSetMenu.h"
+#include "progression/missions/UnlockInfoPanels.h"
 #include "progression/perks/script_perkManager.h"
 #include "progression/results/LeaderBoardMenu.h"
 #include "progression/results/PostGameScoreAnim.h"
@@ -307,7 +308,9 @@ bool ResultsSlot::FirstUnlock() {
     script_unlockManager* unlocks = script_unlockManager::instance();
     if (!unlocks || !unlocks->CheckFirstWeaponUnlock()) return false;
     const bool unlocked = unlocks->GetRecentUnlockedWeapon() == 1;
-    if (unlocked) LaunchPopup(POPUPS::FIRST_WEAPON_UNLOCK);
+    if (unlocked)
+        if (auto* popup = dynamic_cast<WeaponUnlockedPopup*>(LaunchPopup(POPUPS::FIRST_WEAPON_UNLOCK)))
+            popup->Populate(1);
     log(K::FIRST_WEAPON_UNLOCK).detail = unlocked ? "weapon 1 unlocked" : "no weapon unlocked yet";
     return true;
 }

@@ -21,6 +21,7 @@
 #include "engine/ContentBundles.h"
 #include "engine/Input.h"
 #include "engine/ui/SpriteText.h"
+#include "platform/GameServices.h"
 #include "progression/boards/LeaderboardManager.h"
 #include "progression/perks/script_perkManager.h"
 #include "run/HeadlessRun.h"
@@ -28,6 +29,7 @@
 #include "run/script_moveAction.h"
 #include "store/SpecialsData.h"
 #include "ui/FrontEndFixture.h"
+#include "ui/ScreenChecks.h"
 #include "ui/frontend/script_mainMenu.h"
 #include "ui/frontend/script_settingsMenu.h"
 #include "ui/frontend/script_splashMenu.h"
@@ -253,6 +255,15 @@ TEST_F(FrontEndTest, MainFromTheMainMenuDoesNothingAndLeavingTheLeaderboardsShow
 
     ASSERT_TRUE(press("MainMenu/LeaderboardsButton"));
     EXPECT_EQ(panel(), "LeaderboardsMenu");
+    // Offline the screen says so in popups, which cover it until they are closed.
+    ASSERT_TRUE(script_popupManager::PopupsActive());
+    EXPECT_FALSE(press("LeaderboardsMenu/BackButton"));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            hf::ui::LeaveTopPopup(eng());
+            return !script_popupManager::PopupsActive();
+        },
+        600));
     ASSERT_TRUE(press("LeaderboardsMenu/BackButton"));
     EXPECT_EQ(panel(), "MainMenu");
     EXPECT_EQ(InterstitialManager::ShownPlacements(), std::vector<std::string>{"return_from_leaderboards"});
@@ -690,3 +701,17 @@ TEST_F(SettingsDeviceTest, TheKeyboardSchemeShowsTheKeyboardLayoutInsteadOfTheTo
 }
 
 }  // namespace
+
+TEST_F(FrontEndTest, TheAchievementsButtonSignsInThenShowsTheGameServicesAchievements) {
+    bootToMainMenu();
+    auto& services = hf::platform::GameServices::current();
+    const int signIns = services.interactiveSignIns;
+    ASSERT_TRUE(press("MainMenu/AchievementsButton"));
+    runFrames(5);
+    EXPECT_EQ(services.interactiveSignIns, signIns + 1) << "signed out: the press signs in";
+    EXPECT_EQ(services.achievementsShown, 0);
+    ASSERT_TRUE(services.IsAuthenticated());
+    ASSERT_TRUE(press("MainMenu/AchievementsButton"));
+    EXPECT_EQ(services.achievementsShown, 1);
+    EXPECT_EQ(services.interactiveSignIns, signIns + 1);
+}
