@@ -52,7 +52,7 @@ class ScreenChecksTest : public hftest::FrontEndFixture {
   protected:
     void SetUp() override {
         FrontEndFixture::SetUp();
-        ScreenChecks::Start(eng());
+        checkScreens = false;  // the cases plant faults
         GameObject& gui = GameObject::create("GUICamera");
         GameObject& root = engine::createChild(gui, "UIRoot");
         panels = &root.addComponent<engine::SpritePanelManager>();
@@ -191,7 +191,7 @@ TEST_F(ScreenChecksTest, ATouchOutsideDismissesOnlyATapToDismissPopup) {
 class ShippedScreensTest : public hftest::FrontEndFixture {};
 
 TEST_F(ShippedScreensTest, EveryPopupOfTheTemplatePassesWhenShownOverTheMainMenu) {
-    ScreenChecks::Start(eng());
+    checkScreens = false;  // launched bare, their value labels stay empty
     bootToMainMenu();
     ScreenChecks::Start(eng());
     script_popupManager* manager = script_popupManager::Instance();
