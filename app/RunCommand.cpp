@@ -141,10 +141,26 @@ int runGame(const Options& opts) {
         SessionChecker checker;
         UnlockWatch unlocks;
         std::string challengeSeen;
+        // What opened and how today's challenge stands, told on the perks screen after they change.
+        const auto tellChanges = [&] {
+            for (const std::string& u : unlocks.Changes()) out << "  unlocked: " << u << "\n";
+            Hollowfield* app = Hollowfield::Instance();
+            if (DailyChallengeManager* dc = app ? hf::core::manager<DailyChallengeManager>(*app) : nullptr;
+                dc && dc->GetCurrentDailyChallenge()) {
+                std::string key =
+                    std::to_string(dc->CurrentDailyChallenge()) + engine::name(dc->RewardStatus());
+                if (key != challengeSeen) {
+                    out << "  " << dailyProgressLine(*dc) << "\n";
+                    challengeSeen = std::move(key);
+                }
+            }
+        };
         session.onRunStart = [&](int run) {
             if (run == 1) {
                 checker.Start();
                 unlocks.Changes();
+            } else {
+                tellChanges();
             }
             record = {};
             record.run = run;
@@ -159,18 +175,6 @@ int runGame(const Options& opts) {
         };
         session.onRunEnd = [&](const hf::ui::RunEnd& end) {
             checker.RunEnded(end.run, true, true);
-            // What opened and how today's challenge stands, as they change.
-            for (const std::string& u : unlocks.Changes()) out << "  unlocked: " << u << "\n";
-            Hollowfield* app = Hollowfield::Instance();
-            if (DailyChallengeManager* dc = app ? hf::core::manager<DailyChallengeManager>(*app) : nullptr;
-                dc && dc->GetCurrentDailyChallenge()) {
-                std::string key =
-                    std::to_string(dc->CurrentDailyChallenge()) + engine::name(dc->RewardStatus());
-                if (key != challengeSeen) {
-                    out << "  " << dailyProgressLine(*dc) << "\n";
-                    challengeSeen = std::move(key);
-                }
-            }
             if (verbose) out << "  weapons: " << weaponsLine() << "\n";
             if (!json) return;
             record.mode = modeWord(Hollowfield::CurrentMode());
@@ -235,6 +239,7 @@ int runGame(const Options& opts) {
                 return dayStart - now;
             };
         const hf::ui::SessionResult r = hf::ui::playSession(eng, session, out);
+        if (r.runsPlayed > 0) tellChanges();
         out << "session: " << r.runsPlayed << " of " << *runs << " runs played, " << coins(r.coins)
             << ", mission level " << r.missionLevel << "\n";
         if (json) {

@@ -10,6 +10,7 @@
 #include "engine/StaticRegistry.h"
 #include "engine/ui/Driver.h"
 #include "engine/ui/SpritePanelManager.h"
+#include "engine/ui/SpriteScrollList.h"
 #include "engine/ui/SpriteText.h"
 #include "engine/ui/SpriteToggle.h"
 #include "engine/ui/SpriteUIManager.h"
@@ -197,6 +198,8 @@ void ScreenChecks::Check(engine::GameObject& root, std::string_view screen) {
             bool bound = b->inputDelegateCount() > 0;
             if (auto* pb = dynamic_cast<engine::UIPanelButton*>(b); pb && !pb->panel.empty()) bound = true;
             if (auto* lb = dynamic_cast<engine::UILinkButton*>(b); lb && !lb->url.empty()) bound = true;
+            // A list item's tap goes to its list (it brings the item to the middle).
+            if (auto* li = dynamic_cast<engine::SpriteListItem*>(b); li && li->List()) bound = true;
             if (!b->methodToInvoke.empty()) {
                 engine::Behaviour* target = b->scriptWithMethodToInvoke.get();
                 if (target && target->hasMethod(b->methodToInvoke))
