@@ -75,12 +75,18 @@ std::string closePopup(script_popup& popup) {
                 if (auto* b = t->gameObject().getComponent<engine::UIButton>();
                     b && t->gameObject().activeInHierarchy() && ::ui::tap(*b))
                     return " with " + std::string(name);
-    // Else the one button it shows (the mode-unlock popup's mode), else a tap on it.
+    // Else the one button it shows (the mode-unlock popup's mode); with a choice of several
+    // (an offer), a tap beside them declines.
+    engine::UIButton* only = nullptr;
+    int shown = 0;
     if (buttons)
         for (std::size_t i = 0; i < buttons->childCount(); ++i)
             if (engine::Transform* t = buttons->child(i); t && t->gameObject().activeInHierarchy())
-                if (auto* b = t->gameObject().getComponent<engine::UIButton>(); b && ::ui::tap(*b))
-                    return " with " + t->gameObject().name();
+                if (auto* b = t->gameObject().getComponent<engine::UIButton>()) {
+                    only = b;
+                    ++shown;
+                }
+    if (shown == 1 && ::ui::tap(*only)) return " with " + only->gameObject().name();
     popup.Dismiss();
     return "";
 }
