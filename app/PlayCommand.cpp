@@ -14,6 +14,7 @@
 #include "app/RunStory.h"
 #include "app/Session.h"
 #include "app/SessionChecker.h"
+#include "backend/BackendSettings.h"
 #include "core/Hollowfield.h"
 #include "core/app/Managers.h"
 #include "core/bridges/DevicePlatform.h"
@@ -206,6 +207,11 @@ std::string checkOnCopy(const engine::EngineConfig& real, bool daily, const std:
     }
     const std::shared_ptr<engine::IFileSystem> installed = engine::DefaultFileSystem();
     engine::InstallDefaultFileSystem(copy);
+    // Offline: the check's boot must not reach the backend.
+    std::optional<hf::backend::BackendSettings> backend;
+    if (const hf::backend::BackendSettings* current = hf::backend::BackendSettings::Current())
+        backend = *current;
+    hf::backend::BackendSettings::SetCurrent(std::nullopt);
     std::string error;
     {
         engine::EngineConfig cfg = real;
@@ -230,6 +236,7 @@ std::string checkOnCopy(const engine::EngineConfig& real, bool daily, const std:
         }
     }
     engine::InstallDefaultFileSystem(installed);
+    hf::backend::BackendSettings::SetCurrent(backend);
     return error;
 }
 
@@ -482,7 +489,10 @@ int play(const Options& opts) {
         bool leftRun = eng.sceneGeneration() != runScene;
         if (leftRun) {
             const hf::progression::FrontEndReached front = hf::progression::ReachFrontEnd(eng);
-            out << "  results: left for the front end, " << (front.ok ? front.panel : front.error) << "\n";
+            std::string answered;
+            for (const std::string& kind : front.popups) answered += (answered.empty() ? "" : ", ") + kind;
+            out << "  results: left for the front end, " << (front.ok ? front.panel : front.error)
+                << (answered.empty() ? "" : "; popups answered there: " + answered) << "\n";
             if (!front.ok) ++failures;
         }
         record.coinsAfter = Money::GetAmount();

@@ -89,10 +89,6 @@ MissionScreenShown ReadMissionScreen() {
     return shown;
 }
 
-bool MissionCompletionPending() {
-    return shownScreen() && roadPending(script_microgoalManager::instance());
-}
-
 std::string DescribeMissionScreen() {
     const MissionScreenShown shown = ReadMissionScreen();
     if (!shown.shown) return "mission screen not shown";
@@ -128,6 +124,29 @@ FrontEndReached ReachFrontEnd(engine::Engine& eng, double maxSeconds) {
     }
     reached.ok = true;
     reached.panel = "panel " + current->gameObject().name();
+    // What the screen brings up (a reward waiting on the challenge's screen) is answered as the
+    // back key answers it: the collect popup collects.
+    std::vector<const script_popup*> answered;
+    double answeredAt = -1.0;
+    for (int quiet = 0; t < maxSeconds && quiet < 3; t += frame) {
+        script_popupManager* popups = script_popupManager::Find();
+        script_popup* top = popups ? popups->GetActivePopup() : nullptr;
+        quiet = top ? 0 : quiet + 1;
+        // A popup still up half a second after its answer is answered again.
+        if (top && top->Ready() && !top->isBeingDismissed && (answeredAt < 0 || t - answeredAt >= 0.5)) {
+            if (std::find(answered.begin(), answered.end(), top) == answered.end()) {
+                answered.push_back(top);
+                reached.popups.push_back(engine::name(popups->KindOf(top)));
+            }
+            answeredAt = t;
+            top->Cancel();
+        }
+        eng.step();
+    }
+    if (script_popupManager* popups = script_popupManager::Find(); popups && popups->GetActivePopup()) {
+        reached.ok = false;
+        reached.error = "a popup on the front end could not be closed";
+    }
     return reached;
 }
 

@@ -26,10 +26,6 @@ struct MissionScreenShown {
 };
 MissionScreenShown ReadMissionScreen();
 
-// A mission screen is shown whose goals are all achieved and whose completion (payment, next
-// mission) is still to come.
-bool MissionCompletionPending();
-
 // "mission 3, reward +150; goals: <name> 5 to go | <name> done | ...; next unlock <panel>", or
 // "mission screen not shown".
 std::string DescribeMissionScreen();
@@ -45,10 +41,11 @@ struct MissionScreenVisit {
 };
 
 // The game on its way to the front end ("Loading", then "UI"): frames until the panel it was
-// sent to has come in and been set up.
+// sent to has come in and been set up, and the popups it brought up are answered.
 struct FrontEndReached {
     bool ok = false;
-    std::string panel;  // the current panel's name
+    std::string panel;                // the current panel's name
+    std::vector<std::string> popups;  // the kinds of the popups answered there, in order
     std::string error;
 };
 FrontEndReached ReachFrontEnd(engine::Engine& eng, double maxSeconds = 30.0);

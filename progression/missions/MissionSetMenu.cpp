@@ -19,6 +19,7 @@
 #include "engine/ui/SpriteToggle.h"
 #include "engine/ui/UIButton.h"
 #include "progression/dailychallenge/DailyChallengeManager.h"
+#include "progression/dailychallenge/DailyChallengePopups.h"
 #include "progression/missions/MicroGoalData.h"
 #include "progression/missions/UnlockInfoPanels.h"
 #include "progression/missions/script_microgoalManager.h"
@@ -64,6 +65,7 @@ int wallet() {
 
 namespace hf::progression {
 void LeaveForFrontEnd(const std::string& panelName) {
+    dailychallenge::CloseRunPopups();
     PlayerProfile::SetLocalString(PlayerProfile::LocalId::SHOW_PANEL, panelName);
     script_gameGUI::SetPaused(false, script_gameGUI::PauseKind::RunStart);
     if (script_restarter* restarter = script_restarter::AppRegistry()) restarter->Clear();

@@ -4,7 +4,6 @@
 #include "engine/StaticRegistry.h"
 #include "engine/ui/Driver.h"
 #include "engine/ui/UIButton.h"
-#include "progression/missions/MissionScreenDriver.h"
 #include "progression/results/PostGameScoreAnim.h"
 #include "progression/results/ResultsManager.h"
 #include "progression/results/ResultsReport.h"
@@ -37,11 +36,6 @@ void answerPopup() {
     script_popupManager* popups = script_popupManager::Find();
     script_popup* top = popups ? popups->GetActivePopup() : nullptr;
     if (!top || !top->Ready() || top->isBeingDismissed) return;
-    // Collecting the challenge's reward leaves the run scene: the mission screen below finishes
-    // paying a completed mission first.
-    if (popups->KindOf(top) == script_popupManager::POPUPS::DC_COIN_REWARD_POPUP &&
-        MissionCompletionPending())
-        return;
     if (s_acceptRateGame && popups->KindOf(top) == script_popupManager::POPUPS::RATE_GAME)
         if (engine::Transform* t = top->transform().find("buttons/ButtonRate"))
             if (auto* rate = t->gameObject().getComponent<engine::UIButton>(); rate && engine::ui::tap(*rate))

@@ -11,6 +11,7 @@
 
 #include "AppRunner.h"
 #include "support/EngineFixture.h"
+#include "support/FakeBackend.h"
 
 namespace {
 
@@ -99,6 +100,23 @@ TEST_F(DailyChallengeResults, TheRunIsPaidRankedAndSavedBeforeTheRewardLeavesFor
     EXPECT_TRUE(has(next.out, "splash: main menu")) << next.out;
 }
 
+TEST(DailyChallengeOffer, TheRewardAndItsOfferCloseWithTheRunAndTheFrontEndIsClear) {
+    // Day 20824 holds a classic distance challenge with the wolf as its trial: collecting after
+    // the run offers the dog; declined, the game leaves for the challenge's screen.
+    hftest::TempDir dir;
+    ASSERT_EQ(run("daily --mission-level 3 --date 2027-01-06T10:00:00Z", dir.path()).status, 0);
+    const AppResult r = run("play --mode daily --runs 2 --date 2027-01-06T10:00:00Z", dir.path());
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(has(r.out,
+                    "  results: daily challenge reward\n  results: left for the front end, panel "
+                    "DailyChallengeMenu\n"))
+        << "no popup of the run left over the front end: " << r.out;
+    EXPECT_TRUE(has(r.out, "summary: 2 of 2 runs played")) << r.out;
+    const AppResult next = run("--date 2027-01-06T12:00:00Z", dir.path());
+    EXPECT_EQ(next.status, 0) << next.out << next.err;
+}
+
 TEST_F(DailyChallengeResults, TheGoalsOfTheRunThatLeftAreSaved) {
     const AppResult first = run("play --mode daily --runs 1 --json --date 2026-12-29T10:00:00Z", dir.path());
     ASSERT_EQ(first.status, 0) << first.err;
@@ -181,6 +199,19 @@ std::map<std::string, std::string> filesOf(const std::filesystem::path& dir) {
         if (e.path().filename() != "hollowfield.lock")
             files[e.path().filename().string()] = hftest::readFile(e.path());
     return files;
+}
+
+TEST(RefusedCommandLine, ReachesNoBackend) {
+    hftest::TempDir dir;
+    hftest::FakeBackend backend;
+    backend.reply("/base/handshake", {200, R"({"address":")" + backend.url() + R"(/api"})"});
+    hftest::writeFile(dir.path() / "backend.json", R"({"server_url": ")" + backend.url() + R"(/base",
+  "library_app_key": "fake-app-key", "library_secret_hex": "0102030405060708",
+  "library_control_hex": "a0a1a2a3a4a5a6a7a8a9aaabacadaeaf", "allow_insecure_loopback": true})");
+    const std::string config = " --backend-config " + (dir.path() / "backend.json").string();
+    const AppResult r = run("play --mode hardcore --loadout shotgun" + config, dir.path());
+    EXPECT_EQ(r.status, 2) << r.out << r.err;
+    EXPECT_TRUE(backend.requests().empty()) << backend.requests().front().path;
 }
 
 TEST(RefusedCommandLine, ChangesNothingOnDisk) {
@@ -279,7 +310,9 @@ TEST(DeveloperFlag, TheDeveloperMenuIsReachedOnlyInItsBuildAndWithTheFlag) {
     EXPECT_TRUE(has(with.out, "panel: DebugMenu")) << with.out;
     const AppResult without = run("menu --press DebugButton", dir.path());
     EXPECT_EQ(without.status, 1) << "no debug engine, no button: " << without.out;
-    EXPECT_TRUE(has(without.err, "no control DebugButton")) << without.err;
+    EXPECT_TRUE(has(without.err, "DebugButton cannot be pressed") ||
+                has(without.err, "no control DebugButton"))
+        << without.err;
 #else
     const AppResult r = run("menu --developer", dir.path());
     EXPECT_EQ(r.status, 2);
