@@ -60,7 +60,7 @@ class ScreenChecks : public engine::Service {
     };
     void fail(std::string_view screen, const std::string& what);
     void gather();
-    void offer(engine::GameObject* root, std::string name, bool settled);
+    void offer(engine::GameObject* root, std::string_view kind, std::string_view name, bool settled);
     void onTap(engine::GameObject& control);
     void checkIds(std::string_view screen, const std::vector<std::string>& ids, bool probes);
     bool inAnyLanguage(std::string_view id) const;
@@ -70,6 +70,7 @@ class ScreenChecks : public engine::Service {
     std::vector<std::unordered_map<std::string, std::string>> tables_;
     std::set<std::string> reported_;
     std::vector<engine::Ref<engine::Behaviour>> panelManagers_;
+    engine::Ref<engine::Behaviour> perks_;
     std::uint64_t sceneGeneration_ = ~std::uint64_t(0);
     int refreshIn_ = 0;
 };

@@ -215,8 +215,6 @@ TEST_F(ShippedScreensTest, EveryPopupOfTheTemplatePassesWhenShownOverTheMainMenu
 // Every id a shipped table holds is in every shipped table, and every label the shipped scenes
 // and templates name by an id is in them too.
 TEST_F(ShippedScreensTest, EveryTableHoldsEveryIdAndEveryLabelIdOfTheScenesAndTemplates) {
-    ScreenChecks& checks = ScreenChecks::Start(eng());
-    ASSERT_EQ(checks.Languages().size(), StringTable::ShippedLanguages().size());
     std::set<std::string> ids;
     for (const auto& lang : StringTable::ShippedLanguages()) {
         std::unordered_map<std::string, std::string> table;
@@ -244,6 +242,9 @@ TEST_F(ShippedScreensTest, EveryTableHoldsEveryIdAndEveryLabelIdOfTheScenesAndTe
     collect();
     ASSERT_GT(labelIds.size(), 20u);
     ids.insert(labelIds.begin(), labelIds.end());
+    // The checker of the engine that booted (the boot restarts the engine).
+    ScreenChecks& checks = ScreenChecks::Start(eng());
+    ASSERT_EQ(checks.Languages().size(), StringTable::ShippedLanguages().size());
     for (const std::string& id : ids)
         for (std::size_t i = 0; i < checks.Languages().size(); ++i)
             EXPECT_TRUE(checks.LanguageHas(i, id)) << id << " is missing in " << checks.Languages()[i];
