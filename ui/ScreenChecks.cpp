@@ -313,9 +313,25 @@ void ScreenChecks::gather() {
     std::erase_if(shown_, [](const Shown& s) { return !s.seen || !s.root; });
 }
 
+void ScreenChecks::ExpectLeft(engine::GameObject& popup, std::string_view name, std::string_view pressed) {
+    leaving_.push_back(
+        Leaving{engine::Ref<engine::GameObject>(&popup), std::string(name), std::string(pressed), 0});
+}
+
 void ScreenChecks::endOfFrame() {
     if (!engine::Engine::hasCurrent()) return;
     gather();
+    if (!leaving_.empty()) {
+        script_popupManager* popups = script_popupManager::Find();
+        const script_popup* top = popups ? popups->GetActivePopup() : nullptr;
+        std::erase_if(leaving_, [&](Leaving& l) {
+            engine::GameObject* g = l.popup.get();
+            if (!g || !top || &top->gameObject() != g || top->isBeingDismissed) return true;
+            if (++l.frames < kLeaveFrames) return false;
+            fail(l.name, "the popup cannot be left: pressing " + l.pressed + " left it up");
+            return true;
+        });
+    }
     for (Shown& s : shown_) {
         if (s.checked) continue;
         if (++s.frames < kSettleFrames) continue;
@@ -346,10 +362,15 @@ std::string LeaveTopPopup(engine::Engine& eng) {
             chosen = b;
         }
     }
-    if (chosen && engine::ui::tap(*chosen)) return chosen->gameObject().name();
-    (void)eng;
-    popups->HandleBackButton();
-    return "the back key";
+    const std::string kind = "popup " + engine::name(popups->KindOf(top));
+    engine::GameObject& object = top->gameObject();
+    std::string pressed = "the back key";
+    if (chosen && engine::ui::tap(*chosen))
+        pressed = chosen->gameObject().name();
+    else
+        popups->HandleBackButton();
+    if (ScreenChecks* checks = eng.findService<ScreenChecks>()) checks->ExpectLeft(object, kind, pressed);
+    return pressed;
 }
 
 }  // namespace hf::ui

@@ -49,6 +49,10 @@ class ScreenChecks : public engine::Service {
 
     // Frames a screen stands still before it is checked.
     static constexpr int kSettleFrames = 10;
+    // A popup pressed to be left that is still on top this many frames later cannot be left.
+    static constexpr int kLeaveFrames = 120;
+    // The popup's way out was pressed: it must be gone (or covered by what it opened) in time.
+    void ExpectLeft(engine::GameObject& popup, std::string_view name, std::string_view pressed);
 
   private:
     struct Shown {
@@ -65,6 +69,12 @@ class ScreenChecks : public engine::Service {
     void checkIds(std::string_view screen, const std::vector<std::string>& ids, bool probes);
     bool inAnyLanguage(std::string_view id) const;
 
+    struct Leaving {
+        engine::Ref<engine::GameObject> popup;
+        std::string name, pressed;
+        int frames = 0;
+    };
+    std::vector<Leaving> leaving_;
     std::vector<Shown> shown_;
     std::vector<std::string> languages_;
     std::vector<std::unordered_map<std::string, std::string>> tables_;
