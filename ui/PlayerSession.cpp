@@ -164,8 +164,9 @@ class Session {
                 script_popupManager* popups = script_popupManager::Find();
                 script_popup* top = popups ? popups->GetActivePopup() : nullptr;
                 if (top && top->Ready() && !top->isBeingDismissed) {
-                    out_ << "  popup " << engine::name(popups->KindOf(top)) << " closed\n";
-                    top->Dismiss();
+                    const std::string kind = engine::name(popups->KindOf(top));
+                    // Through its way out, as a player leaves it.
+                    if (!LeaveTopPopup(eng_).empty()) out_ << "  popup " << kind << " closed\n";
                 }
                 return false;
             },
