@@ -178,6 +178,8 @@ bool settle(engine::Engine& eng, std::string& error) {
         for (int i = 0; i < 45; ++i) eng.step();
         return true;
     }
+    // A button may act after a short delay (the perks screen's back, 0.1 s): a player's look first.
+    for (int i = 0; i < 15 && !eng.quitRequested(); ++i) eng.step();
     for (int i = 0; i < kWaitFrames && !eng.quitRequested(); ++i) {
         if (script_moveAction::CurrentState() != State::INACTIVE) {
             if (!playTheRun(eng, error)) return false;

@@ -222,9 +222,10 @@ class Session {
                 if (screenReady()) return true;
                 script_popupManager* popups = script_popupManager::Find();
                 script_popup* top = popups ? popups->GetActivePopup() : nullptr;
-                if (top && top->Ready() && !top->isBeingDismissed && fresh(top)) {
-                    out_ << "  popup " << engine::name(popups->KindOf(top)) << " closed" << closePopup(*top)
-                         << "\n";
+                if (top && top->Ready() && !top->isBeingDismissed) {
+                    const std::string kind = engine::name(popups->KindOf(top));
+                    // Through its way out, as a player leaves it.
+                    if (!LeaveTopPopup(eng_).empty()) out_ << "  popup " << kind << " closed\n";
                 }
                 return false;
             },

@@ -257,62 +257,84 @@ void ScreenChecks::onTap(engine::GameObject& control) {
     }
 }
 
-void ScreenChecks::offer(engine::GameObject* root, std::string name, bool settled) {
+void ScreenChecks::offer(engine::GameObject* root, std::string_view kind, std::string_view name,
+                         bool settled) {
     if (!root || !settled) return;
     for (Shown& s : shown_)
         if (s.root.get() == root) {
             s.seen = true;
             return;
         }
-    shown_.push_back(Shown{engine::Ref<engine::GameObject>(root), std::move(name), 0, false, true});
+    // The name is made once, when the screen first shows: the per-frame pass allocates nothing.
+    shown_.push_back(Shown{engine::Ref<engine::GameObject>(root), std::string(kind) + " " + std::string(name),
+                           0, false, true});
 }
 
 void ScreenChecks::gather() {
     engine::Engine& eng = engine::Engine::current();
     if (eng.sceneGeneration() != sceneGeneration_ || --refreshIn_ <= 0) {
-        // Panels come with scenes and with templates placed later (the results flow).
+        // Panels come with scenes; a slow second look finds any placed later.
         sceneGeneration_ = eng.sceneGeneration();
-        refreshIn_ = 30;
+        refreshIn_ = 600;
         panelManagers_.clear();
         for (auto* m : eng.findObjectsOfType<engine::SpritePanelManager>(true))
             panelManagers_.emplace_back(m);
         for (auto* m : eng.findObjectsOfType<InGamePopupManager>(true)) panelManagers_.emplace_back(m);
         for (auto* m : eng.findObjectsOfType<MissionSetMenu>(true)) panelManagers_.emplace_back(m);
+        // Finding it costs a search of the scene: once per refresh, not per frame.
+        perks_ = eng.findObjectOfType<PerksCanvasManager>(true);
     }
     for (Shown& s : shown_) s.seen = false;
 
     if (script_popupManager* popups = script_popupManager::Find())
         if (script_popup* top = popups->GetActivePopup();
             top && top->gameObject().activeInHierarchy() && !top->isBeingDismissed)
-            offer(&top->gameObject(), "popup " + engine::name(popups->KindOf(top)), true);
+            offer(&top->gameObject(), "popup", engine::name(popups->KindOf(top)), true);
     for (const auto& ref : panelManagers_) {
         engine::Behaviour* b = ref.get();
         if (!b) continue;
         if (auto* m = dynamic_cast<engine::SpritePanelManager*>(b)) {
             engine::SpritePanel* p = m->currentPanel();
             if (p && p->gameObject().activeInHierarchy())
-                offer(&p->gameObject(), "panel " + p->gameObject().name(),
+                offer(&p->gameObject(), "panel", p->gameObject().name(),
                       p->isShowing() && !p->isTransitioning());
         } else if (auto* q = dynamic_cast<InGamePopupManager*>(b)) {
             for (const auto& pair : q->popups)
                 if (InGamePopup* n = pair.popup.get(); n && n->gameObject().activeInHierarchy())
-                    offer(&n->gameObject(), "notice " + n->gameObject().name(), true);
+                    offer(&n->gameObject(), "notice", n->gameObject().name(), true);
         } else if (b->gameObject().activeInHierarchy()) {
-            offer(&b->gameObject(), "mission screen", true);
+            offer(&b->gameObject(), "mission", "screen", true);
         }
     }
-    if (PerksCanvasManager* perks = PerksCanvasManager::Find())
+    if (auto* perks = static_cast<PerksCanvasManager*>(perks_.get());
+        perks && perks->gameObject().activeInHierarchy())
         if (perks->CurrentUIMode() == PerksCanvasManager::UIMode::Canvas && perks->perksCanvasObject &&
             engine::ui::isShown(perks->perksCanvasObject->gameObject()))
-            offer(&perks->perksCanvasObject->gameObject(), "perks screen",
+            offer(&perks->perksCanvasObject->gameObject(), "perks", "screen",
                   perks->perksCanvasObject->interactable);
 
     std::erase_if(shown_, [](const Shown& s) { return !s.seen || !s.root; });
 }
 
+void ScreenChecks::ExpectLeft(engine::GameObject& popup, std::string_view name, std::string_view pressed) {
+    leaving_.push_back(
+        Leaving{engine::Ref<engine::GameObject>(&popup), std::string(name), std::string(pressed), 0});
+}
+
 void ScreenChecks::endOfFrame() {
     if (!engine::Engine::hasCurrent()) return;
     gather();
+    if (!leaving_.empty()) {
+        script_popupManager* popups = script_popupManager::Find();
+        const script_popup* top = popups ? popups->GetActivePopup() : nullptr;
+        std::erase_if(leaving_, [&](Leaving& l) {
+            engine::GameObject* g = l.popup.get();
+            if (!g || !top || &top->gameObject() != g || top->isBeingDismissed) return true;
+            if (++l.frames < kLeaveFrames) return false;
+            fail(l.name, "the popup cannot be left: pressing " + l.pressed + " left it up");
+            return true;
+        });
+    }
     for (Shown& s : shown_) {
         if (s.checked) continue;
         if (++s.frames < kSettleFrames) continue;
@@ -343,10 +365,15 @@ std::string LeaveTopPopup(engine::Engine& eng) {
             chosen = b;
         }
     }
-    if (chosen && engine::ui::tap(*chosen)) return chosen->gameObject().name();
-    (void)eng;
-    popups->HandleBackButton();
-    return "the back key";
+    const std::string kind = "popup " + engine::name(popups->KindOf(top));
+    engine::GameObject& object = top->gameObject();
+    std::string pressed = "the back key";
+    if (chosen && engine::ui::tap(*chosen))
+        pressed = chosen->gameObject().name();
+    else
+        popups->HandleBackButton();
+    if (ScreenChecks* checks = eng.findService<ScreenChecks>()) checks->ExpectLeft(object, kind, pressed);
+    return pressed;
 }
 
 }  // namespace hf::ui

@@ -49,6 +49,10 @@ class ScreenChecks : public engine::Service {
 
     // Frames a screen stands still before it is checked.
     static constexpr int kSettleFrames = 10;
+    // A popup pressed to be left that is still on top this many frames later cannot be left.
+    static constexpr int kLeaveFrames = 120;
+    // The popup's way out was pressed: it must be gone (or covered by what it opened) in time.
+    void ExpectLeft(engine::GameObject& popup, std::string_view name, std::string_view pressed);
 
   private:
     struct Shown {
@@ -60,16 +64,23 @@ class ScreenChecks : public engine::Service {
     };
     void fail(std::string_view screen, const std::string& what);
     void gather();
-    void offer(engine::GameObject* root, std::string name, bool settled);
+    void offer(engine::GameObject* root, std::string_view kind, std::string_view name, bool settled);
     void onTap(engine::GameObject& control);
     void checkIds(std::string_view screen, const std::vector<std::string>& ids, bool probes);
     bool inAnyLanguage(std::string_view id) const;
 
+    struct Leaving {
+        engine::Ref<engine::GameObject> popup;
+        std::string name, pressed;
+        int frames = 0;
+    };
+    std::vector<Leaving> leaving_;
     std::vector<Shown> shown_;
     std::vector<std::string> languages_;
     std::vector<std::unordered_map<std::string, std::string>> tables_;
     std::set<std::string> reported_;
     std::vector<engine::Ref<engine::Behaviour>> panelManagers_;
+    engine::Ref<engine::Behaviour> perks_;
     std::uint64_t sceneGeneration_ = ~std::uint64_t(0);
     int refreshIn_ = 0;
 };

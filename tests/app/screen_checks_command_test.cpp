@@ -104,6 +104,13 @@ TEST_F(ScreenChecksCommandTest, TheModeSelectIsReachedFromTheMainMenuAndItsCoins
     EXPECT_TRUE(has(back.out, "panel: MainMenu")) << back.out;
 }
 
+TEST_F(ScreenChecksCommandTest, ThePerksScreensBackButtonLeadsToTheMissionScreen) {
+    // Its action comes 0.1 s after the press: the walk waits for it as a player would.
+    const AppResult r = app({"menu", "--press", "PlayButton", "--press", "BackButton"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(has(r.out, "screen: mission screen (GUICamera/UIRoot/MissionSets)")) << r.out;
+}
+
 TEST_F(ScreenChecksCommandTest, ARawIdOrATextMissingInALanguageFailsTheCommand) {
     const struct {
         const char* language;

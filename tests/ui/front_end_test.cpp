@@ -725,3 +725,21 @@ TEST_F(FrontEndTest, TheAchievementsButtonSignsInThenShowsTheGameServicesAchieve
     EXPECT_EQ(services.achievementsShown, 1);
     EXPECT_EQ(services.interactiveSignIns, signIns + 1);
 }
+
+TEST_F(FrontEndTest, WithTheNoInternetPopupUpPlayIsCoveredUntilThePopupCloses) {
+    bootToMainMenu();
+    engine::AppInfo::current().internetReachability = engine::NetworkReachability::NotReachable;
+    ASSERT_TRUE(press("MainMenu/TavlinButton"));
+    script_popupManager* popups = script_popupManager::Instance();
+    ASSERT_TRUE(popups->IsPopupActive(script_popupManager::POPUPS::GENERIC));
+    EXPECT_FALSE(press("MainMenu/PlayButton")) << "the popup covers the menu";
+    runFrames(30);
+    EXPECT_EQ(eng().activeSceneName(), "UI");
+    EXPECT_NE(Hollowfield::Instance()->GetNextScene(), "fenmarch_dynamic");
+    runSeconds(0.6);
+    ASSERT_EQ(hf::ui::LeaveTopPopup(eng()), "ButtonOk");
+    runFrames(30);
+    ASSERT_FALSE(script_popupManager::PopupsActive());
+    EXPECT_TRUE(press("MainMenu/PlayButton"));
+    EXPECT_EQ(Hollowfield::Instance()->GetNextScene(), "fenmarch_dynamic");
+}

@@ -136,6 +136,29 @@ TEST_F(ScreenChecksTest, APopupWithoutAWayOutIsReported) {
     EXPECT_TRUE(failedWith("popup CONTROLS: the popup cannot be left")) << allFailures();
 }
 
+TEST_F(ScreenChecksTest, APopupWhoseWayOutLeavesItUpIsReported) {
+    script_popupManager* manager = script_popupManager::Instance();
+    GenericPopup* popup = manager->LaunchGenericPopup("Stuck");
+    ASSERT_NE(popup, nullptr);
+    // Its OK button is bound to something that does not close it.
+    popup->okButton->scriptWithMethodToInvoke = manager;
+    popup->okButton->methodToInvoke = "ResetPopupButtons";
+    runSeconds(0.6);
+    EXPECT_EQ(hf::ui::LeaveTopPopup(eng()), "ButtonOk");
+    runFrames(ScreenChecks::kLeaveFrames + 2);
+    EXPECT_TRUE(failedWith("popup GENERIC: the popup cannot be left: pressing ButtonOk left it up"))
+        << allFailures();
+
+    // A way out that works is not reported.
+    manager->DismissPopup();
+    runFrames(30);
+    manager->LaunchPopup(POPUPS::GRAPHICS_POPUP, true);
+    runSeconds(0.6);
+    EXPECT_FALSE(hf::ui::LeaveTopPopup(eng()).empty());
+    runFrames(ScreenChecks::kLeaveFrames + 2);
+    EXPECT_FALSE(failedWith("popup GRAPHICS_POPUP: the popup cannot be left"));
+}
+
 TEST_F(ScreenChecksTest, APopupCoversTheScreenUnderItUntilItIsDismissed) {
     int pressed = 0;
     auto& under = engine::createChild(*screen, "ButtonUnder").addComponent<engine::UIButton>();
@@ -215,8 +238,6 @@ TEST_F(ShippedScreensTest, EveryPopupOfTheTemplatePassesWhenShownOverTheMainMenu
 // Every id a shipped table holds is in every shipped table, and every label the shipped scenes
 // and templates name by an id is in them too.
 TEST_F(ShippedScreensTest, EveryTableHoldsEveryIdAndEveryLabelIdOfTheScenesAndTemplates) {
-    ScreenChecks& checks = ScreenChecks::Start(eng());
-    ASSERT_EQ(checks.Languages().size(), StringTable::ShippedLanguages().size());
     std::set<std::string> ids;
     for (const auto& lang : StringTable::ShippedLanguages()) {
         std::unordered_map<std::string, std::string> table;
@@ -244,6 +265,9 @@ TEST_F(ShippedScreensTest, EveryTableHoldsEveryIdAndEveryLabelIdOfTheScenesAndTe
     collect();
     ASSERT_GT(labelIds.size(), 20u);
     ids.insert(labelIds.begin(), labelIds.end());
+    // The checker of the engine that booted (the boot restarts the engine).
+    ScreenChecks& checks = ScreenChecks::Start(eng());
+    ASSERT_EQ(checks.Languages().size(), StringTable::ShippedLanguages().size());
     for (const std::string& id : ids)
         for (std::size_t i = 0; i < checks.Languages().size(); ++i)
             EXPECT_TRUE(checks.LanguageHas(i, id)) << id << " is missing in " << checks.Languages()[i];
