@@ -31,6 +31,7 @@
 #include "run/script_moveAction.h"
 #include "run/script_trackables.h"
 #include "ui/Driver.h"
+#include "ui/ScreenChecks.h"
 #include "ui/frontend/FrontEnd.h"
 #include "ui/hud/HUDContent.h"
 #include "ui/popups/script_popupManager.h"
@@ -178,6 +179,8 @@ bool settle(engine::Engine& eng, std::string& error) {
         for (int i = 0; i < 45; ++i) eng.step();
         return true;
     }
+    // A button may act after a short delay (the perks screen's back, 0.1 s): a player's look first.
+    for (int i = 0; i < 15 && !eng.quitRequested(); ++i) eng.step();
     for (int i = 0; i < kWaitFrames && !eng.quitRequested(); ++i) {
         if (script_moveAction::CurrentState() != State::INACTIVE) {
             if (!playTheRun(eng, error)) return false;
@@ -210,6 +213,7 @@ int fail(engine::Engine& eng, const std::string& message) {
     std::cerr << "hollowfield menu: " << message << "\n";
     printScreen(eng);
     keepChoices(eng);
+    hf::ui::ScreenChecks::Report(std::cerr, "menu");
     return kExitFailed;
 }
 
@@ -231,6 +235,7 @@ int menu(const Options& opts) {
     if (int status = refuseUnreadableSave("menu")) return status;
     hf::core::installDevicePlugins();
     registerAllContent(eng);
+    hf::ui::ScreenChecks::Start(eng);
     catchInterrupts();
     eng.loadSceneNow("boot");
     for (int i = 0; i < 120 && eng.activeSceneName() == "boot"; ++i) eng.step();
@@ -244,7 +249,14 @@ int menu(const Options& opts) {
         if (eng.quitRequested()) return fail(eng, "the game quit before " + p + " could be pressed");
         const std::string path = resolve(eng, p);
         if (path.empty()) return fail(eng, "no control " + p + " on the screen");
-        if (!::ui::tap(eng, path)) return fail(eng, p + " cannot be pressed (hidden, disabled or covered)");
+        if (!::ui::tap(eng, path)) {
+            const engine::GameObject* target = ::ui::find(eng, path);
+            const std::string popup = popupPath();
+            if (target && !popup.empty() && engine::SpriteUIManager::IsCovered(*target))
+                return fail(eng, p + " cannot be pressed: the popup " + popup.substr(popup.rfind('/') + 1) +
+                                     " covers it (hidden, disabled or covered)");
+            return fail(eng, p + " cannot be pressed (hidden, disabled or covered)");
+        }
         std::cout << "pressed " << p << "\n";
         eng.step();
         if (!settle(eng, error)) return fail(eng, "after " + p + ": " + error);
@@ -257,7 +269,8 @@ int menu(const Options& opts) {
     if (eng.quitRequested()) std::cout << "the game quit\n";
     printScreen(eng);
     // Settings chosen here are kept as a quit keeps them.
-    return keepChoices(eng) ? 0 : kExitFailed;
+    const bool kept = keepChoices(eng);
+    return hf::ui::ScreenChecks::Report(std::cerr, "menu") || !kept ? kExitFailed : 0;
 }
 
 const CommandRegistration reg(

@@ -11,8 +11,10 @@
 #include "app/Commands.h"
 #include "app/Content.h"
 #include "app/Daily.h"
+#include "app/GoalPlayer.h"
 #include "app/RunStory.h"
 #include "app/Session.h"
+#include "app/SessionChecker.h"
 #include "backend/BackendSettings.h"
 #include "core/Hollowfield.h"
 #include "core/app/Managers.h"
@@ -28,6 +30,7 @@
 #include "progression/dailychallenge/DailyChallengeManager.h"
 #include "progression/missions/MissionScreenDriver.h"
 #include "progression/missions/script_microgoalManager.h"
+#include "progression/missions/script_microgoals.h"
 #include "progression/modes/script_hardcoreMenu.h"
 #include "progression/perks/PerkBoostManager.h"
 #include "progression/perks/PerksContent.h"
@@ -42,6 +45,7 @@
 #include "run/script_moveAction.h"
 #include "run/script_trackables.h"
 #include "store/Money.h"
+#include "ui/ScreenChecks.h"
 #include "ui/hud/HUDContent.h"
 #include "weapons/WeaponRunSummary.h"
 #include "weapons/dog/CompanionManager.h"
@@ -325,6 +329,7 @@ int play(const Options& opts) {
     hf::core::installDevicePlugins(answers);
     if (input) ScriptedInputPlayer::PrepareDevice(*input);
     registerAllContent(eng);
+    hf::ui::ScreenChecks::Start(eng);
     hf::progression::setAcceptRateGame(rateGame == "accept");
     applyAds(*ads, out);
     eng.loadSceneNow("boot");
@@ -391,6 +396,9 @@ int play(const Options& opts) {
     int failures = 0, played = 0, bestDistance = 0, bestKills = 0, adsShown = 0;
     std::size_t adsTold = 0;
     std::string saveError;
+    GoalPlayer goals;
+    SessionChecker checker;
+    checker.Start();
     for (int i = 1; i <= *runs && !interrupted(); ++i) {
         const int failedSaves = engine::Prefs::store().failedSaves();
         g_pauseAt.done = false;
@@ -399,11 +407,15 @@ int play(const Options& opts) {
         script_perkManager* perks = script_perkManager::instance();
         const int walletBefore = Money::GetAmount();
         std::string perksNote;
+        // The goals are known once the first run has shown the mission screen.
+        const bool toGoals = !input && root.HasCompleteFirstGameRun();
+        std::vector<PERK> runPerks = *chosenPerks;
+        if (toGoals && runPerks.empty() && !dog) runPerks = goals.PerksWanted(*mode);
         if (perks) {
             perks->Reset();
-            for (PERK p : *chosenPerks) perks->SetPerkActive(p, true);
+            for (PERK p : runPerks) perks->SetPerkActive(p, true);
             if (!perks->CanAffordPerk()) {
-                perksNote = " (" + perkList(*chosenPerks) +
+                perksNote = " (" + perkList(runPerks) +
                             " not taken: " + std::to_string(perks->PerkTokensCommitted()) + " coins needed)";
                 perks->Reset();
             }
@@ -416,6 +428,10 @@ int play(const Options& opts) {
         script_microgoalManager* missions = script_microgoalManager::instance();
         const std::vector<std::string> openGoals =
             missions ? missions->OpenGoalNames() : std::vector<std::string>{};
+        if (toGoals) {
+            const PlayerAutoPlay::Plan plan = goals.PlanRun();
+            if (!(plan == PlayerAutoPlay::Plan{})) out << "plan: " << GoalPlayer::Describe(plan) << "\n";
+        }
         engine::AudioListener::current().clearTotals();
         const std::vector<int> shakesBefore = shakeStarts();
         hf::run::RunReport r = hf::run::playRun(eng, double(*maxSeconds), stopOrPlayOn);
@@ -460,6 +476,7 @@ int play(const Options& opts) {
             out << "  audio: " << soundsPlayed() << "\n  camera: " << cameraShakes(shakesBefore) << "\n";
         // The results flow pays the run, unlocks the first weapon and shows the screens; collecting
         // a daily challenge's reward then leaves for the front end.
+        bool resultsBroken = false;
         const std::uint64_t runScene = eng.sceneGeneration();
         int runPaid = -1;
         if (r.handedOff) {
@@ -471,6 +488,7 @@ int play(const Options& opts) {
                 if (step.kind == ResultsKind::SCORE) runPaid = step.coinsPaid;
             if (!finished) {
                 out << "  results: the results flow did not finish\n";
+                resultsBroken = true;
                 ++failures;
             }
         }
@@ -532,6 +550,45 @@ int play(const Options& opts) {
                                             : "after-mission popup " + visit.popup + " closed")
                     << ", " << coins(visit.coinsPaid) << " paid; " << missionScreenLine() << "\n";
             if (!visit.ok) ++failures;
+            if (toGoals && visit.ok && !leftRun) {
+                // Goals that have stood too long are paid for, as a player tired of them would; a
+                // skip that finishes the mission is followed by its completion.
+                const int levelBefore = missions->microgoalLevel;
+                bool skipped = false;
+                for (int slot : goals.GoalsToSkip(Money::GetAmount(), missions->GetSkipCost())) {
+                    if (missions->GoalsAchieved() || missions->microgoalLevel != levelBefore) break;
+                    const script_microgoals* g = missions->GetActiveGoal(slot);
+                    const std::string shown = g ? goalName(g->name) : std::string();
+                    const int stood = g ? goals.StoodFor(g->name) : 0;
+                    const int before = Money::GetAmount();
+                    if (!PressSkip(eng, slot)) {
+                        out << "  mission screen: the skip of \"" << shown << "\" could not be pressed\n";
+                        ++failures;
+                        break;
+                    }
+                    out << "  mission screen: skipped \"" << shown << "\" after " << stood << " runs, "
+                        << coins(before - Money::GetAmount()) << " paid\n";
+                    skipped = true;
+                }
+                if (skipped) {
+                    const hf::progression::MissionScreenVisit after =
+                        hf::progression::SettleMissionScreen(eng);
+                    record.missionCompleted = record.missionCompleted || after.missionCompleted;
+                    record.missionLevel = missions->microgoalLevel;
+                    record.coinsAfter = Money::GetAmount();
+                    if (!after.ok) {
+                        out << "  mission screen: not settled: " << after.error << "\n";
+                        ++failures;
+                    } else {
+                        out << "  mission screen: " << (after.missionCompleted ? "mission completed, " : "")
+                            << (after.popup.empty() ? std::string("no after-mission popup")
+                                                    : "after-mission popup " + after.popup + " closed")
+                            << ", " << coins(after.coinsPaid) << " paid; mission level "
+                            << missions->microgoalLevel << "\n";
+                    }
+                    leftRun = leftRun || after.leftForFrontEnd;
+                }
+            }
         }
         // Back into a run, as the player presses play on the screen the game came back to.
         if (leftRun && !enterRunScene()) return fail("the run scene has no run controller");
@@ -578,6 +635,7 @@ int play(const Options& opts) {
                 out << "  statistics not saved: the run did not end\n";
             }
         }
+        checker.RunEnded(i, r.cause != "the run did not start", r.handedOff && !resultsBroken);
         if (json) printJsonLine(toJson(record));
     }
     std::string dailyLine;
@@ -631,9 +689,14 @@ int play(const Options& opts) {
         printJsonLine(summary);
     }
     const bool missing = reportMissingTables("play", eng.config().resourcesPath.string());
+    if (!stopped && played > 0) {
+        if (engine::Prefs::store().hasUnsavedChanges()) engine::Prefs::store().save();
+        if (!checker.Finish("play", played)) ++failures;
+    }
     if (!saveError.empty()) std::cerr << "hollowfield play: statistics not saved: " << saveError << "\n";
+    const bool screensFailed = hf::ui::ScreenChecks::Report(std::cerr, "play");
     if (stopped) return kExitInterrupted;
-    return failures == 0 && saveError.empty() && !journalLost && !missing ? 0 : kExitFailed;
+    return failures == 0 && saveError.empty() && !journalLost && !missing && !screensFailed ? 0 : kExitFailed;
 }
 
 const CommandRegistration reg(

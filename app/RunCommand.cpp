@@ -11,27 +11,35 @@
 #include "app/Ads.h"
 #include "app/Commands.h"
 #include "app/Content.h"
+#include "app/Daily.h"
+#include "app/GoalPlayer.h"
 #include "app/RunStory.h"
 #include "app/Session.h"
+#include "app/SessionChecker.h"
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/app/Parameters.h"
 #include "core/bridges/DevicePlatform.h"
 #include "core/localisation/StringTable.h"
 #include "core/localisation/SystemLanguageHeaderMappings.h"
 #include "engine/AppInfo.h"
+#include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "progression/dailychallenge/DailyChallengeManager.h"
 #include "progression/missions/script_microgoalManager.h"
 #include "progression/perks/script_perkManager.h"
 #include "store/LiveOffer.h"
 #include "store/Money.h"
 #include "ui/PlayerSession.h"
+#include "ui/ScreenChecks.h"
 
 namespace hf::app {
 namespace {
 
 constexpr int kMaxFrames = 1'000'000;
+constexpr int kRunsPerDay = 8;
 
 std::optional<int> wholeNumber(const std::string& text) {
     int v = 0;
@@ -74,6 +82,25 @@ int runGame(const Options& opts) {
     const std::optional<AdsChoice> ads = parseAds(opts, adsError);
     if (!ads) return fail(adsError);
     if (ads->given && !road) return fail("--ads tells the ads of a session; --frames plays none");
+    // A player who comes back daily plays a handful of runs a day.
+    std::optional<int> runsPerDay = kRunsPerDay;
+    if (opts.flag("--runs-per-day")) {
+        runsPerDay = wholeNumber(opts.value("--runs-per-day"));
+        if (!runsPerDay || *runsPerDay < 1) return fail("--runs-per-day needs a positive whole number");
+        if (!road) return fail("--runs-per-day plays a session; --frames only steps frames");
+    }
+    int pauseAt = 0;
+    if (opts.flag("--pause-at")) {
+        const auto at = wholeNumber(opts.value("--pause-at"));
+        if (!at || *at < 1) return fail("--pause-at needs a whole number of seconds from 1");
+        if (!road) return fail("--pause-at plays a session; --frames only steps frames");
+        pauseAt = *at;
+    }
+    std::optional<int> seed;
+    if (opts.flag("--seed")) {
+        seed = wholeNumber(opts.value("--seed"));
+        if (!seed || *seed < 0) return fail("--seed needs a whole number");
+    }
     const bool json = opts.flag("--json");
     const bool verbose = opts.flag("--verbose") || opts.flag("--debug");
     if (json && !road) return fail("--json tells the runs of a session; --frames plays none");
@@ -87,6 +114,7 @@ int runGame(const Options& opts) {
     if (refuseDamagedTables("run", cfg.resourcesPath.string())) return kExitFailed;
     cfg.frameDelta = 1.0f / 60.0f;
     cfg.fixedDelta = 0.02f;
+    if (seed) cfg.seed = std::uint64_t(*seed);
     engine::Engine eng(cfg);
     if (int status = refuseUnreadableSave("run")) return status;
 
@@ -103,6 +131,7 @@ int runGame(const Options& opts) {
     hf::core::installDevicePlugins(answers);
 
     registerAllContent(eng);
+    hf::ui::ScreenChecks::Start(eng);
     catchInterrupts();
     applyAds(*ads, out);
     eng.loadSceneNow("boot");
@@ -114,10 +143,34 @@ int runGame(const Options& opts) {
         hf::ui::SessionOptions session;
         session.runs = *runs;
         session.watchVideos = ads->given;
+        session.pauseAt = pauseAt;
         session.stop = [] { return interrupted(); };
         RunRecord record;
         std::vector<std::string> openGoals;
+        SessionChecker checker;
+        UnlockWatch unlocks;
+        std::string challengeSeen;
+        // What opened and how today's challenge stands, told on the perks screen after they change.
+        const auto tellChanges = [&] {
+            for (const std::string& u : unlocks.Changes()) out << "  unlocked: " << u << "\n";
+            Hollowfield* app = Hollowfield::Instance();
+            if (DailyChallengeManager* dc = app ? hf::core::manager<DailyChallengeManager>(*app) : nullptr;
+                dc && dc->GetCurrentDailyChallenge()) {
+                std::string key =
+                    std::to_string(dc->CurrentDailyChallenge()) + engine::name(dc->RewardStatus());
+                if (key != challengeSeen) {
+                    out << "  " << dailyProgressLine(*dc) << "\n";
+                    challengeSeen = std::move(key);
+                }
+            }
+        };
         session.onRunStart = [&](int run) {
+            if (run == 1) {
+                checker.Start();
+                unlocks.Changes();
+            } else {
+                tellChanges();
+            }
             record = {};
             record.run = run;
             record.coinsBefore = Money::GetAmount();
@@ -130,6 +183,7 @@ int runGame(const Options& opts) {
             record.achievements = std::move(told.achievements);
         };
         session.onRunEnd = [&](const hf::ui::RunEnd& end) {
+            checker.RunEnded(end.run, true, true);
             if (verbose) out << "  weapons: " << weaponsLine() << "\n";
             adsShown += reportAds(out, adsTold);
             if (!json) return;
@@ -157,8 +211,47 @@ int runGame(const Options& opts) {
             }
             printJsonLine(toJson(record));
         };
+        // The player plays to the mission goals once the first run has shown them.
+        GoalPlayer goals;
+        const auto knowsGoals = [] {
+            const Hollowfield* root = Hollowfield::Instance();
+            return root && root->HasCompleteFirstGameRun();
+        };
+        session.onRunBegins = [&](std::ostream& to) {
+            checker.RunBegins();
+            if (!knowsGoals()) return;
+            const PlayerAutoPlay::Plan plan = goals.PlanRun();
+            if (!(plan == PlayerAutoPlay::Plan{})) to << "  plan: " << GoalPlayer::Describe(plan) << "\n";
+        };
+        session.choosePerks = [&] {
+            return knowsGoals() ? goals.PerksWanted(Hollowfield::CurrentMode())
+                                : std::vector<script_perkManager::PERK>{};
+        };
+        session.goalsToSkip = [&] {
+            script_microgoalManager* missions = script_microgoalManager::instance();
+            return missions && knowsGoals() ? goals.GoalsToSkip(Money::GetAmount(), missions->GetSkipCost())
+                                            : std::vector<int>{};
+        };
+        // A player who comes back daily: after the day's runs the clock moves on a day.
+        double dayStart = engine::Clock::utcSeconds();
+        int day = 1;
+        if (runsPerDay)
+            session.timeAway = [&](int run) {
+                if (run % *runsPerDay != 0 || run == *runs) return 0.0;
+                const double now = engine::Clock::utcSeconds();
+                dayStart += 86400.0;
+                while (dayStart <= now) dayStart += 86400.0;
+                ++day;
+                const engine::CivilTime t = engine::civil::fromUnixMillis(std::int64_t(dayStart) * 1000);
+                char line[80];
+                std::snprintf(line, sizeof line, "day %d: %04d-%02d-%02d %02d:%02d, the player comes back",
+                              day, t.year, t.month, t.day, t.hour, t.minute);
+                out << line << "\n";
+                return dayStart - now;
+            };
         const hf::ui::SessionResult r = hf::ui::playSession(eng, session, out);
         adsShown += reportAds(out, adsTold);
+        if (r.runsPlayed > 0) tellChanges();
         out << "session: " << r.runsPlayed << " of " << *runs << " runs played, " << coins(r.coins)
             << ", mission level " << r.missionLevel << adsShownText(adsShown) << "\n";
         if (json) {
@@ -180,6 +273,8 @@ int runGame(const Options& opts) {
         // What a quit saves.
         eng.pauseApp();
         eng.step();
+        if (engine::Prefs::store().hasUnsavedChanges()) engine::Prefs::store().save();
+        if (r.ok && r.runsPlayed > 0 && !checker.Finish("run", r.runsPlayed)) roadDone = false;
     } else {
         for (int i = 0; i < *frames && !interrupted() && !eng.quitRequested(); ++i) eng.step();
     }
@@ -208,8 +303,9 @@ int runGame(const Options& opts) {
         return kExitFailed;
     }
     if (reportMissingTables("run", cfg.resourcesPath.string())) return kExitFailed;
+    const bool screensFailed = hf::ui::ScreenChecks::Report(std::cerr, "run");
     if (interrupted()) return kExitInterrupted;
-    return roadDone && !unsaved ? 0 : kExitFailed;
+    return roadDone && !unsaved && !screensFailed ? 0 : kExitFailed;
 }
 
 const CommandRegistration reg(
@@ -218,6 +314,9 @@ const CommandRegistration reg(
      "results, mission screen, for --runs N runs",
      {{"--frames", "N"},
       {"--runs", "N"},
+      {"--runs-per-day", "N"},
+      {"--seed", "N"},
+      {"--pause-at", "S"},
       {"--device-memory", "MB"},
       {"--cpus", "N"},
       {"--os", "\"...\""},
@@ -230,6 +329,9 @@ const CommandRegistration reg(
      {},
      runGame,
      "--runs N           the runs of the session (default 1)\n"
+     "--runs-per-day N   after N runs the clock moves on to the next day (default 8)\n"
+     "--seed N           the game's random seed (the world, the zombies)\n"
+     "--pause-at S       pauses each run through the back key at run second S for a second\n"
      "--frames N         only boots and steps N frames (no session)\n"
      "--device-memory MB, --cpus N, --os \"...\"  the stand-in device's facts\n"
      "--language L       the device language: English, French, German (or en, fr, de)\n"

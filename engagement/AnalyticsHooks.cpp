@@ -3,7 +3,9 @@
 #include "engagement/analytics/AnalyticsHooks.h"
 
 #include "backend/Zentro.h"
+#include "core/Hollowfield.h"
 #include "core/app/Managers.h"
+#include "core/profile/PlayerProfile.h"
 #include "progression/missions/script_microgoalManager.h"
 #include "progression/results/ResultsManager.h"
 #include "progression/unlocks/script_unlockManager.h"
@@ -15,10 +17,15 @@ namespace hf::engagement {
 namespace {
 namespace ah = hf::analytics::hooks;
 
+// Outside the run scene (the front end's hardcore loadout, the store) there is no statistics
+// object; the saved statistics are what it would hold.
 std::optional<ah::RunCounts> runCounts() {
-    const script_trackables* t = script_trackables::GetInstance();
-    if (!t) return std::nullopt;
-    return ah::RunCounts{t->timesFinished, t->timesStarted, t->bestDistance, t->totalTime};
+    if (const script_trackables* t = script_trackables::GetInstance())
+        return ah::RunCounts{t->timesFinished, t->timesStarted, t->bestDistance, t->totalTime};
+    using Id = PlayerProfile::CloudId;
+    if (!Hollowfield::Instance()) return std::nullopt;
+    return ah::RunCounts{PlayerProfile::GetInt(Id::timesFinished), PlayerProfile::GetInt(Id::timesStarted),
+                         PlayerProfile::GetInt(Id::bestDistance), PlayerProfile::GetInt(Id::totalTime)};
 }
 
 int missionLevel() {

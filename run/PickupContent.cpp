@@ -58,7 +58,8 @@ script_bonusAction& pickup(GameObject& parent, std::string name, BONUS_TYPE type
 std::vector<engine::Ref<engine::Renderer>> digitMeshes(GameObject& counter, int count) {
     std::vector<engine::Ref<engine::Renderer>> digits;
     for (int i = 0; i < count; ++i) {
-        GameObject& d = engine::createChild(counter, "digit" + std::to_string(i), {-0.1f * float(i), 0.0f, 0.0f});
+        GameObject& d =
+            engine::createChild(counter, "digit" + std::to_string(i), {-0.1f * float(i), 0.0f, 0.0f});
         digits.emplace_back(&mesh(d, "digitStrip"));
     }
     return digits;
@@ -79,13 +80,14 @@ void buildCounters(const PickupScene& s) {
 
     auto& time = engine::createChild(s.hud, "timeCounter").addComponent<script_timeCount>();
     time.trackables = &s.stats.gameObject();
+    // The clock reads 00:00 until the run starts it.
     for (int i = 1; i <= 4; ++i) {
         GameObject& d = engine::createChild(time.gameObject(), "timeDigit" + std::to_string(i));
-        d.addComponent<engine::canvas::Text>();
+        d.addComponent<engine::canvas::Text>().setText(i == 3 ? "0:" : "0");
         time.timeCounters[std::size_t(i)] = &d;
     }
     GameObject& debug = engine::createChild(time.gameObject(), "debugTime");
-    debug.addComponent<engine::canvas::Text>();
+    debug.addComponent<engine::canvas::Text>().setText("00:00");
     time.debugTimeCounter = &debug;
 }
 

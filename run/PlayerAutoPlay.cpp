@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "engagement/AnalyticsHelper.h"
 #include "engine/Engine.h"
 #include "engine/StaticRegistry.h"
 #include "run/PlayerInGameAttributes.h"
@@ -21,6 +22,35 @@
 #include "weapons/script_weaponThrown.h"
 
 float PlayerAutoPlay::GetAIDirection() {
+    const float d = direction();
+    if (d != 0.0f)
+        if (AnalyticsHelper* a = AnalyticsHelper::GetInstance()) a->Steered();
+    return d;
+}
+
+std::optional<float> PlayerAutoPlay::meetZombie(const engine::GameObject& pool, const engine::Vec3& player,
+                                                float sideOffset) {
+    const engine::Transform* poolNode = &pool.transform();
+    float bestZ = 60.0f, dx = 0.0f;
+    bool found = false;
+    script_enemyAction::InPlay().walk([&](script_enemyAction& enemy) {
+        if (!enemy.is_alive || enemy.is_barrel) return;
+        const engine::Transform& node = enemy.transform();
+        if (node.parent() != poolNode) return;
+        const engine::Vec3 d = node.position() - player;
+        if (d.z < 1.0f || d.z > bestZ || d.x * d.x > d.z * d.z) return;
+        bestZ = d.z;
+        dx = d.x;
+        found = true;
+    });
+    if (!found) return std::nullopt;
+    // Aim at the zombie's centre, or beside it on the side the player already is.
+    const float aim = dx - (dx > 0.0f ? sideOffset : -sideOffset);
+    if (aim * aim < 0.01f) return 0.0f;
+    return aim > 0.0f ? 1.0f : -1.0f;
+}
+
+float PlayerAutoPlay::direction() {
     PlayerInGameAttributes* attr = owner_.attr.get();
     if (!attr || !attr->weaponObject) return 0.0f;
     script_weaponAction* holder = holder_.get(attr->weaponObject.get());
@@ -33,12 +63,23 @@ float PlayerAutoPlay::GetAIDirection() {
     // A weapon in hand fires whenever its own target box holds a target (it aims at the nearest).
     bool wantFire = target && targetOffset.z < 6.0f && targetOffset.x * targetOffset.x < 0.25f;
     Weapon* held = holder->HeldWeapon();
-    if (held && !wantFire) {
+    if (plan.holdFire || plan.dieBefore > 0) wantFire = false;
+    if (held && !wantFire && !plan.holdFire && plan.dieBefore <= 0) {
         engine::GameObject* slot[1] = {nullptr};
         held->targetFinder.GetClosestTargets(slot, 1, player, false);
         wantFire = slot[0] != nullptr;
     }
     fire(wantFire, held);
+    if (plan.dieBefore > 0 && owner_.distanceCount < float(plan.dieBefore)) {
+        if (const std::optional<float> d = meetZombie(*holder->zombiePool, player, 0.0f)) return *d;
+    } else if (plan.glanceZombies) {
+        if (const std::optional<float> d = meetZombie(*holder->zombiePool, player, glanceOffset)) return *d;
+    }
+    if (plan.avoidPickups) {
+        if (!target) return 0.0f;
+        prevTarget = target;
+        return targetOffset.x > 0.0f ? -1.0f : 1.0f;
+    }
     if (!target) return SteerToCrate(*holder, player, 80.0f);
     // A pickup nearer than the zombie to avoid is worth the turn; a zombie still far off leaves
     // time to reach one further ahead first.

@@ -5,6 +5,8 @@
 // Fire goes in as a person gives it: a rapid-fire or fueled weapon is held down while there is
 // something to shoot; any other weapon gets short taps, each a new press, never faster than a
 // thumb and not while its last shot (a grenade in flight, a thrown object) is still under way.
+#include <optional>
+
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/Pool.h"
@@ -18,9 +20,20 @@ class Weapon;
 
 class PlayerAutoPlay {
   public:
+    // What the player sets out to do in a run, from the mission goals it plays to; the default
+    // plays for distance.
+    struct Plan {
+        int dieBefore = 0;           // m; above 0: meet a zombie head-on before this distance
+        bool glanceZombies = false;  // brush past zombies instead of giving them room
+        bool avoidPickups = false;   // leave crates and graves where they are
+        bool holdFire = false;       // kill nothing
+        bool operator==(const Plan&) const = default;
+    };
+
     explicit PlayerAutoPlay(script_moveAction& owner) : owner_(owner) {}
 
-    // -1 (left), +1 (right) or 0 when no zombie is worth avoiding.
+    // -1 (left), +1 (right) or 0. Steering is reported to the run's analytics as the touch
+    // controls report a player's.
     float GetAIDirection();
 
     // The live zombie of the pool most worth avoiding: ahead, within 5 units to either side,
@@ -44,8 +57,15 @@ class PlayerAutoPlay {
     float tapGap = 0.2f;             // s from one tap's press to the next
     engine::PoolRef<script_enemyAction> prevTarget;
     bool AIShooting = false;  // the button is down
+    Plan plan;
+    float glanceOffset = 0.75f;  // units to the side of a zombie's centre that give a glance
 
   private:
+    float direction();
+    // Towards the zombie the plan wants to meet (head-on or glancing): -1, +1 or 0 (on course);
+    // none when no zombie is ahead.
+    std::optional<float> meetZombie(const engine::GameObject& pool, const engine::Vec3& player,
+                                    float sideOffset);
     void fire(bool want, Weapon* held);
 
     script_moveAction& owner_;

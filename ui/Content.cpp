@@ -160,7 +160,7 @@ ShootingPopup& buildShooting(GameObject& root) {
 // A popup whose screen is not built yet: a title and a close button.
 script_popup& buildMinimal(GameObject& root, POPUPS kind) {
     auto& p = popupObject<script_popup>(root, std::string(engine::name(kind)));
-    label(p.gameObject(), "txt_" + std::string(engine::name(kind)));
+    label(p.gameObject(), "TXT_" + std::string(engine::name(kind)));
     button(p.gameObject(), "ButtonClose", p, "Dismiss");
     return p;
 }
@@ -208,7 +208,7 @@ void buildPopupManager(GameObject& root) {
             case POPUPS::STORE: {
                 // The store screen is not built yet: its title and a close button.
                 auto& store = popupObject<script_storeMenu>(root, "STORE");
-                label(store.gameObject(), "txt_STORE");
+                label(store.gameObject(), "TXT_STORE");
                 button(store.gameObject(), "ButtonClose", store, "Dismiss");
                 popup = &store;
                 break;

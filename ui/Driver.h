@@ -15,6 +15,7 @@ using engine::ui::panelManager;
 using engine::ui::press;
 using engine::ui::release;
 using engine::ui::tap;
+using engine::ui::tapAt;
 using engine::ui::text;
 
 // Controller moves, as a controller's adapter sends them.

@@ -1,8 +1,11 @@
 #include "ui/PlayerSession.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <set>
 
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/localisation/StringExtensions.h"
 #include "engine/Engine.h"
 #include "engine/ui/SpritePanel.h"
@@ -10,18 +13,23 @@
 #include "engine/ui/UIButton.h"
 #include "platform/Advertising.h"
 #include "platform/AdvertisingNetwork.h"
+#include "progression/dailychallenge/DailyChallengeManager.h"
+#include "progression/dailychallenge/DailyChallengeModeSelectMenu.h"
 #include "progression/missions/MissionSetMenu.h"
 #include "progression/missions/script_microgoalManager.h"
 #include "progression/missions/script_microgoals.h"
+#include "progression/modes/script_hardcoreMenu.h"
 #include "progression/perks/PerksCanvasManager.h"
 #include "progression/perks/PerksContent.h"
 #include "progression/results/ResultsManager.h"
 #include "progression/results/ResultsPlayback.h"
+#include "progression/unlocks/script_unlockManager.h"
 #include "run/HeadlessRun.h"
 #include "run/script_moveAction.h"
 #include "run/script_trackables.h"
 #include "store/Money.h"
 #include "ui/Driver.h"
+#include "ui/ScreenChecks.h"
 #include "ui/frontend/FrontEnd.h"
 #include "ui/hud/HUDContent.h"
 #include "ui/popups/script_popupManager.h"
@@ -31,6 +39,7 @@ namespace {
 
 using PERK = script_perkManager::PERK;
 using State = script_moveAction::GameState;
+using GAME_MODE = Hollowfield::GAME_MODE;
 
 constexpr int kStepFrames = 60 * 60;  // a minute of frames for each step of the road
 constexpr const char* kScreen = "PerksCanvas";
@@ -57,6 +66,32 @@ engine::canvas::Toggle* toggleOf(engine::Engine& eng, PERK p) {
     return g ? g->getComponent<engine::canvas::Toggle>() : nullptr;
 }
 
+// Closes a popup as a player would: with its close button (which may pay what it shows), or
+// with a tap on it when it has none. Says which. An offer is declined rather than taken.
+std::string closePopup(script_popup& popup) {
+    engine::Transform* buttons = popup.transform().find("buttons");
+    for (std::string_view name : {"ButtonClose", "ButtonCancel", "ButtonCollect", "ButtonNext", "ButtonOk"})
+        for (engine::Transform* under : {buttons, &popup.transform()})
+            if (engine::Transform* t = under ? under->find(name) : nullptr)
+                if (auto* b = t->gameObject().getComponent<engine::UIButton>();
+                    b && t->gameObject().activeInHierarchy() && ::ui::tap(*b))
+                    return " with " + std::string(name);
+    // Else the one button it shows (the mode-unlock popup's mode); with a choice of several
+    // (an offer), a tap beside them declines.
+    engine::UIButton* only = nullptr;
+    int shown = 0;
+    if (buttons)
+        for (std::size_t i = 0; i < buttons->childCount(); ++i)
+            if (engine::Transform* t = buttons->child(i); t && t->gameObject().activeInHierarchy())
+                if (auto* b = t->gameObject().getComponent<engine::UIButton>()) {
+                    only = b;
+                    ++shown;
+                }
+    if (shown == 1 && ::ui::tap(*only)) return " with " + only->gameObject().name();
+    popup.Dismiss();
+    return "";
+}
+
 class Session {
   public:
     Session(engine::Engine& e, const SessionOptions& o, std::ostream& out) : eng_(e), opt_(o), out_(out) {}
@@ -70,6 +105,25 @@ class Session {
     }
 
   private:
+    // A popup not closed in the last second: a close takes its own frames to play out.
+    // A popup its buttons did not close in three tries, three seconds apart, is dismissed, and
+    // the line says so.
+    bool fresh(script_popup* popup) {
+        const std::int64_t frame = eng_.time().frameCount;
+        if (popup == lastClosed_ && frame - lastClosedAt_ < 180) return false;
+        // The same popup shown again later (popups are kept and reused) starts its count afresh.
+        closeTries_ = popup == lastClosed_ && frame - lastClosedAt_ < 400 ? closeTries_ + 1 : 0;
+        lastClosed_ = popup;
+        lastClosedAt_ = frame;
+        if (closeTries_ < 3) return true;
+        script_popupManager* popups = script_popupManager::Find();
+        out_ << "  popup " << (popups ? engine::name(popups->KindOf(popup)) : std::string("?"))
+             << ": its buttons did not close it; dismissed\n";
+        popup->Dismiss();
+        closeTries_ = 0;
+        return false;
+    }
+
     bool failed(const std::string& why) {
         result_.error = why;
         return false;
@@ -107,6 +161,12 @@ class Session {
             ++result_.runsPlayed;
             if (!resultsAndMissions()) return false;
             if (opt_.onRunEnd) opt_.onRunEnd(lastRun_);
+            if (opt_.timeAway)
+                if (const double away = opt_.timeAway(i); away > 0.0) {
+                    eng_.advanceUtc(away);
+                    newDay_ = true;
+                    challengeTries_ = 0;
+                }
             if (!showPerksScreen()) return false;
         }
         result_.ok = true;
@@ -124,6 +184,17 @@ class Session {
         if (!stepUntil(mainShown)) return failed("the splash did not move on to the main menu");
         out_ << "  splash: main menu after " << seconds(eng_.time().time - opened) << " s\n";
         for (int i = 0; i < 30; ++i) eng_.step();  // a player's look at the menu
+        // A popup over the menu covers Play: the player closes it first.
+        if (!stepUntil([&] {
+                script_popupManager* popups = script_popupManager::Find();
+                script_popup* top = popups ? popups->GetActivePopup() : nullptr;
+                if (!top) return true;
+                const std::string kind = engine::name(popups->KindOf(top));
+                if (const std::string how = LeaveTopPopup(eng_); !how.empty())
+                    out_ << "  popup " << kind << " closed (" << how << ")\n";
+                return false;
+            }))
+            return failed("a popup over the main menu could not be closed");
         if (!::ui::tap(eng_, std::string(kMenusPath) + "/MainMenu/PlayButton"))
             return failed("the play button could not be pressed");
         bool sawLoading = false;
@@ -153,18 +224,21 @@ class Session {
                 script_popupManager* popups = script_popupManager::Find();
                 script_popup* top = popups ? popups->GetActivePopup() : nullptr;
                 if (top && top->Ready() && !top->isBeingDismissed) {
-                    out_ << "  popup " << engine::name(popups->KindOf(top)) << " closed\n";
-                    top->Dismiss();
+                    const std::string kind = engine::name(popups->KindOf(top));
+                    // Through its way out, as a player leaves it.
+                    if (!LeaveTopPopup(eng_).empty()) out_ << "  popup " << kind << " closed\n";
                 }
                 return false;
             },
             kStepFrames);
     }
 
-    bool tapToggles(bool on) {
-        for (PERK p : opt_.perks) {
+    // Each of the mode's perks the player may switch set as wanted: on when in `on`, else off.
+    bool setToggles(const std::vector<PERK>& on) {
+        for (PERK p : hf::progression::PerksOfMode(Hollowfield::CurrentMode())) {
             engine::canvas::Toggle* t = toggleOf(eng_, p);
-            if (!t || !t->gameObject().activeInHierarchy() || t->isOn() == on || !t->interactable) continue;
+            const bool want = std::find(on.begin(), on.end(), p) != on.end();
+            if (!t || !t->gameObject().activeInHierarchy() || t->isOn() == want || !t->interactable) continue;
             if (!::ui::tap(eng_, panelPath(p) + "/Toggle"))
                 return failed("the " + engine::name(p) + " switch could not be pressed");
         }
@@ -214,8 +288,14 @@ class Session {
         if (!waitForScreen()) return failed("the perks screen did not show");
         if (run == 1) out_ << "perks screen: " << DescribePerksScreen() << "\n";
         if (opt_.watchVideos) watchPerksVideos();
-        if (!tapToggles(true)) return false;
-        if (!opt_.perks.empty()) out_ << "perks screen: " << DescribePerksScreen() << "\n";
+        perks_ = opt_.perks;
+        if (opt_.choosePerks)
+            if (std::vector<PERK> chosen = opt_.choosePerks(); !chosen.empty()) perks_ = std::move(chosen);
+        const bool wereOn = DescribePerksScreen().find(", on none,") == std::string::npos;
+        if (!setToggles(perks_)) return false;
+        // The player settles what the run is for before pressing play.
+        if (opt_.onRunBegins) opt_.onRunBegins(out_);
+        if (!perks_.empty() || wereOn) out_ << "perks screen: " << DescribePerksScreen() << "\n";
         if (!pressPlay()) return false;
         eng_.step();
         script_popupManager* popups = script_popupManager::Find();
@@ -224,9 +304,9 @@ class Session {
             script_popup* top = popups->GetActivePopup();
             if (!stepUntil([&] { return top->Ready(); }, 600))
                 return failed("the not-enough-coins popup took no input");
-            top->Dismiss();
+            closePopup(*top);
             if (!waitForScreen()) return failed("the perks screen did not come back");
-            if (!tapToggles(false)) return false;
+            if (!setToggles({})) return false;
             out_ << "perks screen: " << DescribePerksScreen() << "\n";
             if (!pressPlay()) return false;
             eng_.step();
@@ -245,12 +325,23 @@ class Session {
         double deathAt = -1;
         const double limit = opt_.maxRunSeconds;
         hf::run::RunTrace trace;
+        bool paused = false;
         while (true) {
             if (stopped()) return failed("interrupted");
             eng_.step();
             trace.addFrame();
             TapAwayPopup();
             const State s = script_moveAction::CurrentState();
+            if (const script_trackables* stats = script_trackables::GetInstance();
+                opt_.pauseAt > 0 && !paused && s == State::GAME && stats &&
+                stats->currentTime >= opt_.pauseAt) {
+                paused = true;
+                const PauseReport p = PauseThroughHud(eng_, 1.0);
+                if (!p.ok) return failed("the run could not be paused and resumed: " + p.error);
+                out_ << "  pause: at " << stats->currentTime << " s through the back key, distance "
+                     << grouped(p.distancePaused) << " m then " << grouped(p.distanceResumed)
+                     << " m after a second in the pause menu, resumed with the back key\n";
+            }
             if (s == State::DEAD && deathAt < 0) deathAt = eng_.time().time;
             if (deathAt >= 0 && s == State::INACTIVE) break;
             if (deathAt < 0 && eng_.time().time - start >= limit)
@@ -258,6 +349,9 @@ class Session {
             if (eng_.time().time - start >= limit + 30.0)
                 return failed("the death did not reach the results");
         }
+        if (opt_.pauseAt > 0 && !paused)
+            return failed("run " + std::to_string(run) + " ended before its pause at " +
+                          std::to_string(opt_.pauseAt) + " s");
         const script_trackables* stats = script_trackables::GetInstance();
         lastRun_ = {run,
                     stats ? stats->currentDistance : 0,
@@ -279,9 +373,20 @@ class Session {
         // The results flow plays its screens, each continued as a player would.
         if (ResultsSelector::IsResultsActive()) {
             std::ostream quiet(nullptr);
-            const bool finished = hf::progression::playResults(eng_, opt_.tellResults ? quiet : out_);
+            bool finished = hf::progression::playResults(eng_, opt_.tellResults ? quiet : out_);
+            // A popup the results' own answer does not close (the challenge's collect) gets the
+            // player's tap on its button.
+            for (int tries = 0; !finished && tries < 3; ++tries) {
+                script_popupManager* popups = script_popupManager::Find();
+                script_popup* top = popups ? popups->GetActivePopup() : nullptr;
+                if (!top || !top->Ready()) break;
+                out_ << "  popup " << engine::name(popups->KindOf(top)) << " closed" << closePopup(*top)
+                     << "\n";
+                finished = hf::progression::playResults(eng_, opt_.tellResults ? quiet : out_);
+            }
             if (opt_.tellResults) opt_.tellResults(out_);
-            if (!finished) return failed("the results flow did not finish");
+            if (!finished && eng_.activeSceneName() == "fenmarch_dynamic")
+                return failed("the results flow did not finish");
         }
         script_perkManager* perks = script_perkManager::instance();
         out_ << "results: run reward " << grouped(perks ? perks->GetPreviousTokensEarned() : 0)
@@ -306,6 +411,10 @@ class Session {
     // The mission screen after the results: its completion road plays out (a popup it opens is
     // read and closed), then its Next button leads to the perks screen.
     bool missionScreen() {
+        if (eng_.activeSceneName() != "fenmarch_dynamic") {
+            out_ << "results: left for the front end, " << missionState() << "\n";
+            return frontEndToRun();
+        }
         MissionSetMenu* screen = engine::Engine::current().findObjectOfType<MissionSetMenu>(true);
         if (!screen) return failed("the run scene has no mission screen");
         if (!screen->gameObject().activeInHierarchy()) MissionSetMenu::Open(true);
@@ -315,19 +424,36 @@ class Session {
             script_microgoalManager::instance() ? script_microgoalManager::instance()->microgoalLevel : 0;
         bool pressed = false;
         bool printed = false;
+        bool skipsAsked = false;
+        bool leftScene = false;
+        int waitedForCompletion = 0;
         const bool ok = stepUntil([&] {
             script_popupManager* popups = script_popupManager::Find();
             script_popup* top = popups ? popups->GetActivePopup() : nullptr;
             if (top) {
-                if (top->Ready() && !top->isBeingDismissed) {
-                    out_ << "  popup " << engine::name(popups->KindOf(top)) << " closed\n";
-                    top->Dismiss();
+                if (top->Ready() && !top->isBeingDismissed && fresh(top)) {
+                    out_ << "  popup " << engine::name(popups->KindOf(top)) << " closed" << closePopup(*top)
+                         << "\n";
                 }
                 return false;
             }
+            if (eng_.activeSceneName() != "fenmarch_dynamic") return leftScene = true;
             engine::GameObject* button = ::ui::find(eng_, next);
             auto* b = button ? button->getComponent<engine::UIButton>() : nullptr;
             if (!b || !engine::SpriteUIManager::IsReachable(*b)) return false;
+            // A finished mission is paid before the player moves on, however early Next shows.
+            if (script_microgoalManager* m = script_microgoalManager::instance();
+                m && m->GoalsAchieved() && m->microgoalLevel == levelBefore && waitedForCompletion++ < 600)
+                return false;
+            if (skipsAsked && wantsModeSelect()) {
+                const std::string back =
+                    "GUICamera/UIRoot/" + std::string(MissionSetMenu::kPanel) + "/buttons/ButtonBack";
+                if (::ui::tap(eng_, back)) {
+                    out_ << "  pressed Back on the mission screen (" << modeSelectReason_ << ")\n";
+                    newDay_ = false;
+                    return leftScene = true;
+                }
+            }
             if (!printed) {
                 const int level = script_microgoalManager::instance()
                                       ? script_microgoalManager::instance()->microgoalLevel
@@ -336,12 +462,171 @@ class Session {
                      << missionState() << "\n";
                 printed = true;
             }
+            // Skips are pressed once the bars have filled and the screen idles.
+            const bool idle = screen->animator && screen->animator->currentState(0).name == "Idle";
+            if (!skipsAsked && opt_.goalsToSkip && !idle) return false;
+            if (!skipsAsked && opt_.goalsToSkip) {
+                skipsAsked = true;
+                if (skipGoals(opt_.goalsToSkip())) {
+                    printed = false;
+                    return false;  // a skip that finished the mission plays its completion first
+                }
+            }
             pressed = ::ui::tap(eng_, next);
             return pressed;
         });
+        if (leftScene) {
+            out_ << "mission screen: left for the front end, " << missionState() << "\n";
+            return frontEndToRun();
+        }
         if (!ok || !pressed) return failed("the mission screen's Next button could not be pressed");
         out_ << "  pressed Next on the mission screen\n";
         return true;
+    }
+
+    // Whether the player goes to the mode-select screen rather than on: back on a new day, for
+    // today's open challenge, or for a mode just unlocked.
+    bool wantsModeSelect() {
+        const DailyChallengeManager* dcm = DailyChallengeManager::instance();
+        const bool challengeOpen =
+            dcm && dcm->GetCurrentDailyChallenge() && !dcm->IsChallengeCompleted() && challengeTries_ < 3;
+        if (newDay_) {
+            modeSelectReason_ = "a new day";
+            return true;
+        }
+        if (challengeOpen && !dcm->IsInCorrectMode()) {
+            modeSelectReason_ = "today's challenge";
+            return true;
+        }
+        const script_unlockManager* unlocks = hf::core::manager<script_unlockManager>();
+        for (GAME_MODE m : {GAME_MODE::MASSACRE, GAME_MODE::PITCHBLACK})
+            if (unlocks && unlocks->ModeUnlocked(m) && !modesPlayed_.count(int(m))) {
+                modeSelectReason_ = engine::name(m) + " unlocked";
+                return true;
+            }
+        return false;
+    }
+
+    // The mode the player picks on the mode-select screen: today's challenge while it is open,
+    // else a mode unlocked and not played yet, else the modes in turn.
+    DailyChallengeModeItem* chooseMode(DailyChallengeModeSelectMenu& menu) {
+        const DailyChallengeManager* dcm = DailyChallengeManager::instance();
+        std::vector<DailyChallengeModeItem*> open;
+        for (const auto& node : menu.modeNodes) {
+            DailyChallengeModeItem* item = node.ModeItem();
+            if (!item || !item->GetActiveButton() ||
+                !item->GetActiveButton()->gameObject().activeInHierarchy())
+                continue;
+            // A loadout that could not be filled leaves hardcore out.
+            if (item->mode == GAME_MODE::HARDCORE && hardcoreRefused_) continue;
+            if (item->isCurrentChallenge && dcm && !dcm->IsChallengeCompleted() && challengeTries_ < 3) {
+                ++challengeTries_;
+                return item;
+            }
+            open.push_back(item);
+        }
+        for (DailyChallengeModeItem* item : open)
+            if (!modesPlayed_.count(int(item->mode))) return item;
+        if (open.empty()) return nullptr;
+        return open[std::size_t(modeTurn_++) % open.size()];
+    }
+
+    // The front end after the game left the run scene: popups read and closed, the mode-select
+    // screen's choice or the main menu's Play, through "Loading" into the run's perks screen.
+    bool frontEndToRun() {
+        std::string lastPanel;
+        bool away = false;  // the run scene has been left
+        bool ok = stepUntil(
+            [&] {
+                const std::string scene = eng_.activeSceneName();
+                if (scene != "fenmarch_dynamic") away = true;
+                if (scene == "fenmarch_dynamic") return away && script_moveAction::Instance() != nullptr;
+                if (scene != "UI") return false;
+                script_popupManager* popups = script_popupManager::Find();
+                if (script_popup* top = popups ? popups->GetActivePopup() : nullptr) {
+                    if (top->Ready() && !top->isBeingDismissed && fresh(top)) {
+                        out_ << "  popup " << engine::name(popups->KindOf(top)) << " closed"
+                             << closePopup(*top) << "\n";
+                    }
+                    return false;
+                }
+                engine::SpritePanel* panel = ::ui::currentPanel(eng_);
+                if (!panel || panel->isTransitioning()) return false;
+                const std::string name = panel->gameObject().name();
+                if (name != lastPanel) {
+                    out_ << "  front end: panel " << name << "\n";
+                    lastPanel = name;
+                    settle_ = 30;  // a player's look at the panel
+                }
+                if (settle_ > 0) {
+                    --settle_;
+                    return false;
+                }
+                if (name == "MainMenu") {
+                    if (!::ui::tap(eng_, std::string(kMenusPath) + "/MainMenu/PlayButton")) return false;
+                    out_ << "  pressed Play on the main menu\n";
+                    settle_ = 60;
+                } else if (auto* loadout = panel->gameObject().getComponent<script_hardcoreMenu>()) {
+                    // Owned weapons picked in the carousel's order until the slots are full.
+                    std::string picked;
+                    for (const auto& ref : loadout->weapons) {
+                        script_hardcoreMenuItem* w = ref.get();
+                        if (!loadout->IsSlotAvailable()) break;
+                        if (!w || !w->IsUnlocked() || w->IsSelected()) continue;
+                        engine::Transform* t = w->transform().find("button");
+                        auto* b = t ? t->gameObject().getComponent<engine::UIButton>() : nullptr;
+                        if (b && ::ui::tap(*b) && w->IsSelected())
+                            picked += (picked.empty() ? "" : ",") + std::to_string(w->GetID());
+                    }
+                    if (!loadout->IsSlotAvailable() && loadout->playButton &&
+                        ::ui::tap(*loadout->playButton)) {
+                        out_ << "  hardcore loadout: " << loadout->numSelected << " weapons"
+                             << (picked.empty() ? "" : " (picked " + picked + ")") << ", pressed Play\n";
+                    } else {
+                        if (!loadout->backButton || !::ui::tap(*loadout->backButton)) return false;
+                        out_ << "  hardcore loadout: " << loadout->numSelected << " of "
+                             << loadout->maxSelection << " weapons chosen; pressed Back\n";
+                        hardcoreRefused_ = true;
+                    }
+                    settle_ = 60;
+                } else if (auto* menu = panel->gameObject().getComponent<DailyChallengeModeSelectMenu>()) {
+                    DailyChallengeModeItem* item = chooseMode(*menu);
+                    if (!item || !::ui::tap(*item->GetActiveButton())) return false;
+                    out_ << "  mode select: pressed Play on " << engine::name(item->mode)
+                         << (item->isCurrentChallenge ? " (today's challenge)" : "") << "\n";
+                    settle_ = 60;
+                }
+                return false;
+            },
+            kStepFrames * 2);
+        if (!ok) return failed("the front end did not lead back into a run (panel " + lastPanel + ")");
+        modesPlayed_.insert(int(Hollowfield::CurrentMode()));
+        out_ << "  into the run: mode " << engine::name(Hollowfield::CurrentMode()) << "\n";
+        return true;
+    }
+
+    // Presses each slot's skip button; true when one was paid.
+    bool skipGoals(const std::vector<int>& slots) {
+        script_microgoalManager* missions = script_microgoalManager::instance();
+        const int levelBefore = missions ? missions->microgoalLevel : 0;
+        bool any = false;
+        for (int slot : slots) {
+            // A skip that finished the mission: its completion comes first.
+            if (missions && (missions->GoalsAchieved() || missions->microgoalLevel != levelBefore)) break;
+            script_microgoals* goal = missions ? missions->GetActiveGoal(slot) : nullptr;
+            if (!goal || goal->GetAchieved()) continue;
+            const std::string path = "GUICamera/UIRoot/" + std::string(MissionSetMenu::kPanel) + "/bars/bar" +
+                                     std::to_string(slot) + "/ButtonSkip";
+            const int before = Money::GetAmount();
+            if (!::ui::tap(eng_, path) || !goal->GetAchieved()) {
+                out_ << "  the skip of \"" << goal->GetDisplayName() << "\" could not be pressed\n";
+                continue;
+            }
+            out_ << "  skipped \"" << goal->GetDisplayName() << "\", " << grouped(before - Money::GetAmount())
+                 << " coins paid\n";
+            any = true;
+        }
+        return any;
     }
 
     bool showPerksScreen() {
@@ -355,6 +640,17 @@ class Session {
     std::ostream& out_;
     SessionResult result_;
     RunEnd lastRun_;
+    std::vector<PERK> perks_;  // switched on at this run's perks screen
+    std::set<int> modesPlayed_;
+    const script_popup* lastClosed_ = nullptr;
+    std::int64_t lastClosedAt_ = -1000;
+    int closeTries_ = 0;
+    bool hardcoreRefused_ = false;
+    bool newDay_ = false;
+    int challengeTries_ = 0;  // today's challenge played from its tile
+    std::string modeSelectReason_;
+    int modeTurn_ = 0;
+    int settle_ = 0;
 };
 
 }  // namespace

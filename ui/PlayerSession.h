@@ -27,6 +27,9 @@ struct RunEnd {
 struct SessionOptions {
     int runs = 1;
     double maxRunSeconds = 600.0;  // simulated seconds a run may last
+    // Above 0: each run is paused through the HUD's back key at this run second, stays in the
+    // pause menu for a second and resumes with the back key.
+    int pauseAt = 0;
     // Perks switched on at each perks screen, through their switches.
     std::vector<script_perkManager::PERK> perks;
     // Asked after every frame; true ends the session ("interrupted").
@@ -40,6 +43,16 @@ struct SessionOptions {
     // At each perks screen the player watches the offered videos: a boost for the first perk
     // that offers one, then the free-perks video.
     bool watchVideos = false;
+    // Asked at each perks screen: the perks to switch on; `perks` when it answers none.
+    std::function<std::vector<script_perkManager::PERK>()> choosePerks;
+    // Told at each perks screen before its play is pressed, with the run controller in place
+    // (the auto-play's plan); not for a first run that starts by itself.
+    std::function<void(std::ostream&)> onRunBegins;
+    // Asked once the mission screen idles: the goal slots to skip, pressed in order.
+    std::function<std::vector<int>()> goalsToSkip;
+    // Asked after each run's mission screen: seconds to move the clock on (the player comes
+    // back later); 0 plays on.
+    std::function<double(int run)> timeAway;
 };
 
 struct SessionResult {

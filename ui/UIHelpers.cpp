@@ -27,6 +27,11 @@ void UIHelpers::RefreshUnlockables() {
 }
 
 int UIHelpers::TranslateTree(engine::Transform& node, const StringTable& table) {
+    // The labels' ids are checked when their screen shows, not when the tree is built.
+    struct Unrecorded {
+        bool was = StringTable::PauseLookups(true);
+        ~Unrecorded() { StringTable::PauseLookups(was); }
+    } unrecorded;
     int labels = 0;
     engine::GameObject& object = node.gameObject();
     if (auto* label = object.getComponent<engine::SpriteText>();

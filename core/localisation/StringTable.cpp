@@ -10,6 +10,7 @@
 #include "core/util/Utf.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
+#include "engine/StaticRegistry.h"
 
 namespace {
 
@@ -89,8 +90,43 @@ void StringTable::Init() {
 
 // ---- translation
 
+namespace {
+bool s_recordLookups = false;
+bool s_lookupsPaused = false;
+std::vector<std::string> s_lookups;
+}  // namespace
+
+HF_STATIC_RESET(stringTableLookups) {
+    s_recordLookups = false;
+    s_lookupsPaused = false;
+    s_lookups.clear();
+}
+
+bool StringTable::PauseLookups(bool paused) {
+    const bool was = s_lookupsPaused;
+    s_lookupsPaused = paused;
+    return was;
+}
+
+void StringTable::RecordLookups(bool on) {
+    s_recordLookups = on;
+    if (!on) s_lookups.clear();
+}
+
+std::vector<std::string> StringTable::TakeLookups() {
+    std::vector<std::string> taken;
+    taken.swap(s_lookups);
+    return taken;
+}
+
+std::string StringTable::KeyOf(std::string_view id) {
+    return lookupKey(id);
+}
+
 std::string StringTable::Translate(std::string_view id) const {
     const std::string key = lookupKey(id);
+    if (s_recordLookups && !s_lookupsPaused && !key.empty() && s_lookups.size() < 4096)
+        s_lookups.push_back(key);
     if (!key.empty()) {
         auto it = _string_id_dictionary.find(key);
         if (it != _string_id_dictionary.end()) return it->second;
@@ -242,6 +278,12 @@ bool StringTable::LoadStringTable(std::string_view resourcePath) {
 }
 
 bool StringTable::LoadStringTableFromText(std::string_view xml) {
+    if (!ReadTable(xml, _string_id_dictionary)) return false;
+    Log::info("Loaded " + std::to_string(_string_id_dictionary.size()) + " entries from the string table.");
+    return true;
+}
+
+bool StringTable::ReadTable(std::string_view xml, std::unordered_map<std::string, std::string>& into) {
     pugi::xml_document doc;
     // Standard character references only: no document type, no custom entities. White space
     // inside a name or value is kept as written.
@@ -272,9 +314,8 @@ bool StringTable::LoadStringTableFromText(std::string_view xml) {
             continue;
         }
         if (!IsValidPlatform(XMLHelpers::InnerText(platform))) continue;
-        _string_id_dictionary[XMLHelpers::InnerText(name)] = XMLHelpers::InnerText(value);
+        into[XMLHelpers::InnerText(name)] = XMLHelpers::InnerText(value);
     }
-    Log::info("Loaded " + std::to_string(_string_id_dictionary.size()) + " entries from the string table.");
     return true;
 }
 

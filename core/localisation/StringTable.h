@@ -79,6 +79,16 @@ class StringTable : public engine::Behaviour {
     // Merge a table into the dictionary without clearing it; false when nothing could be read.
     bool LoadStringTable(std::string_view resourcePath);
     bool LoadStringTableFromText(std::string_view xml);
+    // Reads a table's entries into a map by id; false when the text is no string table.
+    static bool ReadTable(std::string_view xml, std::unordered_map<std::string, std::string>& into);
+    // The dictionary key of an id (trimmed, upper-cased).
+    static std::string KeyOf(std::string_view id);
+    // While recording, every id asked of any table is kept until taken (the screen checks).
+    static void RecordLookups(bool on);
+    static std::vector<std::string> TakeLookups();
+    // Lookups made while paused are not kept (a whole tree's labels, checked as they show);
+    // returns the previous setting.
+    static bool PauseLookups(bool paused);
     static bool IsValidPlatform(std::string_view platform);
 
     std::string FormatInterger(std::int32_t number) const;

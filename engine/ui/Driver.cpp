@@ -20,6 +20,7 @@ namespace {
 // Paths found before, checked on every use by walking back up: a hit costs the path's depth, not
 // a search of the scene.
 std::map<std::string, Ref<GameObject>, std::less<>> s_found;
+std::function<void(GameObject&)> s_tapWatcher;
 
 bool stillAt(const GameObject& g, std::string_view path) {
     const Transform* t = &g.transform();
@@ -59,6 +60,11 @@ GameObject* search(Engine& eng, std::string_view path) {
 
 HF_STATIC_RESET(uiDriverPaths) {
     s_found.clear();
+    s_tapWatcher = nullptr;
+}
+
+void setTapWatcher(std::function<void(GameObject& control)> watcher) {
+    s_tapWatcher = std::move(watcher);
 }
 
 GameObject* find(Engine& eng, std::string_view path) {
@@ -92,6 +98,7 @@ Vec2 centre(const SpriteControl& c) {
 }  // namespace
 
 bool tap(SpriteControl& control) {
+    if (s_tapWatcher) s_tapWatcher(control.gameObject());
     const Vec2 at = centre(control);
     return deliver(control, POINTER_INFO::INPUT_EVENT::TAP, at, at, true);
 }
@@ -103,10 +110,22 @@ bool tap(Engine& eng, std::string_view path) {
         return false;
     }
     if (auto* control = g->getComponent<SpriteControl>()) return tap(*control);
+    if (s_tapWatcher && (g->getComponent<canvas::Button>() || g->getComponent<canvas::Toggle>()))
+        s_tapWatcher(*g);
     if (auto* button = g->getComponent<canvas::Button>()) return canvas::click(*button);
     if (auto* toggle = g->getComponent<canvas::Toggle>()) return canvas::click(*toggle);
     Log::warning("ui::tap: no control at " + std::string(path));
     return false;
+}
+
+bool tapAt(Engine& eng, Vec2 point) {
+    (void)eng;
+    SpriteUIManager* m = SpriteUIManager::find();
+    SpriteControl* hit = m ? m->hitTest(point) : nullptr;
+    if (!hit) return false;
+    if (s_tapWatcher) s_tapWatcher(hit->gameObject());
+    if (!deliver(*hit, POINTER_INFO::INPUT_EVENT::PRESS, point, point, true)) return false;
+    return deliver(*hit, POINTER_INFO::INPUT_EVENT::TAP, point, point, true);
 }
 
 bool press(SpriteControl& control, Vec2 at) {

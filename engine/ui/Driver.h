@@ -4,6 +4,7 @@
 //
 //   ui::tap(engine, "GUICamera/MainMenu/PlayButton");  // false when a gate refuses
 //   ui::text(engine, "GUICamera/MainMenu/txt_title");
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,13 @@ bool tap(SpriteControl& control);
 // The sprite control at the path, else a canvas button or toggle there. False when there is no
 // control or a gate refuses.
 bool tap(Engine& eng, std::string_view path);
+// A finger's tap at a screen point (pixels, origin bottom left): the topmost reachable control
+// whose rectangle holds it. False when none does.
+bool tapAt(Engine& eng, Vec2 point);
+// Told of each control the driver is about to tap, before the tap: the game looks at the screen
+// the player sees first. Empty clears it.
+void setTapWatcher(std::function<void(GameObject& control)> watcher);
+
 // Touch-surface events with the same check: press at a point, drag to one, release at one.
 bool press(SpriteControl& control, Vec2 at);
 bool drag(SpriteControl& control, Vec2 from, Vec2 to);

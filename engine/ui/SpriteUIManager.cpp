@@ -24,7 +24,16 @@ bool SpriteUIManager::IsReachable(const SpriteControl& control) {
     if (control.destroyPending() || !control.gameObject().activeInHierarchy()) return false;
     if (const Collider* col = control.getComponent<Collider>(); col && !col->enabled()) return false;
     const SpriteUIManager* m = find();
-    return !(m && m->refusesInput());
+    return !(m && m->refusesInput()) && !IsCovered(control.gameObject());
+}
+
+bool SpriteUIManager::IsCovered(const GameObject& g) {
+    const SpriteUIManager* m = find();
+    const GameObject* cover = m ? m->cover_.get() : nullptr;
+    if (!cover || cover->destroyPending() || !cover->activeInHierarchy()) return false;
+    for (const Transform* t = &g.transform(); t; t = t->parent())
+        if (&t->gameObject() == cover) return false;
+    return true;
 }
 
 void SpriteUIManager::registerControl(SpriteControl& c) {

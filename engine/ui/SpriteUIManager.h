@@ -34,9 +34,16 @@ class SpriteUIManager : public Service {
 
     // Lock and block: the kit takes no input at all.
     bool refusesInput() const { return locked_ || blockInput; }
+
+    // A modal cover (a popup over the screen): while its object is active, only controls under
+    // it take input, from a finger or a test's tap alike. Null lifts it.
+    void setCover(GameObject* cover) { cover_ = cover; }
+    GameObject* cover() const { return cover_.get(); }
+    // A cover is up and the object is not under it.
+    static bool IsCovered(const GameObject& g);
     // The one test a finger and a test's tap share: object active in the hierarchy, control
-    // enabled (component and control flag), not hidden, collider enabled when it has one, and
-    // the manager neither locked nor blocking.
+    // enabled (component and control flag), not hidden, collider enabled when it has one, not
+    // under a modal cover, and the manager neither locked nor blocking.
     static bool IsReachable(const SpriteControl& control);
 
     // Controls with a screen rectangle, kept in depth order (topmost first).
@@ -64,6 +71,7 @@ class SpriteUIManager : public Service {
     void endTouch(Capture& c, Vec2 pos, bool canceled);
 
     bool locked_ = false;
+    Ref<GameObject> cover_;
     std::vector<SpriteControl*> controls_;  // registered, topmost first
     std::vector<Capture> captures_;
 };

@@ -87,7 +87,7 @@ script_popup& buildInfo(GameObject& root) {
 script_popup& buildDogWon(GameObject& root) {
     auto& p = popupObject<DayChallengeCompletePopup>(root, "DayChallengeComplete");
     GameObject& go = p.gameObject();
-    p.textContainer = &label(go, "value_message");
+    // Its own texts say what was won: no generic message line, which nothing would fill.
     p.completedText = &label(go, "value_completed");
     p.UnlockText = &label(go, "value_unlocked");
     p.imageDisplay = &picture(go, "picture");

@@ -125,7 +125,10 @@ void DailyChallengeModeItem::ChallengeCompleteDefinition::Init(GAME_MODE mode, b
 void DailyChallengeModeItem::ScoreGroupDefinition::Init(GAME_MODE mode, bool active) {
     const int best = bestScore(mode);
     show(scoreGroupNode.get(), active && best > 0);
-    (mode == GAME_MODE::MASSACRE ? killsCounter : distanceCounter).SetCount(best);
+    const bool kills = mode == GAME_MODE::MASSACRE;
+    (kills ? killsCounter : distanceCounter).SetCount(best);
+    // The other counter shows nothing: its digits stay off.
+    for (auto& node : (kills ? distanceCounter : killsCounter).numberNode) show(node.groupBase.get(), false);
 }
 
 void DailyChallengeModeItem::TimerDefinition::UpdateTimer() {
@@ -366,4 +369,10 @@ void DailyChallengeModeSelectMenu::MoveDownATier(bool startAtEndOfTier, int spec
         BaseMenu::MoveDownATier(startAtEndOfTier, specificTier, currentButton, false);
     else
         BaseMenu::MoveDownATier(startAtEndOfTier, specificTier, specificButton, true);
+}
+
+void DailyChallengeModeSelectMenu::OpenCoinStore() {
+    if (script_popupManager* popups = script_popupManager::Instance())
+        popups->LaunchPopup(script_popupManager::POPUPS::COINSTORE_POPUP, true);
+    PlayerProfile::SetInt(PlayerProfile::CloudId::NEW_COIN_STORE_VISITED, 1);
 }

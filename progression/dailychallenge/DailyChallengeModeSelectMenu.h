@@ -102,7 +102,7 @@ class DailyChallengeModeItem : public engine::Behaviour {
 
 class DailyChallengeModeSelectMenu : public BaseMenu {
     HF_BEHAVIOUR(DailyChallengeModeSelectMenu, BaseMenu)
-    HF_METHODS(HF_METHOD(PurchaseDCItem))
+    HF_METHODS(HF_METHOD(PurchaseDCItem), HF_METHOD(OpenCoinStore))
 
     struct ModeDefinition {
         // Makes the tile from its template under nodeGroup.
@@ -138,6 +138,8 @@ class DailyChallengeModeSelectMenu : public BaseMenu {
     std::vector<ModeDefinition> modeNodes;
     engine::Ref<engine::UIButton> backBtn;
     engine::Ref<engine::UIButton> coinsBtn;
+    // The coins button: the coin store popup, as the perks screen opens it.
+    void OpenCoinStore();
     engine::Ref<engine::GameObject> armoryNode;
     engine::Ref<engine::UIButton> dayTrialBtn;
     engine::Ref<script_menuTransition> transitions;

@@ -30,13 +30,23 @@ std::string lower(std::string s) {
     return s;
 }
 
-// The first button a player would press to close the popup.
+// The first button a player would press to close the popup: a close, next, ok or cancel button,
+// else the only button it shows (the mode-unlock popup's mode).
 engine::UIButton* closeButton(script_popup& popup) {
     for (std::string_view name : {"ButtonClose", "ButtonNext", "ButtonOk", "ButtonCancel"})
         if (engine::Transform* b = popup.transform().find("buttons"))
             if (engine::Transform* t = b->find(name))
                 if (auto* button = t->gameObject().getComponent<engine::UIButton>()) return button;
-    return nullptr;
+    engine::UIButton* only = nullptr;
+    int shown = 0;
+    if (engine::Transform* b = popup.transform().find("buttons"))
+        for (std::size_t i = 0; i < b->childCount(); ++i)
+            if (engine::Transform* t = b->child(i); t && t->gameObject().activeInHierarchy())
+                if (auto* button = t->gameObject().getComponent<engine::UIButton>()) {
+                    only = button;
+                    ++shown;
+                }
+    return shown == 1 ? only : nullptr;
 }
 
 // Every goal of a mission with goals achieved: the completion road is still to come.

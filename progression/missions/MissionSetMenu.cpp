@@ -6,6 +6,7 @@
 #include "core/app/Managers.h"
 #include "core/localisation/StringExtensions.h"
 #include "core/profile/PlayerProfile.h"
+#include "core/util/AndroidTVHelpers.h"
 #include "engagement/AdManager.h"
 #include "engagement/analytics/FunnelEventManager.h"
 #include "engine/Animation.h"
@@ -33,6 +34,8 @@
 #include "ui/MenuInputRegister.h"
 #include "ui/UIAudioManager.h"
 #include "ui/UIHelpers.h"
+#include "ui/popups/PopupConfigManager.h"
+#include "ui/popups/script_popupManager.h"
 #include "ui/script_ImageLoader.h"
 #include "ui/script_menuTransition.h"
 #include "weapons/tables/WeaponData.h"
@@ -217,6 +220,19 @@ void MissionSetMenu::OnNextClicked() {
     if (panels) panels->BringIn("PerksMenu");
     if (nextMenu) nextMenu->Init();
     gameObject().setActive(false);
+    OfferNotifications();
+}
+
+void MissionSetMenu::OfferNotifications() {
+    // While notifications are off and the popup's rule allows; the popup counts its showings.
+    PopupConfigManager* rules = PopupConfigManager::ForAppRoot();
+    if (!rules || AndroidTVHelpers::IsAndroidTV() ||
+        PlayerProfile::GetLocalInt(PlayerProfile::LocalId::NOTIFICATIONS_ENABLED) != 0 ||
+        !rules->ShouldShowPopup("ENABLE_NOTIFICATIONS"))
+        return;
+    script_popupManager* popups = script_popupManager::Instance();
+    if (popups && !script_popupManager::PopupsActive())
+        popups->LaunchPopup(script_popupManager::POPUPS::ENABLE_NOTIFICATIONS, true);
 }
 
 void MissionSetMenu::SetLeaveButtonsEnabled(bool on) {

@@ -74,6 +74,8 @@ class MissionSetMenu : public BaseMenu {
     void OnNextClicked();
     // Next and Back take presses (a finished mission's road runs without them).
     void SetLeaveButtonsEnabled(bool on);
+    // Leaving for the perks screen: the offer to turn notifications on, by its popup rule.
+    void OfferNotifications();
 
     std::vector<engine::Ref<MicroGoalBar>> bars;
     SplitDigitCounter missionCounter;

@@ -117,7 +117,7 @@ void buildModeSelectScreen(GameObject& panel, script_menuTransition& switcher) {
         menu.modeNodes.push_back(node);
     }
     menu.backBtn = &button(panel, "BackButton", &switcher, "Main", "TXT_BACK");
-    menu.coinsBtn = &button(panel, "CoinsButton", nullptr, "", "TXT_MORE_COINS");
+    menu.coinsBtn = &button(panel, "CoinsButton", &menu, "OpenCoinStore", "TXT_MORE_COINS");
     GameObject& armory = child(panel, "armory");
     auto& store = armory.addComponent<ArmouryButton>();
     store.button = &button(armory, "StoreButton", &store, "OnClick", "TXT_ARMORY");
@@ -166,7 +166,7 @@ void buildHardcoreScreen(GameObject& panel, script_menuTransition& switcher) {
     menu.weaponSlots = &slots;
     menu.playButton = &button(panel, "PlayButton", &menu, "Play", "TXT_PLAY");
     menu.backButton = &button(panel, "BackButton", &switcher, "Modes", "TXT_BACK");
-    menu.moreCoinsButton = &button(panel, "CoinsButton", nullptr, "", "TXT_MORE_COINS");
+    menu.moreCoinsButton = &button(panel, "CoinsButton", &menu, "OpenCoinStore", "TXT_MORE_COINS");
     GameObject& armory = child(panel, "armory");
     auto& store = armory.addComponent<ArmouryButton>();
     store.button = &button(armory, "StoreButton", &store, "OnClick", "TXT_ARMORY");

@@ -545,3 +545,9 @@ std::string ChooseHardcoreLoadout(std::string_view ids, std::vector<std::string>
 }
 
 }  // namespace hf::progression
+
+void script_hardcoreMenu::OpenCoinStore() {
+    if (script_popupManager* popups = script_popupManager::Instance())
+        popups->LaunchPopup(script_popupManager::POPUPS::COINSTORE_POPUP, true);
+    PlayerProfile::SetInt(PlayerProfile::CloudId::NEW_COIN_STORE_VISITED, 1);
+}

@@ -87,7 +87,7 @@ class script_hardcoreWeaponSlot : public engine::Behaviour {
 
 class script_hardcoreMenu : public BaseMenu {
     HF_BEHAVIOUR(script_hardcoreMenu, BaseMenu)
-    HF_METHODS(HF_METHOD(Play))
+    HF_METHODS(HF_METHOD(Play), HF_METHOD(OpenCoinStore))
 
     static constexpr int kSlots = 3;
 
@@ -139,6 +139,8 @@ class script_hardcoreMenu : public BaseMenu {
     engine::Ref<engine::GameObject> weaponSlots;
     engine::Ref<engine::SpriteScrollList> weaponsList;
     engine::Ref<engine::UIButton> playButton, backButton, moreCoinsButton;
+    // The coins button: the coin store popup, as the perks screen opens it.
+    void OpenCoinStore();
     engine::Ref<engine::GameObject> armoryNode;
     std::vector<bool> selections;
     engine::Ref<script_unlockManager> unlockMan;

@@ -20,6 +20,7 @@
 #include "progression/dailychallenge/DailyChallengeManager.h"
 #include "progression/dailychallenge/DailyChallengePopups.h"
 #include "progression/missions/MissionSetMenu.h"
+#include "progression/missions/UnlockInfoPanels.h"
 #include "progression/perks/script_perkManager.h"
 #include "progression/results/LeaderBoardMenu.h"
 #include "progression/results/PostGameScoreAnim.h"
@@ -43,7 +44,6 @@ const SlotList kNormalSlots{{K::SCORE},
                             {K::INTERSTITAL},
                             {K::NEW_HIGH_SCORE},
                             {K::LEADERBOARDS},
-                            {K::CONNECT_TO_FACEBOOK, K::FRIENDS_SELECTOR},
                             {K::MISSIONS},
                             {K::FIRST_WEAPON_UNLOCK, K::RATE_GAME},
                             {K::GOOGLE_PLAY_SERVICE}};
@@ -52,7 +52,6 @@ const SlotList kNormalSlots{{K::SCORE},
 const SlotList kDCSlots{{K::SCORE},
                         {K::INTERSTITAL},
                         {K::LEADERBOARDS},
-                        {K::CONNECT_TO_FACEBOOK, K::FRIENDS_SELECTOR},
                         {K::MISSIONS},
                         {K::FIRST_WEAPON_UNLOCK},
                         {K::GOOGLE_PLAY_SERVICE},
@@ -321,7 +320,9 @@ bool ResultsSlot::FirstUnlock() {
     script_unlockManager* unlocks = script_unlockManager::instance();
     if (!unlocks || !unlocks->CheckFirstWeaponUnlock()) return false;
     const bool unlocked = unlocks->GetRecentUnlockedWeapon() == 1;
-    if (unlocked) LaunchPopup(POPUPS::FIRST_WEAPON_UNLOCK);
+    if (unlocked)
+        if (auto* popup = dynamic_cast<WeaponUnlockedPopup*>(LaunchPopup(POPUPS::FIRST_WEAPON_UNLOCK)))
+            popup->Populate(1);
     log(K::FIRST_WEAPON_UNLOCK).detail = unlocked ? "weapon 1 unlocked" : "no weapon unlocked yet";
     return true;
 }

@@ -28,7 +28,7 @@ TEST(PlayAds, AlwaysFilledTheMultiplierVideoDoublesTheRunCoinsAndEveryAdIsCounte
         << r.out;
 
     // Each score screen offers the video; watched, it doubles what is paid.
-    const std::regex score(R"(results: score screen, ([\d,]+) coins shown, ([\d,]+) coins paid)");
+    const std::regex score(R"(results: score screen, ([\d,]+) coins? shown, ([\d,]+) coins? paid)");
     int scores = 0;
     for (std::sregex_iterator it(r.out.begin(), r.out.end(), score), end; it != end; ++it, ++scores)
         EXPECT_EQ(std::stoi((*it)[2]), 2 * std::stoi((*it)[1])) << (*it)[0];
@@ -47,7 +47,7 @@ TEST(PlayAds, SometimesFilledHalfTheVideosFailAndTheirRunsArePaidPlainly) {
     const Result r = run("play --ads sometimes --runs 4 --seed 1", dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    const std::regex score(R"(results: score screen, ([\d,]+) coins shown, ([\d,]+) coins paid)");
+    const std::regex score(R"(results: score screen, ([\d,]+) coins? shown, ([\d,]+) coins? paid)");
     int doubled = 0, plain = 0;
     for (std::sregex_iterator it(r.out.begin(), r.out.end(), score), end; it != end; ++it) {
         const int shown = std::stoi((*it)[1]), paid = std::stoi((*it)[2]);

@@ -85,8 +85,9 @@ TEST(PlayCommand, StartingAndPlayingLogsNoErrorLine) {
 
 TEST(PlayCommand, RunsPickWeaponsFromCratesAndReportShotsAndKillsByWeapon) {
     hftest::TempDir dir;
-    // The first weapon unlocks once a run has ended; crates then bring it.
-    const Result r = run("play --runs 3 --seed 3 --max-seconds 200 --verbose", dir.path());
+    // The first weapon unlocks once a run has ended; crates then bring it. Runs 2 to 4 go for the
+    // first mission's early deaths.
+    const Result r = run("play --runs 5 --seed 3 --max-seconds 200 --verbose", dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
     const std::regex runLine(R"(run \d+: mode classic, distance [\d,]+ m, kills ([\d,]+), )");
     const std::regex weaponLine(
@@ -109,7 +110,7 @@ TEST(PlayCommand, RunsPickWeaponsFromCratesAndReportShotsAndKillsByWeapon) {
             EXPECT_GT(shots, 0) << r.out;
         }
     }
-    EXPECT_EQ(runs, 3) << r.out;
+    EXPECT_EQ(runs, 5) << r.out;
     EXPECT_GE(armedRuns, 1) << "a weapon from a crate killed something\n" << r.out;
 }
 

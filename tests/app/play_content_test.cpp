@@ -123,7 +123,8 @@ TEST_F(PlayContent, EveryGrenadeOfTheLauncherCountsItsOwnKills) {
 }
 
 TEST_F(PlayContent, GraveDogsAreFreedAndTheirKillsPrinted) {
-    const Result r = run("--mode classic --runs 4 --seed 3 --max-seconds 300");
+    // Runs 2 to 4 go for the first mission's early deaths; the ones after play long again.
+    const Result r = run("--mode classic --runs 6 --seed 3 --max-seconds 300");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::regex dogLine(R"(^([a-z]+) \(grave\), freed (\d+), kills (\d+)$)");
     int freed = 0, kills = 0, lines = 0;
@@ -134,7 +135,7 @@ TEST_F(PlayContent, GraveDogsAreFreedAndTheirKillsPrinted) {
         freed += std::stoi(m[2]);
         kills += std::stoi(m[3]);
     }
-    EXPECT_EQ(lines, 4 * 5) << "one line per grave dog, five owned dogs a run\n" << r.out;
+    EXPECT_EQ(lines, 6 * 5) << "one line per grave dog, five owned dogs a run\n" << r.out;
     EXPECT_GT(freed, 0) << r.out;
     EXPECT_GT(kills, 0) << r.out;
 }

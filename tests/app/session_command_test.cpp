@@ -44,7 +44,7 @@ TEST_F(SessionCommandTest, ThreeRunsGoThroughThePerksResultsAndMissionScreensAnd
         "[^\n]*\n)*"
         "mission screen: (?:mission completed, )?mission level (\\d+), goals done \\d of 3, wallet [\\d,]+ "
         "coins\n"
-        "(?:  popup [^\n]*\n)*  pressed Next on the mission screen\n(?:  popup [^\n]*\n)*"
+        "(?:  popup [^\n]*\n)*  pressed Next on the mission screen\n(?:  [^\n]*\n)*"
         "perks screen: coins ([0-9,]+), price 0, ";
     const std::regex re(cycle);
     int runs = 0, coins = -1, level = -1;

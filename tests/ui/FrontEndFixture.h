@@ -12,6 +12,7 @@
 #include "support/EngineFixture.h"
 #include "ui/Content.h"
 #include "ui/Driver.h"
+#include "ui/ScreenChecks.h"
 
 namespace hftest {
 
@@ -21,6 +22,16 @@ class FrontEndFixture : public EngineFixture {
         EngineFixture::SetUp();
         prepare();
     }
+    // Every screen the test shows is checked as the program checks it.
+    void TearDown() override {
+        std::string failures;
+        for (const std::string& f : hf::ui::ScreenChecks::Failures()) failures += f + "\n";
+        if (checkScreens) {
+            EXPECT_EQ(failures, "");
+        }
+        EngineFixture::TearDown();
+    }
+    bool checkScreens = true;
     void restart(engine::EngineConfig cfg) {
         makeEngine(std::move(cfg));
         prepare();
@@ -71,6 +82,7 @@ class FrontEndFixture : public EngineFixture {
         hf::core::registerContent(eng());
         hf::engagement::registerContent(eng());
         hf::ui::registerContent(eng());
+        hf::ui::ScreenChecks::Start(eng());
         engine::Log::clear();
     }
 };

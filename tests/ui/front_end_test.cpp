@@ -24,6 +24,7 @@
 #include "engine/Prefs.h"
 #include "engine/ui/SpriteText.h"
 #include "platform/SocialNetwork.h"
+#include "platform/GameServices.h"
 #include "progression/boards/LeaderboardManager.h"
 #include "progression/perks/script_perkManager.h"
 #include "run/HeadlessRun.h"
@@ -31,6 +32,7 @@
 #include "run/script_moveAction.h"
 #include "store/SpecialsData.h"
 #include "ui/FrontEndFixture.h"
+#include "ui/ScreenChecks.h"
 #include "ui/frontend/script_mainMenu.h"
 #include "ui/frontend/script_settingsMenu.h"
 #include "ui/frontend/script_splashMenu.h"
@@ -256,6 +258,15 @@ TEST_F(FrontEndTest, MainFromTheMainMenuDoesNothingAndLeavingTheLeaderboardsShow
 
     ASSERT_TRUE(press("MainMenu/LeaderboardsButton"));
     EXPECT_EQ(panel(), "LeaderboardsMenu");
+    // Offline the screen says so in popups, which cover it until they are closed.
+    ASSERT_TRUE(script_popupManager::PopupsActive());
+    EXPECT_FALSE(press("LeaderboardsMenu/BackButton"));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            hf::ui::LeaveTopPopup(eng());
+            return !script_popupManager::PopupsActive();
+        },
+        600));
     ASSERT_TRUE(press("LeaderboardsMenu/BackButton"));
     EXPECT_EQ(panel(), "MainMenu");
     EXPECT_EQ(InterstitialManager::ShowRequests(), std::vector<std::string>{"return_from_leaderboards"});
@@ -701,3 +712,35 @@ TEST_F(SettingsDeviceTest, TheKeyboardSchemeShowsTheKeyboardLayoutInsteadOfTheTo
 }
 
 }  // namespace
+
+TEST_F(FrontEndTest, TheAchievementsButtonSignsInThenShowsTheGameServicesAchievements) {
+    bootToMainMenu();
+    auto& services = hf::platform::GameServices::current();
+    const int signIns = services.interactiveSignIns;
+    ASSERT_TRUE(press("MainMenu/AchievementsButton"));
+    runFrames(5);
+    EXPECT_EQ(services.interactiveSignIns, signIns + 1) << "signed out: the press signs in";
+    EXPECT_EQ(services.achievementsShown, 0);
+    ASSERT_TRUE(services.IsAuthenticated());
+    ASSERT_TRUE(press("MainMenu/AchievementsButton"));
+    EXPECT_EQ(services.achievementsShown, 1);
+    EXPECT_EQ(services.interactiveSignIns, signIns + 1);
+}
+
+TEST_F(FrontEndTest, WithTheNoInternetPopupUpPlayIsCoveredUntilThePopupCloses) {
+    bootToMainMenu();
+    engine::AppInfo::current().internetReachability = engine::NetworkReachability::NotReachable;
+    ASSERT_TRUE(press("MainMenu/TavlinButton"));
+    script_popupManager* popups = script_popupManager::Instance();
+    ASSERT_TRUE(popups->IsPopupActive(script_popupManager::POPUPS::GENERIC));
+    EXPECT_FALSE(press("MainMenu/PlayButton")) << "the popup covers the menu";
+    runFrames(30);
+    EXPECT_EQ(eng().activeSceneName(), "UI");
+    EXPECT_NE(Hollowfield::Instance()->GetNextScene(), "fenmarch_dynamic");
+    runSeconds(0.6);
+    ASSERT_EQ(hf::ui::LeaveTopPopup(eng()), "ButtonOk");
+    runFrames(30);
+    ASSERT_FALSE(script_popupManager::PopupsActive());
+    EXPECT_TRUE(press("MainMenu/PlayButton"));
+    EXPECT_EQ(Hollowfield::Instance()->GetNextScene(), "fenmarch_dynamic");
+}

@@ -88,6 +88,8 @@ void buildMain(GameObject& menus, script_menuTransition& switcher, engine::Sprit
     m.achievementsButton = &button(go, "AchievementsButton", m, "LaunchAchievements", "TXT_ACHIEVEMENTS");
     m.leaderboardsButton = &button(go, "LeaderboardsButton", m, "Leaderboards", "TXT_LEADERBOARDS");
     m.settingsButton = &button(go, "SettingsButton", switcher, "Settings", "TXT_SETTINGS");
+    // The way to the mode select and its daily challenge.
+    m.modesButton = &button(go, "ModesButton", switcher, "Modes", "TXT_MODES");
     m.merchButton = &button(go, "MerchButton", m, "Merchandise", "TXT_MERCHANDISE");
     m.tavlinButton = &button(go, "TavlinButton", m, "LaunchMoreGames", "TXT_MORE_GAMES").gameObject();
 #ifdef HF_DEVELOPER_MENU

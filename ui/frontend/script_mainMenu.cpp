@@ -10,6 +10,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/ui/SpriteControl.h"
+#include "progression/boards/SocialManager.h"
 #include "progression/boards/script_leaderboardsMenu.h"
 #include "progression/unlocks/script_unlockManager.h"
 #include "run/input/ControllerInputManager.h"
@@ -108,6 +109,7 @@ void script_mainMenu::Init() {
     if (leaderboardsButton) leaderboardsButton->gameObject().setActive(true);
     AddBaseMenuButton(leaderboardsButton.get(), 0);
     AddBaseMenuButton(settingsButton.get(), 0);
+    if (modesButton) AddBaseMenuButton(modesButton.get(), 0);
     if (merchButton) {
         if (tv) {
             merchButton->gameObject().setActive(false);
@@ -153,6 +155,11 @@ void script_mainMenu::update() {
 
 void script_mainMenu::LaunchAchievements() {
     ++achievementsShown;
+    // The game services' achievements screen, or their sign-in while signed out.
+    Hollowfield* root = Hollowfield::Instance();
+    SocialManager* social = root ? hf::core::manager<SocialManager>(*root) : nullptr;
+    if (!social) social = SocialManager::Instance();
+    if (social) social->achievements.ShowAchievements();
 }
 
 void script_mainMenu::Leaderboards() {

@@ -22,6 +22,8 @@ class script_mainMenu : public BaseMenu {
     // The game-services achievements button (absent on devices without game services).
     engine::Ref<Button> achievementsButton;
     engine::Ref<Button> settingsButton, merchButton, debugButton;
+    // The mode select (the panel switcher's Modes).
+    engine::Ref<Button> modesButton;
     engine::Ref<engine::GameObject> tavlinButton;
     engine::Ref<engine::GameObject> debugMenuButton;
     engine::Ref<engine::GameObject> ButtonsMobile_Group, ButtonsFacebook_Group;

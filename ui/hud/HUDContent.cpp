@@ -17,6 +17,8 @@
 #include "engine/ui/SpriteText.h"
 #include "engine/ui/SpriteToggle.h"
 #include "engine/ui/UIButton.h"
+#include "progression/dailychallenge/DailyChallengePopups.h"
+#include "progression/missions/MicroGoalPopup.h"
 #include "progression/missions/MissionContent.h"
 #include "progression/missions/MissionDisplay.h"
 #include "progression/missions/script_microgoalManager.h"
@@ -96,14 +98,26 @@ void buildNotifications(GameObject& hud, InGamePopupManager& queue) {
     grave.nameLabel = &graveObject.addComponent<engine::TextMesh>();
     notificationClip(graveObject);
     queue.popups.push_back({PopupType::SOCIAL_UPSELL_GRAVE, &grave});
-    for (auto [type, name] : {std::pair{PopupType::MICRO_GOAL, "MicroGoalPopup"},
-                              std::pair{PopupType::BRAND_INTEGRATION, "BrandIntegrationPopup"},
-                              std::pair{PopupType::DC_COMPLETE, "DailyChallengeCompletePopup"}}) {
-        GameObject& g = child(hud, name);
-        label(g, std::string("txt_") + name);
-        notificationClip(g);
-        queue.popups.push_back({type, &g.addComponent<InGameNotification>()});
-    }
+    // The goal notice names the goal achieved.
+    GameObject& goalObject = child(hud, "MicroGoalPopup");
+    label(goalObject, "TXT_GOAL_COMPLETE");
+    label(goalObject, "txt_desc_challenges");
+    notificationClip(goalObject);
+    queue.popups.push_back({PopupType::MICRO_GOAL, &goalObject.addComponent<MicroGoalPopup>()});
+
+    GameObject& brandObject = child(hud, "BrandIntegrationPopup");
+    label(brandObject, "txt_BrandIntegrationPopup");
+    notificationClip(brandObject);
+    queue.popups.push_back({PopupType::BRAND_INTEGRATION, &brandObject.addComponent<InGameNotification>()});
+
+    // The challenge notice shows the line of its criterion, kills or distance.
+    GameObject& dcObject = child(hud, "DailyChallengeCompletePopup");
+    label(dcObject, "TXT_DAILY_CHALLENGE_COMPLETE");
+    auto& dc = dcObject.addComponent<DailyChallengeCompleteInGamePopup>();
+    dc.kills = &label(child(dcObject, "kills_grp"), "value_kills").gameObject();
+    dc.distance = &label(child(dcObject, "distance_grp"), "value_distance").gameObject();
+    notificationClip(dcObject);
+    queue.popups.push_back({PopupType::DC_COMPLETE, &dc});
     for (const auto& pair : queue.popups) pair.popup->gameObject().setActive(false);
 }
 
@@ -202,7 +216,8 @@ void buildPauseMenu(GameObject& uiRoot, script_HUDMenu& hud, script_musicLoader*
     menu.exitButton = &exit;
     button(buttons, "ButtonRestart", menu, "Reset");
     auto& language = button(buttons, "ButtonLanguage", menu, "ToggleLanguages");
-    label(language.gameObject(), "value_language");
+    // Each table names its own language under this id: the button shows the language in use.
+    label(language.gameObject(), "TXT_LANGUAGE");
     menu.langaugeToggle = &language;
 
     GameObject& pressureObject = child(buttons, "ForceTouchToggle");

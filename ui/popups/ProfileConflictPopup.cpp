@@ -105,10 +105,15 @@ void ProfileConflictConfirmPopup::Populate(ProfileConflictPopup* comparison,
 void ProfileConflictConfirmPopup::Confirm() {
     Zentro* zentro = hf::core::manager<Zentro>();
     script_popupManager* manager = script_popupManager::Instance();
-    // Offline the request would be dropped and the conflict left open with both popups closed.
+    // Offline nothing can be resolved: the device keeps its own profile and both popups close
+    // with a message; the backend finds the conflict again at the next login.
     if (!zentro || !zentro->IsLoggedIn()) {
-        engine::Log::warning("QX: cannot resolve the profile conflict while offline");
-        if (manager) manager->LaunchPopup(POPUPS::CONNECTION_MISSING, true);
+        engine::Log::warning(
+            "QX: cannot resolve the profile conflict while offline; the local profile is kept");
+        PlayerProfile::SaveToDevice();
+        Dismiss();
+        if (profileConflictPopup) profileConflictPopup->Dismiss();
+        if (manager) manager->LaunchGenericPopup("TXT_PROFILE_CONFLICT_OFFLINE");
         return;
     }
     if (debugBuild()) engine::Log::info(isLocal ? "QX: Resolved to local" : "QX: Resolved to cloud");

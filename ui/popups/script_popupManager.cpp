@@ -14,6 +14,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Rendering.h"
+#include "engine/Screen.h"
 #include "engine/ui/Driver.h"
 #include "engine/ui/ScreenPlacement.h"
 #include "engine/ui/SpritePanel.h"
@@ -24,6 +25,7 @@
 #include "run/input/TouchControls2.h"
 #include "run/script_gameGUI.h"
 #include "run/script_moveAction.h"
+#include "ui/ScreenChecks.h"
 #include "ui/UIAudioManager.h"
 #include "ui/UIHelpers.h"
 #include "ui/hud/script_HUDMenu.h"
@@ -278,9 +280,24 @@ void script_popupManager::ShowPopup(script_popup& popup, bool init) {
             hiddenPanel_ = panel;
             panel->gameObject().setActive(false);
         }
-    } else if (inputBlocker) {
-        inputBlocker->setActive(true);
+    } else {
+        ShowBlocker(true);
     }
+    // The popup is modal: what lies under it takes no taps until the stack is empty.
+    engine::SpriteUIManager::current().setCover(&gameObject());
+}
+
+void script_popupManager::ShowBlocker(bool on) {
+    if (!inputBlocker) return;
+    auto* panel = inputBlocker->getComponent<engine::SpritePanel>();
+    if (on) {
+        inputBlocker->setActive(true);
+        if (panel && !panel->isShowing()) panel->BringIn(true, false);
+    } else {
+        if (panel && panel->isShowing()) panel->Dismiss(true, false);
+        inputBlocker->setActive(false);
+    }
+    if (auto* blocker = inputBlocker->getComponent<script_inputblocker>()) blocker->update();
 }
 
 engine::Routine script_popupManager::DelayedPause(float seconds) {
@@ -315,6 +332,8 @@ script_popup* script_popupManager::DismissTop() {
         return nullptr;
     }
     script_popup* popup = activePopups.back().get();
+    if (hf::ui::ScreenChecks* checks = hf::ui::ScreenChecks::Find())
+        checks->BeforeLeave(popup->gameObject(), "popup " + engine::name(KindOf(popup)));
     if (currentPopup->disablesHUD) {
         if (script_HUDMenu* hud = script_HUDMenu::instance()) hud->OnPopupClose();
     }
@@ -356,12 +375,13 @@ void script_popupManager::DeactivatePopup(script_popup* popup) {
             hiddenPanel_.reset();
         }
         currentPopup.reset();
-        if (inputBlocker) inputBlocker->setActive(false);
+        ShowBlocker(false);
+        if (auto* ui = engine::SpriteUIManager::find(); ui && ui->cover() == &gameObject())
+            ui->setCover(nullptr);
     } else {
         currentPopup = activePopups.back();
         currentPopup->OnNodeReactivated();
-        if (currentPopup->replaceCurrentMenu && inputBlocker && activePopups.size() == 1)
-            inputBlocker->setActive(false);
+        if (currentPopup->replaceCurrentMenu && activePopups.size() == 1) ShowBlocker(false);
     }
     if (launchInternetConnectionPopup) {
         launchInternetConnectionPopup = false;
@@ -515,7 +535,14 @@ void script_inputblocker::start() {
 }
 
 void script_inputblocker::update() {
-    if (background) background->gameObject().setActive(!bspanel || bspanel->isShowing());
+    if (!background) return;
+    const bool on = !bspanel || bspanel->isShowing();
+    background->gameObject().setActive(on);
+    // The whole screen, above every menu: a finger anywhere outside the popup lands here.
+    if (on)
+        background->setScreenRect(
+            engine::Rect{0.0f, 0.0f, float(engine::Screen::width()), float(engine::Screen::height())},
+            kBlockerDepth);
 }
 
 void script_inputblocker::OnTap() {

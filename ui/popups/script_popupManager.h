@@ -192,6 +192,8 @@ class script_popupManager : public engine::Behaviour {
 
   private:
     void ShowPopup(script_popup& popup, bool init);
+    // The blocker behind the popups: its panel brought in or dismissed with it.
+    void ShowBlocker(bool on);
     void DeactivatePopup(script_popup* popup);
     engine::Routine DelayedDeactivate(engine::Ref<script_popup> popup, float seconds);
     engine::Routine DelayedPause(float seconds);
@@ -214,6 +216,7 @@ class script_inputblocker : public engine::Behaviour {
 
     engine::Ref<engine::UIButton> background;
     engine::Ref<engine::SpritePanel> bspanel;
+    static constexpr float kBlockerDepth = 1000.0f;
 };
 
 // While enabled, the UI kit's global input block is set.

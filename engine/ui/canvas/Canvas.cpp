@@ -1,4 +1,6 @@
 #include "engine/ui/canvas/Button.h"
+
+#include "engine/ui/SpriteUIManager.h"
 #include "engine/ui/canvas/CanvasGroup.h"
 #include "engine/ui/canvas/EventSystem.h"
 #include "engine/ui/canvas/Toggle.h"
@@ -35,7 +37,7 @@ void Toggle::setIsOn(bool on) {
 
 namespace {
 bool reachable(const Selectable& s) {
-    if (!s.IsInteractable()) return false;
+    if (!s.IsInteractable() || SpriteUIManager::IsCovered(s.gameObject())) return false;
     return groupState(s.gameObject()).blocksRaycasts;
 }
 }  // namespace

@@ -151,10 +151,15 @@ TEST_F(MandatoryAttributesTest, WorldProgressIsTheLastModeUnlockedBeforeTheFirst
     EXPECT_EQ(AnalyticExtensions::WorldProgress(), 2);
 }
 
-TEST_F(MandatoryAttributesTest, WithoutRunStatisticsTheEventGoesBare) {
+// Outside the run scene (the front end's loadout screen) the saved statistics stand in; only
+// without an app root does an event go bare, with the error.
+TEST_F(MandatoryAttributesTest, OutsideARunTheSavedStatisticsAreCarried) {
+    PlayerProfile::SetInt(Id::timesFinished, 7);
+    PlayerProfile::SetInt(Id::bestDistance, 1234);
     auto e = AnalyticExtensions::CreateEvent(Type::Test);
-    EXPECT_TRUE(e.Attributes.empty());
-    EXPECT_TRUE(logContains("couldn't get script_trackables instance!"));
+    EXPECT_EQ(e.Text("ov:LevelEnds"), "7");
+    EXPECT_EQ(e.Text("ov:Performance"), "1234");
+    EXPECT_FALSE(logContains("couldn't get script_trackables instance!"));
 }
 
 class AnalyticsHelperTest : public EngagementRunFixture {

@@ -7,6 +7,7 @@
 #include "backend/Zentro.h"
 #include "core/app/Managers.h"
 #include "core/app_root/AppRootFixture.h"
+#include "core/loading/script_asyncLoading.h"
 #include "core/localisation/StringTable.h"
 #include "core/profile/PlayerProfile.h"
 #include "engine/AppInfo.h"
@@ -118,16 +119,24 @@ TEST_F(SmallPopupsTest, BothChoicesSendTheKeptTableWithTheServerVersionAndCloseB
     }
 }
 
-TEST_F(SmallPopupsTest, OfflineTheConfirmStaysOpenAndSaysTheConnectionIsMissing) {
+TEST_F(SmallPopupsTest, OfflineTheLocalProfileIsKeptAndThePopupsCloseWithAMessage) {
     const int coinsBefore = PlayerProfile::GetInt(C::PERK_TOKENS);
     conflict();
     ASSERT_TRUE(tapReady("ProfileConflict", "ButtonTakeCloud"));
     ASSERT_TRUE(tapReady("ProfileConflictConfirm", "ButtonConfirm"));
     EXPECT_TRUE(hf::core::manager<Zentro>(*root)->resolveRequests.empty());
-    EXPECT_TRUE(manager->IsPopupActive(POPUPS::CONNECTION_MISSING));
-    EXPECT_TRUE(manager->IsPopupLaunched(POPUPS::PROFILE_CONFLICT_CONFIRM));
-    EXPECT_TRUE(manager->IsPopupLaunched(POPUPS::PROFILE_CONFLICT));
+    EXPECT_FALSE(manager->IsPopupLaunched(POPUPS::PROFILE_CONFLICT_CONFIRM));
+    EXPECT_FALSE(manager->IsPopupLaunched(POPUPS::PROFILE_CONFLICT));
+    ASSERT_TRUE(manager->IsPopupActive(POPUPS::GENERIC));
+    auto* message = dynamic_cast<GenericPopup*>(manager->GetActivePopup());
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->message(), script_asyncLoading::UpperText(tr("TXT_PROFILE_CONFLICT_OFFLINE")));
+    EXPECT_NE(message->message(), "TXT_PROFILE_CONFLICT_OFFLINE");
     EXPECT_EQ(PlayerProfile::GetInt(C::PERK_TOKENS), coinsBefore);  // nothing replaced
+    // The message is left like any other; nothing stays up.
+    ASSERT_TRUE(tapReady("Generic", "ButtonOk"));
+    runFrames(30);
+    EXPECT_FALSE(script_popupManager::PopupsActive());
 }
 
 TEST_F(SmallPopupsTest, TheBackendOpensTheConflictOnceNoPopupIsShowing) {

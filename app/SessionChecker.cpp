@@ -1,0 +1,83 @@
+#include "app/SessionChecker.h"
+
+#include <iostream>
+
+#include "core/profile/PlayerProfile.h"
+#include "engagement/analytics/Analytics.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "progression/missions/script_microgoalManager.h"
+#include "store/Money.h"
+
+namespace hf::app {
+namespace {
+
+int amountOf(const Tavlin::Analytics::AnalyticEvent& e) {
+    const std::string text = e.Text("Amount");
+    try {
+        return text.empty() ? 0 : std::stoi(text);
+    } catch (...) {
+        return 0;
+    }
+}
+
+void progress(SessionLedger& ledger, const std::string& where) {
+    if (const script_microgoalManager* m = script_microgoalManager::instance())
+        ledger.Progress(m->microgoalLevel, m->GetNumGoalsAchieved(), where);
+}
+
+}  // namespace
+
+void SessionChecker::Start() {
+    Tavlin::Analytics::Analytics::ClearSent();
+    const script_microgoalManager* m = script_microgoalManager::instance();
+    const int saved = PlayerProfile::GetInt(PlayerProfile::CloudId::MICROGOAL_LEVEL);
+    ledger.Start(Money::GetAmount(), saved, 0);
+    if (m) ledger.Progress(m->microgoalLevel, m->GetNumGoalsAchieved(), "against the save at the start");
+}
+
+void SessionChecker::Absorb() {
+    for (const auto& e : Tavlin::Analytics::Analytics::Sent()) {
+        if (e.Name == "Currency Gained")
+            ledger.Gained(amountOf(e), e.Text("ExchangedFor"));
+        else if (e.Name == "Currency Spent")
+            ledger.Spent(amountOf(e));
+    }
+    // The recording sink keeps only the newest events: what was tallied goes.
+    Tavlin::Analytics::Analytics::ClearSent();
+}
+
+void SessionChecker::RunBegins() {
+    Absorb();
+    ledger.RunBegins();
+}
+
+void SessionChecker::RunEnded(int run, bool started, bool reachedResults) {
+    Absorb();
+    ledger.RunEnded(run, started, reachedResults);
+    progress(ledger, "after run " + std::to_string(run));
+}
+
+bool SessionChecker::Finish(const std::string& command, int runsCounted, bool countErrors) {
+    Absorb();
+    progress(ledger, "at the end");
+    SessionLedger::End end;
+    end.wallet = Money::GetAmount();
+    end.savedWallet = PlayerProfile::GetInt(PlayerProfile::CloudId::PERK_TOKENS);
+    end.savedLevel = PlayerProfile::GetInt(PlayerProfile::CloudId::MICROGOAL_LEVEL);
+    end.runsCounted = runsCounted;
+    end.errorLines = -1;
+    if (countErrors) {
+        end.errorLines = 0;
+        for (const engine::LogEntry& entry : engine::Log::entries())
+            if (entry.type == engine::LogType::Error || entry.type == engine::LogType::Exception)
+                ++end.errorLines;
+    }
+    std::vector<std::string> problems = ledger.Check(end);
+    if (engine::Prefs::store().hasUnsavedChanges()) problems.push_back("the profile has changes not saved");
+    for (const std::string& p : problems)
+        std::cerr << "hollowfield " << command << ": session check: " << p << "\n";
+    return problems.empty();
+}
+
+}  // namespace hf::app

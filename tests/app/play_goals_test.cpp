@@ -1,0 +1,95 @@
+// The auto-play plays to the mission goals in "play": the first mission's early deaths, a goal
+// that stood five runs skipped for coins, the ladder climbed; and its steering counts as steering.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/EngineFixture.h"
+#include "tests/app/AppRunner.h"
+
+namespace {
+
+using hftest::AppResult;
+using hftest::has;
+constexpr auto run = hftest::runLine;
+
+struct RunLine {
+    int run = 0, distance = 0;
+    std::string plan;  // the plan line before it, if any
+};
+
+std::vector<RunLine> runLines(const std::string& out) {
+    std::vector<RunLine> runs;
+    std::istringstream in(out);
+    std::string plan;
+    const std::regex re(R"(^run (\d+): mode \w+, distance ([\d,]+) m,)");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("plan: ", 0) == 0) plan = line.substr(6);
+        std::smatch m;
+        if (!std::regex_search(line, m, re)) continue;
+        std::string d = m[2];
+        std::erase(d, ',');
+        runs.push_back({std::stoi(m[1]), std::stoi(d), plan});
+        plan.clear();
+    }
+    return runs;
+}
+
+TEST(PlayGoals, TheFirstMissionsEarlyDeathsArePlayedForAfterTheFirstRun) {
+    hftest::TempDir dir;
+    const AppResult r = run("play --runs 6 --seed 1 --date 2027-01-05T10:00:00Z", dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<RunLine> runs = runLines(r.out);
+    ASSERT_EQ(runs.size(), 6u) << r.out;
+    // The first run knows no goals yet: it plays for distance.
+    EXPECT_EQ(runs[0].plan, "") << r.out;
+    EXPECT_GT(runs[0].distance, 1000) << r.out;
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(runs[std::size_t(i)].plan, "die before 250 m") << r.out;
+        EXPECT_LT(runs[std::size_t(i)].distance, 250) << r.out;
+    }
+    EXPECT_TRUE(has(r.out, "goals completed \"Die before 250m 3 times\"")) << r.out;
+    // With the early deaths done the runs go long again and the mission is finished and paid.
+    EXPECT_EQ(runs[4].plan, "") << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("mission completed, mission level [1-9]"))) << r.out;
+}
+
+TEST(PlayGoals, AGoalThatStoodFiveRunsIsSkippedForCoinsAndTheLadderClimbs) {
+    hftest::TempDir dir;
+    const AppResult r = run("play --runs 40 --seed 1 --date 2027-01-05T10:00:00Z", dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "") << "a normal session prints no error line";
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        r.out, m, std::regex(R"(  mission screen: skipped "[^"]+" after (\d+) runs, ([\d,]+) coins paid\n)")))
+        << r.out;
+    EXPECT_GE(std::stoi(m[1]), 5);
+    EXPECT_GT(std::stoi(m[2]), 0);
+    ASSERT_TRUE(
+        std::regex_search(r.out, m, std::regex(R"(summary: 40 of 40 runs played, .* mission level (\d+)\n)")))
+        << r.out;
+    EXPECT_GE(std::stoi(m[1]), 8) << r.out;
+}
+
+TEST(PlayGoals, AutoPlayedRunsAreNotReportedAsUnsteered) {
+    hftest::TempDir dir;
+    const AppResult r = run("play --runs 3 --seed 2", dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string sent = hftest::readFile(dir.path() / "data" / "analytics.jsonl");
+    ASSERT_TRUE(has(sent, "\"Bad Run\"")) << "bad-run reports are sent after the first run";
+    EXPECT_FALSE(has(sent, "Didn't steer left or right")) << sent;
+}
+
+TEST(PlayGoals, TheSessionsDaysAreAWholeNumberOfRuns) {
+    hftest::TempDir dir;
+    for (const char* bad : {"--runs-per-day 0", "--runs-per-day x", "--runs-per-day 2 --frames 10"}) {
+        const AppResult r = run(std::string("run ") + bad, dir.path());
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_TRUE(has(r.err, "--runs-per-day")) << r.err;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+// The session ledger: a sound session passes, and each broken invariant is named.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/SessionChecker.h"
+
+namespace {
+
+using hf::app::SessionLedger;
+constexpr const char* kRun = SessionLedger::kRunPayment;
+
+// Two runs paid once each, a mission reward and a goal skip; the level goes 0 -> 1.
+SessionLedger soundSession() {
+    SessionLedger ledger;
+    ledger.Start(500, 0, 0);
+    ledger.Gained(40, kRun);
+    ledger.RunEnded(1, true, true);
+    ledger.Progress(0, 1, "after run 1");
+    ledger.Gained(60, kRun);
+    ledger.Spent(50);
+    ledger.Gained(100, "Mission Accomplished");
+    ledger.RunEnded(2, true, true);
+    ledger.Progress(1, 3, "after run 2");
+    return ledger;
+}
+
+SessionLedger::End soundEnd() {
+    SessionLedger::End end;
+    end.wallet = end.savedWallet = 500 + 40 + 60 + 100 - 50;
+    end.savedLevel = 1;
+    end.runsCounted = 2;
+    return end;
+}
+
+bool mentions(const std::vector<std::string>& problems, const std::string& part) {
+    for (const std::string& p : problems)
+        if (p.find(part) != std::string::npos) return true;
+    return false;
+}
+
+TEST(SessionLedger, ASoundSessionHasNoProblems) {
+    EXPECT_EQ(soundSession().Check(soundEnd()), std::vector<std::string>{});
+}
+
+TEST(SessionLedger, EachBrokenInvariantIsNamed) {
+    struct Case {
+        const char* what;
+        std::function<void(SessionLedger&, SessionLedger::End&)> breakIt;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"a run paid twice",
+         [](SessionLedger& l, SessionLedger::End& e) {
+             l.Gained(30, kRun);
+             l.Gained(30, kRun);
+             l.RunEnded(3, true, true);
+             e.wallet = e.savedWallet = e.wallet + 60;
+             e.runsCounted = 3;
+         },
+         "run 3 was paid 2 times"},
+        {"a run never paid",
+         [](SessionLedger& l, SessionLedger::End& e) {
+             l.RunEnded(3, true, true);
+             e.runsCounted = 3;
+         },
+         "run 3 was paid 0 times"},
+        {"coins paid for a run that never reached its results",
+         [](SessionLedger& l, SessionLedger::End& e) {
+             l.Gained(30, kRun);
+             l.RunEnded(3, false, false);
+             e.wallet = e.savedWallet = e.wallet + 30;
+         },
+         "run 3 was paid without reaching its results"},
+        {"coins that no analytics event reported",
+         [](SessionLedger&, SessionLedger::End& e) { e.wallet = e.savedWallet = e.wallet + 25; },
+         "the wallet holds 675 coins, but 500 at the start + 200 gained - 50 spent make 650"},
+        {"the save behind the wallet", [](SessionLedger&, SessionLedger::End& e) { e.savedWallet -= 10; },
+         "the save holds 640 coins"},
+        {"the level going back",
+         [](SessionLedger& l, SessionLedger::End& e) {
+             l.Progress(0, 0, "after run 3");
+             e.savedLevel = 0;
+         },
+         "the mission level went back from 1 to 0 (after run 3)"},
+        {"goals going back within a level",
+         [](SessionLedger& l, SessionLedger::End&) { l.Progress(1, 2, "at the end"); },
+         "the goals done went back from 3 to 2"},
+        {"the level not saved", [](SessionLedger&, SessionLedger::End& e) { e.savedLevel = 0; },
+         "the save holds mission level 0, the game 1"},
+        {"a summary counting a run that never started",
+         [](SessionLedger& l, SessionLedger::End& e) {
+             l.RunEnded(3, false, false);
+             e.runsCounted = 3;
+         },
+         "the summary counts 3 runs, 2 started"},
+        {"error lines", [](SessionLedger&, SessionLedger::End& e) { e.errorLines = 2; },
+         "2 error lines were written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SessionLedger ledger = soundSession();
+        SessionLedger::End end = soundEnd();
+        c.breakIt(ledger, end);
+        const std::vector<std::string> problems = ledger.Check(end);
+        EXPECT_TRUE(mentions(problems, c.named)) << ::testing::PrintToString(problems);
+        EXPECT_EQ(problems.size(), 1u) << ::testing::PrintToString(problems);
+    }
+}
+
+TEST(SessionLedger, ErrorLinesCountOnlyWhenCounted) {
+    SessionLedger::End end = soundEnd();
+    end.errorLines = -1;
+    EXPECT_TRUE(soundSession().Check(end).empty());
+}
+
+TEST(SessionLedger, AStartAgainstTheSaveCatchesALevelLostBetweenInvocations) {
+    SessionLedger ledger;
+    ledger.Start(0, 5, 0);  // the save the session started from was at level 5
+    ledger.Progress(4, 12, "against the save at the start");
+    EXPECT_TRUE(mentions(ledger.Check({}), "the mission level went back from 5 to 4"));
+}
+
+}  // namespace
