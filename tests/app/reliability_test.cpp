@@ -74,8 +74,13 @@ class ReliabilityTest : public ::testing::Test {
 
 TEST_F(ReliabilityTest, ATableThatDoesNotLoadAsWrittenStopsTheGameBeforeAnythingIsSaved) {
     ASSERT_EQ(play().status, 0);
-    const std::string saved = readFile(data() / "prefs.json");
-    ASSERT_TRUE(has(saved, "ACTIVE_GOAL_0"));
+    // The profile as the game reads it, and the files that hold it.
+    const auto saved = [&] {
+        return app({"profile", "dump"}).out + readFile(data() / "prefs.json") +
+               readFile(data() / "prefs.json.log");
+    };
+    const std::string before = saved();
+    ASSERT_TRUE(has(before, "ACTIVE_GOAL_0"));
     const fs::path shipped = HF_RESOURCES_DIR;
     struct Case {
         const char* what;
@@ -106,10 +111,11 @@ TEST_F(ReliabilityTest, ATableThatDoesNotLoadAsWrittenStopsTheGameBeforeAnything
             EXPECT_TRUE(has(r.err, "no shipped resources in")) << r.err;
         } else {
             EXPECT_EQ(r.status, 1) << r.out << r.err;
-            EXPECT_TRUE(has(r.err, "the shipped table \"" + c.table + "\" is missing or unreadable")) << r.err;
+            EXPECT_TRUE(has(r.err, "the shipped table \"" + c.table + "\" is missing or unreadable"))
+                << r.err;
         }
         EXPECT_FALSE(has(r.out, "run 1:")) << r.out;
-        EXPECT_EQ(readFile(data() / "prefs.json"), saved) << "the missions are kept";
+        EXPECT_EQ(saved(), before) << "the missions are kept";
     }
 }
 
@@ -326,8 +332,8 @@ TEST_F(ReliabilityTest, AnInterruptAroundTheResultsReportsTheWalletTheSaveHolds)
         SCOPED_TRACE(at);
         fs::remove_all(data());
         bool sent = false;
-        const AppResult r = runApp({"play", "--verbose", "--runs", "3", "--data-dir", dataDir()}, tmp_.path().string(),
-                                   [&](const std::string& line, pid_t pid) {
+        const AppResult r = runApp({"play", "--verbose", "--runs", "3", "--data-dir", dataDir()},
+                                   tmp_.path().string(), [&](const std::string& line, pid_t pid) {
                                        if (sent || !line.starts_with(at)) return;
                                        sent = true;
                                        ::kill(pid, SIGINT);
