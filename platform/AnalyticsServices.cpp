@@ -165,6 +165,18 @@ std::string AnalyticsOutbox::toJsonLine(const Record& r) {
     return out;
 }
 
+namespace {
+std::uint64_t g_rotateAtBytes = AnalyticsOutbox::kMaxFileBytes;
+}
+
+std::uint64_t AnalyticsOutbox::rotateAtBytes() {
+    return g_rotateAtBytes;
+}
+
+void AnalyticsOutbox::setRotateAtBytes(std::uint64_t bytes) {
+    g_rotateAtBytes = bytes;
+}
+
 bool AnalyticsOutbox::flush() {
     if (pending_.empty()) return true;
     const std::filesystem::path& folder = engine::Paths::persistentDataPath();
@@ -187,7 +199,7 @@ bool AnalyticsOutbox::flush() {
         if (auto in = fs->OpenRead(path, result)) sizeBefore = in->Size();
     }
     // A full file moves aside, replacing the one before it, as log rotation does.
-    if (sizeBefore > 0 && sizeBefore + text.size() > kMaxFileBytes) {
+    if (sizeBefore > 0 && sizeBefore + text.size() > rotateAtBytes()) {
         result = fs->Rename(path, path + std::string(kRotatedSuffix));
         if (result) sizeBefore = 0;
     }
