@@ -730,7 +730,7 @@ bool PrefsStore::restoreLastGood(const std::string& why) {
     const std::string lastPath = path + std::string(kLastGoodSuffix);
     IoResult r;
     const auto last = fs.Exists(lastPath) ? readBounded(fs, lastPath, r) : std::nullopt;
-    Parsed previous = last ? parsePrefs(*last) : Parsed{{}, "absent", {}};
+    Parsed previous = last ? parsePrefs(*last) : Parsed{{}, "absent", {}, std::nullopt};
     if (!last || !previous.fatal.empty() || !previous.skipped.empty() || *last == fileText) {
         if (!fileText.empty() && lastGood_ == fileText) lastGood_.clear();
         Log::error("Prefs: " + path + " is damaged (" + why + "); no usable " + lastName);
