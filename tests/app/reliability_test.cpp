@@ -516,7 +516,8 @@ TEST_F(ReliabilityTest, KillsAtAnyMomentLoseNothingAndNothingGoesBack) {
 
 TEST_F(ReliabilityTest, RepeatRunsKeepEveryGoalsProgress) {
     ASSERT_EQ(play({"--runs", "2"}).status, 0);
-    const AppResult again = play({"--runs", "2"});
+    // The game's own log lines (--debug) too: a goal with nothing done yet is saved as no keys.
+    const AppResult again = play({"--runs", "2", "--debug"});
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_FALSE(has(again.err, "No Profile value for goal")) << again.err;
 }
