@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Resources.h"
+#include "platform/AnalyticsServices.h"
 #include "weapons/tables/TableDump.h"
 
 namespace hf::app {
@@ -289,6 +291,19 @@ int installFileFaults() {
     if (!faults) return fail(kExitUsage, "HOLLOWFIELD_FILE_FAULTS: " + why);
     engine::InstallDefaultFileSystem(
         std::make_shared<engine::FaultyFileSystem>(engine::RealFileSystem(), std::move(*faults)));
+    return 0;
+}
+
+int installAnalyticsRotation() {
+    const char* text = std::getenv("HOLLOWFIELD_ANALYTICS_ROTATE_BYTES");
+    if (!text || !*text) return 0;
+    std::uint64_t bytes = 0;
+    const std::string_view v(text);
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), bytes);
+    if (ec != std::errc{} || end != v.data() + v.size() || bytes == 0)
+        return fail(kExitUsage, "HOLLOWFIELD_ANALYTICS_ROTATE_BYTES: '" + std::string(v) +
+                                    "' is not a positive number of bytes");
+    hf::platform::AnalyticsOutbox::setRotateAtBytes(bytes);
     return 0;
 }
 

@@ -56,6 +56,9 @@ void setLogLevel(const Options& opts);
 // every file the game writes or reads in its data dir. Returns 0, or the exit status after
 // printing why the text does not fit.
 int installFileFaults();
+// HOLLOWFIELD_ANALYTICS_ROTATE_BYTES: the size analytics.jsonl rotates at, for the program's
+// tests; a value that is no positive number is a usage error.
+int installAnalyticsRotation();
 
 // SIGINT and SIGTERM set a flag instead of ending the process at once.
 void catchInterrupts();

@@ -1,11 +1,14 @@
 // Sending one game event: the reference builds it and hands it to the recording sink alone; the
 // figure hands it to the shipped providers, whose stand-in back ends queue one JSON line each for
-// the outbox, written in batches. Reported as the ratio of the two in the same run, and the
-// outbox's file writes per thousand events (goal: at most 1000 / 256 * 3, no write per event).
+// the outbox, written in batches. Reported as the ratio of the two in the same run, after 1,000
+// and after 100,000 events already sent (what the stand-ins keep is bounded, so the figure stays
+// flat), and the outbox's file writes per thousand events (goal: at most 1000 / 256 * 3, no write
+// per event).
 #include "engagement/analytics/Analytics.h"
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <string>
 
 #include "engagement/Content.h"
@@ -25,35 +28,65 @@ AnalyticEvent gameEnd() {
     return e;
 }
 
-void run(benchmark::State& state, bool providers) {
+// Nanoseconds per event over `timed` events, after `before` events already sent in the same
+// engine; the outbox's file writes per thousand of them in `writesPer1000`.
+double nsPerEvent(bool providers, std::size_t before, std::size_t timed, double& writesPer1000) {
     engine::EngineConfig cfg;
     engine::Engine eng(cfg);
     hf::engagement::registerContent(eng);
     if (providers) eng.instantiate(std::string(hf::engagement::kAnalyticsTemplate));
     auto& outbox = hf::platform::AnalyticsOutbox::current();
     std::size_t events = 0, flushes = 0;
-    for (auto _ : state) {
+    const auto send = [&] {
         gameEnd().Send();
         ++events;
         if (events % 64 == 0) {
             Analytics::ClearSent();
-            const std::size_t before = outbox.pendingLines();
+            const std::size_t lines = outbox.pendingLines();
             eng.step();  // the end of the frame writes a full batch
-            if (outbox.pendingLines() < before) ++flushes;
+            if (outbox.pendingLines() < lines) ++flushes;
         }
+    };
+    while (events < before) send();
+    flushes = 0;
+    // Processor time of this thread: steadier than the wall clock on a loaded machine.
+    const auto cpuNs = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+    };
+    const double t0 = cpuNs();
+    for (std::size_t i = 0; i < timed; ++i) send();
+    const double ns = cpuNs() - t0;
+    writesPer1000 = double(flushes) * 1000.0 / double(timed);
+    return ns / double(timed);
+}
+
+// The goal: the shipped providers at most 4 times the sink alone (providers_over_sink), the same
+// after 1,000 and after 100,000 events.
+void BM_SendToShippedProvidersOverSinkAlone(benchmark::State& state) {
+    const auto before = std::size_t(state.range(0));
+    constexpr std::size_t kTimed = 20000;
+    for (auto _ : state) {
+        double sinkWrites = 0, writes = 0;
+        const double sink = nsPerEvent(false, before, kTimed, sinkWrites);
+        const double providers = nsPerEvent(true, before, kTimed, writes);
+        state.SetIterationTime((sink + providers) * double(kTimed) * 1e-9);
+        state.counters["sink_ns"] = sink;
+        state.counters["providers_ns"] = providers;
+        state.counters["providers_over_sink"] = providers / sink;
+        state.counters["file_writes_per_1000_events"] = writes;
     }
-    state.counters["file_writes_per_1000_events"] = double(flushes) * 1000.0 / double(events);
 }
-
-void BM_SendToSinkOnly(benchmark::State& state) {
-    run(state, false);
-}
-void BM_SendToShippedProviders(benchmark::State& state) {
-    run(state, true);
-}
-
-BENCHMARK(BM_SendToSinkOnly);
-BENCHMARK(BM_SendToShippedProviders);
+BENCHMARK(BM_SendToShippedProvidersOverSinkAlone)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->ArgName("events_before")
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

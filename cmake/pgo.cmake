@@ -7,6 +7,8 @@
 # HF_PGO_GENERATE=DIR is the instrumented stage: its objects write their profile to DIR.
 
 set(HF_PGO_ACTIVE OFF)
+set(HF_PGO_JOBS "$ENV{HF_JOBS}" CACHE STRING
+    "Jobs of the profile stage's own build when neither HF_JOBS nor CMAKE_BUILD_PARALLEL_LEVEL is set")
 if(HF_PGO_GENERATE)
   add_compile_options(-fprofile-generate=${HF_PGO_GENERATE} -fprofile-prefix-path=${CMAKE_BINARY_DIR}
                       -fprofile-update=single)
@@ -48,8 +50,9 @@ function(hf_pgo_use)
             -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE} -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER} ${launcher}
             -DHF_BUILD_TESTS=OFF -DHF_BUILD_BENCH=OFF -DHF_LTO=OFF -DHF_PGO=OFF
             -DHF_PGO_GENERATE=${pgo}/data
-    # The stage's own build runs HF_JOBS jobs when that is set, read when it runs.
-    COMMAND sh -c "exec \"$0\" --build \"$1\" --target hollowfield hf_resources \${HF_JOBS:+--parallel} \${HF_JOBS}"
+    # The stage's own build runs the caller's job count: HF_JOBS or CMAKE_BUILD_PARALLEL_LEVEL
+    # when it runs, else HF_PGO_JOBS (HF_JOBS when configured).
+    COMMAND sh -c "jobs=\${HF_JOBS:-\${CMAKE_BUILD_PARALLEL_LEVEL:-${HF_PGO_JOBS}}}; exec \"$0\" --build \"$1\" --target hollowfield hf_resources \${jobs:+--parallel} \${jobs}"
             ${CMAKE_COMMAND} ${pgo}/train
     COMMAND sh -c "exec \"$0\" play --runs 20 --data-dir \"$1\" >\"$2\"" ${pgo}/train/app/hollowfield
             ${pgo}/play ${pgo}/play.log

@@ -111,7 +111,9 @@ Engine& Engine::current() {
     assert(g_current && "no engine");
     return *g_current;
 }
-bool Engine::hasCurrent() { return g_current != nullptr; }
+bool Engine::hasCurrent() {
+    return g_current != nullptr;
+}
 
 // ---------------------------------------------------------------- stepping
 
@@ -149,10 +151,16 @@ void Engine::servicePhase(int phase, F&& call) {
         call(s);
         lacking |= (s.lacks_ & bit) != 0;
     }
-    if (--phaseDepth_[phase] == 0 && lacking) std::erase_if(list, [bit](const Service* s) { return (s->lacks_ & bit) != 0; });
+    if (--phaseDepth_[phase] == 0 && lacking)
+        std::erase_if(list, [bit](const Service* s) { return (s->lacks_ & bit) != 0; });
 }
 
 void Engine::step(float dt) {
+    stepping_ = true;
+    struct EndOfStep {
+        bool& stepping;
+        ~EndOfStep() { stepping = false; }
+    } endOfStep{stepping_};
     clocksPhase(dt);
     platformPhase();
     servicePhase(Service::kInputPhase, [](Service& s) { s.inputPhase(); });
@@ -175,8 +183,8 @@ void Engine::clocksPhase(float dt) {
     time_.deltaTime = dt * time_.timeScale;
     time_.time += time_.deltaTime;
     time_.timeSinceLevelLoad += time_.deltaTime;
-    time_.smoothDeltaTime = time_.smoothDeltaTime == 0 ? time_.deltaTime
-                                                       : time_.smoothDeltaTime * 0.8f + time_.deltaTime * 0.2f;
+    time_.smoothDeltaTime =
+        time_.smoothDeltaTime == 0 ? time_.deltaTime : time_.smoothDeltaTime * 0.8f + time_.deltaTime * 0.2f;
     time_.utcSeconds += dt;
 }
 
@@ -198,8 +206,10 @@ void Engine::platformPhase() {
     // Async scene loads: the first frame after the request shows progress, the scene
     // switches at the end of the next.
     for (auto& [name, op] : asyncLoads_) {
-        if (op->progress_ < 0.9f) op->progress_ = 0.9f;
-        else if (op->allowSceneActivation && pendingScene_.empty()) pendingScene_ = name;
+        if (op->progress_ < 0.9f)
+            op->progress_ = 0.9f;
+        else if (op->allowSceneActivation && pendingScene_.empty())
+            pendingScene_ = name;
     }
 }
 
@@ -282,8 +292,10 @@ void Engine::refreshStartable(Behaviour& b) {
     const bool can = !b.destroyPending_ && b.isActiveAndEnabled();
     if (can == b.startWaiting_) return;
     b.startWaiting_ = can;
-    if (can) startable_.insert(b.startSeq_, &b);
-    else startable_.erase(b.startSeq_, &b);
+    if (can)
+        startable_.insert(b.startSeq_, &b);
+    else
+        startable_.erase(b.startSeq_, &b);
 }
 
 void Engine::fixedPhase() {
@@ -379,8 +391,10 @@ void Engine::leaveRunning(Behaviour& b) {
 
 void Engine::setEnableCalled(Behaviour& b, bool on) {
     b.enableCalled_ = on;
-    if (on) joinRunning(b);
-    else leaveRunning(b);
+    if (on)
+        joinRunning(b);
+    else
+        leaveRunning(b);
 }
 
 void Engine::track(Component& c, ActiveListId list) {
@@ -416,8 +430,10 @@ void Engine::onObjectActiveChanged(GameObject& g) {
         if (auto* b = asBehaviour(&c); b && b->startQueued_) refreshStartable(*b);
         for (int l = 0; l < kActiveListCount; ++l) {
             if (!(c.tracked_ & (1u << l))) continue;
-            if (on) activeLists_[l].insert(c.instanceId(), &c);
-            else activeLists_[l].erase(c.instanceId(), &c);
+            if (on)
+                activeLists_[l].insert(c.instanceId(), &c);
+            else
+                activeLists_[l].erase(c.instanceId(), &c);
             listChanged(c, l);
         }
     }
@@ -447,16 +463,30 @@ void Engine::routinePhase(RoutineWait::Kind phase) {
         const auto& w = r.handle.promise().wait;
         bool due = false;
         switch (phase) {
-            case K::FixedStep: due = w.kind == K::FixedStep; break;
-            case K::EndOfFrame: due = w.kind == K::EndOfFrame; break;
+            case K::FixedStep:
+                due = w.kind == K::FixedStep;
+                break;
+            case K::EndOfFrame:
+                due = w.kind == K::EndOfFrame;
+                break;
             default:
                 if (r.waitFrame >= time_.frameCount) break;
                 switch (w.kind) {
-                    case K::NextFrame: case K::None: due = true; break;
-                    case K::ScaledSeconds: due = time_.time + kTimeSlack >= r.waitUntil; break;
-                    case K::RealSeconds: due = time_.realtimeSinceStartup + kTimeSlack >= r.waitUntil; break;
-                    case K::Predicate: due = !w.until || w.until(); break;
-                    default: break;
+                    case K::NextFrame:
+                    case K::None:
+                        due = true;
+                        break;
+                    case K::ScaledSeconds:
+                        due = time_.time + kTimeSlack >= r.waitUntil;
+                        break;
+                    case K::RealSeconds:
+                        due = time_.realtimeSinceStartup + kTimeSlack >= r.waitUntil;
+                        break;
+                    case K::Predicate:
+                        due = !w.until || w.until();
+                        break;
+                    default:
+                        break;
                 }
         }
         if (due) resumeRoutine(*routines_[i]);
@@ -561,13 +591,18 @@ void Engine::scheduleInvoke(Behaviour& b, std::string_view method, float delay, 
 }
 
 void Engine::cancelInvoke(const Behaviour& b, std::string_view method) {
-    auto match = [&](const TimedCall& t) { return t.owner == &b && (method.empty() || t.method->name == method); };
-    if (std::erase_if(timedCalls_, match) > 0) std::make_heap(timedCalls_.begin(), timedCalls_.end(), TimedCallLater{});
+    auto match = [&](const TimedCall& t) {
+        return t.owner == &b && (method.empty() || t.method->name == method);
+    };
+    if (std::erase_if(timedCalls_, match) > 0)
+        std::make_heap(timedCalls_.begin(), timedCalls_.end(), TimedCallLater{});
     std::erase_if(timedDeferred_, match);
 }
 
 bool Engine::isInvoking(const Behaviour& b, std::string_view method) const {
-    auto match = [&](const TimedCall& t) { return t.owner == &b && (method.empty() || t.method->name == method); };
+    auto match = [&](const TimedCall& t) {
+        return t.owner == &b && (method.empty() || t.method->name == method);
+    };
     return std::any_of(timedCalls_.begin(), timedCalls_.end(), match) ||
            std::any_of(timedDeferred_.begin(), timedDeferred_.end(), match);
 }
@@ -599,7 +634,8 @@ void Engine::timedCallPhase() {
             try {
                 method->call(*b, MethodArg{});
             } catch (const std::exception& e) {
-                Log::exception(std::string(b->typeName()) + "." + std::string(method->name) + ": " + e.what());
+                Log::exception(std::string(b->typeName()) + "." + std::string(method->name) + ": " +
+                               e.what());
             }
         }
     }
@@ -655,7 +691,9 @@ GameObject& Engine::createObject(std::string name) {
     return g;
 }
 
-Engine::BuildScope::BuildScope(Engine& e) : e_(e) { ++e_.buildDepth_; }
+Engine::BuildScope::BuildScope(Engine& e) : e_(e) {
+    ++e_.buildDepth_;
+}
 
 Engine::BuildScope::~BuildScope() {
     if (--e_.buildDepth_ > 0) return;
@@ -767,8 +805,10 @@ void Engine::deactivate(GameObject& g) {
 
 void Engine::onActivationChanged(GameObject& g, bool nowActive) {
     if (buildDepth_ > 0) return;
-    if (nowActive) activate(g);
-    else deactivate(g);
+    if (nowActive)
+        activate(g);
+    else
+        deactivate(g);
 }
 
 void Engine::onBehaviourEnabledChanged(Behaviour& b) {
@@ -782,7 +822,6 @@ void Engine::onBehaviourEnabledChanged(Behaviour& b) {
     }
 }
 
-
 void Engine::destroy(Object* o, float delay) {
     if (!o || o->destroyPending_) return;
     if (dynamic_cast<Transform*>(o)) {
@@ -795,7 +834,8 @@ void Engine::destroy(Object* o, float delay) {
     }
     o->destroyPending_ = true;
     ++detail::g_destroyMarks;
-    if (auto* c = dynamic_cast<Component*>(o); c && (c->tracked_ & (1u << kRendererList))) listChanged(*c, kRendererList);
+    if (auto* c = dynamic_cast<Component*>(o); c && (c->tracked_ & (1u << kRendererList)))
+        listChanged(*c, kRendererList);
     pendingDestroys_.push_back({o, 0});
 }
 
@@ -832,8 +872,10 @@ void Engine::applyDestroys() {
             if (!found) continue;
             o->destroyPending_ = true;
             ++detail::g_destroyMarks;
-            if (auto* g = dynamic_cast<GameObject*>(o)) reallyDestroy(*g);
-            else reallyDestroy(*static_cast<Component*>(o));
+            if (auto* g = dynamic_cast<GameObject*>(o))
+                reallyDestroy(*g);
+            else
+                reallyDestroy(*static_cast<Component*>(o));
         }
     }
 }
@@ -931,7 +973,9 @@ void Engine::registerScene(std::string name, int buildIndex, SceneBuilder builde
     scenes_.push_back({std::move(name), buildIndex, std::move(builder)});
 }
 
-bool Engine::hasScene(std::string_view name) const { return sceneByName(name) != nullptr; }
+bool Engine::hasScene(std::string_view name) const {
+    return sceneByName(name) != nullptr;
+}
 
 std::vector<std::string> Engine::sceneNames() const {
     std::vector<const SceneEntry*> sorted;
@@ -955,21 +999,25 @@ const Engine::SceneEntry* Engine::sceneByIndex(int index) const {
 
 void Engine::loadScene(std::string_view name) {
     if (!sceneByName(name)) {
-        Log::error("Scene '" + std::string(name) + "' couldn't be loaded because it has not been added to the build settings");
+        Log::error("Scene '" + std::string(name) +
+                   "' couldn't be loaded because it has not been added to the build settings");
         return;
     }
     pendingScene_ = std::string(name);
 }
 
 void Engine::loadScene(int buildIndex) {
-    if (const auto* s = sceneByIndex(buildIndex)) loadScene(s->name);
-    else Log::error("Scene with build index " + std::to_string(buildIndex) + " couldn't be loaded");
+    if (const auto* s = sceneByIndex(buildIndex))
+        loadScene(s->name);
+    else
+        Log::error("Scene with build index " + std::to_string(buildIndex) + " couldn't be loaded");
 }
 
 std::shared_ptr<AsyncOperation> Engine::loadSceneAsync(std::string_view name) {
     auto op = std::make_shared<AsyncOperation>();
     if (!sceneByName(name)) {
-        Log::error("Scene '" + std::string(name) + "' couldn't be loaded because it has not been added to the build settings");
+        Log::error("Scene '" + std::string(name) +
+                   "' couldn't be loaded because it has not been added to the build settings");
         op->done_ = true;
         op->progress_ = 1;
         return op;
@@ -1029,7 +1077,9 @@ void Engine::registerTemplate(std::string path, TemplateBuilder builder) {
     templates_.emplace(std::move(path), std::move(builder));
 }
 
-bool Engine::hasTemplate(std::string_view path) const { return templates_.find(path) != templates_.end(); }
+bool Engine::hasTemplate(std::string_view path) const {
+    return templates_.find(path) != templates_.end();
+}
 
 GameObject* Engine::instantiate(std::string_view path, Transform* parent) {
     auto it = templates_.find(path);
@@ -1049,7 +1099,8 @@ GameObject* Engine::instantiate(std::string_view path, Transform* parent) {
     return root;
 }
 
-GameObject* Engine::instantiate(std::string_view path, const Vec3& position, const Quat& rotation, Transform* parent) {
+GameObject* Engine::instantiate(std::string_view path, const Vec3& position, const Quat& rotation,
+                                Transform* parent) {
     // The outer scope keeps the build asleep until it stands in its place.
     BuildScope scope(*this);
     GameObject* root = instantiate(path, parent);
@@ -1081,19 +1132,45 @@ void Engine::postMessage(std::string objectName, std::string method, std::string
 // ---------------------------------------------------------------- Time facade
 
 namespace Time {
-float deltaTime() { return Engine::current().time().deltaTime; }
-float unscaledDeltaTime() { return Engine::current().time().unscaledDeltaTime; }
-float smoothDeltaTime() { return Engine::current().time().smoothDeltaTime; }
-float time() { return float(Engine::current().time().time); }
-float unscaledTime() { return float(Engine::current().time().unscaledTime); }
-float realtimeSinceStartup() { return float(Engine::current().time().realtimeSinceStartup); }
-float timeSinceLevelLoad() { return float(Engine::current().time().timeSinceLevelLoad); }
-float timeScale() { return Engine::current().time().timeScale; }
-void setTimeScale(float s) { Engine::current().time().timeScale = s < 0 ? 0 : s; }
-float fixedDeltaTime() { return Engine::current().time().fixedDeltaTime; }
-std::int64_t frameCount() { return Engine::current().time().frameCount; }
-void setTargetFrameRate(int fps) { Engine::current().time().targetFrameRate = fps; }
-int targetFrameRate() { return Engine::current().time().targetFrameRate; }
+float deltaTime() {
+    return Engine::current().time().deltaTime;
+}
+float unscaledDeltaTime() {
+    return Engine::current().time().unscaledDeltaTime;
+}
+float smoothDeltaTime() {
+    return Engine::current().time().smoothDeltaTime;
+}
+float time() {
+    return float(Engine::current().time().time);
+}
+float unscaledTime() {
+    return float(Engine::current().time().unscaledTime);
+}
+float realtimeSinceStartup() {
+    return float(Engine::current().time().realtimeSinceStartup);
+}
+float timeSinceLevelLoad() {
+    return float(Engine::current().time().timeSinceLevelLoad);
+}
+float timeScale() {
+    return Engine::current().time().timeScale;
+}
+void setTimeScale(float s) {
+    Engine::current().time().timeScale = s < 0 ? 0 : s;
+}
+float fixedDeltaTime() {
+    return Engine::current().time().fixedDeltaTime;
+}
+std::int64_t frameCount() {
+    return Engine::current().time().frameCount;
+}
+void setTargetFrameRate(int fps) {
+    Engine::current().time().targetFrameRate = fps;
+}
+int targetFrameRate() {
+    return Engine::current().time().targetFrameRate;
+}
 }  // namespace Time
 
 }  // namespace engine

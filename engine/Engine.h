@@ -19,19 +19,27 @@ namespace engine {
 
 class IFileSystem;
 
-enum class RuntimePlatform { Android, IPhonePlayer, WindowsPlayer, OSXPlayer, LinuxPlayer, WindowsEditor, OSXEditor };
+enum class RuntimePlatform {
+    Android,
+    IPhonePlayer,
+    WindowsPlayer,
+    OSXPlayer,
+    LinuxPlayer,
+    WindowsEditor,
+    OSXEditor
+};
 
 struct EngineConfig {
-    float frameDelta = 0.02f;       // seconds per frame for runFrames/runSeconds
-    float fixedDelta = 0.02f;       // seconds per physics step
+    float frameDelta = 0.02f;  // seconds per frame for runFrames/runSeconds
+    float fixedDelta = 0.02f;  // seconds per physics step
     int maxFixedStepsPerFrame = 8;
     std::uint64_t seed = 1;
     std::int64_t utcStartSeconds = 1767225600;  // 2026-01-01T00:00:00Z
     int timeZoneOffsetMinutes = 0;
-    std::filesystem::path persistentDataPath;   // empty: a fresh temporary folder
+    std::filesystem::path persistentDataPath;  // empty: a fresh temporary folder
     std::filesystem::path dataPath;
     std::filesystem::path temporaryCachePath;
-    std::filesystem::path resourcesPath;        // empty: the shipped resources beside the program
+    std::filesystem::path resourcesPath;  // empty: the shipped resources beside the program
     int screenWidth = 1920;
     int screenHeight = 1080;
     float screenDpi = 320.0f;
@@ -46,7 +54,7 @@ struct EngineConfig {
 // creation order. The phase hooks left as they are here tell the engine, on their first call,
 // that this service has none, and are not called again.
 class Service {
-public:
+  public:
     virtual ~Service() = default;
     virtual void platformPhase() { lacks_ |= 1u << kPlatformPhase; }
     virtual void inputPhase() { lacks_ |= 1u << kInputPhase; }
@@ -60,9 +68,17 @@ public:
     virtual void endOfFrame() { lacks_ |= 1u << kEndPhase; }
     virtual void shutdown() {}
 
-private:
+  private:
     friend class Engine;
-    enum Phase { kPlatformPhase, kInputPhase, kFixedPhase, kAnimationPhase, kRenderPhase, kEndPhase, kPhaseCount };
+    enum Phase {
+        kPlatformPhase,
+        kInputPhase,
+        kFixedPhase,
+        kAnimationPhase,
+        kRenderPhase,
+        kEndPhase,
+        kPhaseCount
+    };
     std::uint8_t lacks_ = 0;  // a bit per phase
 };
 
@@ -70,12 +86,12 @@ using SceneBuilder = std::function<void()>;
 using TemplateBuilder = std::function<void(GameObject& root)>;
 
 class AsyncOperation {
-public:
+  public:
     bool isDone() const { return done_; }
     float progress() const { return progress_; }
     bool allowSceneActivation = true;
 
-private:
+  private:
     friend class Engine;
     bool done_ = false;
     float progress_ = 0.0f;
@@ -93,7 +109,7 @@ struct TimeState {
 };
 
 class Engine {
-public:
+  public:
     explicit Engine(EngineConfig config = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -109,6 +125,8 @@ public:
     // ---- stepping
     void step(float dt);
     void step() { step(config_.frameDelta); }
+    // Inside step(): what a frame's hooks do ends with its end-of-frame phase.
+    bool stepping() const { return stepping_; }
     void runFrames(int n);
     void runSeconds(double s);
     bool runUntil(const std::function<bool()>& pred, int maxFrames);
@@ -176,11 +194,11 @@ public:
 
     // While building, wake-ups wait until the whole scene or template is made.
     class BuildScope {
-    public:
+      public:
         explicit BuildScope(Engine& e);
         ~BuildScope();
 
-    private:
+      private:
         Engine& e_;
     };
 
@@ -237,7 +255,7 @@ public:
     // A component joined or left one of the lists (the render system hears of its renderers).
     void listChanged(Component& c, int list);
 
-private:
+  private:
     struct RoutineEntry;
     struct TimedCall {
         Ref<Behaviour> target;
@@ -367,6 +385,7 @@ private:
     std::vector<bool> pendingFocus_;
     bool quitRequested_ = false;
     bool inEndPhase_ = false;
+    bool stepping_ = false;
     double fixedAccumulator_ = 0;
 };
 

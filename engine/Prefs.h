@@ -1,9 +1,15 @@
 #pragma once
 // The preferences store: typed text, int and float values by key, kept as "prefs.json" in the
-// persistent data folder. It is read when first used in an engine and written on save() and at
-// engine shutdown through the engine's file system: a temporary file, synced and renamed over the
-// old one, then the folder synced; a save of the text the file already holds writes nothing.
-// Before each replace the last good text is kept beside it as "prefs.json.last" (synced with
+// persistent data folder with "prefs.json.log" beside it, the changes since the file was written.
+// It is read when first used in an engine and saved on save() and at engine shutdown through the
+// engine's file system. A save appends what changed to the log (a text value as the spans that
+// changed), each record framed with its length and checksum, then syncs it; the saves made during
+// one frame are synced together at the end of that frame. A record cut by a crash is left out, so
+// a crash at any byte leaves the new or the previous values. The log names the file it belongs to
+// (an id written in both); at the first save after the store is read, and when the log passes
+// kCompactLogBytes (or four times the file), the values are written whole instead: a temporary file, synced
+// and renamed over the old one, then the folder synced, and the log starts again. A save that changes nothing
+// writes nothing. Before each replace the last good text is kept beside it as "prefs.json.last" (synced with
 // the new text, one folder sync for both renames; a second name for the file when this store
 // wrote it, so the text is not written again). A damaged file is kept as "prefs.json.corrupt"; a single
 // bad entry is skipped, a file that does not parse gives way to the last good copy, or else to an empty
@@ -12,12 +18,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/FileSystem.h"
 
 namespace engine {
 
@@ -27,6 +36,8 @@ class PrefsStore : public Service {
     static constexpr std::string_view kLastGoodSuffix = ".last";
     // A larger file is refused at load, as no save of this game comes near it.
     static constexpr std::uint64_t kMaxFileBytes = std::uint64_t{8} << 20;
+    static constexpr std::string_view kLogSuffix = ".log";
+    static constexpr std::uint64_t kCompactLogBytes = std::uint64_t{64} << 10;
 
     PrefsStore();
 
@@ -59,6 +70,7 @@ class PrefsStore : public Service {
     bool restoreLastGood(const std::string& why);
 
     std::filesystem::path filePath() const;
+    void endOfFrame() override;
     void shutdown() override;
 
   private:
@@ -66,6 +78,14 @@ class PrefsStore : public Service {
     void load();
     void keepDamagedCopy(const std::string& path);
     void set(std::string_view key, Value v);
+    bool writeWhole(std::string& why);
+    bool appendChanges(const std::string& record, std::string& why);
+    void syncLog();
+    void loadLog(bool apply, std::optional<std::uint64_t> fileId);
+    void failed(const std::string& why);
+
+    // What the log on disk allows next: appending, a new log for the file, or a whole write.
+    enum class LogState { Append, Restart, WriteWhole };
 
     std::map<std::string, Value, std::less<>> values_;
     bool dirty_ = false;
@@ -78,6 +98,15 @@ class PrefsStore : public Service {
     std::vector<std::string> damage_;
     std::string loadError_;
     bool damagedCopyKept_ = false;
+    std::map<std::string, Value, std::less<>> onDisk_;  // what the file and its log hold
+    bool diskKnown_ = false;
+    LogState logState_ = LogState::WriteWhole;
+    std::uint64_t fileId_ = 0;  // the id of the file on disk, which its log names
+    std::uint64_t lastId_ = 0;  // the highest id seen, so a new file's id is new
+    std::uint64_t logBytes_ = 0;
+    std::unique_ptr<IWriteFile> log_;
+    bool syncPending_ = false;
+    bool wroteWhole_ = false;  // by this store, since it was read
 };
 
 // Engine-style facade over the current engine's store.

@@ -1,12 +1,14 @@
 #include "platform/AnalyticsServices.h"
 
 #include <charconv>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <system_error>
 
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/Utf8.h"
 
 namespace hf::platform {
 namespace {
@@ -64,15 +66,115 @@ void AnalyticsOutbox::add(Record r) {
     records_.push_back(std::move(r));
 }
 
+namespace {
+
+// A JSON string as the JSON library writes it (short escapes, other controls as \u00xx, UTF-8
+// kept); text that is not UTF-8 goes through the library, which replaces the bad bytes.
+void appendJsonString(std::string& out, std::string_view s) {
+    if (!engine::isValidUtf8(s)) {
+        out += nlohmann::json(std::string(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        return;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(s.data() + plain, i - plain);
+        plain = i + 1;
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                out += "\\u00";
+                out += kHex[c >> 4];
+                out += kHex[c & 0xF];
+        }
+    }
+    out.append(s.data() + plain, s.size() - plain);
+    out += '"';
+}
+
+void appendJsonValue(std::string& out, const AnalyticsOutbox::Value& v) {
+    if (const auto* s = std::get_if<std::string>(&v)) {
+        appendJsonString(out, *s);
+    } else if (const auto* i = std::get_if<std::int64_t>(&v)) {
+        char buf[24];
+        out.append(buf, std::to_chars(buf, buf + sizeof buf, *i).ptr);
+    } else if (const double d = std::get<double>(v);
+               d == std::trunc(d) && std::abs(d) < 1e15 && !(d == 0 && std::signbit(d))) {
+        // A whole number, as the library writes it: "12.0".
+        char buf[24];
+        out.append(buf, std::to_chars(buf, buf + sizeof buf, std::int64_t(d)).ptr);
+        out += ".0";
+    } else {
+        // The library's shortest form of any other double ("0.1", "1e+20", null for non-finite).
+        out += nlohmann::json(d).dump();
+    }
+}
+
+}  // namespace
+
+// Written by hand: a document per line costs the sender more than the event itself. The text is
+// the JSON library's compact form of the ordered document, a repeated key keeping its first
+// place with the last value.
 std::string AnalyticsOutbox::toJsonLine(const Record& r) {
-    nlohmann::ordered_json attributes = nlohmann::ordered_json::object();
-    for (const auto& [k, v] : r.attributes) std::visit([&, &k = k](const auto& x) { attributes[k] = x; }, v);
-    nlohmann::ordered_json line;
-    line["provider"] = r.provider;
-    line["name"] = r.name;
-    line["attributes"] = std::move(attributes);
-    // Invalid UTF-8 in a name or text comes out replaced rather than ending the session.
-    return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    std::string out;
+    out.reserve(64 + r.name.size() + r.attributes.size() * 32);
+    out += "{\"provider\":";
+    appendJsonString(out, r.provider);
+    out += ",\"name\":";
+    appendJsonString(out, r.name);
+    out += ",\"attributes\":{";
+    const auto& a = r.attributes;
+    bool first = true;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        bool repeated = false;
+        for (std::size_t j = 0; j < i && !repeated; ++j) repeated = a[j].first == a[i].first;
+        if (repeated) continue;
+        std::size_t last = i;
+        for (std::size_t j = i + 1; j < a.size(); ++j)
+            if (a[j].first == a[i].first) last = j;
+        if (!first) out += ',';
+        first = false;
+        appendJsonString(out, a[i].first);
+        out += ':';
+        appendJsonValue(out, a[last].second);
+    }
+    out += "}}";
+    return out;
+}
+
+namespace {
+std::uint64_t g_rotateAtBytes = AnalyticsOutbox::kMaxFileBytes;
+}
+
+std::uint64_t AnalyticsOutbox::rotateAtBytes() {
+    return g_rotateAtBytes;
+}
+
+void AnalyticsOutbox::setRotateAtBytes(std::uint64_t bytes) {
+    g_rotateAtBytes = bytes;
 }
 
 bool AnalyticsOutbox::flush() {
@@ -97,7 +199,7 @@ bool AnalyticsOutbox::flush() {
         if (auto in = fs->OpenRead(path, result)) sizeBefore = in->Size();
     }
     // A full file moves aside, replacing the one before it, as log rotation does.
-    if (sizeBefore > 0 && sizeBefore + text.size() > kMaxFileBytes) {
+    if (sizeBefore > 0 && sizeBefore + text.size() > rotateAtBytes()) {
         result = fs->Rename(path, path + std::string(kRotatedSuffix));
         if (result) sizeBefore = 0;
     }

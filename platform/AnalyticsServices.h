@@ -43,6 +43,10 @@ class AnalyticsOutbox : public engine::Service {
     // file is started.
     static constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 20;
     static constexpr std::string_view kRotatedSuffix = ".1";
+    // The size the file rotates at: kMaxFileBytes unless the program set another at start (its
+    // tests set a small one through the environment).
+    static std::uint64_t rotateAtBytes();
+    static void setRotateAtBytes(std::uint64_t bytes);
     // Records kept in memory for inspection; older ones are dropped beyond this.
     static constexpr std::size_t kMaxRecords = 4096;
 

@@ -42,7 +42,12 @@ std::vector<std::pair<std::string, int>> coinsGained(const std::filesystem::path
 
 // Whether the saved preferences (the cloud profile is kept there as quoted JSON) hold key = value.
 bool stored(const std::string& prefs, const std::string& key, const std::string& value) {
-    return std::regex_search(prefs, std::regex(key + R"(\\?"\s*:\s*)" + value + "[,}]"));
+    return std::regex_search(prefs, std::regex(key + R"(\\?"\s*:\s*)" + value + "[,}\\s]"));
+}
+
+// The saved profile as the game reads it (the file and the changes logged beside it).
+std::string savedProfile(const std::filesystem::path& dir) {
+    return run("profile dump", dir).out;
 }
 
 class DailyChallengeResults : public ::testing::Test {
@@ -92,7 +97,7 @@ TEST_F(DailyChallengeResults, TheRunIsPaidRankedAndSavedBeforeTheRewardLeavesFor
 
     // The screen was set up (its intro is seen) and the panel request used up: the next session
     // boots to the main menu.
-    const std::string prefs = hftest::readFile(dir.path() / "data" / "prefs.json");
+    const std::string prefs = savedProfile(dir.path());
     EXPECT_TRUE(stored(prefs, "DC_INTRO_COMPLETE", "1")) << prefs;
     EXPECT_FALSE(has(prefs, "SHOW_PANEL")) << prefs;
     const AppResult next = run("--date 2026-12-29T12:00:00Z", dir.path());
@@ -124,7 +129,7 @@ TEST_F(DailyChallengeResults, TheGoalsOfTheRunThatLeftAreSaved) {
     ASSERT_EQ(lines.size(), 2u) << first.out;
     const nlohmann::json& goals = lines[0]["goals_completed"];
     ASSERT_FALSE(goals.empty()) << "the fixture's run completes a goal: " << first.out;
-    const std::string prefs = hftest::readFile(dir.path() / "data" / "prefs.json");
+    const std::string prefs = savedProfile(dir.path());
     EXPECT_TRUE(stored(prefs, "Goal_[0-2]_Achieved", "1")) << prefs;
     // Played again, the goal is not completed a second time.
     const AppResult again = run("play --mode daily --runs 1 --json --date 2026-12-29T11:00:00Z", dir.path());
@@ -276,12 +281,16 @@ TEST(PlayChecks, PerksTheModeDoesNotOfferAreRefusedAndALockedModeIsSaidToBe) {
     }
     // Today's challenge decides the daily mode's perks: checked without writing a file.
     ASSERT_EQ(run("daily --mission-level 10 --date 2026-12-29T10:00:00Z", dir.path()).status, 0);
-    const std::string prefs = hftest::readFile(dir.path() / "data" / "prefs.json");
+    const auto files = [&] {
+        return hftest::readFile(dir.path() / "data" / "prefs.json") +
+               hftest::readFile(dir.path() / "data" / "prefs.json.log");
+    };
+    const std::string prefs = files();
     const AppResult daily =
         run("play --mode daily --perks BATTERYBOOST --date 2026-12-29T10:00:00Z", dir.path());
     EXPECT_EQ(daily.status, 2);
     EXPECT_TRUE(has(daily.err, "BATTERYBOOST is not offered in classic")) << daily.err;
-    EXPECT_EQ(hftest::readFile(dir.path() / "data" / "prefs.json"), prefs);
+    EXPECT_EQ(files(), prefs);
 
     // A fresh player has only the classic mode: another is played, and told to be locked.
     hftest::TempDir fresh;

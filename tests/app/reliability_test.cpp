@@ -74,8 +74,13 @@ class ReliabilityTest : public ::testing::Test {
 
 TEST_F(ReliabilityTest, ATableThatDoesNotLoadAsWrittenStopsTheGameBeforeAnythingIsSaved) {
     ASSERT_EQ(play().status, 0);
-    const std::string saved = readFile(data() / "prefs.json");
-    ASSERT_TRUE(has(saved, "ACTIVE_GOAL_0"));
+    // The profile as the game reads it, and the files that hold it.
+    const auto saved = [&] {
+        return app({"profile", "dump"}).out + readFile(data() / "prefs.json") +
+               readFile(data() / "prefs.json.log");
+    };
+    const std::string before = saved();
+    ASSERT_TRUE(has(before, "ACTIVE_GOAL_0"));
     const fs::path shipped = HF_RESOURCES_DIR;
     struct Case {
         const char* what;
@@ -110,7 +115,7 @@ TEST_F(ReliabilityTest, ATableThatDoesNotLoadAsWrittenStopsTheGameBeforeAnything
                 << r.err;
         }
         EXPECT_FALSE(has(r.out, "run 1:")) << r.out;
-        EXPECT_EQ(readFile(data() / "prefs.json"), saved) << "the missions are kept";
+        EXPECT_EQ(saved(), before) << "the missions are kept";
     }
 }
 
@@ -313,6 +318,43 @@ TEST_F(ReliabilityTest, AFullDiskLeavesNoCutAnalyticsLine) {
         EXPECT_FALSE(nlohmann::json::parse(line, nullptr, false).is_discarded()) << line;
     EXPECT_GT(count, 0);
     EXPECT_LE(fs::file_size(data() / "analytics.jsonl"), before + 10000u);
+}
+
+// analytics.jsonl moves aside at its size, keeping the file before. Each session here writes its
+// lines in one batch at its end, and two of them pass the size: after four sessions the two files
+// hold the last two sessions, whole lines in order, and nothing older.
+TEST_F(ReliabilityTest, TheAnalyticsFileRotatesAtItsSizeKeepingThePreviousOne) {
+    ScopedEnv env("HOLLOWFIELD_ANALYTICS_ROTATE_BYTES", "15000");
+    const fs::path current = data() / "analytics.jsonl", previous = data() / "analytics.jsonl.1";
+    std::vector<std::uintmax_t> sessionBytes;
+    for (int session = 1; session <= 4; ++session) {
+        const auto before = fs::exists(current) ? fs::file_size(current) : 0;
+        ASSERT_EQ(play().status, 0);
+        const auto after = fs::file_size(current);
+        sessionBytes.push_back(after > before ? after - before : after);
+    }
+    ASSERT_TRUE(fs::exists(previous));
+    EXPECT_FALSE(fs::exists(data() / "analytics.jsonl.2")) << "one previous file is kept";
+    EXPECT_EQ(fs::file_size(current), sessionBytes[3]);
+    EXPECT_EQ(fs::file_size(previous), sessionBytes[2]);
+    for (const fs::path& p : {previous, current}) {
+        std::istringstream text(readFile(p));
+        int gameEnds = 0;
+        for (std::string line; std::getline(text, line);) {
+            const auto j = nlohmann::json::parse(line, nullptr, false);
+            ASSERT_FALSE(j.is_discarded()) << p << ": " << line;
+            gameEnds += j["provider"] == "engine" && j["name"] == "Game End";
+        }
+        EXPECT_EQ(gameEnds, 1) << p << " holds one session";
+    }
+
+    for (const std::string value : {"0", "-5", "12k"}) {
+        ScopedEnv wrong("HOLLOWFIELD_ANALYTICS_ROTATE_BYTES", value);
+        const AppResult r = play();
+        EXPECT_EQ(r.status, 2) << value;
+        EXPECT_TRUE(has(r.err, "is not a positive number of bytes")) << r.err;
+        EXPECT_FALSE(has(r.out, "run 1:")) << r.out;
+    }
 }
 
 TEST_F(ReliabilityTest, APauseThatCannotBeTakenIsRefusedOnTheCommandLine) {

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "engine/Clock.h"
+#include "engine/FaultyFileSystem.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/MemoryFileSystem.h"
@@ -94,6 +95,7 @@ class PrefsOnMemoryFilesTest : public hftest::EngineFixture {
         makeEngine(cfg);
     }
     std::string path() const { return (defaultConfig().persistentDataPath / "prefs.json").string(); }
+    std::string logPath() const { return path() + ".log"; }
     std::string contents(const std::string& p) const {
         auto bytes = fs->Contents(p);
         return {bytes.begin(), bytes.end()};
@@ -101,7 +103,7 @@ class PrefsOnMemoryFilesTest : public hftest::EngineFixture {
     std::shared_ptr<MemoryFileSystem> fs = std::make_shared<MemoryFileSystem>();
 };
 
-TEST_F(PrefsOnMemoryFilesTest, SaveWritesTheFileAtomically) {
+TEST_F(PrefsOnMemoryFilesTest, TheFirstSaveWritesTheFileWholeAndLaterOnesAppendTheirChanges) {
     Prefs::setString("k", "v");
     EXPECT_FALSE(fs->HasFile(path())) << "nothing is written before save or shutdown";
     ASSERT_TRUE(Prefs::save());
@@ -117,42 +119,93 @@ TEST_F(PrefsOnMemoryFilesTest, SaveWritesTheFileAtomically) {
     EXPECT_EQ(fs->SyncedContents(path()), fs->Contents(path()));
     EXPECT_EQ(fs->Files().size(), 1u) << "no temporary file is left";
 
-    // The next save first keeps the text now on disk beside it: the file it wrote and synced
-    // gets a second name, so the text is not written again.
+    // The next saves append what changed to the log beside the file and sync it; the new log's
+    // name is made durable once.
+    const std::string file = contents(path());
     fs->ClearEvents();
-    const std::string first = contents(path());
     Prefs::setString("k", "w");
     ASSERT_TRUE(Prefs::save());
-    EXPECT_EQ(contents(path() + ".last"), first);
-    EXPECT_TRUE(fs->Events()[0].starts_with("link " + path() + " " + path() + ".last.tmp."))
-        << fs->Events()[0];
+    const std::vector<std::string> created = {"open-write " + logPath(), "sync " + logPath(),
+                                              "sync-dir " + defaultConfig().persistentDataPath.string()};
+    EXPECT_EQ(fs->Events(), created);
+    fs->ClearEvents();
+    Prefs::setInt("n", 1);
+    ASSERT_TRUE(Prefs::save());
+    EXPECT_EQ(fs->Events(), std::vector<std::string>{"sync " + logPath()});
+    EXPECT_EQ(contents(path()), file);
+    EXPECT_EQ(fs->SyncedContents(logPath()), fs->Contents(logPath()));
+    EXPECT_LT(contents(logPath()).size(), file.size());
+
+    restart();
+    EXPECT_EQ(Prefs::getString("k"), "w");
+    EXPECT_EQ(Prefs::getInt("n"), 1);
+}
+
+// The first save of a session writes the values whole; the copy beside the file then holds the
+// session before, written and synced before one folder sync makes both renames durable.
+TEST_F(PrefsOnMemoryFilesTest, TheFirstSaveOfASessionKeepsTheSessionBeforeBesideTheFile) {
+    Prefs::setInt("coins", 5);
+    ASSERT_TRUE(Prefs::save());
+    Prefs::setInt("coins", 9);
+    ASSERT_TRUE(Prefs::save());
+    restart();
+    fs->ClearEvents();
+    Prefs::setInt("coins", 10);
+    ASSERT_TRUE(Prefs::save());
+    std::vector<std::string> kinds;
+    for (const std::string& e : fs->Events()) kinds.push_back(e.substr(0, e.find(' ')));
+    const std::vector<std::string> expected = {"open-write", "sync",   "close",  "open-write", "sync",
+                                               "close",      "rename", "rename", "sync-dir"};
+    EXPECT_EQ(kinds, expected);
+    EXPECT_TRUE(fs->Events()[6].ends_with(" " + path() + ".last")) << "the copy is renamed first";
+    EXPECT_TRUE(fs->Events()[7].ends_with(" " + path()));
+    EXPECT_NE(contents(path() + ".last").find("\"value\": 9"), std::string::npos)
+        << contents(path() + ".last");
+    for (const std::string& p : {path(), path() + ".last"})
+        EXPECT_EQ(fs->SyncedContents(p), fs->Contents(p)) << p;
+    EXPECT_EQ(fs->Files().size(), 3u) << "no temporary file is left";
+
+    // The log named the file before: the next change starts it again.
+    Prefs::setInt("coins", 11);
+    ASSERT_TRUE(Prefs::save());
+    restart();
+    EXPECT_EQ(Prefs::getInt("coins"), 11);
+
+    // The process dies before the new text replaces the file: the file and the copy stay whole.
+    restart();
+    Prefs::setInt("coins", 12);
+    fs->CrashBeforeRename(path());
+    EXPECT_FALSE(Prefs::save());
+    engine_.reset();
+    fs->Restart();
+    restart();
+    EXPECT_EQ(Prefs::getInt("coins"), 11);
 }
 
 // The copy is written out when no second name can be made, or when the file was not written
-// by this store (it may never have been synced).
-TEST_F(PrefsOnMemoryFilesTest, TheCopyIsWrittenWhenTheFileCannotBeLinked) {
-    Prefs::setInt("coins", 5);
-    ASSERT_TRUE(Prefs::save());
-    for (const bool linksFail : {true, false}) {
-        SCOPED_TRACE(linksFail ? "links fail" : "file read, not written, by this store");
-        if (linksFail) {
-            fs->FailLinks();
-        } else {
-            fs->FailLinks(false);
-            engine_.reset();
-            restart();
-        }
-        fs->ClearEvents();
-        const std::string before = contents(path());
+// by this store (it may never have been synced); a file this store wrote is linked.
+TEST_F(PrefsOnMemoryFilesTest, TheCopyIsLinkedOnlyToAFileThisStoreWrote) {
+    for (const bool linksFail : {false, true}) {
+        SCOPED_TRACE(linksFail ? "links fail" : "links work");
+        fs->FailLinks(linksFail);
+        restart();
         Prefs::setInt("coins", Prefs::getInt("coins") + 1);
+        ASSERT_TRUE(Prefs::save());
+        const std::string before = contents(path());
+        // A failed append leaves the log in doubt: the next save writes the file whole again.
+        Prefs::setInt("coins", Prefs::getInt("coins") + 1);
+        fs->FailNextWrite(3, logPath());
+        EXPECT_FALSE(Prefs::save());
+        fs->ClearEvents();
         ASSERT_TRUE(Prefs::save());
         EXPECT_EQ(contents(path() + ".last"), before);
         ASSERT_FALSE(fs->Events().empty());
-        EXPECT_TRUE(fs->Events().front().starts_with("open-write " + path() + ".last.tmp."))
+        EXPECT_TRUE(fs->Events().front().starts_with((linksFail ? "open-write " : "link " + path() + " ") +
+                                                     path() + ".last.tmp."))
             << fs->Events().front();
         for (const std::string& p : {path(), path() + ".last"})
             EXPECT_EQ(fs->SyncedContents(p), fs->Contents(p)) << p;
-        EXPECT_EQ(fs->Files().size(), 2u) << "no temporary file is left";
+        for (const auto& f : fs->Files()) EXPECT_EQ(f.find(".tmp."), std::string::npos) << f << " is left";
     }
 }
 
@@ -185,45 +238,14 @@ TEST_F(PrefsOnMemoryFilesTest, ASaveOfTheTextOnDiskWritesNothing) {
     EXPECT_FALSE(logContains("corrupt")) << "the file was written again";
 }
 
-TEST_F(PrefsOnMemoryFilesTest, TheCopyBesideAndTheFileAreSyncedBeforeOneFolderSync) {
-    Prefs::setInt("coins", 5);
-    ASSERT_TRUE(Prefs::save());
-    const std::string first = contents(path());
-    fs->ClearEvents();
-    Prefs::setInt("coins", 9);
-    ASSERT_TRUE(Prefs::save());
-    std::vector<std::string> kinds;
-    for (const std::string& e : fs->Events()) kinds.push_back(e.substr(0, e.find(' ')));
-    const std::vector<std::string> expected = {"link",   "open-write", "sync",    "close",
-                                               "rename", "rename",     "sync-dir"};
-    EXPECT_EQ(kinds, expected);
-    EXPECT_TRUE(fs->Events()[4].ends_with(" " + path() + ".last")) << "the copy is renamed first";
-    EXPECT_TRUE(fs->Events()[5].ends_with(" " + path()));
-    EXPECT_EQ(contents(path() + ".last"), first);
-    for (const std::string& p : {path(), path() + ".last"})
-        EXPECT_EQ(fs->SyncedContents(p), fs->Contents(p)) << p;
-    EXPECT_EQ(fs->Files().size(), 2u) << "no temporary file is left";
-
-    // The process dies before the new text replaces the file: the file and the copy stay whole.
-    Prefs::setInt("coins", 11);
-    fs->CrashBeforeRename(path());
-    EXPECT_FALSE(Prefs::save());
-    engine_.reset();
-    fs->Restart();
-    restart();
-    EXPECT_EQ(Prefs::getInt("coins"), 9);
-    EXPECT_NE(contents(path() + ".last").find("\"value\": 9"), std::string::npos)
-        << contents(path() + ".last");
-}
-
 TEST_F(PrefsOnMemoryFilesTest, ACrashOrAShortWriteDuringASaveKeepsTheSavedProfile) {
     Prefs::setInt("coins", 5);
     ASSERT_TRUE(Prefs::save());
     const std::string saved = contents(path());
 
-    // A short write of the new text: the save fails and says why; the file is untouched.
+    // A short write of the change: the save fails and says why; the file is untouched.
     Prefs::setInt("coins", 9);
-    fs->FailNextWrite(7, path() + ".tmp.");
+    fs->FailNextWrite(7, logPath());
     EXPECT_FALSE(Prefs::save());
     EXPECT_NE(Prefs::store().lastSaveError(), "");
     EXPECT_EQ(contents(path()), saved);
@@ -237,28 +259,206 @@ TEST_F(PrefsOnMemoryFilesTest, ACrashOrAShortWriteDuringASaveKeepsTheSavedProfil
     restart();
     EXPECT_EQ(Prefs::getInt("coins"), 5);
     EXPECT_FALSE(logContains("corrupt"));
+    EXPECT_TRUE(Prefs::store().damage().empty()) << "a cut last change is a crash, not damage";
 
     Prefs::setInt("coins", 11);
     EXPECT_TRUE(Prefs::save());
     EXPECT_EQ(Prefs::store().lastSaveError(), "") << "a save that works clears the failure";
 }
 
+// Every byte of the log and of the file: the values read back are the new or the previous ones,
+// a long text edited in place included.
 TEST_F(PrefsOnMemoryFilesTest, ASaveCutAtAnyByteGivesBackTheNewOrThePreviousProfile) {
+    std::string cloud = "{";
+    for (int i = 0; i < 40; ++i) cloud += "\"stat" + std::to_string(i) + "\":" + std::to_string(i * 7) + ",";
+    cloud += "\"COINS\":5}";
+    std::string edited = cloud;
+    edited.replace(edited.find("\"stat3\":21"), 11, "\"stat3\":1021");
+    edited.replace(edited.find("\"COINS\":5"), 9, "\"COINS\":12345");
+    edited.insert(1, "\"new\":true,");
     Prefs::setInt("runs", 1);
-    Prefs::setString("#$&_CLOUDDATA_1", "{\"COINS\":5}");
+    Prefs::setString("#$&_CLOUDDATA_1", cloud);
+    Prefs::setString("gone", "x");
     ASSERT_TRUE(Prefs::save());
     Prefs::setInt("runs", 2);
     Prefs::setFloat("volume", 0.5f);
+    Prefs::setString("#$&_CLOUDDATA_1", edited);
+    Prefs::deleteKey("gone");
+    ASSERT_TRUE(Prefs::save());
+    const auto check = [&](const std::string& file, std::size_t n) {
+        const int runs = Prefs::getInt("runs");
+        ASSERT_TRUE(runs == 1 || runs == 2) << file << " cut at byte " << n;
+        EXPECT_EQ(Prefs::getString("#$&_CLOUDDATA_1"), runs == 1 ? cloud : edited) << file << " cut at " << n;
+        EXPECT_EQ(Prefs::hasKey("gone"), runs == 1) << file << " cut at byte " << n;
+        EXPECT_EQ(Prefs::hasKey("volume"), runs == 2) << file << " cut at byte " << n;
+    };
+    const auto log = fs->Contents(logPath());
+    ASSERT_LT(log.size(), edited.size()) << "the edit is logged as its changed spans";
+    for (std::size_t n = 0; n <= log.size(); ++n) {
+        engine_.reset();
+        fs->SetContents(logPath(), std::vector<std::uint8_t>(log.begin(), log.begin() + std::ptrdiff_t(n)));
+        restart();
+        check("log", n);
+    }
+    // The next session writes the values whole, the copy beside holding the ones before.
+    engine_.reset();
+    fs->SetContents(logPath(), log);
+    restart();
+    Prefs::setInt("runs", 1);
+    Prefs::setString("#$&_CLOUDDATA_1", cloud);
+    Prefs::setString("gone", "x");
+    Prefs::deleteKey("volume");
     ASSERT_TRUE(Prefs::save());
     const auto whole = fs->Contents(path());
     for (std::size_t n = 0; n < whole.size(); ++n) {
         engine_.reset();
         fs->SetContents(path(), std::vector<std::uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(n)));
         restart();
-        const int runs = Prefs::getInt("runs");
-        ASSERT_TRUE(runs == 1 || runs == 2) << "cut at byte " << n;
-        EXPECT_EQ(Prefs::getString("#$&_CLOUDDATA_1"), "{\"COINS\":5}") << "cut at byte " << n;
+        check("file", n);
     }
+}
+
+// A file of an earlier version (no log id) reads as before and becomes the new form on the
+// first save; the changes after it go to the log.
+TEST_F(PrefsOnMemoryFilesTest, AFileOfAnEarlierVersionLoadsAndTakesItsLogOnTheFirstSave) {
+    engine_.reset();
+    const std::string text =
+        R"({"values":{"a":{"type":"int","value":7},"b":{"type":"string","value":"x"}},"version":1})";
+    fs->SetContents(path(), std::vector<std::uint8_t>(text.begin(), text.end()));
+    restart();
+    EXPECT_EQ(Prefs::getInt("a"), 7);
+    EXPECT_EQ(Prefs::getString("b"), "x");
+    EXPECT_TRUE(Prefs::store().damage().empty());
+    Prefs::setInt("a", 8);
+    ASSERT_TRUE(Prefs::save());
+    EXPECT_NE(contents(path()).find("\"log\""), std::string::npos);
+    Prefs::setInt("a", 9);
+    ASSERT_TRUE(Prefs::save());
+    EXPECT_TRUE(fs->HasFile(logPath()));
+    restart();
+    EXPECT_EQ(Prefs::getInt("a"), 9);
+    EXPECT_EQ(Prefs::getString("b"), "x");
+}
+
+// A log left from an earlier file (a crash after the file was written whole, before the log
+// started again) is never read over the new file; a damaged record inside the log is reported
+// and what came before it kept.
+TEST_F(PrefsOnMemoryFilesTest, AStaleLogIsIgnoredAndADamagedOneReported) {
+    Prefs::setInt("a", 1);
+    ASSERT_TRUE(Prefs::save());
+    Prefs::setInt("a", 2);
+    ASSERT_TRUE(Prefs::save());
+    const auto staleLog = fs->Contents(logPath());
+    restart();
+    Prefs::setInt("a", 3);
+    ASSERT_TRUE(Prefs::save());  // whole: the old log now names an older file
+    engine_.reset();
+    fs->SetContents(logPath(), staleLog);
+    restart();
+    EXPECT_EQ(Prefs::getInt("a"), 3);
+    // Back to 2, the value the stale log held: a new log, never the old one's id.
+    Prefs::setInt("a", 2);
+    ASSERT_TRUE(Prefs::save());
+    Prefs::setInt("a", 4);
+    ASSERT_TRUE(Prefs::save());
+    Prefs::setInt("a", 5);
+    ASSERT_TRUE(Prefs::save());
+    engine_.reset();
+    auto log = fs->Contents(logPath());
+    const std::size_t records = log.size();
+    log[records - 1] ^= 0x55;  // the last record: cut by a crash
+    fs->SetContents(logPath(), log);
+    restart();
+    EXPECT_EQ(Prefs::getInt("a"), 4);
+    EXPECT_TRUE(Prefs::store().damage().empty());
+    engine_.reset();
+    log[records - 1] ^= 0x55;
+    log[16 + 9] ^= 0x55;  // inside the first record, with more after it
+    fs->SetContents(logPath(), log);
+    restart();
+    EXPECT_EQ(Prefs::getInt("a"), 2);
+    ASSERT_EQ(Prefs::store().damage().size(), 1u);
+    EXPECT_NE(Prefs::store().damage()[0].find("damaged"), std::string::npos);
+}
+
+// Saves made by a frame's hooks: each is written at once, and the frame's end syncs them once.
+class TwoSaves : public Behaviour {
+    HF_BEHAVIOUR(TwoSaves, Behaviour)
+  public:
+    void update() override {
+        Prefs::setInt("frame", Prefs::getInt("frame") + 1);
+        ok = Prefs::save();
+        Prefs::setString("later", "in the same frame");
+        ok = Prefs::save() && ok;
+    }
+    bool ok = false;
+};
+
+TEST_F(PrefsOnMemoryFilesTest, SavesDuringAFrameAreSyncedOnceAtItsEnd) {
+    // The log's fifth sync (the fourth frame's) fails, once.
+    std::string why;
+    auto faults = FaultyFileSystem::Parse("sync:prefs.json.log:EIO:5:1", why);
+    ASSERT_TRUE(faults) << why;
+    engine_.reset();
+    auto cfg = defaultConfig();
+    cfg.fileSystem = std::make_shared<FaultyFileSystem>(fs, *faults);
+    makeEngine(cfg);
+    Prefs::setInt("frame", 0);
+    ASSERT_TRUE(Prefs::save());
+    auto& saver = GameObject::create("saver").addComponent<TwoSaves>();
+    for (int frame = 1; frame <= 3; ++frame) {
+        fs->ClearEvents();
+        eng().step();
+        ASSERT_TRUE(saver.ok);
+        int syncs = 0;
+        for (const std::string& e : fs->Events()) syncs += e.starts_with("sync");
+        EXPECT_EQ(syncs, frame == 1 ? 3 : 1)
+            << "frame " << frame << ": a new log is synced with its folder at once";
+        EXPECT_EQ(fs->SyncedContents(logPath()), fs->Contents(logPath())) << "frame " << frame;
+    }
+    // A sync that fails at the frame's end is a failed save, and the next one writes all again.
+    eng().step();
+    EXPECT_EQ(Prefs::store().failedSaves(), 1);
+    EXPECT_NE(Prefs::store().lastSaveError().find("cannot sync"), std::string::npos)
+        << Prefs::store().lastSaveError();
+    eng().step();
+    EXPECT_EQ(Prefs::store().lastSaveError(), "");
+    engine_.reset();
+    fs->Restart();
+    restart();
+    EXPECT_EQ(Prefs::getInt("frame"), 5);
+    EXPECT_EQ(Prefs::getString("later"), "in the same frame");
+}
+
+// A full disk (the file seam's space fault): the saves that do not fit fail and say so, and
+// what is read back is the last save that worked.
+TEST_F(PrefsOnMemoryFilesTest, AFullDiskFailsTheSavesThatDoNotFitAndKeepsTheLastThatDid) {
+    std::string why;
+    auto faults = FaultyFileSystem::Parse("space:prefs.json*:1200", why);
+    ASSERT_TRUE(faults) << why;
+    engine_.reset();
+    auto cfg = defaultConfig();
+    cfg.fileSystem = std::make_shared<FaultyFileSystem>(fs, *faults);
+    makeEngine(cfg);
+    int saved = 0, failed = 0;
+    for (int i = 1; i <= 40; ++i) {
+        Prefs::setString("text", std::string(std::size_t(20 + i), char('a' + i % 26)));
+        Prefs::setInt("n", i);
+        if (Prefs::save()) {
+            EXPECT_EQ(failed, 0) << "a save after a failed one fits no better";
+            saved = i;
+        } else {
+            ++failed;
+            EXPECT_NE(Prefs::store().lastSaveError().find("space"), std::string::npos)
+                << Prefs::store().lastSaveError();
+        }
+    }
+    ASSERT_GT(saved, 1);
+    ASSERT_GT(failed, 0);
+    engine_.reset();
+    restart();
+    EXPECT_EQ(Prefs::getInt("n"), saved);
+    EXPECT_EQ(Prefs::getString("text"), std::string(std::size_t(20 + saved), char('a' + saved % 26)));
 }
 
 TEST_F(PrefsOnMemoryFilesTest, ABadEntryIsSkippedAndTheRestKept) {

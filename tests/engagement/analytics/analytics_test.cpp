@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -438,6 +439,54 @@ TEST_F(AnalyticsTest, AFullFileMovesAsideKeepingThePreviousOne) {
     ASSERT_TRUE(outbox().flush());
     EXPECT_GT(memory->Contents(path).size(), fresh.size());
     EXPECT_EQ(memory->Contents(rotated).size(), Outbox::kMaxFileBytes - 10);
+}
+
+}  // namespace
+}  // namespace hftest
+
+namespace hftest {
+namespace {
+
+// The outbox writes its lines by hand; they must read as the JSON library's compact form of the
+// same ordered document, byte for byte, for every kind of text and number.
+TEST(AnalyticsOutboxLineTest, ALineIsTheLibrarysCompactFormOfTheRecord) {
+    using Record = hf::platform::AnalyticsOutbox::Record;
+    const std::vector<Record> cases = {
+        {"engine", "Game End", {{"Kills", std::int64_t{12}}, {"Pack", std::string("Default")}}},
+        {"app", "", {}},
+        {"cloud", "quote \" back \\ slash", {{"ctl", std::string("a\b\f\n\r\t\x01\x1f\x7f z")}}},
+        {"app", "utf8 \xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", {{"\xc3\xa9", std::string("\xe2\x82\xac")}}},
+        {"app", "bad \xff\xfe utf8 \xc3", {{"k\x80", std::string("\xed\xa0\x80 surrogate \xc0\xaf")}}},
+        {"cloud",
+         "numbers",
+         {{"d", 3.0},
+          {"e", 0.1},
+          {"f", 1e20},
+          {"g", -2.5e-7},
+          {"d2", -0.0},
+          {"d3", 0.0},
+          {"d4", -12.0},
+          {"d5", 999999999999999.0},
+          {"d6", 1e15},
+          {"d7", 123456789012345678.0},
+          {"h", std::numeric_limits<double>::infinity()},
+          {"i", std::numeric_limits<double>::quiet_NaN()},
+          {"j", std::int64_t{-9223372036854775807 - 1}},
+          {"k", std::int64_t{9223372036854775807}}}},
+        {"engine", "repeated", {{"a", std::int64_t{1}}, {"b", std::string("x")}, {"a", std::string("last")}}},
+    };
+    for (const Record& r : cases) {
+        nlohmann::ordered_json attributes = nlohmann::ordered_json::object();
+        for (const auto& [k, v] : r.attributes)
+            std::visit([&, &k = k](const auto& x) { attributes[k] = x; }, v);
+        nlohmann::ordered_json line;
+        line["provider"] = r.provider;
+        line["name"] = r.name;
+        line["attributes"] = std::move(attributes);
+        EXPECT_EQ(hf::platform::AnalyticsOutbox::toJsonLine(r),
+                  line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace))
+            << r.name;
+    }
 }
 
 }  // namespace
