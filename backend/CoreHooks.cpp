@@ -1,9 +1,20 @@
-// The backend's part of the app root and of the profile: the client, the ombrel manager, the
-// cloud upload and the conflict popup.
+// The backend's part of the app root and of the profile: the client, the ombrel manager with its
+// eleven services, the cloud upload and the conflict popup.
 #include <memory>
 #include <string>
 
+#include "backend/AWSServicesService.h"
+#include "backend/BlobService.h"
+#include "backend/DeviceService.h"
+#include "backend/LeaderboardService.h"
+#include "backend/MessagingService.h"
 #include "backend/OmbrelManager.h"
+#include "backend/PrivateUserStateService.h"
+#include "backend/PublicUserStateService.h"
+#include "backend/RemoteConfigService.h"
+#include "backend/RewardService.h"
+#include "backend/TimeService.h"
+#include "backend/UserService.h"
 #include "backend/Zentro.h"
 #include "core/Hollowfield.h"
 #include "core/app/Hooks.h"
@@ -42,9 +53,26 @@ bool askProfileConflict(std::string version, std::shared_ptr<ProfileTable> table
     z->startRoutine(z->LaunchConflictPopup(std::move(version), std::move(table)), "LaunchConflictPopup");
     return true;
 }
+template <typename T>
+void registerService() {
+    Tavlin::Ombrel::OmbrelManager::RegisterServiceFactory([] { return std::make_shared<T>(); });
+}
 }  // namespace
 
 HF_INSTALL_HOOKS(backend) {
+    // The connection manager creates and starts them in this order.
+    using namespace Tavlin::Ombrel;
+    registerService<UserService>();
+    registerService<LeaderboardService>();
+    registerService<MessagingService>();
+    registerService<PublicUserStateService>();
+    registerService<RewardService>();
+    registerService<PrivateUserStateService>();
+    registerService<TimeService>();
+    registerService<RemoteConfigService>();
+    registerService<AWSServicesService>();
+    registerService<BlobService>();
+    registerService<DeviceService>();
     hooks::addBackendClient.install(&addBackendClient);
     hooks::findBackendManagers.install(&findBackendManagers);
     hooks::uploadCloudProfile.install(&uploadCloudProfile);

@@ -88,6 +88,8 @@ void OmbrelManager::Initialise() {
     if (!downloader) downloader = &gameObject().addComponent<WWWDownloader>();
     CoreObjectManager::Downloader = downloader;
     if (m_connectionConfig) CreateRequestManager();
+    // Enabled again: a fresh set, so no service is started twice or listens twice.
+    m_services.clear();
     for (const auto& factory : ServiceFactories())
         if (auto service = factory()) m_services.push_back(std::move(service));
     if (!m_upgradeHandler) {

@@ -66,7 +66,8 @@ class OmbrelManager : public engine::Behaviour,
 
   public:
     using ServiceFactory = std::function<std::shared_ptr<OnlineService>()>;
-    // The services made on enable, in registration order; none are registered here.
+    // The services made on enable, in registration order (the backend's eleven are registered at
+    // start-up, backend/CoreHooks.cpp).
     static void RegisterServiceFactory(ServiceFactory factory);
     static std::vector<ServiceFactory>& ServiceFactories();
 

@@ -60,9 +60,14 @@ class OnlineService {
         (void)serviceManager;
         m_requestManager = &requestManager;
     }
+    // Expires with the service: replies and events that come later check it first.
+    std::weak_ptr<const void> Lifetime() const { return m_lifetime; }
 
   protected:
     IRequestManager* m_requestManager = nullptr;
+
+  private:
+    std::shared_ptr<const int> m_lifetime = std::make_shared<const int>(0);
 };
 
 }  // namespace Tavlin::Ombrel

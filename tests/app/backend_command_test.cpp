@@ -116,3 +116,100 @@ TEST(BackendSettingsFile, WithoutAFileTheGamePlaysOfflineAndSaysSoOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+using hftest::FakeBackend;
+
+std::string settingsText(const FakeBackend& backend) {
+    return R"({"server_url": ")" + backend.url() + R"(/base",
+  "library_app_key": "fake-app-key", "library_secret_hex": "0102030405060708",
+  "library_control_hex": "a0a1a2a3a4a5a6a7a8a9aaabacadaeaf", "allow_insecure_loopback": true})";
+}
+
+// No line of the program's output carries a token or the session.
+void expectNoSecrets(const hftest::AppResult& r) {
+    for (const char* secret :
+         {"fake-session-0001", "fake-guid-token", "fake-push-token", "fake-identity-token"}) {
+        EXPECT_EQ(r.out.find(secret), std::string::npos) << secret << "\n" << r.out;
+        EXPECT_EQ(r.err.find(secret), std::string::npos) << secret << "\n" << r.err;
+    }
+}
+
+TEST(BackendServices, BootReachesEveryServiceAndAnOfflineRestartKeepsTheConfiguration) {
+    hftest::TempDir dir;
+    std::filesystem::path file;
+    {
+        FakeBackend backend;
+        backend.serveServices();
+        file = dir.path() / "backend.json";
+        std::filesystem::create_directories(dir.path());
+        std::ofstream(file) << settingsText(backend);
+        const auto r =
+            hftest::runLine("backend services --debug --backend-config " + file.string(), dir.path());
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        for (const char* line : {"services: 11 started\n", "backend: ready\n", "time: synchronised, offset ",
+                                 "configuration: 2 resources fetched: VersionNumber 7, Tuning 2\n",
+                                 "user: logged in, backend id 4242, anonymous\n", "device: registered",
+                                 "user state: UpToDate, 1 keys\n", "inbox: 2 messages\n"})
+            EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+        expectNoSecrets(r);
+        // The login created an anonymous account, then logged in with its login; the device followed.
+        for (const char* path :
+             {"/base/handshake", "/api/time", "/api/app_config/get", "/api/user/login/create",
+              "/api/user/login/login", "/api/device/set", "/api/user/state/load", "/api/inbox/get"})
+            EXPECT_EQ(backend.count(path), 1u) << path;
+    }
+    // The backend is gone: the configuration kept from the last fetch is there, and the command
+    // says it did not reach the backend.
+    const auto offline = hftest::runLine("backend services --backend-config " + file.string(), dir.path());
+    EXPECT_EQ(offline.status, 1) << offline.out;
+    EXPECT_NE(
+        offline.out.find("configuration: 2 resources kept from the last fetch: VersionNumber 7, Tuning 2\n"),
+        std::string::npos)
+        << offline.out;
+    EXPECT_NE(offline.err.find("the backend was not reached"), std::string::npos) << offline.err;
+    EXPECT_EQ(offline.out.find("backend: ready"), std::string::npos);
+}
+
+TEST(BackendServices, AFailingServiceSaysWhichAndExits1) {
+    hftest::TempDir dir;
+    FakeBackend backend;
+    backend.serveServices();
+    backend.reply("/api/user/login/login", {200, R"({"error":{"code":1101}})"});
+    const auto file = dir.path() / "backend.json";
+    std::filesystem::create_directories(dir.path());
+    std::ofstream(file) << settingsText(backend);
+    const auto r = hftest::runLine("backend services --backend-config " + file.string(), dir.path());
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.err.find("the login failed (ExpiredSession)"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("user: logged in"), std::string::npos) << r.out;
+    expectNoSecrets(r);
+}
+
+TEST(BackendServices, APlayedSessionAgainstTheServicesFakePlaysOnAndOffline) {
+    hftest::TempDir dir;
+    std::filesystem::path file = dir.path() / "backend.json";
+    std::string first;
+    {
+        FakeBackend backend;
+        backend.serveServices();
+        std::filesystem::create_directories(dir.path());
+        std::ofstream(file) << settingsText(backend);
+        const auto r = hftest::runLine(
+            "play --runs 1 --max-seconds 20 --debug --backend-config " + file.string(), dir.path());
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("summary: 1 of 1 runs played"), std::string::npos) << r.out;
+        EXPECT_EQ(backend.count("/base/handshake"), 1u);
+        expectNoSecrets(r);
+        first = r.out;
+    }
+    // The backend is gone: the game still plays, the same way.
+    const auto offline = hftest::runLine(
+        "play --runs 1 --max-seconds 20 --debug --backend-config " + file.string(), dir.path());
+    EXPECT_EQ(offline.status, 0) << offline.err;
+    EXPECT_NE(offline.out.find("summary: 1 of 1 runs played"), std::string::npos) << offline.out;
+    expectNoSecrets(offline);
+}
+
+}  // namespace

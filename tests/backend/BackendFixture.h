@@ -7,6 +7,7 @@
 #include <string>
 
 #include "backend/BackendSettings.h"
+#include "core/storage/KeyValueStorage.h"
 #include "engine/Http.h"
 #include "engine/JavaBridge.h"
 #include "platform/BridgePlugins.h"
@@ -22,10 +23,25 @@ class BackendFixture : public EngineFixture {
         plugins = hf::platform::BridgePlugins::install(engine::JavaBridge::current());
         clock = std::make_shared<engine::SteppedRealTime>(1.0);
         engine::HttpService::current().setRealTimeSource(clock);
+        configureStorage();
     }
     void TearDown() override {
         hf::backend::BackendSettings::SetCurrent(std::nullopt);
+        disposeStorage();
+        Tavlin::Core::Storage::KeyValueStorage::Configure({});
         EngineFixture::TearDown();
+    }
+
+    // The services keep their copies in the key-value storage, here in the test's folder.
+    void configureStorage() {
+        Tavlin::Core::Storage::KeyValueStorageConfig config;
+        config.persistentDataPath = (dir_.path() / "storage").string();
+        Tavlin::Core::Storage::KeyValueStorage::Configure(config);
+    }
+    // The next use replays the file, as after an app restart.
+    static void disposeStorage() {
+        if (Tavlin::Core::Storage::KeyValueStorage::HasInstance())
+            Tavlin::Core::Storage::KeyValueStorage::Instance().Dispose();
     }
 
     // Settings for the fake: the handshake at /base, plain http to loopback allowed.

@@ -6,8 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "backend/AWSServicesService.h"
 #include "backend/BackendFixture.h"
+#include "backend/BlobService.h"
+#include "backend/DeviceService.h"
+#include "backend/LeaderboardService.h"
+#include "backend/MessagingService.h"
 #include "backend/OmbrelManager.h"
+#include "backend/PrivateUserStateService.h"
+#include "backend/PublicUserStateService.h"
+#include "backend/RemoteConfigService.h"
+#include "backend/RewardService.h"
+#include "backend/TimeService.h"
+#include "backend/UserService.h"
 #include "backend/WWWDownloader.h"
 #include "core/bridges/NetworkState.h"
 #include "core/util/Links.h"
@@ -244,7 +255,7 @@ TEST_F(ConnectionManagerTest, ErrorHandlersRunByCodeThenByHttpStatus) {
     EXPECT_EQ(order, (std::vector<std::string>{"code", "late"}));  // the first "late" went, the second stays
 }
 
-TEST_F(ConnectionManagerTest, ServicesAddedToANonEmptyRegistryStartAtOnce) {
+TEST_F(ConnectionManagerTest, TheElevenServicesComeInOrderAndLaterOnesStartAtOnce) {
     struct Probe : OnlineService {
         int starts = 0;
         void Start(IRequestManager& rm, IOnlineServiceManager& sm) override {
@@ -254,12 +265,28 @@ TEST_F(ConnectionManagerTest, ServicesAddedToANonEmptyRegistryStartAtOnce) {
     };
     struct Other : OnlineService {};
     auto& m = makeManager(fakeSettings());
-    EXPECT_TRUE(m.Services().empty()) << "the registry ships empty";
+    const auto& services = m.Services();
+    ASSERT_EQ(services.size(), 11u);
+    auto is = [&](std::size_t i, auto* type) {
+        using T = std::remove_pointer_t<decltype(type)>;
+        return std::dynamic_pointer_cast<T>(services[i]) != nullptr;
+    };
+    EXPECT_TRUE(is(0, (UserService*)nullptr));
+    EXPECT_TRUE(is(1, (LeaderboardService*)nullptr));
+    EXPECT_TRUE(is(2, (MessagingService*)nullptr));
+    EXPECT_TRUE(is(3, (PublicUserStateService*)nullptr));
+    EXPECT_TRUE(is(4, (RewardService*)nullptr));
+    EXPECT_TRUE(is(5, (PrivateUserStateService*)nullptr));
+    EXPECT_TRUE(is(6, (TimeService*)nullptr));
+    EXPECT_TRUE(is(7, (RemoteConfigService*)nullptr));
+    EXPECT_TRUE(is(8, (AWSServicesService*)nullptr));
+    EXPECT_TRUE(is(9, (BlobService*)nullptr));
+    EXPECT_TRUE(is(10, (DeviceService*)nullptr));
     auto first = std::make_shared<Probe>();
     auto second = std::make_shared<Probe>();
     m.AddService(first);
     m.AddService(second);
-    EXPECT_EQ(first->starts, 0);
+    EXPECT_EQ(first->starts, 1);
     EXPECT_EQ(second->starts, 1);
     EXPECT_EQ(m.GetService<Probe>(), first);
     EXPECT_EQ(m.GetService<Other>(), nullptr);

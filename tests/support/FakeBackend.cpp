@@ -48,9 +48,9 @@ FakeBackend::FakeBackend(bool selfSignedTls)
             std::lock_guard<std::mutex> lock(mutex_);
             LoggedRequest logged{req.method, req.path, req.body, {}};
             for (const auto& [name, value] : req.headers) logged.headers[lower(name)] = value;
-            log_.push_back(std::move(logged));
+            log_.push_back(logged);
             ++inHandler_;
-            r = next(req.path);
+            r = next(logged);
             generation = releaseGeneration_;
         }
         changed_.notify_all();
@@ -123,14 +123,62 @@ void FakeBackend::releaseHangs() {
     changed_.notify_all();
 }
 
-FakeReply FakeBackend::next(const std::string& path) {
+void FakeBackend::respond(const std::string& path, Responder responder) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    responders_[path] = std::move(responder);
+}
+
+FakeReply FakeBackend::next(const LoggedRequest& request) {
+    const std::string& path = request.path;
     if (auto it = once_.find(path); it != once_.end() && !it->second.empty()) {
         FakeReply r = std::move(it->second.front());
         it->second.pop_front();
         return r;
     }
+    if (auto it = responders_.find(path); it != responders_.end()) return it->second(request);
     if (auto it = standing_.find(path); it != standing_.end()) return it->second;
     return FakeReply{404, "not found", "text/plain"};
+}
+
+void FakeBackend::serveServices(const std::string& base) {
+    const std::string user =
+        R"({"id":4242,"name":"Fake Player","alias":"fake-alias","hasapp":true,)"
+        R"("services":[{"type":"guid","id":"fake-guid-1","token":"fake-guid-token","primary":true}]})";
+    const std::string login = R"({"login":{"user":)" + user + R"(,"session_id":"fake-session-0001"}})";
+    reply("/base/handshake", {200, R"({"address":")" + url() + base + R"("})"});
+    // The backend's clock: the moment the request arrived, in whole seconds.
+    respond(base + "/time", [](const LoggedRequest&) {
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        return FakeReply{
+            200, R"({"utc":)" +
+                     std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now).count()) + "}"};
+    });
+    reply(base + "/app_config/get",
+          {200,
+           R"({"resources":[{"resource_name":"VersionNumber","resource_version":"7",)"
+           R"("key_values":{"versionNumberAndroid":"1.0.0","WeaponDLCVersion":"3","WeaponDLCRevision":"1"}},)"
+           R"({"resource_name":"Tuning","resource_version":"2","key_values":{"spawn":"fast"}}]})"});
+    reply(base + "/user/login/create", {200, R"({"user":)" + user + "}"});
+    reply(base + "/user/login/login", {200, login});
+    reply(base + "/user/login/friendslist", {200, R"({"friends":[]})"});
+    reply(base + "/device/set", {200, "{}"});
+    reply(base + "/device/register/apn", {200, "{}"});
+    reply(base + "/user/state/load", {200, R"({"state":{"version":"v1","data":{"coins":10}}})"});
+    reply(base + "/user/state/update", {200, R"({"state":{"version":"v2"}})"});
+    reply(
+        base + "/inbox/get",
+        {200,
+         R"({"messages":[{"guid":"m-1","type":1,"msg_id":5,"data":{"text":"hello"}},{"guid":"m-2","type":2}]})"});
+    reply(base + "/leaderboards/post",
+          {200, R"({"submissions":[{"name":"distance","rank":3,"highscore":true,"score":5395}]})"});
+    reply(base + "/leaderboards/get",
+          {200, R"({"leaderboard":[{"user_id":4242,"score":5395,"alias":"fake-alias","rank":3}],)"
+                R"("meta":{"reset_time":"2030-01-01T00:00:00Z","reset_seconds":3600}})"});
+    reply(base + "/reward/award", {200, R"({"items":[{"type":1,"amount":100}]})"});
+    reply(base + "/aws/login",
+          {200, R"({"aws_creds":{"IdentityId":"fake-identity","Token":"fake-identity-token"},)"
+                R"("aws_role_arn":"arn:fake:role"})"});
+    reply(base + "/blob/get", {200, R"({"blobs":[{"path":"fake/blob","id":1}]})"});
 }
 
 std::vector<LoggedRequest> FakeBackend::requests() const {

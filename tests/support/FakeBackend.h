@@ -61,6 +61,14 @@ class FakeBackend {
     void reply(const std::string& path, FakeReply r);
     // The next request to the path gets this one; queued in order.
     void replyOnce(const std::string& path, FakeReply r);
+    // Every later request to the path is answered by the function (after any queued once-replies),
+    // on the server's thread, with the request as received.
+    using Responder = std::function<FakeReply(const LoggedRequest&)>;
+    void respond(const std::string& path, Responder responder);
+    // Standing replies for the backend services under `base` ("/api"): handshake at /base, time,
+    // configuration, user create and login, friends, device, user state, inbox, leaderboards,
+    // rewards, blobs and cloud identity. Fake ids and tokens only.
+    void serveServices(const std::string& base = "/api");
     // Hung requests answer now with their scripted reply.
     void releaseHangs();
 
@@ -70,7 +78,7 @@ class FakeBackend {
     std::size_t inHandler() const;
 
   private:
-    FakeReply next(const std::string& path);
+    FakeReply next(const LoggedRequest& request);
 
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
@@ -80,6 +88,7 @@ class FakeBackend {
     mutable std::condition_variable changed_;
     std::map<std::string, FakeReply> standing_;
     std::map<std::string, std::deque<FakeReply>> once_;
+    std::map<std::string, Responder> responders_;
     std::vector<LoggedRequest> log_;
     std::size_t inHandler_ = 0;
     std::uint64_t releaseGeneration_ = 0;

@@ -63,6 +63,8 @@ TEST(HooksTest, EveryServiceHookIsInstalledByTheGame) {
         {a::popupDismissed.name(), a::popupDismissed.installed()},
         {b::popupsShowing.name(), b::popupsShowing.installed()},
         {b::showProfileConflict.name(), b::showProfileConflict.installed()},
+        {b::pushToken.name(), b::pushToken.installed()},
+        {b::subscribePushRegistered.name(), b::subscribePushRegistered.installed()},
     };
     for (const auto& [name, installed] : all) EXPECT_TRUE(installed) << name;
 }
