@@ -61,12 +61,17 @@ void script_debugMenu::RefreshLabels() {
         const auto& d = root->strings->CurrentLangaugeDefinition();
         show(languageText, engine::name(d.systemLangauge) + " " + d.cultureID);
     }
-    if (DailyChallengeManager* dc = challenges())
-        if (const DailyChallengeManager::Challenge* c = dc->GetCurrentDailyChallenge()) {
-            show(progressText, "Progress DC \n" + std::to_string(dc->GetCurrentProgress()) + "/" +
-                                   std::to_string(c->criteria_amount));
-            show(DCIndexText, "Toggle DC " + std::to_string(dc->CurrentDailyChallenge()));
-        }
+    DailyChallengeManager* dc = challenges();
+    const DailyChallengeManager::Challenge* c = dc ? dc->GetCurrentDailyChallenge() : nullptr;
+    if (c) {
+        show(progressText, "Progress DC \n" + std::to_string(dc->GetCurrentProgress()) + "/" +
+                               std::to_string(c->criteria_amount));
+        show(DCIndexText, "Toggle DC " + std::to_string(dc->CurrentDailyChallenge()));
+    } else {
+        // Below the level of the daily challenges the buttons still say what they are.
+        show(progressText, "Progress DC: none today");
+        show(DCIndexText, "Toggle DC: none today");
+    }
     const int level = missions() ? missions()->microgoalLevel : 0;
     show(microGoalLevelText, "MicroGoal Level: " + std::to_string(level));
     show(rareSetText, "RareSet Override: " + (root ? root->weaponSpecialOverride : std::string()));
