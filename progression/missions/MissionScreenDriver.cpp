@@ -194,6 +194,10 @@ MissionScreenVisit SettleMissionScreen(engine::Engine& eng, double maxSeconds) {
         eng.step();
     }
     visit.error = "the mission screen did not settle in " + std::to_string(int(maxSeconds)) + " s";
+    if (script_popup* top = popups ? popups->GetActivePopup() : nullptr)
+        visit.error += " (popup " + engine::name(popups->KindOf(top)) + " still up)";
+    else if (menu && menu->animator && menu->animator->currentState(0).name != "Idle")
+        visit.error += " (its animation stays in " + menu->animator->currentState(0).name + ")";
     visit.shown = DescribeMissionScreen();
     return visit;
 }

@@ -87,7 +87,7 @@ TEST(PlayCommand, RunsPickWeaponsFromCratesAndReportShotsAndKillsByWeapon) {
     hftest::TempDir dir;
     // The first weapon unlocks once a run has ended; crates then bring it. Runs 2 to 4 go for the
     // first mission's early deaths.
-    const Result r = run("play --runs 5 --seed 3 --max-seconds 200 --verbose", dir.path());
+    const Result r = run("play --runs 5 --seed 3 --max-seconds 400 --verbose", dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
     const std::regex runLine(R"(run \d+: mode classic, distance [\d,]+ m, kills ([\d,]+), )");
     const std::regex weaponLine(

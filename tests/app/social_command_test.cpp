@@ -89,8 +89,6 @@ TEST_F(SocialCommandTest, AFriendCellThatIsNotShownIsAClearMistake) {
 }
 
 TEST_F(SocialCommandTest, TheResultsOfferComesAfterAFewGamesAndSpacesTheNextOnes) {
-    GTEST_SKIP() << "the results flow has no social slot: its popup stayed over the next run once popups "
-                    "became modal";
     const AppResult played = runApp({"--data-dir", dataDir().string(), "play", "--runs", "5", "--seed", "1"},
                                     tmp_.path().string());
     ASSERT_EQ(played.status, 0) << played.out << played.err;
