@@ -41,7 +41,7 @@ int OmbrelLeaderboard::GetUserRank() const {
 }
 
 void OmbrelLeaderboard::SortScores() {
-    std::sort(query.scores.begin(), query.scores.end(),
+    std::stable_sort(query.scores.begin(), query.scores.end(),
               [](const Zentro::LeaderboardEntry& a, const Zentro::LeaderboardEntry& b) {
                   return a.score > b.score;
               });

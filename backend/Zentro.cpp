@@ -442,6 +442,16 @@ void Zentro::AsyncProfileResolve(std::shared_ptr<ProfileTable> keep, std::string
 
 void Zentro::PostLeaderboardScore(const std::string& board, int score) {
     engine::keepRecord(scorePosts, ScorePost{board, score});
+    if (Configured()) {
+        hf::VariantDict entry;
+        entry.set("name", board);
+        entry.set("score", std::to_string(score));
+        auto request = std::make_shared<Request>("leaderboards/post", [this](Request& r) { PostLeaderboardResult(r); });
+        request->SetProcessResponse(false);
+        request->SetArgument("leaderboards", hf::Variant(std::move(entry)));
+        SendRequest(std::move(request));
+        return;
+    }
     engine::keepRecord(backend.received, std::string("leaderboards/post"));
     // The reply is not read; an unknown user's post goes nowhere.
     if (IsLoggedIn()) backend.Post(board, userId, alias, score);
@@ -478,8 +488,44 @@ std::string readText(const nlohmann::json& o, const char* key) {
 }
 }  // namespace
 
+void Zentro::PostLeaderboardResult(Request& request) {
+    if (request.IsSuccessful()) return;
+    // Lost posts go up again with the bests later.
+    using Local = PlayerProfile::LocalId;
+    if (PlayerProfile::GetLocalInt(Local::SCORES_SET_OFFLINE) != 1) {
+        PlayerProfile::SetLocalInt(Local::SCORES_SET_OFFLINE, 1);
+        PlayerProfile::SaveToDevice();
+    }
+    BackendUnreached(request.Status ? request.Status->ToString() : std::string("no reply"));
+}
+
+Zentro::RequestOutcome Zentro::OutcomeOf(const Request& request) {
+    RequestOutcome outcome;
+    outcome.success = request.IsSuccessful();
+    outcome.statusText = request.Status ? request.Status->ToString() : std::string();
+    if (request.ResponseData()) {
+        outcome.data = nlohmann::json::parse(Tavlin::Core::Json::Serialize(hf::Variant(*request.ResponseData())),
+                                             nullptr, false);
+        if (outcome.data->is_discarded()) outcome.data.reset();
+    }
+    return outcome;
+}
+
 void Zentro::QueryLeaderboard(std::shared_ptr<OmbrelLeaderboard> board) {
     if (!board) return;
+    if (Configured()) {
+        hf::VariantDict entry;
+        entry.set("name", board->id);
+        entry.set("type", std::string("user_and_friends"));
+        entry.set("max_results", std::to_string(board->numEntries));
+        std::weak_ptr<OmbrelLeaderboard> weak = board;
+        auto request = std::make_shared<Request>("leaderboards/get", [this, weak](Request& r) {
+            if (std::shared_ptr<OmbrelLeaderboard> b = weak.lock()) QueryLeaderboardResult(OutcomeOf(r), *b);
+        });
+        request->SetArgument("leaderboards", hf::Variant(std::move(entry)));
+        SendRequest(std::move(request));
+        return;
+    }
     nlohmann::json message = {{"leaderboards",
                                {{"name", board->id},
                                 {"type", "user_and_friends"},

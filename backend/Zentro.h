@@ -207,6 +207,9 @@ class Zentro : public engine::Behaviour {
 
     // Queues a run's score for the backend board of that name.
     void PostLeaderboardScore(const std::string& board, int score);
+    // A post that failed sets the unsent flag, so the bests go up again.
+    void PostLeaderboardResult(Tavlin::Ombrel::Request& request);
+    static RequestOutcome OutcomeOf(const Tavlin::Ombrel::Request& request);
     // Posts the profile's best scores again, each only when above 0: "kills", "distance",
     // "hardcore", "flashlight", "totaldistance", "totalkills".
     void ResubmitBestScores();
