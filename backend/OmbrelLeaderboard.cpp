@@ -42,9 +42,9 @@ int OmbrelLeaderboard::GetUserRank() const {
 
 void OmbrelLeaderboard::SortScores() {
     std::stable_sort(query.scores.begin(), query.scores.end(),
-              [](const Zentro::LeaderboardEntry& a, const Zentro::LeaderboardEntry& b) {
-                  return a.score > b.score;
-              });
+                     [](const Zentro::LeaderboardEntry& a, const Zentro::LeaderboardEntry& b) {
+                         return a.score > b.score;
+                     });
 }
 
 std::optional<Zentro::LeaderboardEntry> OmbrelLeaderboard::GetEntry(int line) const {

@@ -446,7 +446,8 @@ void Zentro::PostLeaderboardScore(const std::string& board, int score) {
         hf::VariantDict entry;
         entry.set("name", board);
         entry.set("score", std::to_string(score));
-        auto request = std::make_shared<Request>("leaderboards/post", [this](Request& r) { PostLeaderboardResult(r); });
+        auto request =
+            std::make_shared<Request>("leaderboards/post", [this](Request& r) { PostLeaderboardResult(r); });
         request->SetProcessResponse(false);
         request->SetArgument("leaderboards", hf::Variant(std::move(entry)));
         SendRequest(std::move(request));
@@ -504,8 +505,8 @@ Zentro::RequestOutcome Zentro::OutcomeOf(const Request& request) {
     outcome.success = request.IsSuccessful();
     outcome.statusText = request.Status ? request.Status->ToString() : std::string();
     if (request.ResponseData()) {
-        outcome.data = nlohmann::json::parse(Tavlin::Core::Json::Serialize(hf::Variant(*request.ResponseData())),
-                                             nullptr, false);
+        outcome.data = nlohmann::json::parse(
+            Tavlin::Core::Json::Serialize(hf::Variant(*request.ResponseData())), nullptr, false);
         if (outcome.data->is_discarded()) outcome.data.reset();
     }
     return outcome;

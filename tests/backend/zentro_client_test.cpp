@@ -291,14 +291,16 @@ TEST_F(ZentroClientTest, ScorePostsGoOverTheWireAndAFailedOneSetsTheUnsentFlag) 
     using Local = PlayerProfile::LocalId;
     PlayerProfile::SetLocalInt(Local::SCORES_SET_OFFLINE, 0);
     z->PostLeaderboardScore("distance", 300);
-    ASSERT_TRUE(pump([&] { return backend.count("/zentro/leaderboards/post") == 1 && z->m_activeRequests.empty(); }));
+    ASSERT_TRUE(
+        pump([&] { return backend.count("/zentro/leaderboards/post") == 1 && z->m_activeRequests.empty(); }));
     const hf::VariantDict posted = envelopeOf(*last("/zentro/leaderboards/post")).find("msg")->asDict();
     EXPECT_EQ(json(*posted.find("leaderboards")), R"({"name":"distance","score":"300"})");
     EXPECT_EQ(PlayerProfile::GetLocalInt(Local::SCORES_SET_OFFLINE), 0);
     // The network is up but the backend refuses: the score is kept for later all the same.
     backend.reply("/zentro/leaderboards/post", {500, R"({"error":{"code":1001}})"});
     z->PostLeaderboardScore("distance", 310);
-    ASSERT_TRUE(pump([&] { return backend.count("/zentro/leaderboards/post") == 2 && z->m_activeRequests.empty(); }));
+    ASSERT_TRUE(
+        pump([&] { return backend.count("/zentro/leaderboards/post") == 2 && z->m_activeRequests.empty(); }));
     EXPECT_EQ(PlayerProfile::GetLocalInt(Local::SCORES_SET_OFFLINE), 1);
 }
 
@@ -311,17 +313,25 @@ TEST_F(ZentroClientTest, ABoardReadFillsRanksFromTheBackendReply) {
     };
     const std::vector<Case> cases = {
         {"empty board", R"({"status":"ok","leaderboard":[]})", -1, {}},
-        {"rank 1", R"({"status":"ok","leaderboard":[{"alias":"me","score":50,"user_id":4242,"rank":1},)"
-                   R"({"alias":"b","score":40,"user_id":2,"rank":2}]})",
-         1, {"me 50 #1", "b 40 #2"}},
+        {"rank 1",
+         R"({"status":"ok","leaderboard":[{"alias":"me","score":50,"user_id":4242,"rank":1},)"
+         R"({"alias":"b","score":40,"user_id":2,"rank":2}]})",
+         1,
+         {"me 50 #1", "b 40 #2"}},
         {"rank 5 without rank 4",
          R"({"status":"ok","leaderboard":[{"alias":"a","score":90,"user_id":1,"rank":3},7,)"
          R"({"alias":"me","score":20,"user_id":4242,"rank":5}]})",
-         5, {"a 90 #3", "me 20 #5"}},
-        {"two own entries", R"({"status":"ok","leaderboard":[{"alias":"me","score":10,"user_id":4242,"rank":8},)"
-                            R"({"alias":"me","score":30,"user_id":4242,"rank":6}]})",
-         8, {"me 30 #6", "me 10 #8"}},
-        {"status not ok", R"({"status":"nope","leaderboard":[{"alias":"a","score":1,"user_id":1,"rank":1}]})", -1, {}},
+         5,
+         {"a 90 #3", "me 20 #5"}},
+        {"two own entries",
+         R"({"status":"ok","leaderboard":[{"alias":"me","score":10,"user_id":4242,"rank":8},)"
+         R"({"alias":"me","score":30,"user_id":4242,"rank":6}]})",
+         8,
+         {"me 30 #6", "me 10 #8"}},
+        {"status not ok",
+         R"({"status":"nope","leaderboard":[{"alias":"a","score":1,"user_id":1,"rank":1}]})",
+         -1,
+         {}},
     };
     boot();
     ASSERT_TRUE(loginChainDone());
@@ -338,7 +348,8 @@ TEST_F(ZentroClientTest, ABoardReadFillsRanksFromTheBackendReply) {
         EXPECT_EQ(lines, c.lines) << c.name;
     }
     const auto msg = envelopeOf(*last("/zentro/leaderboards/get")).find("msg")->asDict();
-    EXPECT_EQ(json(*msg.find("leaderboards")), R"({"name":"distance","type":"user_and_friends","max_results":"30"})");
+    EXPECT_EQ(json(*msg.find("leaderboards")),
+              R"({"name":"distance","type":"user_and_friends","max_results":"30"})");
 }
 
 }  // namespace
