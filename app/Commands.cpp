@@ -30,7 +30,8 @@ const std::vector<OptionSpec>& globalOptions() {
     static const std::vector<OptionSpec> g = {{"--data-dir", "DIR"},
                                               {"--resources", "DIR"},
                                               {"--date", "YYYY-MM-DDTHH:MM:SSZ"},
-                                              {"--backend-config", "FILE"}};
+                                              {"--backend-config", "FILE"},
+                                              {"--developer", ""}};
     return g;
 }
 
@@ -53,6 +54,8 @@ void printHelp() {
                  "--date TIME      the simulated clock's start in UTC (default: the machine's clock)\n"
                  "--backend-config FILE  the backend's addresses and keys (default: backend.json in the\n"
                  "                 data dir; without one the game plays offline)\n"
+                 "--developer      the engine reports a debug build: the developer menu and the\n"
+                 "                 run's developer overlay act (builds with the developer menu only)\n"
                  "--version        the program's version\n"
                  "COMMAND --help   the command's own options\n"
                  "Options take their value as the next word or after '=' (--runs=3).\n";
@@ -236,6 +239,14 @@ int runCommandLine(int argc, char** argv) {
             } else if (w == "--backend-config") {
                 if (value.empty()) return usageError(cmd, "--backend-config needs a file, not an empty name");
                 opts.backendConfig = value;
+            } else if (w == "--developer") {
+#ifdef HF_DEVELOPER_MENU
+                opts.developer = true;
+#else
+                return usageError(cmd,
+                                  "--developer: this build has no developer menu (configure with "
+                                  "-DHF_DEVELOPER_MENU=ON in a debug build)");
+#endif
             } else if (w == "--date") {
                 opts.date = parseUtc(value);
                 if (!opts.date) return usageError(cmd, "--date needs a UTC time like 2026-01-01T09:30:00Z");

@@ -18,6 +18,7 @@ struct Options {
     std::string resourcesDir;           // --resources, empty: found beside the program
     std::optional<std::int64_t> date;   // --date, seconds since 1970-01-01 UTC
     std::string backendConfig;          // --backend-config, empty: backend.json in the data dir
+    bool developer = false;             // --developer: the engine reports a debug build
     std::vector<std::string> args;      // what follows the command word, options included
     std::vector<std::string> operands;  // the words of args that are not options or their values
     // Value of "--name VALUE" among args, or the fallback.

@@ -14,6 +14,7 @@
 #include "app/RunStory.h"
 #include "app/Session.h"
 #include "core/bridges/DevicePlatform.h"
+#include "core/profile/PlayerProfile.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -29,8 +30,8 @@
 #include "run/script_moveAction.h"
 #include "run/script_trackables.h"
 #include "ui/Driver.h"
-#include "ui/hud/HUDContent.h"
 #include "ui/frontend/FrontEnd.h"
+#include "ui/hud/HUDContent.h"
 #include "ui/popups/script_popupManager.h"
 
 namespace hf::app {
@@ -194,9 +195,20 @@ bool settle(engine::Engine& eng, std::string& error) {
     return false;
 }
 
+// What a quit keeps: the app goes to the background, and the player's profile (the settings and
+// choices made on the screens) is written.
+bool keepChoices(engine::Engine& eng) {
+    eng.pauseApp();
+    eng.step();
+    PlayerProfile::SaveToDevice();
+    if (engine::Prefs::store().hasUnsavedChanges()) engine::Prefs::store().save();
+    return !reportUnsaved("menu");
+}
+
 int fail(engine::Engine& eng, const std::string& message) {
     std::cerr << "hollowfield menu: " << message << "\n";
     printScreen(eng);
+    keepChoices(eng);
     return kExitFailed;
 }
 
@@ -235,15 +247,15 @@ int menu(const Options& opts) {
         std::cout << "pressed " << p << "\n";
         eng.step();
         if (!settle(eng, error)) return fail(eng, "after " + p + ": " + error);
-        if (interrupted()) return kExitInterrupted;
+        if (interrupted()) {
+            keepChoices(eng);
+            return kExitInterrupted;
+        }
     }
     if (eng.quitRequested()) std::cout << "the game quit\n";
     printScreen(eng);
     // Settings chosen here are kept as a quit keeps them.
-    eng.pauseApp();
-    eng.step();
-    if (engine::Prefs::store().hasUnsavedChanges()) engine::Prefs::store().save();
-    return reportUnsaved("menu") ? kExitFailed : 0;
+    return keepChoices(eng) ? 0 : kExitFailed;
 }
 
 const CommandRegistration reg(

@@ -12,6 +12,7 @@
 #include "app/Daily.h"
 #include "app/RunStory.h"
 #include "app/Session.h"
+#include "backend/BackendSettings.h"
 #include "core/Hollowfield.h"
 #include "core/app/Managers.h"
 #include "core/bridges/DevicePlatform.h"
@@ -19,14 +20,18 @@
 #include "engine/Animation.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
+#include "engine/FileSystem.h"
 #include "engine/Log.h"
+#include "engine/MemoryFileSystem.h"
 #include "engine/Prefs.h"
 #include "progression/dailychallenge/DailyChallengeManager.h"
 #include "progression/missions/MissionScreenDriver.h"
 #include "progression/missions/script_microgoalManager.h"
 #include "progression/modes/script_hardcoreMenu.h"
 #include "progression/perks/PerkBoostManager.h"
+#include "progression/perks/PerksContent.h"
 #include "progression/perks/script_perkManager.h"
+#include "progression/results/ResultsManager.h"
 #include "progression/results/ResultsPlayback.h"
 #include "progression/unlocks/script_unlockManager.h"
 #include "run/FlashlightModeGamePlay.h"
@@ -168,6 +173,69 @@ void reportGraveDogs(std::ostream& out) {
     }
 }
 
+// The perks of the list that the mode's perks screen does not offer ("BATTERYBOOST").
+std::string perksNotOffered(const std::vector<PERK>& perks, Hollowfield::GAME_MODE mode) {
+    const std::vector<PERK> offered = hf::progression::PerksOfMode(mode);
+    std::vector<PERK> missing;
+    for (PERK p : perks)
+        if (std::find(offered.begin(), offered.end(), p) == offered.end()) missing.push_back(p);
+    if (missing.empty()) return {};
+    return "--perks: " + perkList(missing) + (missing.size() == 1 ? " is" : " are") + " not offered in " +
+           modeWord(mode) + " (its perks: " + perkList(offered) + ")";
+}
+
+// What only a booted game knows (the player's weapons, today's challenge) is checked on a copy
+// of the data dir in memory: the boot writes (the session count, the day's challenge), and a
+// refused command line leaves the files as they were. Empty when the line is accepted; `status`
+// tells a usage refusal from a failure.
+std::string checkOnCopy(const engine::EngineConfig& real, bool daily, const std::string& loadout,
+                        const std::vector<PERK>& perks, int& status) {
+    auto copy = std::make_shared<engine::MemoryFileSystem>();
+    engine::IFileSystem& disk = *engine::DefaultFileSystem();
+    const std::string folder = real.persistentDataPath.string();
+    engine::IoResult r;
+    (void)copy->CreateDirectories(folder);
+    for (const std::string& name : disk.List(folder, r)) {
+        const std::string path = engine::JoinPath(folder, name);
+        engine::IoResult read;
+        if (const std::optional<std::string> bytes = engine::ReadWholeFile(disk, path, read))
+            copy->SetContents(path, std::vector<uint8_t>(bytes->begin(), bytes->end()));
+    }
+    const std::shared_ptr<engine::IFileSystem> installed = engine::DefaultFileSystem();
+    engine::InstallDefaultFileSystem(copy);
+    // Offline: the check's boot must not reach the backend.
+    std::optional<hf::backend::BackendSettings> backend;
+    if (const hf::backend::BackendSettings* current = hf::backend::BackendSettings::Current())
+        backend = *current;
+    hf::backend::BackendSettings::SetCurrent(std::nullopt);
+    std::string error;
+    {
+        engine::EngineConfig cfg = real;
+        cfg.fileSystem = copy;
+        engine::Engine eng(cfg);
+        hf::core::installDevicePlugins();
+        registerAllContent(eng);
+        eng.loadSceneNow("boot");
+        eng.step();
+        Hollowfield& root = hf::run::ensureAppRoot();
+        status = kExitUsage;
+        if (daily) {
+            std::string why;
+            if (const std::optional<Hollowfield::GAME_MODE> today = dailyChallengeMode(root, why))
+                error = perksNotOffered(perks, *today);
+            else
+                error = why, status = kExitFailed;
+        } else {
+            root.SetMode(Hollowfield::GAME_MODE::HARDCORE);
+            std::vector<std::string> chosen;
+            error = hf::progression::ChooseHardcoreLoadout(loadout, chosen);
+        }
+    }
+    engine::InstallDefaultFileSystem(installed);
+    hf::backend::BackendSettings::SetCurrent(backend);
+    return error;
+}
+
 int play(const Options& opts) {
     const std::string modeText = opts.value("--mode", "classic");
     std::optional<Hollowfield::GAME_MODE> mode;
@@ -231,6 +299,18 @@ int play(const Options& opts) {
     cfg.frameDelta = 1.0f / 60.0f;
     cfg.fixedDelta = 0.02f;
     cfg.seed = *seed;
+    if (!daily)
+        if (const std::string error = perksNotOffered(*chosenPerks, *mode); !error.empty())
+            return fail(error);
+    if (daily || (*mode == Hollowfield::GAME_MODE::HARDCORE && !loadout.empty())) {
+        int status = 0;
+        if (const std::string error = checkOnCopy(cfg, daily, loadout, *chosenPerks, status);
+            !error.empty()) {
+            if (status == kExitUsage) return fail(error);
+            std::cerr << "hollowfield play: " << error << "\n";
+            return status;
+        }
+    }
     engine::Engine eng(cfg);
     if (int status = refuseUnreadableSave("play")) return status;
     hf::platform::DeviceAnswers answers;
@@ -258,6 +338,14 @@ int play(const Options& opts) {
         }
     }
     root.SetMode(*mode);
+    // A mode the player has not unlocked is played as asked, and said so.
+    bool modeLocked = false;
+    if (const script_unlockManager* unlocks = script_unlockManager::instance();
+        unlocks && !daily && !unlocks->ModeUnlocked(*mode)) {
+        modeLocked = true;
+        out << "mode " << modeWord(*mode) << ": locked for this player (it unlocks at mission "
+            << unlocks->GetMissionNumToUnlockMode(*mode) << "); played as asked\n";
+    }
     std::string loadoutPlayed;
     if (*mode == Hollowfield::GAME_MODE::HARDCORE) {
         // As the loadout screen's play: the crates hold only these (the stored ones without --loadout).
@@ -325,8 +413,11 @@ int play(const Options& opts) {
         engine::AudioListener::current().clearTotals();
         const std::vector<int> shakesBefore = shakeStarts();
         hf::run::RunReport r = hf::run::playRun(eng, double(*maxSeconds), stopOrPlayOn);
-        if (r.cause == "the run did not start") ++failures;
-        ++played;
+        // A run that never started is a failure, not a run played.
+        if (r.cause == "the run did not start")
+            ++failures;
+        else
+            ++played;
         bestDistance = std::max(bestDistance, r.distance);
         bestKills = std::max(bestKills, r.kills);
         char hash[24];
@@ -361,23 +452,38 @@ int play(const Options& opts) {
         record.killsByWeapon = runKillsByWeapon();
         if (audio)
             out << "  audio: " << soundsPlayed() << "\n  camera: " << cameraShakes(shakesBefore) << "\n";
-        // The results flow pays the run, unlocks the first weapon and shows the screens.
+        // The results flow pays the run, unlocks the first weapon and shows the screens; collecting
+        // a daily challenge's reward then leaves for the front end.
+        const std::uint64_t runScene = eng.sceneGeneration();
+        int runPaid = -1;
         if (r.handedOff) {
             const bool finished = hf::progression::playResults(eng, quiet);
             ResultsTold told = tellResults();
             for (const std::string& line : told.lines) out << line << "\n";
             record.achievements = std::move(told.achievements);
+            for (const ResultsLog::Step& step : ResultsLog::steps)
+                if (step.kind == ResultsKind::SCORE) runPaid = step.coinsPaid;
             if (!finished) {
                 out << "  results: the results flow did not finish\n";
                 ++failures;
             }
         }
+        bool leftRun = eng.sceneGeneration() != runScene;
+        if (leftRun) {
+            const hf::progression::FrontEndReached front = hf::progression::ReachFrontEnd(eng);
+            std::string answered;
+            for (const std::string& kind : front.popups) answered += (answered.empty() ? "" : ", ") + kind;
+            out << "  results: left for the front end, " << (front.ok ? front.panel : front.error)
+                << (answered.empty() ? "" : "; popups answered there: " + answered) << "\n";
+            if (!front.ok) ++failures;
+        }
         record.coinsAfter = Money::GetAmount();
         if (perks) {
-            const bool paid = perks->tokensAwarded != awardsBefore;
+            // The score screen pays the run; later payments (a mission, a challenge) are not its reward.
+            const bool paid = runPaid >= 0 || perks->tokensAwarded != awardsBefore;
             // Stopped between the death and the payment, the run's coins are pending, not lost:
             // the line says so, and the quit's save is told below.
-            record.reward = paid ? perks->previousPerkTokensEarned : 0;
+            record.reward = runPaid >= 0 ? runPaid : paid ? perks->previousPerkTokensEarned : 0;
             for (PERK p : perks->perksCharged) record.perksCharged.push_back(engine::name(p));
             const std::string reward = paid || perks->PendingTokens() == 0
                                            ? coins(record.reward)
@@ -395,7 +501,13 @@ int play(const Options& opts) {
                     done += (done.empty() ? "\"" : ", \"") + shown + "\"";
                     record.goalsCompleted.emplace_back(name, shown);
                 }
-            const hf::progression::MissionScreenVisit visit = hf::progression::VisitMissionScreen(eng);
+            hf::progression::MissionScreenVisit visit;
+            if (leftRun) {
+                visit.ok = visit.leftForFrontEnd = true;
+            } else {
+                visit = hf::progression::VisitMissionScreen(eng);
+                leftRun = visit.leftForFrontEnd;
+            }
             record.missionCompleted = visit.missionCompleted;
             record.missionLevel = missions->microgoalLevel;
             record.coinsAfter = Money::GetAmount();
@@ -404,6 +516,8 @@ int play(const Options& opts) {
                 << missions->microgoalLevel << "\n";
             if (!visit.ok)
                 out << "  mission screen: not settled: " << visit.error << "\n";
+            else if (visit.leftForFrontEnd && visit.shown.empty())
+                out << "  mission screen: left with the results\n";
             else if (visit.leftForFrontEnd)
                 out << "  mission screen: left for the front end, " << coins(visit.coinsPaid) << " paid\n";
             else
@@ -412,8 +526,9 @@ int play(const Options& opts) {
                                             : "after-mission popup " + visit.popup + " closed")
                     << ", " << coins(visit.coinsPaid) << " paid; " << missionScreenLine() << "\n";
             if (!visit.ok) ++failures;
-            if (visit.leftForFrontEnd && !enterRunScene()) return fail("the run scene has no run controller");
         }
+        // Back into a run, as the player presses play on the screen the game came back to.
+        if (leftRun && !enterRunScene()) return fail("the run scene has no run controller");
         if (player) {
             TouchControls2* controls = TouchControls2::GetInstance();
             detail << "  input: " << inputText << ", scheme "
@@ -503,6 +618,7 @@ int play(const Options& opts) {
         summary["mission_level"] =
             script_microgoalManager::instance() ? script_microgoalManager::instance()->microgoalLevel : 0;
         if (!loadoutPlayed.empty()) summary["loadout"] = loadoutPlayed;
+        summary["mode_locked"] = modeLocked;
         if (!dailyLine.empty()) summary["daily"] = dailyLine;
         printJsonLine(summary);
     }

@@ -220,6 +220,7 @@ int prepareGame(const Options& opts, engine::EngineConfig& cfg) {
     hf::backend::BackendSettings::SetCurrent(backend.settings);
 
     cfg.persistentDataPath = dir;
+    cfg.debugBuild = opts.developer;
     cfg.resourcesPath = resources;
     cfg.utcStartSeconds = opts.date ? *opts.date : std::int64_t(std::time(nullptr));
     return 0;

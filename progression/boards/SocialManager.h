@@ -26,11 +26,13 @@ class SocialAchievements {
     bool AchievementsLoaded() const { return loaded; }
     // False for an id that was not loaded.
     bool GetAchievementCompleted(const std::string& id) const;
-    void ResetAchievements() {}
+    // An empty operation on this platform (the developer menu asks for it); the asks are counted.
+    void ResetAchievements() { ++resetRequests; }
     void ResetCallback(bool result);
 
     std::vector<hf::platform::GameServicesAchievement> achievements;
     bool loaded = false;
+    int resetRequests = 0;
     engine::Ref<SocialManager> owner;  // set by the manager holding this bridge
 };
 

@@ -178,8 +178,9 @@ void script_achievements::CheckAllGoals(ACHIEVEMENTS& ach) {
     const int n = goals->GetNumGoals();
     // Without a loaded mission ladder there are no goals to have completed.
     if (n <= 0) return;
+    // Past the last mission the level goes on counting: every goal has been achieved.
     const int a = goals->GetNumGoalsAchieved();
-    if (a == n) {
+    if (a >= n) {
         Complete(ach);
         return;
     }

@@ -117,7 +117,16 @@ DailyChallengeManager* Manager() {
     return hf::core::manager<DailyChallengeManager>();
 }
 
+void CloseRunPopups() {
+    script_popupManager* popups = script_popupManager::Find();
+    for (int n = popups ? popups->GetActivePopupCount() : 0; n > 0 && popups->GetActivePopup(); --n)
+        if (!popups->DismissTop()) break;
+}
+
 void ReturnToModeSelect() {
+    // The popups outlive the scene: what the run showed (the reward, the offer) is closed, or it
+    // would stay up over the front end with its buttons already spent.
+    CloseRunPopups();
     if (DailyChallengeManager* dcm = Manager()) dcm->CheckCountdownTimer();
     PlayerProfile::SetLocalString(PlayerProfile::LocalId::SHOW_PANEL, "DailyChallengeMenu");
     script_gameGUI::SetPaused(false, script_gameGUI::PauseKind::RunStart);

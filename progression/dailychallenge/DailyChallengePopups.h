@@ -22,8 +22,10 @@ class SpriteText;
 namespace dailychallenge {
 // Back to the menu scene with the mode-select panel: the day check, the panel to open, unpaused
 // at time scale 1, the restart registry cleared, banners requested, multi-touch off, then
-// "Loading" with "UI" as the next scene.
+// "Loading" with "UI" as the next scene. The popups still up are closed first.
 void ReturnToModeSelect();
+// Dismisses every popup of the stack, top first.
+void CloseRunPopups();
 // "TXT_COMPLETED" and the amount; distance challenges add the metre unit.
 std::string CompletedText(const DailyChallengeManager& dcm, bool distance);
 // The progress line of an open challenge ("TXT_DISTANCE_TRIAL" or "TXT_KILLS_TRIAL").

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "core/localisation/StringExtensions.h"
 #include "engagement/analytics/FunnelEventManager.h"
 #include "engine/Animation.h"
 #include "engine/Animator.h"
@@ -99,8 +100,12 @@ std::shared_ptr<engine::AnimatorController> missionController(int barCount) {
                     b.progressClip = engine::AudioClip::make("ui_goal_progress", 1.0f);
                     b.completeClip = engine::AudioClip::make("ui_goal_complete", 0.5f);
                 }));
-    c->addState("Idle", 1.0f, true).withBehaviour<InputControlBehaviour>();
-    c->addState("MissionComplete", 1.0f, true).withBehaviour<MissionCompleteBehaviour>();
+    c->addState("Idle", 1.0f, true).withBehaviour<MissionIdleBehaviour>();
+    // No input while the road runs: its popups come and go over the screen.
+    c->addState("MissionComplete", 1.0f, true)
+        .withBehaviour<MissionCompleteBehaviour>()
+        .withBehaviour<InputControlBehaviour>(std::function<void(InputControlBehaviour&)>(
+            [](InputControlBehaviour& b) { b.OnEnterEnabled = b.OnExitEnabled = false; }));
     c->addState("UnlockClose", kPanelClose)
         .withBehaviour<UnlockPanelShow>()
         .withBehaviour<MissionSetCloseBehaviour>();
@@ -302,6 +307,31 @@ script_popup& weaponUnlocked(GameObject& root, POPUPS kind) {
     return p;
 }
 
+// The mode just unlocked: its name and its button (the other two hidden), and the hint for the
+// input in use.
+script_popup& modeUnlocked(GameObject& root) {
+    auto& p = popupObject<ModeUnlockPopup>(root, "MODE_UNLOCK");
+    GameObject& go = p.gameObject();
+    p.modeName = &label(go, "value_mode");
+    const auto modeButton = [&](const char* name, const char* id) {
+        engine::UIButton& b = button(go, name, p, "SelectButton");
+        label(b.gameObject(), "txt_mode").setText(StringExtensions::Localize(id));
+        return &b;
+    };
+    p.massacre = modeButton("ButtonMassacre", "TXT_MASSACRE");
+    p.hardcore = modeButton("ButtonHardcore", "TXT_HARDCORE");
+    p.flashlight = modeButton("ButtonFlashlight", "TXT_FLASHLIGHT_WHITE");
+    const auto hint = [&](const char* name, const char* id) {
+        GameObject& g = child(go, name, false);
+        label(g, "txt_hint").setText(StringExtensions::Localize(id));
+        return &g;
+    };
+    p.textTap = hint("hint_tap", "TXT_TAP_TO_CONTINUE");
+    p.textPress = hint("hint_press", "TXT_PRESSA");
+    p.textAny = hint("hint_any", "TXT_TAP_TO_CONTINUE");
+    return p;
+}
+
 script_popup& unlockWeapons(GameObject& root) {
     auto& p = popupObject<UnlockWeaponsPopup>(root, "UNLOCK_WEAPONS");
     GameObject& go = p.gameObject();
@@ -340,14 +370,8 @@ script_popup* buildMissionPopup(GameObject& root, POPUPS kind) {
             p.components.emplace_back(&part);
             return &p;
         }
-        case POPUPS::MODE_UNLOCK: {
-            // The after-mission mode popup: it pays the mission's reward like the others.
-            auto& p = missionPopup(root, kind);
-            auto& part = child(p.gameObject(), "mode").addComponent<ModeMissionComponent>();
-            part.titlePanel = &toggle(part.gameObject(), "title", {"", "MASSACRE", "HARDCORE", "FLASHLIGHT"});
-            p.components.emplace_back(&part);
-            return &p;
-        }
+        case POPUPS::MODE_UNLOCK:
+            return &modeUnlocked(root);
         case POPUPS::WEAPON_UNLOCKED:
         case POPUPS::FIRST_WEAPON_UNLOCK:
             return &weaponUnlocked(root, kind);

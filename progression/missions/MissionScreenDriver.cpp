@@ -4,8 +4,11 @@
 #include <string_view>
 
 #include "core/localisation/StringExtensions.h"
+#include "core/profile/PlayerProfile.h"
 #include "engine/Engine.h"
 #include "engine/ui/Driver.h"
+#include "engine/ui/SpritePanel.h"
+#include "engine/ui/SpritePanelManager.h"
 #include "engine/ui/SpriteText.h"
 #include "engine/ui/UIButton.h"
 #include "progression/missions/MissionSetMenu.h"
@@ -88,6 +91,55 @@ std::string DescribeMissionScreen() {
            (shown.nextUnlock ? std::string(shown.nextUnlock->typeName()) : std::string("none"));
 }
 
+FrontEndReached ReachFrontEnd(engine::Engine& eng, double maxSeconds) {
+    FrontEndReached reached;
+    const double frame = std::max(double(eng.config().frameDelta), 1e-3);
+    double t = 0;
+    for (; t < maxSeconds && eng.activeSceneName() != "UI"; t += frame) eng.step();
+    // The panel asked for comes in on the scene's first frame and is set up on the next.
+    using PP = PlayerProfile;
+    for (int settled = 0; t < maxSeconds && settled < 3; t += frame) {
+        eng.step();
+        if (eng.activeSceneName() == "UI" && !PP::HasLocalKey(PP::LocalId::SHOW_PANEL)) ++settled;
+    }
+    const engine::GameObject* gui =
+        eng.activeSceneName() == "UI" ? engine::GameObject::find("GUICamera") : nullptr;
+    const engine::SpritePanelManager* panels =
+        gui ? gui->getComponentInChildren<engine::SpritePanelManager>() : nullptr;
+    const engine::SpritePanel* current = panels ? panels->currentPanel() : nullptr;
+    if (!current) {
+        reached.error =
+            eng.activeSceneName() == "UI" ? "the front end shows no panel" : "the front end was not reached";
+        return reached;
+    }
+    reached.ok = true;
+    reached.panel = "panel " + current->gameObject().name();
+    // What the screen brings up (a reward waiting on the challenge's screen) is answered as the
+    // back key answers it: the collect popup collects.
+    std::vector<const script_popup*> answered;
+    double answeredAt = -1.0;
+    for (int quiet = 0; t < maxSeconds && quiet < 3; t += frame) {
+        script_popupManager* popups = script_popupManager::Find();
+        script_popup* top = popups ? popups->GetActivePopup() : nullptr;
+        quiet = top ? 0 : quiet + 1;
+        // A popup still up half a second after its answer is answered again.
+        if (top && top->Ready() && !top->isBeingDismissed && (answeredAt < 0 || t - answeredAt >= 0.5)) {
+            if (std::find(answered.begin(), answered.end(), top) == answered.end()) {
+                answered.push_back(top);
+                reached.popups.push_back(engine::name(popups->KindOf(top)));
+            }
+            answeredAt = t;
+            top->Cancel();
+        }
+        eng.step();
+    }
+    if (script_popupManager* popups = script_popupManager::Find(); popups && popups->GetActivePopup()) {
+        reached.ok = false;
+        reached.error = "a popup on the front end could not be closed";
+    }
+    return reached;
+}
+
 MissionScreenVisit SettleMissionScreen(engine::Engine& eng, double maxSeconds) {
     MissionScreenVisit visit;
     engine::Ref<MissionSetMenu> menu = shownScreen();
@@ -102,9 +154,9 @@ MissionScreenVisit SettleMissionScreen(engine::Engine& eng, double maxSeconds) {
     int quiet = 0;
     for (double t = 0; t < maxSeconds; t += frame) {
         if (!menu) {  // the scene went (the daily challenge's intro leaves for the front end)
-            for (; t < maxSeconds && eng.activeSceneName() != "UI"; t += frame) eng.step();
-            visit.ok = eng.activeSceneName() == "UI";
-            if (!visit.ok) visit.error = "the front end was not reached after the mission screen";
+            const FrontEndReached front = ReachFrontEnd(eng, maxSeconds - t);
+            visit.ok = front.ok;
+            if (!visit.ok) visit.error = front.error + " after the mission screen";
             visit.missionCompleted = true;
             visit.leftForFrontEnd = true;
             visit.coinsPaid = Money::GetAmount() - walletBefore;

@@ -40,6 +40,16 @@ struct MissionScreenVisit {
     std::string shown;             // DescribeMissionScreen() once it settled
 };
 
+// The game on its way to the front end ("Loading", then "UI"): frames until the panel it was
+// sent to has come in and been set up, and the popups it brought up are answered.
+struct FrontEndReached {
+    bool ok = false;
+    std::string panel;                // the current panel's name
+    std::vector<std::string> popups;  // the kinds of the popups answered there, in order
+    std::string error;
+};
+FrontEndReached ReachFrontEnd(engine::Engine& eng, double maxSeconds = 30.0);
+
 // Runs frames until the bars have filled and any after-mission popup has been closed through
 // its button (or, when the popup left for the front end, until the scene "UI" is there), at most
 // maxSeconds of game time.

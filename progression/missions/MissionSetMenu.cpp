@@ -18,6 +18,7 @@
 #include "engine/ui/SpriteToggle.h"
 #include "engine/ui/UIButton.h"
 #include "progression/dailychallenge/DailyChallengeManager.h"
+#include "progression/dailychallenge/DailyChallengePopups.h"
 #include "progression/missions/MicroGoalData.h"
 #include "progression/missions/UnlockInfoPanels.h"
 #include "progression/missions/script_microgoalManager.h"
@@ -61,6 +62,7 @@ int wallet() {
 
 namespace hf::progression {
 void LeaveForFrontEnd(const std::string& panelName) {
+    dailychallenge::CloseRunPopups();
     PlayerProfile::SetLocalString(PlayerProfile::LocalId::SHOW_PANEL, panelName);
     script_gameGUI::SetPaused(false, script_gameGUI::PauseKind::RunStart);
     if (script_restarter* restarter = script_restarter::AppRegistry()) restarter->Clear();
@@ -124,6 +126,8 @@ void MissionSetMenu::Init(bool animate) {
                 armoryNode->getComponentInChildren<engine::UIButton>(true);
         inputManager->SetButtonsEnabled(false);
     }
+    // The idle state gives Next and Back back once the bars have filled and any road has run.
+    if (animator) SetLeaveButtonsEnabled(false);
     if (animator) {
         animator->setBool("skip_animation", !animate);
         animator->setTrigger("initialized");
@@ -198,6 +202,10 @@ void MissionSetMenu::ReturnToMenu(const std::string& panelName) {
 
 void MissionSetMenu::OnNextClicked() {
     if (!gameObject().activeInHierarchy()) return;
+    // A finished mission is paid, and its road run, before the screen can be left.
+    if (const script_microgoalManager* m = hf::core::manager<script_microgoalManager>(); m && missionDone(*m))
+        return;
+    if (animator && animator->currentState(0).name == "MissionComplete") return;
     const Hollowfield* root = Hollowfield::Instance();
     if (root && root->playthroughs <= 1)
         FunnelEventManager::SendFunnelEvent(FunnelEventManager::EventType::nuf, 13);
@@ -209,6 +217,12 @@ void MissionSetMenu::OnNextClicked() {
     if (panels) panels->BringIn("PerksMenu");
     if (nextMenu) nextMenu->Init();
     gameObject().setActive(false);
+}
+
+void MissionSetMenu::SetLeaveButtonsEnabled(bool on) {
+    for (const char* name : {"buttons/ButtonNext", "buttons/ButtonBack"})
+        if (engine::Transform* t = transform().find(name))
+            if (auto* b = t->gameObject().getComponent<engine::UIButton>()) b->setControlIsEnabled(on);
 }
 
 void MissionSetMenu::MoveDownATier(bool startAtEndOfTier, int specificTier, int specificButton,
@@ -241,9 +255,26 @@ void MissionSetMenu::OnFocus() {
 
 // ---- the animator's states
 
+void MissionIdleBehaviour::onStateEnter(engine::Animator& animator, const engine::AnimatorStateInfo& state,
+                                        int layer) {
+    const script_microgoalManager* m = hf::core::manager<script_microgoalManager>();
+    const bool pending = m && missionDone(*m);
+    if (auto* menu = animator.gameObject().getComponent<MissionSetMenu>())
+        menu->SetLeaveButtonsEnabled(!pending);
+    if (pending) {
+        if (auto* input = animator.gameObject().getComponent<MenuInputRegister>())
+            input->SetButtonsEnabled(false);
+        return;
+    }
+    InputControlBehaviour::onStateEnter(animator, state, layer);
+}
+
 void MissionCompleteBehaviour::onStateEnter(engine::Animator& animator, const engine::AnimatorStateInfo&,
                                             int) {
-    if (auto* menu = animator.gameObject().getComponent<MissionSetMenu>()) menu->OnAllGoalsComplete();
+    if (auto* menu = animator.gameObject().getComponent<MissionSetMenu>()) {
+        menu->SetLeaveButtonsEnabled(false);
+        menu->OnAllGoalsComplete();
+    }
     dismised = false;
 }
 
@@ -291,7 +322,16 @@ bool MissionCompletePopupManager::WeaponUnlockPopup() {
 
 bool MissionCompletePopupManager::ModeUnlockPopup() {
     const script_unlockManager* u = hf::core::manager<script_unlockManager>();
-    return u && u->GetRecentModeUnlocked() != -1 && launch(POPUPS::MODE_UNLOCK);
+    if (!u || u->GetRecentModeUnlocked() == -1 || !launch(POPUPS::MODE_UNLOCK)) return false;
+    script_popupManager* popups = script_popupManager::Instance();
+    if (auto* shown = dynamic_cast<::ModeUnlockPopup*>(popups ? popups->GetActivePopup() : nullptr))
+        shown->Populate(u->GetRecentModeUnlocked());
+    // This popup does not pay the mission's reward: it is paid as the popup comes.
+    if (script_perkManager* p = hf::core::manager<script_perkManager>(); p && p->PendingTokens() > 0) {
+        p->AwardTokens();
+        UIHelpers::UpdateTokenCounter();
+    }
+    return true;
 }
 
 bool MissionCompletePopupManager::MilstoneCompletePopup() {

@@ -24,6 +24,7 @@
 #include "progression/NumberCounterAnimator.h"
 #include "progression/missions/MissionDisplay.h"
 #include "ui/BaseMenu.h"
+#include "ui/InputControlBehaviour.h"
 #include "ui/popups/script_popupManager.h"
 
 class MenuInputRegister;
@@ -71,6 +72,8 @@ class MissionSetMenu : public BaseMenu {
     void OnModeClicked();
     void ReturnToMenu(const std::string& panelName);
     void OnNextClicked();
+    // Next and Back take presses (a finished mission's road runs without them).
+    void SetLeaveButtonsEnabled(bool on);
 
     std::vector<engine::Ref<MicroGoalBar>> bars;
     SplitDigitCounter missionCounter;
@@ -90,6 +93,13 @@ class MissionSetMenu : public BaseMenu {
     std::vector<engine::EventToken> skipTokens_;
     bool subscribed_ = false;
     bool initialised_ = false;
+};
+
+// On the idle state: the screen takes input, but not while a finished mission waits for its
+// completion road (the state moves on to it a frame later).
+class MissionIdleBehaviour : public InputControlBehaviour {
+  public:
+    void onStateEnter(engine::Animator& animator, const engine::AnimatorStateInfo& state, int layer) override;
 };
 
 // On the mission-complete state: runs the road on entry, closes the state once no popup is up.

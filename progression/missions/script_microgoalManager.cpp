@@ -88,11 +88,11 @@ void script_microgoalManager::LoadActiveGoals() {
             continue;
         }
         activeGoals[std::size_t(i)] = goal;
+        // The profile stores no key for a zero (an absent key reads 0): a goal saved in this slot
+        // with nothing done yet has no keys, and that is its saved state, not a missing one.
         if (!goal->Load(i) && !goal->LoadByName()) {
             goal->progress = goal->previous = 0;
             goal->achieved = goal->previouslyAchieved = false;
-            // Zero progress is stored as no value at all: nothing is missing.
-            engine::Log::info("No Profile value for goal " + goal->name + "; it starts at zero");
         }
     }
     newGoals = false;

@@ -132,6 +132,10 @@ void script_perksMenu::start() {
 
 void script_perksMenu::update() {
     if (!engine::Input::getKeyDown(engine::KeyCode::Escape)) return;
+    // The back key is the screen's only while it is shown: in a run it pauses.
+    const engine::SpritePanelManager* panels = parentPanels(*this);
+    if (!panels || !panels->currentPanel() || panels->currentPanel() != getComponent<engine::SpritePanel>())
+        return;
     Hollowfield* root = Hollowfield::Instance();
     if (root && root->CanHitBack()) Back();
 }
@@ -394,12 +398,17 @@ void script_perksMenu::OnPerksPopupDissmissed(script_popup* popup) {
 }
 
 void script_perksMenu::PrecacheCallback() {
+    if (blackOverlay)
+        if (auto* r = blackOverlay->getComponent<engine::Renderer>()) r->setEnabled(false);
+    // The panel only covered the pre-cache: it goes, whoever starts the run.
+    engine::SpritePanelManager* panels = parentPanels(*this);
+    if (panels && panels->currentPanel() == getComponent<engine::SpritePanel>())
+        panels->Dismiss(true, false);
+    else
+        gameObject().setActive(false);
     // A run already under way (started by another route) is not started again.
     if (script_moveAction::CurrentState() != script_moveAction::GameState::INACTIVE) return;
     script_gameGUI::SetPaused(false, script_gameGUI::PauseKind::RunStart);
-    if (blackOverlay)
-        if (auto* r = blackOverlay->getComponent<engine::Renderer>()) r->setEnabled(false);
-    if (engine::SpritePanelManager* panels = parentPanels(*this)) panels->Dismiss(true, false);
     ++runs;
     RunStarter::StartRun();
 }

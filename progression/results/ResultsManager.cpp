@@ -43,14 +43,19 @@ const SlotList kNormalSlots{{K::SCORE},
                             {K::MISSIONS},
                             {K::FIRST_WEAPON_UNLOCK, K::RATE_GAME},
                             {K::GOOGLE_PLAY_SERVICE}};
-const SlotList kDCSlots{
-    {K::DC_REWARD, K::DC_PROGRESS}, {K::SCORE}, {K::LEADERBOARDS}, {K::MISSIONS}, {K::FIRST_WEAPON_UNLOCK},
-    {K::GOOGLE_PLAY_SERVICE}};
+// The challenge's popups come last, over the mission screen: collecting the reward after a run
+// leaves for the front end, so the run is paid, ranked and its goals saved before that.
+const SlotList kDCSlots{{K::SCORE},
+                        {K::LEADERBOARDS},
+                        {K::MISSIONS},
+                        {K::FIRST_WEAPON_UNLOCK},
+                        {K::GOOGLE_PLAY_SERVICE},
+                        {K::DC_REWARD, K::DC_PROGRESS}};
 // TV devices have no game-services sign-in prompt.
 const SlotList kTVSlots{
     {K::SCORE}, {K::NEW_HIGH_SCORE}, {K::LEADERBOARDS}, {K::MISSIONS}, {K::FIRST_WEAPON_UNLOCK}};
 const SlotList kTVDCSlots{
-    {K::DC_REWARD, K::DC_PROGRESS}, {K::SCORE}, {K::LEADERBOARDS}, {K::MISSIONS}, {K::FIRST_WEAPON_UNLOCK}};
+    {K::SCORE}, {K::LEADERBOARDS}, {K::MISSIONS}, {K::FIRST_WEAPON_UNLOCK}, {K::DC_REWARD, K::DC_PROGRESS}};
 
 engine::SpriteText& text(engine::GameObject& parent, std::string name) {
     return engine::createChild(parent, std::move(name)).addComponent<engine::SpriteText>();
@@ -330,6 +335,7 @@ bool ResultsSlot::GooglePlayService() {
     if (social && social->Authenticated()) return false;
     // Set first: the prompt comes once per device, whatever the sign-in does.
     PlayerProfile::SetLocalInt(L::GOOGLE_PLAY_NUF, 1);
+    PlayerProfile::SaveToDevice();
     if (social) social->Login();
     log(K::GOOGLE_PLAY_SERVICE);
     return true;

@@ -106,7 +106,8 @@ TEST_F(ReliabilityTest, ATableThatDoesNotLoadAsWrittenStopsTheGameBeforeAnything
             EXPECT_TRUE(has(r.err, "no shipped resources in")) << r.err;
         } else {
             EXPECT_EQ(r.status, 1) << r.out << r.err;
-            EXPECT_TRUE(has(r.err, "the shipped table \"" + c.table + "\" is missing or unreadable")) << r.err;
+            EXPECT_TRUE(has(r.err, "the shipped table \"" + c.table + "\" is missing or unreadable"))
+                << r.err;
         }
         EXPECT_FALSE(has(r.out, "run 1:")) << r.out;
         EXPECT_EQ(readFile(data() / "prefs.json"), saved) << "the missions are kept";
@@ -326,8 +327,8 @@ TEST_F(ReliabilityTest, AnInterruptAroundTheResultsReportsTheWalletTheSaveHolds)
         SCOPED_TRACE(at);
         fs::remove_all(data());
         bool sent = false;
-        const AppResult r = runApp({"play", "--verbose", "--runs", "3", "--data-dir", dataDir()}, tmp_.path().string(),
-                                   [&](const std::string& line, pid_t pid) {
+        const AppResult r = runApp({"play", "--verbose", "--runs", "3", "--data-dir", dataDir()},
+                                   tmp_.path().string(), [&](const std::string& line, pid_t pid) {
                                        if (sent || !line.starts_with(at)) return;
                                        sent = true;
                                        ::kill(pid, SIGINT);
@@ -473,7 +474,8 @@ TEST_F(ReliabilityTest, KillsAtAnyMomentLoseNothingAndNothingGoesBack) {
 
 TEST_F(ReliabilityTest, RepeatRunsKeepEveryGoalsProgress) {
     ASSERT_EQ(play({"--runs", "2"}).status, 0);
-    const AppResult again = play({"--runs", "2"});
+    // The game's own log lines (--debug) too: a goal with nothing done yet is saved as no keys.
+    const AppResult again = play({"--runs", "2", "--debug"});
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_FALSE(has(again.err, "No Profile value for goal")) << again.err;
 }

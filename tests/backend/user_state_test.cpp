@@ -199,13 +199,20 @@ TEST_F(PrivateStateTest, ALoadOfAnotherVersionOverLocalDataIsAConflictKeepingBot
 TEST_F(PrivateStateTest, AStalePushReplyIsIgnoredAndOpenRepliesFailOnce) {
     ASSERT_TRUE(sync().success);
     state()->SetUserStateData("coins", 70);
-    backend.replyOnce("/api/user/state/update",
-                      {200, R"({"state":{"version":"v2"}})", "application/json", 0.2});
+    // The older push is held until the newer one has been answered.
+    backend.respond("/api/user/state/update", [](const hftest::LoggedRequest& r) {
+        hftest::FakeReply reply{200, R"({"state":{"version":"v2"}})"};
+        reply.hang = r.body.find(R"("coins":70)") != std::string::npos;
+        return reply;
+    });
     Outcome first, second;
     auto op1 = state()->Synchronise(recorder(first), false);
     state()->SetUserStateData("coins", 71);
     auto op2 = state()->Synchronise(recorder(second), false);
-    ASSERT_TRUE(pump([&] { return op1->IsComplete && op2->IsComplete; }));
+    ASSERT_TRUE(pump([&] { return op2->IsComplete; }));
+    EXPECT_EQ(backend.inHandler(), 1u) << "the older push is still held";
+    backend.releaseHangs();
+    ASSERT_TRUE(pump([&] { return op1->IsComplete; }));
     // The second reply came first and confirmed the newer revision: the first is dropped.
     EXPECT_EQ(second.calls, 1);
     EXPECT_EQ(first.calls, 0);

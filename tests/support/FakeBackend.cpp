@@ -107,6 +107,7 @@ std::string FakeBackend::url() const {
 
 void FakeBackend::reply(const std::string& path, FakeReply r) {
     std::lock_guard<std::mutex> lock(mutex_);
+    responders_.erase(path);
     standing_[path] = std::move(r);
 }
 

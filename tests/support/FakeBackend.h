@@ -57,7 +57,8 @@ class FakeBackend {
     // "http://127.0.0.1:PORT" ("https://..." with TLS)
     std::string url() const;
 
-    // Every later request to the path gets this reply (after any queued once-replies).
+    // Every later request to the path gets this reply (after any queued once-replies); it
+    // replaces a function set with respond().
     void reply(const std::string& path, FakeReply r);
     // The next request to the path gets this one; queued in order.
     void replyOnce(const std::string& path, FakeReply r);

@@ -12,7 +12,7 @@
 #include "engagement/analytics/Analytics.h"
 #include "engine/AppInfo.h"
 #include "engine/ContentBundles.h"
-#include "progression/boards/SocialAchievements.h"
+#include "progression/boards/SocialManager.h"
 #include "progression/dailychallenge/DailyChallengeManager.h"
 #include "progression/missions/script_microgoalManager.h"
 #include "progression/unlocks/script_unlockManager.h"
@@ -163,7 +163,7 @@ TEST_F(DeveloperMenuTest, ResetAchievementsAsksTheGameServices) {
     bootDebug(true);
     ASSERT_TRUE(press("MainMenu/DebugButton"));
     ASSERT_TRUE(press("DebugMenu/ResetAchievementsButton"));
-    EXPECT_EQ(SocialAchievements::ResetRequests(), 1);
+    EXPECT_EQ(hf::core::manager<SocialManager>(*Hollowfield::Instance())->achievements.resetRequests, 1);
 }
 
 TEST_F(DeveloperMenuTest, AddCoinsPaysIntoTheWalletAsACheat) {
@@ -335,7 +335,7 @@ TEST_F(DeveloperMenuTest, OutsideADebugBuildItsDebugHandlersLeaveTheProfileAlone
     EXPECT_EQ(PP::GetInt(PP::CloudId::DC_NUM_CHALLENGES_COMPLETE), 3);
     EXPECT_EQ(PP::GetInt(PP::CloudId::DC_CURRENT_PROGRESS), 4);
     EXPECT_EQ(PP::GetInt(PP::CloudId::totalDistance), 900);
-    EXPECT_EQ(SocialAchievements::ResetRequests(), 0);
+    EXPECT_EQ(hf::core::manager<SocialManager>(*Hollowfield::Instance())->achievements.resetRequests, 0);
     EXPECT_TRUE(cache.isVersionCached("https://content.test/pack", 1));
     EXPECT_EQ(Money::GetAmount(), coins);
     EXPECT_EQ(ladder().microgoalLevel, 0);

@@ -19,7 +19,9 @@
 #include "engine/AppInfo.h"
 #include "engine/Audio.h"
 #include "engine/ContentBundles.h"
+#include "engine/FileSystem.h"
 #include "engine/Input.h"
+#include "engine/Prefs.h"
 #include "engine/ui/SpriteText.h"
 #include "progression/boards/LeaderboardManager.h"
 #include "progression/perks/script_perkManager.h"
@@ -406,6 +408,14 @@ TEST_F(FrontEndTest, TheUpdateRequestShowsOncePerAnnouncedVersion) {
             EXPECT_EQ(PP::GetLocalString(PP::LocalId::UPDATE_MESSAGE_SENT), c.shows ? "True" : c.stored);
         }
         if (!c.shows) continue;
+        // Asked once, even when nothing else is saved afterwards.
+        engine::IoResult read;
+        const auto saved =
+            engine::ReadWholeFile(eng().fileSystem(), engine::Prefs::store().filePath().string(), read);
+        ASSERT_TRUE(saved) << read.message;
+        const std::size_t at = saved->find("UPDATE_MESSAGE_SENT");
+        ASSERT_NE(at, std::string::npos) << *saved;
+        EXPECT_NE(saved->substr(at, 40).find("True"), std::string::npos) << saved->substr(at, 40);
         popups->DismissPopup();
         runSeconds(1);
         switcher().Settings();

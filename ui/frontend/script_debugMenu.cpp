@@ -11,7 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/ui/SpritePanel.h"
-#include "progression/boards/SocialAchievements.h"
+#include "progression/boards/SocialManager.h"
 #include "progression/dailychallenge/DailyChallengeManager.h"
 #include "progression/missions/script_microgoalManager.h"
 #include "progression/unlocks/script_unlockManager.h"
@@ -177,7 +177,7 @@ void script_debugMenu::ResetProgress() {
 
 void script_debugMenu::ResetAchievements() {
     if (!debugBuild()) return;
-    SocialAchievements::ResetAchievements();
+    if (SocialManager* social = hf::core::manager<SocialManager>()) social->achievements.ResetAchievements();
 }
 
 void script_debugMenu::CleanCache() {

@@ -128,6 +128,7 @@ void script_mainMenu::Init() {
         if (script_popupManager* popups = script_popupManager::Instance())
             popups->LaunchPopup(script_popupManager::POPUPS::UPGRADE_MESSAGE, true);
         PP::SetLocalString(PP::LocalId::UPDATE_MESSAGE_SENT, "True");
+        PP::SaveToDevice();  // asked once per version, even when nothing else is saved
     }
 }
 

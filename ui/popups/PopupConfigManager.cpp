@@ -51,6 +51,8 @@ void PopupConfig::Shown(std::string_view name) {
     lastSeen = timesPlayed();
     PlayerProfile::SetLocalIntUnsafe(PopupConfigManager::LastSeenKey(name), lastSeen);
     PlayerProfile::SetLocalIntUnsafe(PopupConfigManager::TimesShownKey(name), timesShown);
+    // Kept at once: a prompt shown is counted even when the session ends without another save.
+    PlayerProfile::SaveToDevice();
 }
 
 PopupConfigManager* PopupConfigManager::ForAppRoot() {

@@ -3,6 +3,7 @@
 #include "core/Hollowfield.h"
 #include "core/app/Managers.h"
 #include "core/localisation/StringTable.h"
+#include "core/profile/PlayerProfile.h"
 #include "core/util/AndroidTVHelpers.h"
 #include "core/util/Format.h"
 #include "engagement/AdManager.h"
@@ -38,11 +39,13 @@ void GraphicsPopup::Init() {
 
 void GraphicsPopup::High() {
     if (Hollowfield* root = Hollowfield::Instance()) root->SetDeviceFast(true);
+    PlayerProfile::SaveToDevice();  // a choice is kept at once
     dismissTop();
 }
 
 void GraphicsPopup::Low() {
     if (Hollowfield* root = Hollowfield::Instance()) root->SetDeviceFast(false);
+    PlayerProfile::SaveToDevice();
     dismissTop();
 }
 

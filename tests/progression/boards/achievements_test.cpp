@@ -155,6 +155,15 @@ TEST_F(AchievementsTest, AllGoalsReportsTheShareOfGoalsAchievedAndNeedsALadder) 
     EXPECT_FALSE(row.achieved);
     ASSERT_EQ(reportsOf("goals").size(), 1u);
     EXPECT_EQ(reportsOf("goals")[0].progress, double(a) / double(n) * 100.0);
+
+    // On the last mission and past it (the level counts on), every goal has been achieved.
+    for (const int level : {n / 3, n / 3 + 1, n / 3 + 40}) {
+        SCOPED_TRACE(level);
+        Row past{Kind::ALL_GOALS, "goals", false, false};
+        goals.SetMicrogoalLevel(level);
+        checker->CheckAchievement(past);
+        EXPECT_TRUE(past.achieved);
+    }
 }
 
 TEST_F(AchievementsTest, DuringARunOneRowIsTestedPerPhysicsStepAndEndRowsOnlyAtDeath) {

@@ -273,6 +273,28 @@ TEST_F(MissionScreenTest, TheAfterMissionPopupIsTheFirstKindOfTheOrderWhoseTestH
     }
 }
 
+TEST_F(MissionScreenTest, AModeUnlockedShowsTheModesPopupAndTheMissionIsStillPaid) {
+    level(4);  // completing mission 5 unlocks the massacre mode
+    allDoneBefore();
+    const int reward = missions().GetTokenValue();
+    MissionSetMenu::Open(true);
+    ASSERT_TRUE(runUntil([&] { return popups->GetActivePopup() != nullptr; }, 400));
+    ASSERT_EQ(topKind(), POPUPS::MODE_UNLOCK);
+    auto* shown = dynamic_cast<ModeUnlockPopup*>(popups->GetActivePopup());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->modeName->text(), StringExtensions::Localize("TXT_MASSACRE"));
+    EXPECT_TRUE(shown->massacre->gameObject().activeSelf());
+    EXPECT_FALSE(shown->hardcore->gameObject().activeSelf());
+    EXPECT_FALSE(shown->flashlight->gameObject().activeSelf());
+    EXPECT_TRUE(shown->textTap->activeSelf()) << "the touch hint without a controller";
+    EXPECT_EQ(Money::GetAmount(), 1000 + reward) << "the mission is paid with this popup too";
+    ASSERT_TRUE(runUntil([&] { return shown->Ready(); }, 200));
+    ASSERT_TRUE(ui::tap(*shown->massacre));
+    ASSERT_TRUE(runUntilState("Idle"));
+    EXPECT_EQ(hf::core::manager<script_perkManager>(*root)->PendingTokens(), 0);
+    EXPECT_EQ(Money::GetAmount(), 1000 + reward) << "paid once";
+}
+
 TEST_F(MissionScreenTest, TheDailyChallengeIntroLeavesForTheFrontEndWithTheRewardPaid) {
     DailyChallengeData::Rows rows = sevenRows();
     DC& dc = freshManager(rows);
@@ -335,6 +357,28 @@ TEST_F(MissionScreenTest, TheBackKeyAfterARunLeavesForTheFrontEndsModeSelect) {
     runFrames(3);
     EXPECT_EQ(PlayerProfile::GetLocalString(PlayerProfile::LocalId::SHOW_PANEL), "DailyChallengeMenu");
     EXPECT_EQ(root->GetNextScene(), "UI");
+}
+
+TEST_F(MissionScreenTest, NextCannotLeaveAFinishedMissionBeforeItIsPaid) {
+    // Goals finished by this run: the bars fill, then the completion road pays the mission.
+    level(1);
+    for (int i = 0; i < 3; ++i) setGoal(i, 10, 5, 10);
+    const char* next = "GUICamera/UIRoot/MissionSets/buttons/ButtonNext";
+    MissionSetMenu::Open(true);
+    for (int frame = 0; frame < 400 && missions().microgoalLevel == 1; ++frame) {
+        // A player pressing on as soon as anything takes it.
+        EXPECT_FALSE(ui::tap(eng(), next)) << "Next took a press at frame " << frame;
+        ASSERT_TRUE(screen->gameObject().activeSelf()) << "left unpaid at frame " << frame;
+        runFrames(1);
+    }
+    ASSERT_EQ(missions().microgoalLevel, 2);
+    EXPECT_FALSE(ui::tap(eng(), next));
+    EXPECT_TRUE(screen->gameObject().activeSelf()) << "left while the after-mission popup is up";
+    closeTopPopup();
+    ASSERT_TRUE(runUntilState("Idle"));
+    runFrames(2);
+    ASSERT_TRUE(ui::tap(eng(), next));
+    EXPECT_FALSE(screen->gameObject().activeSelf());
 }
 
 TEST_F(MissionScreenTest, NextHandsOverToThePerksPanel) {

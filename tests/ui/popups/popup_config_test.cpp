@@ -4,6 +4,9 @@
 #include "core/app_root/AppRootFixture.h"
 #include "core/profile/PlayerProfile.h"
 #include "core/util/Json.h"
+#include "engine/Engine.h"
+#include "engine/FileSystem.h"
+#include "engine/Prefs.h"
 #include "ui/popups/PopupConfigManager.h"
 
 using L = PlayerProfile::LocalId;
@@ -106,6 +109,22 @@ TEST_F(PopupConfigTest, TheOlderSocialCountersCarryOverOnceOnly) {
     again.Begin();
     EXPECT_TRUE(again.profileValuesSet);
     EXPECT_EQ(again.GetTimesShown("FACEBOOK_CONNECT"), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PopupConfigTest, AShowingIsKeptOnDiskAtOnce) {
+    PopupConfigManager& r = rules();
+    played(4);
+    r.PopupShown("FACEBOOK_CONNECT");
+    EXPECT_FALSE(engine::Prefs::store().hasUnsavedChanges()) << "the counters wait for no later save";
+    engine::IoResult read;
+    const auto saved = engine::ReadWholeFile(engine::Engine::current().fileSystem(),
+                                             engine::Prefs::store().filePath().string(), read);
+    ASSERT_TRUE(saved) << read.message;
+    EXPECT_NE(saved->find("FACEBOOK_CONNECT_TIMES_SHOWN"), std::string::npos);
 }
 
 }  // namespace
