@@ -594,6 +594,26 @@ void Zentro::QueryLeaderboardResult(const RequestOutcome& request, OmbrelLeaderb
     board.ScoresReturned(std::move(reply));
 }
 
+void Zentro::QueryFriends() {
+    if (!Configured()) return;
+    auto request =
+        std::make_shared<Request>("user/friends", [this](Request& r) { QueryFriendsResult(OutcomeOf(r)); });
+    request->SetArgument("friends", hf::Variant());
+    SendRequest(std::move(request));
+}
+
+std::vector<Zentro::FriendInfo> Zentro::GetQXFriends() const {
+    std::vector<FriendInfo> out;
+    for (const FriendInfo& f : friends) {
+        if (!f.hasQX) continue;
+        bool own = false;
+        for (const AuthInfo& a : f.auths)
+            own = own || (a.authType == "facebook" && !facebookID.empty() && a.authID == facebookID);
+        if (!own) out.push_back(f);
+    }
+    return out;
+}
+
 void Zentro::QueryFriendsResult(const RequestOutcome& request) {
     if (!request.success || !request.data) return;
     const nlohmann::json& data = *request.data;

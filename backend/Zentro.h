@@ -181,6 +181,11 @@ class Zentro : public engine::Behaviour {
     // the board when it arrives, or when the request fails or times out (then with no entries).
     void QueryLeaderboard(std::shared_ptr<OmbrelLeaderboard> board);
     void QueryLeaderboardResult(const RequestOutcome& request, OmbrelLeaderboard& board);
+    // Asks for the backend's friend list ("user/friends").
+    void QueryFriends();
+    // The friends that have the game, other than the player's own social account.
+    std::vector<FriendInfo> GetQXFriends() const;
+    std::string facebookID;  // the social account bound to this login
     // Replaces the friend list from a successful "ok" reply; anything else keeps it.
     void QueryFriendsResult(const RequestOutcome& request);
     const std::vector<FriendInfo>& OmbrelFriends() const { return friends; }

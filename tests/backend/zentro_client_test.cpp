@@ -304,6 +304,20 @@ TEST_F(ZentroClientTest, ScorePostsGoOverTheWireAndAFailedOneSetsTheUnsentFlag) 
     EXPECT_EQ(PlayerProfile::GetLocalInt(Local::SCORES_SET_OFFLINE), 1);
 }
 
+TEST_F(ZentroClientTest, TheFriendListComesFromTheBackendAndTheGamesFriendsLeaveOutTheOwnAccount) {
+    boot();
+    ASSERT_TRUE(loginChainDone());
+    z->facebookID = "fake-fb-1";
+    z->QueryFriends();
+    ASSERT_TRUE(pump([&] { return z->OmbrelFriends().size() == 3; }));
+    EXPECT_EQ(json(*envelopeOf(*last("/zentro/user/friends")).find("msg")->asDict().find("friends")), "null");
+    std::vector<std::string> names;
+    for (const auto& f : z->GetQXFriends()) names.push_back(f.alias);
+    EXPECT_EQ(names, (std::vector<std::string>{"pal"}));
+    EXPECT_EQ(z->GetFacebookID(7), std::optional<std::string>("fake-fb-7"));
+    EXPECT_EQ(z->GetFacebookID(9), std::nullopt);
+}
+
 TEST_F(ZentroClientTest, ABoardReadFillsRanksFromTheBackendReply) {
     struct Case {
         const char* name;

@@ -195,7 +195,12 @@ void FakeBackend::serveZentro(const std::string& base) {
     reply(base + "/leaderboards/get",
           {200,
            R"({"status":"ok","leaderboard":[{"alias":"fake-alias","score":300,"user_id":4242,"rank":3}]})"});
-    reply(base + "/friends/get", {200, R"({"status":"ok","friends":[]})"});
+    reply(base + "/user/friends",
+          {200, R"({"status":"ok","friends":[{"alias":"pal","user_id":7,"hasapp":true,)"
+                R"("auths":[{"auth_type":"facebook","auth_id":"fake-fb-7"}]},)"
+                R"({"alias":"me elsewhere","user_id":8,"hasapp":true,)"
+                R"("auths":[{"auth_type":"facebook","auth_id":"fake-fb-1"}]},)"
+                R"({"alias":"lurker","user_id":9,"hasapp":false,"auths":[]}]})"});
 }
 
 std::vector<LoggedRequest> FakeBackend::requests() const {
