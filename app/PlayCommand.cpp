@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/Ads.h"
 #include "app/Commands.h"
 #include "app/Content.h"
 #include "app/Daily.h"
@@ -276,6 +277,9 @@ int play(const Options& opts) {
     if (dog && !chosenPerks->empty())
         return fail("--dog gives the dog perk free; to buy it, add DOG to --perks");
 
+    std::string adsError;
+    const std::optional<AdsChoice> ads = parseAds(opts, adsError);
+    if (!ads) return fail(adsError);
     const std::string rateGame = opts.value("--rate-game", "decline");
     if (rateGame != "accept" && rateGame != "decline") return fail("--rate-game must be accept or decline");
     std::string languageCode;
@@ -322,6 +326,7 @@ int play(const Options& opts) {
     if (input) ScriptedInputPlayer::PrepareDevice(*input);
     registerAllContent(eng);
     hf::progression::setAcceptRateGame(rateGame == "accept");
+    applyAds(*ads, out);
     eng.loadSceneNow("boot");
     eng.step();
     Hollowfield& root = hf::run::ensureAppRoot();
@@ -383,7 +388,8 @@ int play(const Options& opts) {
     };
     if (!enterRunScene()) return fail("the run scene has no run controller");
 
-    int failures = 0, played = 0, bestDistance = 0, bestKills = 0;
+    int failures = 0, played = 0, bestDistance = 0, bestKills = 0, adsShown = 0;
+    std::size_t adsTold = 0;
     std::string saveError;
     for (int i = 1; i <= *runs && !interrupted(); ++i) {
         const int failedSaves = engine::Prefs::store().failedSaves();
@@ -537,6 +543,7 @@ int play(const Options& opts) {
                    << grouped(player->shots) << "\n";
             player->steeringChanges = player->shots = 0;
         }
+        adsShown += reportAds(out, adsTold);
         if (dog && !reportDog(out)) ++failures;
         reportGraveDogs(out);
         // Pitch-black runs also tell how the torch was used.
@@ -603,7 +610,7 @@ int play(const Options& opts) {
         << ", best distance " << metres(bestDistance) << ", best kills " << grouped(bestKills) << ", "
         << coins(Money::GetAmount()) << ", mission level "
         << (script_microgoalManager::instance() ? script_microgoalManager::instance()->microgoalLevel : 0)
-        << "\n";
+        << adsShownText(adsShown) << "\n";
     if (json) {
         nlohmann::ordered_json summary;
         summary["summary"] = true;
@@ -619,6 +626,7 @@ int play(const Options& opts) {
             script_microgoalManager::instance() ? script_microgoalManager::instance()->microgoalLevel : 0;
         if (!loadoutPlayed.empty()) summary["loadout"] = loadoutPlayed;
         summary["mode_locked"] = modeLocked;
+        if (ads->given) summary["ads_shown"] = adsShown;
         if (!dailyLine.empty()) summary["daily"] = dailyLine;
         printJsonLine(summary);
     }
@@ -642,6 +650,7 @@ const CommandRegistration reg(
       {"--audio", ""},
       {"--loadout", "WEAPON,WEAPON,WEAPON"},
       {"--rate-game", "accept|decline"},
+      {"--ads", "none|always|sometimes"},
       {"--language", "L"},
       {"--json", ""},
       {"--verbose", ""},
@@ -654,6 +663,9 @@ const CommandRegistration reg(
      "--max-seconds N  a run still going after N s of run time ends there (default 600)\n"
      "--language L     the device language: English, French, German (or en, fr, de)\n"
      "--audio          the sounds each run started, with counts, and the camera rig's shakes\n"
+     "--ads FILL       the ad network fills none (the default), always or sometimes; each ad\n"
+     "                 shown is told with its placement and reward, and the videos offered\n"
+     "                 are watched\n"
      "--json           one JSON object per run and one for the summary, one per line\n"
      "--verbose        also the HUD at the death, the weapons, the input, the torch and\n"
      "                 the statistics saved\n"

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/Ads.h"
 #include "app/Commands.h"
 #include "app/Content.h"
 #include "app/RunStory.h"
@@ -20,9 +21,9 @@
 #include "engine/AppInfo.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 #include "progression/missions/script_microgoalManager.h"
 #include "progression/perks/script_perkManager.h"
-#include "engine/Prefs.h"
 #include "store/LiveOffer.h"
 #include "store/Money.h"
 #include "ui/PlayerSession.h"
@@ -69,6 +70,10 @@ int runGame(const Options& opts) {
         if (language == engine::SystemLanguage::Unknown)
             return fail("--language must be one of " + shippedLanguageList());
     }
+    std::string adsError;
+    const std::optional<AdsChoice> ads = parseAds(opts, adsError);
+    if (!ads) return fail(adsError);
+    if (ads->given && !road) return fail("--ads tells the ads of a session; --frames plays none");
     const bool json = opts.flag("--json");
     const bool verbose = opts.flag("--verbose") || opts.flag("--debug");
     if (json && !road) return fail("--json tells the runs of a session; --frames plays none");
@@ -99,12 +104,16 @@ int runGame(const Options& opts) {
 
     registerAllContent(eng);
     catchInterrupts();
+    applyAds(*ads, out);
     eng.loadSceneNow("boot");
     bool roadDone = true;
+    int adsShown = 0;
+    std::size_t adsTold = 0;
     if (road) {
         out << "hollowfield: the player's road\n";
         hf::ui::SessionOptions session;
         session.runs = *runs;
+        session.watchVideos = ads->given;
         session.stop = [] { return interrupted(); };
         RunRecord record;
         std::vector<std::string> openGoals;
@@ -122,6 +131,7 @@ int runGame(const Options& opts) {
         };
         session.onRunEnd = [&](const hf::ui::RunEnd& end) {
             if (verbose) out << "  weapons: " << weaponsLine() << "\n";
+            adsShown += reportAds(out, adsTold);
             if (!json) return;
             record.mode = modeWord(Hollowfield::CurrentMode());
             record.seed = cfg.seed;
@@ -148,8 +158,9 @@ int runGame(const Options& opts) {
             printJsonLine(toJson(record));
         };
         const hf::ui::SessionResult r = hf::ui::playSession(eng, session, out);
+        adsShown += reportAds(out, adsTold);
         out << "session: " << r.runsPlayed << " of " << *runs << " runs played, " << coins(r.coins)
-            << ", mission level " << r.missionLevel << "\n";
+            << ", mission level " << r.missionLevel << adsShownText(adsShown) << "\n";
         if (json) {
             nlohmann::ordered_json summary;
             summary["summary"] = true;
@@ -159,6 +170,7 @@ int runGame(const Options& opts) {
             summary["coins"] = r.coins;
             summary["mission_level"] = r.missionLevel;
             summary["ok"] = r.ok;
+            if (ads->given) summary["ads_shown"] = adsShown;
             if (!r.ok && !r.interrupted) summary["error"] = r.error;
             printJsonLine(summary);
         }
@@ -211,6 +223,7 @@ const CommandRegistration reg(
       {"--os", "\"...\""},
       {"--language", "L"},
       {"--audio", ""},
+      {"--ads", "none|always|sometimes"},
       {"--json", ""},
       {"--verbose", ""},
       {"--debug", ""}},
@@ -221,6 +234,8 @@ const CommandRegistration reg(
      "--device-memory MB, --cpus N, --os \"...\"  the stand-in device's facts\n"
      "--language L       the device language: English, French, German (or en, fr, de)\n"
      "--audio            the sounds the session started, with counts\n"
+     "--ads FILL         the ad network fills none (the default), always or sometimes; each ad\n"
+     "                   shown is told with its placement and reward\n"
      "--json             one JSON object per run and one for the session, one per line\n"
      "--verbose          also each run's weapons: shots and kills by weapon\n"
      "--debug            the game's own log lines on stderr"});

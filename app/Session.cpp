@@ -12,12 +12,14 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <pugixml.hpp>
 #include <vector>
 
 #include "app/Commands.h"
 #include "backend/BackendSettings.h"
 #include "core/storage/KeyValueStorage.h"
+#include "engagement/AdSettings.h"
 #include "engine/Audio.h"
 #include "engine/Clock.h"
 #include "engine/FaultyFileSystem.h"
@@ -218,6 +220,11 @@ int prepareGame(const Options& opts, engine::EngineConfig& cfg) {
         return fail(kExitUsage, "backend settings " + backend.path + ": " + backend.error);
     if (!backend.settings) engine::Log::info("backend: no settings in " + backend.path + "; playing offline");
     hf::backend::BackendSettings::SetCurrent(backend.settings);
+    // The ad network's app key and formats: the data dir's ads.json, else the defaults.
+    std::string adsError;
+    std::optional<hf::engagement::AdSettings> ads = hf::engagement::LoadAdSettings(dir.string(), adsError);
+    if (!ads) return fail(kExitUsage, "ad settings " + adsError);
+    hf::engagement::AdSettings::SetCurrent(std::move(*ads));
 
     cfg.persistentDataPath = dir;
     cfg.debugBuild = opts.developer;

@@ -63,7 +63,6 @@ class Zentro : public engine::Behaviour {
     };
     std::vector<ActiveRequest> m_activeRequests;
 
-    engine::Event<std::int64_t> onLoggedIn;
     engine::Event<std::string> onFailedToRetriveRemoteConfig;
 
     void start() override;
@@ -121,6 +120,8 @@ class Zentro : public engine::Behaviour {
     // The backend user id; 0 while not logged in.
     std::int64_t GetUserId() const { return userId; }
     std::int64_t userId = 0;
+    // Raised with the user id at every login.
+    engine::Event<std::int64_t> onLoggedIn;
     bool IsLoggedIn() const { return userId != 0; }
     bool ZentroLoggedIn() const { return IsLoggedIn(); }
     // The logged-in account is bound to the player's social-network account.

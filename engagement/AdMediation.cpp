@@ -1,6 +1,7 @@
 #include "engagement/AdMediation.h"
 
 #include "engine/StaticRegistry.h"
+#include "platform/AdvertisingNetwork.h"
 
 namespace {
 int s_validateCalls = 0;
@@ -12,6 +13,7 @@ HF_STATIC_RESET(adMediationCalls) {
 
 void AdMediation::ValidateIntegration() {
     ++s_validateCalls;
+    if (engine::Engine::hasCurrent()) hf::platform::AdNetwork::current().validateIntegration();
 }
 
 int AdMediation::ValidateIntegrationCalls() {

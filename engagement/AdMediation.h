@@ -1,6 +1,5 @@
 #pragma once
-// The advertising mediation SDK. No ad network exists here; the integration checks asked for are
-// counted.
+// The game's calls straight to the ad-mediation SDK (the stand-in in platform/AdvertisingNetwork.h).
 class AdMediation {
   public:
     // Asks the SDK to check its integration (adapters, manifest) and log the outcome.

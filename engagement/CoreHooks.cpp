@@ -4,6 +4,7 @@
 #include "core/app/Hooks.h"
 #include "core/app/Managers.h"
 #include "engagement/AdMediation.h"
+#include "engagement/AdSettings.h"
 #include "engagement/BrandIntegrationManager.h"
 #include "engagement/FacebookPhotos.h"
 #include "engagement/FacebookPlugin.h"
@@ -21,6 +22,7 @@ void addManagers(Hollowfield& root) {
     root.gameObject().addComponent<FacebookPhotos>();
     addManager(root, root.gameObject().addComponent<FacebookPlugin>());
     addManager(root, root.gameObject().addComponent<script_orvekExtras>());
+    addAdvertising(root);
 }
 
 void addNotifications(Hollowfield& root) {

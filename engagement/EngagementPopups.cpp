@@ -4,6 +4,7 @@
 #include "core/app/Managers.h"
 #include "core/profile/PlayerProfile.h"
 #include "core/util/Links.h"
+#include "engagement/AdPopups.h"
 #include "engagement/NotificationHandler.h"
 #include "engagement/PushNotifications.h"
 #include "engagement/analytics/AnalyticExtensions.h"
@@ -150,6 +151,7 @@ P& withAudio(P& p, const char* clip) {
 
 script_popup* buildEngagementPopup(engine::GameObject& root, script_popupManager::POPUPS kind) {
     using POPUPS = script_popupManager::POPUPS;
+    if (script_popup* ad = buildAdPopup(root, kind)) return ad;
     if (kind == POPUPS::ENABLE_NOTIFICATIONS) {
         auto& p =
             withAudio(popupObject<EnableNotificationsPopup>(root, "EnableNotifications"), "sfx_popup_open");

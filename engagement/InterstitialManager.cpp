@@ -1,162 +1,235 @@
 #include "engagement/InterstitialManager.h"
 
+#include "core/profile/PlayerProfile.h"
+#include "core/util/AndroidTVHelpers.h"
+#include "engagement/AdData.h"
+#include "engagement/AdManager.h"
+#include "engagement/analytics/AnalyticExtensions.h"
+#include "engine/AppInfo.h"
+#include "engine/Clock.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/Recorded.h"
 #include "engine/StaticRegistry.h"
-#include "platform/Advertising.h"
+#include "progression/missions/script_microgoalManager.h"
 #include "progression/perks/script_perkManager.h"
+#include "run/input/ControllerInputManager.h"
+#include "run/script_moveAction.h"
 #include "store/Money.h"
-
-namespace {
-std::vector<std::string>& cached() {
-    static std::vector<std::string> slots;
-    return slots;
-}
-std::vector<std::string>& shown() {
-    static std::vector<std::string> placements;
-    return placements;
-}
-bool s_showing = false;
-int s_initCalls = 0;
-}  // namespace
-
-HF_STATIC_RESET(interstitialSlots) {
-    cached().clear();
-    shown().clear();
-    s_showing = false;
-    s_initCalls = 0;
-    InterstitialManager::runVideoRewardMultiplier = 2;
-    InterstitialManager::IVIMultiplierStartLevel = 0;
-}
-
-void InterstitialManager::Cache(const std::string& slot) {
-    cached().push_back(slot);
-}
-
-const std::vector<std::string>& InterstitialManager::CachedSlots() {
-    return cached();
-}
-
-bool InterstitialManager::IsShowingAd() {
-    return s_showing;
-}
-
-void InterstitialManager::SetShowingAd(bool showing) {
-    s_showing = showing;
-}
-
-void InterstitialManager::Init() {
-    ++s_initCalls;
-}
-
-int InterstitialManager::InitCalls() {
-    return s_initCalls;
-}
-
-void InterstitialManager::Show(const std::string& placement) {
-    engine::keepRecord(shown(), std::string(placement));
-}
-
-const std::vector<std::string>& InterstitialManager::ShownPlacements() {
-    return shown();
-}
+#include "ui/UIHelpers.h"
 
 namespace {
 using Ads = Tavlin::Advertising::Advertising;
-struct VideoState {
-    engine::Event<> watched, rewarded;
+using State = Tavlin::Advertising::Interstitial::AdState;
+
+struct Records {
+    std::vector<std::string> cached, showRequests;
+    int initCalls = 0;
     bool subscribed = false;
-    bool rewardedThisVideo = false;
+    engine::Event<> watched, rewarded;
     std::function<void(bool)> done;
+    engine::EventToken videoToken = 0;
+    const Tavlin::Advertising::Video* tokenVideo = nullptr;  // whose event holds videoToken
 };
-VideoState& video() {
-    static VideoState v;
-    return v;
+Records& records() {
+    static Records r;
+    return r;
 }
 
-void onVideoClosed() {
-    VideoState& v = video();
-    auto done = std::move(v.done);
-    v.done = nullptr;
-    if (done) done(v.rewardedThisVideo);
-    v.watched.invoke();
+bool online() {
+    return engine::AppInfo::current().internetReachability != engine::NetworkReachability::NotReachable;
+}
+
+engine::AudioSource* music() {
+    using IM = InterstitialManager;
+    if (!IM::menuMusic && engine::Engine::hasCurrent())
+        if (engine::GameObject* tagged = engine::GameObject::findWithTag("MenuMusic"))
+            IM::menuMusic = tagged->getComponent<engine::AudioSource>();
+    return IM::menuMusic.get();
+}
+void pauseMusic() {
+    if (engine::AudioSource* m = music()) m->pause();
+}
+void resumeMusic() {
+    if (engine::AudioSource* m = music()) m->unPause();
 }
 }  // namespace
 
-HF_STATIC_RESET(interstitialVideos) {
-    video() = VideoState{};
-    InterstitialManager::watchVideoReward = 20;
+HF_STATIC_RESET(interstitialManager) {
+    records() = Records{};
+    using IM = InterstitialManager;
+    IM::LastAdTimeStamp.reset();
+    IM::LastAdTimesPlayed = 0;
+    IM::videoCancelled = false;
+    IM::reward = IM::Reward::CASH;
+    IM::currentVideo.reset();
+    IM::currentInterstitial.reset();
+    IM::interstitialReady = false;
+    IM::menuMusic = nullptr;
+    IM::interstitialSlotName.clear();
 }
 
-engine::Event<>& InterstitialManager::OnVideoWatched() {
-    return video().watched;
+void InterstitialManager::Init() {
+    Records& r = records();
+    ++r.initCalls;
+    if (r.subscribed) return;
+    r.subscribed = true;
+    Ads::InterstitialReady().add([] { interstitialReady = true; });
+    Ads::RewardedVideoRewarded().add(&InterstitialManager::OnRewardedVideoRewarded);
 }
 
-engine::Event<>& InterstitialManager::OnVideoRewarded() {
-    return video().rewarded;
+int InterstitialManager::InitCalls() {
+    return records().initCalls;
 }
 
-std::string InterstitialManager::RewardName(Reward reward) {
-    return reward == Reward::PERKBOOST ? "PERKS_BOOST" : engine::name(reward);
+void InterstitialManager::Cache(const std::string& slot) {
+    engine::keepRecord(records().cached, std::string(slot));
+    Ads::CacheInterstitial();
+    interstitialSlotName = slot;
 }
 
-void InterstitialManager::SetRewardedVideoAvailable(bool available) {
-    Ads::SetVideoAvailable(available);
+const std::vector<std::string>& InterstitialManager::CachedSlots() {
+    return records().cached;
 }
 
-bool InterstitialManager::IsRewardedVideoAvailable(const std::string& origin) {
-    return Ads::IsVideoAvailable(origin);
+const std::vector<std::string>& InterstitialManager::ShowRequests() {
+    return records().showRequests;
 }
 
-bool InterstitialManager::ShowRewardedVideo(const std::string& origin, const std::string& reward,
-                                            std::function<void(bool)> done) {
-    VideoState& v = video();
-    if (!v.subscribed) {
-        v.subscribed = true;
-        Ads::RewardedVideoRewarded().add(&InterstitialManager::OnRewardedVideoRewarded);
-        Ads::VideoClosed().add(&onVideoClosed);
+bool InterstitialManager::Ready(const std::string&) {
+    return interstitialReady;
+}
+
+bool InterstitialManager::ShouldShowAdd() {
+    // Never shown is its own state: the first interstitial needs no pacing.
+    if (!LastAdTimeStamp) return true;
+    const double minutes = (engine::Clock::utcSeconds() - *LastAdTimeStamp) / 60.0;
+    const AdData& data = AdData::Get();
+    const int games = PlayerProfile::GetInt(PlayerProfile::CloudId::timesPlayed) - LastAdTimesPlayed;
+    return minutes >= double(data.timeBetweenInterstitials) || games >= data.gamesBetweenInterstitials;
+}
+
+bool InterstitialManager::Show(const std::string& slot) {
+    engine::keepRecord(records().showRequests, std::string(slot));
+    if (!online() || AdManager::AdsDisabled() || AndroidTVHelpers::IsAndroidTV()) return false;
+    const script_microgoalManager* goals = script_microgoalManager::instance();
+    if ((goals ? goals->microgoalLevel : 0) < AdData::Get().numMissionsBeforeInterstitials) return false;
+    if (!ShouldShowAdd()) return false;
+    if (Ads::IsInterstitialReady(slot)) {
+        interstitialSlotName = slot;
+        currentInterstitial = Ads::GetInterstitial(slot);
     }
-    const int quantity = reward == "CASH" || reward == "PERKS" ? watchVideoReward : 0;
-    if (!Ads::ShowRewardedVideo(origin, reward, quantity)) return false;
-    v.rewardedThisVideo = false;
-    v.done = std::move(done);
+    if (!currentInterstitial || !currentInterstitial->Show()) return false;
+    LastAdTimeStamp = engine::Clock::utcSeconds();
+    LastAdTimesPlayed = PlayerProfile::GetInt(PlayerProfile::CloudId::timesPlayed);
+    pauseMusic();
+    std::weak_ptr<Tavlin::Advertising::Interstitial> shown = currentInterstitial;
+    auto token = std::make_shared<engine::EventToken>(0);
+    *token = currentInterstitial->Finished.add([shown, token](Tavlin::Advertising::Interstitial*) {
+        OnInterstitialDismissed();
+        if (auto i = shown.lock()) i->Finished.remove(*token);
+    });
     return true;
 }
 
-bool InterstitialManager::ShowVideo(IVIOrigin origin, Reward reward) {
-    return ShowRewardedVideo(engine::name(origin), RewardName(reward), {});
+bool InterstitialManager::ShowVideo(IVIOrigin origin, Reward _reward) {
+    return ShowVideo(origin, _reward, {});
 }
 
-bool InterstitialManager::IsRewardedVideoOpen() {
-    return Ads::IsShowingVideo();
+bool InterstitialManager::ShowVideo(IVIOrigin origin, Reward _reward, std::function<void(bool)> done) {
+    const std::string placement = engine::name(origin);
+    if (videoCancelled || !Ads::IsVideoAvailable(placement)) return false;
+    currentVideo = Ads::GetVideo(placement);
+    if (!currentVideo) {
+        engine::Log::error("[InterstitialManager] no video for " + placement + " although one was available");
+        return false;
+    }
+    // One handler per video, however often the same video is asked for.
+    if (records().tokenVideo == currentVideo.get())
+        currentVideo->VideoNoLongerShowing.remove(records().videoToken);
+    records().videoToken = currentVideo->VideoNoLongerShowing.add(&InterstitialManager::OnVideoShown);
+    records().tokenVideo = currentVideo.get();
+    records().done = std::move(done);
+    pauseMusic();
+    currentVideo->Show();
+    AnalyticsHelper::SendIVIEvent(origin);
+    reward = _reward;
+    return true;
 }
 
-void InterstitialManager::FinishRewardedVideo(bool watched) {
-    Ads::FinishVideo(watched);
+void InterstitialManager::OnVideoShown(Tavlin::Advertising::Video* vid) {
+    resumeMusic();
+    videoCancelled = false;
+    auto done = std::move(records().done);
+    records().done = nullptr;
+    const bool rewarded = vid && vid->RewardUserState == Tavlin::Advertising::Video::RewardState::Reward;
+    if (done) done(rewarded);
+    records().watched.invoke();
+    if (vid && vid == records().tokenVideo) {
+        vid->VideoNoLongerShowing.remove(records().videoToken);
+        records().tokenVideo = nullptr;
+    }
 }
 
-bool InterstitialManager::IsAdReady() {
-    return Ads::IsShowingVideo();
+engine::Event<>& InterstitialManager::OnVideoWatched() {
+    return records().watched;
+}
+
+engine::Event<>& InterstitialManager::OnVideoRewarded() {
+    return records().rewarded;
+}
+
+bool InterstitialManager::IsShowingAd() {
+    return currentInterstitial && currentInterstitial->State() == State::Showing;
 }
 
 bool InterstitialManager::HasShownAd() {
-    return false;
+    return currentInterstitial && currentInterstitial->State() == State::Shown;
 }
 
-void InterstitialManager::OnRewardedVideoRewarded(const std::string& placementId, const std::string& reward,
-                                                  int quantity) {
-    (void)placementId;
-    video().rewardedThisVideo = true;
+bool InterstitialManager::IsAdReady() {
+    return Ads::IsInterstitialReady(interstitialSlotName);
+}
+
+bool InterstitialManager::IsAdFinished() {
+    if (!currentInterstitial || currentInterstitial->State() != State::Finished) return false;
+    currentInterstitial->State(State::Invalid);
+    return true;
+}
+
+std::string InterstitialManager::GetInterState() {
+    return currentInterstitial ? engine::name(currentInterstitial->State()) : engine::name(State::Invalid);
+}
+
+void InterstitialManager::OnInterstitialDismissed() {
+    resumeMusic();
+    ControllerInputManager::OnFocusReturned();
+}
+
+void InterstitialManager::OnRewardedVideoRewarded(const std::string& placementId,
+                                                  const std::string& rewardName, int quantity) {
+    (void)quantity;  // the amounts are the game's
     script_perkManager* perks = script_perkManager::instance();
-    if (perks && (reward == "CASH" || reward == "PERKS")) {
-        if (quantity > 0) {
-            perks->AddTokensEarned(quantity, Money::Origin::Incentivised_Ad);
+    const AdData& data = AdData::Get();
+    if (rewardName == "CASH" || rewardName == "PERKS") {
+        const bool perk = rewardName == "PERKS";
+        if (perks) {
+            perks->AddTokensEarned(data.GetWatchVideoReward(perk), Money::Origin::Incentivised_Ad);
             perks->AwardTokens();
+            UIHelpers::UpdateTokenCounter();
+            if (perk && !script_moveAction::gameGoing() && !script_moveAction::playStartSequence()) {
+                perks->perksFree = true;
+                UIHelpers::UpdateTokenCounter();
+            }
         }
-        if (reward == "PERKS") perks->perksFree = true;
-    } else if (perks && reward == "MULTIPLIER") {
-        const int share = perks->GetPerkTokensEarned(false) * (runVideoRewardMultiplier - 1);
-        // The whole pending amount counts as the ad's from now on.
-        perks->AddTokensEarned(share > 0 ? share : 0, Money::Origin::Incentivised_Ad);
+    } else if (rewardName == "MULTIPLIER") {
+        if (perks) {
+            const int extra = perks->GetPerkTokensEarned(false) * (data.runVideoRewardMultiplier - 1);
+            perks->AddToPendingTokens(extra, Money::Origin::Incentivised_Ad);
+        }
     }
-    video().rewarded.invoke();
+    records().rewarded.invoke();
+    auto e = AnalyticExtensions::CreateEvent("IVICompleted");
+    e.Add("PlacementID", placementId);
+    e.Send();
 }

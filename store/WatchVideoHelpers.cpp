@@ -2,6 +2,7 @@
 
 #include "core/Hollowfield.h"
 #include "core/util/AndroidTVHelpers.h"
+#include "engagement/AdData.h"
 #include "engine/AppInfo.h"
 #include "engine/ui/SpriteText.h"
 #include "ui/popups/script_popupManager.h"
@@ -24,6 +25,5 @@ bool WatchVideoHelpers::WatchVideo(InterstitialManager::IVIOrigin origin,
 }
 
 void WatchVideoHelpers::UpdateWatchVideoRewardValue(engine::SpriteText& text, bool perkBased) {
-    (void)perkBased;  // the perks video pays the same amount
-    text.setText("+" + std::to_string(InterstitialManager::watchVideoReward));
+    text.setText("+" + std::to_string(AdData::Get().GetWatchVideoReward(perkBased)));
 }

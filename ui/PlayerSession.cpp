@@ -9,6 +9,7 @@
 #include "engine/ui/SpriteUIManager.h"
 #include "engine/ui/UIButton.h"
 #include "platform/Advertising.h"
+#include "platform/AdvertisingNetwork.h"
 #include "progression/missions/MissionSetMenu.h"
 #include "progression/missions/script_microgoalManager.h"
 #include "progression/missions/script_microgoals.h"
@@ -177,6 +178,29 @@ class Session {
         return true;
     }
 
+    // Taps a video button of the perks screen when it is shown and the network has a video for
+    // its placement, and steps until the video has closed; false when nothing was watched.
+    bool watchVideo(const std::string& path, const std::string& placement, const std::string& what) {
+        if (!::ui::isShown(eng_, path) || !Tavlin::Advertising::Advertising::IsVideoAvailable(placement))
+            return false;
+        const int before = Money::GetAmount();
+        if (!::ui::tap(eng_, path)) return false;
+        const hf::platform::AdNetwork* network = hf::platform::AdNetwork::find();
+        stepUntil([&] { return !network || network->openVideo.empty(); }, 600);
+        eng_.step();
+        out_ << "  watched the " << what << " video on the perks screen, wallet " << grouped(before)
+             << " then " << grouped(Money::GetAmount()) << " coins\n";
+        return true;
+    }
+
+    void watchPerksVideos() {
+        for (PERK p : hf::progression::PerksOfMode(Hollowfield::CurrentMode()))
+            if (watchVideo(panelPath(p) + "/BoostButton", "Perks_Screen", engine::name(p) + " boost")) break;
+        if (!waitForScreen()) return;
+        watchVideo(std::string(kScreen) + "/FreePerksButton", "PERKS", "free-perks");
+        if (waitForScreen()) out_ << "perks screen: " << DescribePerksScreen() << "\n";
+    }
+
     bool perksScreenToRun(int run) {
         eng_.step();
         // A new player's first run starts by itself once the scene has been drawn.
@@ -189,6 +213,7 @@ class Session {
         }
         if (!waitForScreen()) return failed("the perks screen did not show");
         if (run == 1) out_ << "perks screen: " << DescribePerksScreen() << "\n";
+        if (opt_.watchVideos) watchPerksVideos();
         if (!tapToggles(true)) return false;
         if (!opt_.perks.empty()) out_ << "perks screen: " << DescribePerksScreen() << "\n";
         if (!pressPlay()) return false;

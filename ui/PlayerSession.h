@@ -37,6 +37,9 @@ struct SessionOptions {
     std::function<void(const RunEnd&)> onRunEnd;
     // Tells the results flow's steps once it finished; without it they are printed as logged.
     std::function<void(std::ostream&)> tellResults;
+    // At each perks screen the player watches the offered videos: a boost for the first perk
+    // that offers one, then the free-perks video.
+    bool watchVideos = false;
 };
 
 struct SessionResult {

@@ -259,6 +259,13 @@ void script_perkManager::AddTokensEarned(int newTokens, Money::Origin origin) {
     PlayerProfile::SaveToDevice();
 }
 
+void script_perkManager::AddToPendingTokens(int moreTokens, Money::Origin origin) {
+    if (moreTokens <= 0) return;
+    const int pending = currentPerkTokensEarned;
+    currentPerkTokensEarned = 0;  // the pending amount is kept; only the warning is not wanted
+    AddTokensEarned(moreTokens > INT_MAX - pending ? INT_MAX : pending + moreTokens, origin);
+}
+
 void script_perkManager::StorePendingTokens() const {
     PlayerProfile::SetLocalIntUnsafe(kPendingKey, currentPerkTokensEarned);
     PlayerProfile::SetLocalIntUnsafe(kPendingOriginKey, int(currentPerkTokensEarnedOrigin));

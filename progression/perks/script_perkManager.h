@@ -73,6 +73,8 @@ class script_perkManager : public engine::Behaviour {
     int GetNumTokens() const { return Money::GetAmount(); }
     // Pending coins; an error is logged when coins were already pending, and both are kept.
     void AddTokensEarned(int newTokens, Money::Origin origin);
+    // Adds to coins already pending on purpose (a video's multiplier): no error, the origin is the new one.
+    void AddToPendingTokens(int moreTokens, Money::Origin origin);
     // Pays the pending coins into the wallet (doubled with the doubler) and returns the balance.
     // The results flow calls it; pausing the application pays what is still pending, and coins
     // still pending when the game stopped are paid at its next start, so coins of a finished run

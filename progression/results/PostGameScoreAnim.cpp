@@ -2,6 +2,7 @@
 
 #include "core/Hollowfield.h"
 #include "core/localisation/StringExtensions.h"
+#include "engagement/AdData.h"
 #include "engagement/InterstitialManager.h"
 #include "engagement/analytics/CTAAnalyticGenerator.h"
 #include "engine/Animation.h"
@@ -57,11 +58,11 @@ void PostGameScoreAnim::Init() {
     const script_microgoalManager* goals = script_microgoalManager::instance();
     const int level = goals ? goals->microgoalLevel : 0;
     videosAvailable = !ResultsSelector::tvDevice &&
-                      InterstitialManager::IsRewardedVideoAvailable(kResultsOrigin) &&
-                      InterstitialManager::IVIMultiplierStartLevel < level;
+                      Tavlin::Advertising::Advertising::IsVideoAvailable(kResultsOrigin) &&
+                      AdData::Get().IVIMultiplierStartLevel < level;
     if (videosAvailable && eventButton)
         eventButton->LaunchAnalyticEvent(CTAAnalyticGenerator::CountType::Impression);
-    multiplierText = "x " + std::to_string(InterstitialManager::runVideoRewardMultiplier);
+    multiplierText = "x " + std::to_string(AdData::Get().runVideoRewardMultiplier);
     if (multiplier) multiplier->setText(multiplierText);
     stage = Stage::Waiting;
 }
@@ -79,24 +80,26 @@ void PostGameScoreAnim::OnContinueClick() {
 
 void PostGameScoreAnim::OnMultiplyClick() {
     if (stage != Stage::Waiting) return;
-    if (!videosAvailable || !InterstitialManager::IsRewardedVideoAvailable(kResultsOrigin)) {
+    if (!videosAvailable || !Tavlin::Advertising::Advertising::IsVideoAvailable(kResultsOrigin)) {
         OnContinueClick();
         return;
     }
     engine::Ref<PostGameScoreAnim> self(this);
-    const bool shown =
-        InterstitialManager::ShowRewardedVideo(kResultsOrigin, "MULTIPLIER", [self](bool watched) {
-            PostGameScoreAnim* screen = self.get();
-            if (!screen || screen->stage != Stage::Video) return;
-            if (watched) screen->CurrencyMultiplierAnim();
-            // One video per showing; the player continues from here.
-            screen->videosAvailable = false;
-            screen->stage = Stage::Waiting;
-        });
-    if (shown)
-        stage = Stage::Video;
-    else
+    using IM = InterstitialManager;
+    // Waiting for the video before asking: a video that fails at once ends before the answer.
+    stage = Stage::Video;
+    const bool shown = IM::ShowVideo(IM::IVIOrigin::RESULTS, IM::Reward::MULTIPLIER, [self](bool watched) {
+        PostGameScoreAnim* screen = self.get();
+        if (!screen || screen->stage != Stage::Video) return;
+        if (watched) screen->CurrencyMultiplierAnim();
+        // One video per showing; the player continues from here.
+        screen->videosAvailable = false;
+        screen->stage = Stage::Waiting;
+    });
+    if (!shown) {
+        stage = Stage::Waiting;
         OnContinueClick();
+    }
 }
 
 void PostGameScoreAnim::CurrencyMultiplierAnim() {

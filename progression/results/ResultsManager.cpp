@@ -37,7 +37,9 @@ using K = ResultsKind;
 
 // The templates' slots, in play order; each inner list is a slot's priority list.
 using SlotList = std::vector<std::vector<K>>;
+// The "level_complete" interstitial follows the score screen; its own pacing decides.
 const SlotList kNormalSlots{{K::SCORE},
+                            {K::INTERSTITAL},
                             {K::NEW_HIGH_SCORE},
                             {K::LEADERBOARDS},
                             {K::MISSIONS},
@@ -46,6 +48,7 @@ const SlotList kNormalSlots{{K::SCORE},
 // The challenge's popups come last, over the mission screen: collecting the reward after a run
 // leaves for the front end, so the run is paid, ranked and its goals saved before that.
 const SlotList kDCSlots{{K::SCORE},
+                        {K::INTERSTITAL},
                         {K::LEADERBOARDS},
                         {K::MISSIONS},
                         {K::FIRST_WEAPON_UNLOCK},
@@ -240,10 +243,13 @@ bool ResultsSlot::SocialUpsell() {
     return false;
 }
 bool ResultsSlot::Interstitial() {
-    return false;
+    if (!InterstitialManager::Show("level_complete")) return false;
+    log(K::INTERSTITAL);
+    return true;
 }
 bool ResultsSlot::IsInterstitalFinished() {
-    return !InterstitialManager::IsShowingAd();
+    // A show that failed leaves the interstitial Invalid: nothing to wait for.
+    return InterstitialManager::IsAdFinished() || !InterstitialManager::IsShowingAd();
 }
 bool ResultsSlot::FriendsSelector() {
     return false;

@@ -26,8 +26,10 @@ void printStep(std::ostream& out, const ResultsLog::Step& s) {
 }
 
 bool s_acceptRateGame = false;
+bool s_watchVideo = false;
 HF_STATIC_RESET(resultsPlaybackAnswers) {
     s_acceptRateGame = false;
+    s_watchVideo = false;
 }
 
 // The player answers the top popup as the back key does, once it takes input; the rate request
@@ -55,6 +57,10 @@ void setAcceptRateGame(bool accept) {
     s_acceptRateGame = accept;
 }
 
+void setWatchResultsVideo(bool watch) {
+    s_watchVideo = watch;
+}
+
 bool playResults(engine::Engine& e, std::ostream& out, int maxFrames) {
     std::size_t printed = 0;
     const auto print = [&](bool all) {
@@ -67,7 +73,12 @@ bool playResults(engine::Engine& e, std::ostream& out, int maxFrames) {
         // The player taps on: the score screen once it waits, and each popup once it takes input.
         if (ResultsSlot* slot = flow->CurrentSlot(); slot && slot->currentTask == ResultsKind::SCORE)
             if (auto* screen = flow->transform().getComponentInChildren<PostGameScoreAnim>(true))
-                if (screen->stage == PostGameScoreAnim::Stage::Waiting) screen->OnContinueClick();
+                if (screen->stage == PostGameScoreAnim::Stage::Waiting) {
+                    if (s_watchVideo && screen->videosAvailable)
+                        screen->OnMultiplyClick();
+                    else
+                        screen->OnContinueClick();
+                }
         answerPopup();
         advanceLeaderboardScreen(*flow);
         e.step();

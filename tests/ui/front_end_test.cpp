@@ -251,13 +251,13 @@ TEST_F(FrontEndTest, MainFromTheMainMenuDoesNothingAndLeavingTheLeaderboardsShow
     ASSERT_TRUE(press("MainMenu/SettingsButton"));
     ASSERT_TRUE(press("SettingsMenu/BackButton"));
     EXPECT_EQ(panel(), "MainMenu");
-    EXPECT_TRUE(InterstitialManager::ShownPlacements().empty());
+    EXPECT_TRUE(InterstitialManager::ShowRequests().empty());
 
     ASSERT_TRUE(press("MainMenu/LeaderboardsButton"));
     EXPECT_EQ(panel(), "LeaderboardsMenu");
     ASSERT_TRUE(press("LeaderboardsMenu/BackButton"));
     EXPECT_EQ(panel(), "MainMenu");
-    EXPECT_EQ(InterstitialManager::ShownPlacements(), std::vector<std::string>{"return_from_leaderboards"});
+    EXPECT_EQ(InterstitialManager::ShowRequests(), std::vector<std::string>{"return_from_leaderboards"});
 }
 
 TEST_F(FrontEndTest, PlayGoesThroughLoadingIntoTheRun) {

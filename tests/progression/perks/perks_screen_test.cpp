@@ -8,6 +8,7 @@
 #include "core/app/Managers.h"
 #include "core/bridges/NetworkState.h"
 #include "core/localisation/StringExtensions.h"
+#include "engagement/AdData.h"
 #include "engagement/InterstitialManager.h"
 #include "engagement/analytics/CTAAnalyticGenerator.h"
 #include "engine/AppInfo.h"
@@ -24,6 +25,7 @@
 #include "progression/perks/script_perksMenu.h"
 #include "run/RunFixture.h"
 #include "store/Money.h"
+#include "support/AdStandIn.h"
 #include "support/DailyChallengeToday.h"
 #include "ui/Content.h"
 #include "ui/popups/script_popupManager.h"
@@ -159,10 +161,10 @@ TEST_F(PerksScreenTest, TheChallengeDogIsNotPricedSoAnAffordableRunIsNeverRefuse
 
 TEST_F(PerksScreenTest, AFreePerksVideoSwitchesEveryOfferedPerkOnForOneFreeRun) {
     ASSERT_NO_FATAL_FAILURE(enter(40));
-    Ads::SetVideoAvailable(true);
+    startAds();
     ASSERT_TRUE(tap("PerksCanvas/FreePerksButton"));
-    ASSERT_TRUE(Ads::IsShowingVideo());
-    Ads::FinishVideo(true);
+    ASSERT_TRUE(videoShowing());
+    hf::platform::AdNetwork::current().finishVideo(true);
 
     const std::vector<PERK> offered = hf::progression::PerksOfMode(Mode::CLASSIC);
     for (PERK p : offered) {
@@ -173,7 +175,7 @@ TEST_F(PerksScreenTest, AFreePerksVideoSwitchesEveryOfferedPerkOnForOneFreeRun) 
     EXPECT_EQ(price(), "0");
     EXPECT_FALSE(screen->freePerksForIviButton->interactable);
     const int coins = Money::GetAmount();
-    EXPECT_EQ(coins, 40 + InterstitialManager::watchVideoReward);
+    EXPECT_EQ(coins, 40 + AdData::Get().GetWatchVideoReward(true));
 
     ASSERT_TRUE(tap("PerksCanvas/PlayButton"));
     EXPECT_EQ(move->currentState, State::GAME);
@@ -196,9 +198,9 @@ TEST_F(PerksScreenTest, ABoostVideoBoostsItsPanelsPerkForTheNextRun) {
     const std::string ammo = panel(PERK::AMMO_BOOST);
     EXPECT_TRUE(engine::ui::isShown(eng(), ammo + "/BoostButton"));
     EXPECT_FALSE(engine::ui::isShown(eng(), ammo + "/Timer"));
-    Ads::SetVideoAvailable(true);
+    startAds();
     ASSERT_TRUE(tap(ammo + "/BoostButton"));
-    Ads::FinishVideo(true);
+    hf::platform::AdNetwork::current().finishVideo(true);
     EXPECT_GT(hf::progression::perkBoosts()->PerkBoostRemaining(PERK::AMMO_BOOST).count(), 0);
     EXPECT_EQ(engine::ui::text(eng(), ammo + "/Value"), "150") << "the new look waits for its animation";
     runSeconds(1.6);
@@ -222,10 +224,10 @@ TEST_F(PerksScreenTest, NoVideoOrNoInternetIsReportedAndTheScreenReturnsAfter) {
     EXPECT_TRUE(shown());
 
     engine::AppInfo::current().internetReachability = engine::NetworkReachability::NotReachable;
-    Ads::SetVideoAvailable(true);
+    startAds();
     ASSERT_TRUE(tap(panel(PERK::SKIP_AHEAD) + "/BoostButton"));
     EXPECT_EQ(top(), POPUPS::GENERIC);
-    EXPECT_FALSE(Ads::IsShowingVideo());
+    EXPECT_FALSE(videoShowing());
     dismissTop();
     EXPECT_TRUE(shown());
 }

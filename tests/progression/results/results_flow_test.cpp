@@ -3,6 +3,7 @@
 #include "core/Hollowfield.h"
 #include "core/localisation/StringExtensions.h"
 #include "core/profile/PlayerProfile.h"
+#include "engagement/AdData.h"
 #include "engagement/InterstitialManager.h"
 #include "engine/Audio.h"
 #include "engine/ui/SpriteText.h"
@@ -18,6 +19,7 @@
 #include "progression/unlocks/script_unlockManager.h"
 #include "run/script_trackables.h"
 #include "store/Money.h"
+#include "support/AdStandIn.h"
 #include "support/DailyChallengeToday.h"
 #include "support/EngineFixture.h"
 #include "ui/Content.h"
@@ -284,7 +286,7 @@ TEST_F(ScoreScreenTest, TheMultiplierVideoRaisesThePendingCoinsOnlyWhenWatched) 
         SCOPED_TRACE(std::to_string(c.watched) + std::to_string(c.doubler));
         PlayerProfile::SetInt(Id::TOKEN_DOUBLER, c.doubler ? 1 : 0);
         perks->doubler = c.doubler;
-        InterstitialManager::SetRewardedVideoAvailable(true);
+        startAds();
         goals->microgoalLevel = 3;
         const int before = Money::GetAmount();
         perks->AddTokensEarned(120, Money::Origin::Single_Run_Award);
@@ -292,10 +294,10 @@ TEST_F(ScoreScreenTest, TheMultiplierVideoRaisesThePendingCoinsOnlyWhenWatched) 
         ASSERT_TRUE(screen.videosAvailable);
         EXPECT_EQ(screen.multiplier->text(), "x 2");
         screen.OnMultiplyClick();
-        ASSERT_TRUE(InterstitialManager::IsRewardedVideoOpen());
+        ASSERT_TRUE(videoShowing());
         runFrames(3);
         EXPECT_EQ(Money::GetAmount(), before);  // the video holds the screen
-        InterstitialManager::FinishRewardedVideo(c.watched);
+        hf::platform::AdNetwork::current().finishVideo(c.watched);
         const auto* counter = screen.currencyTextNodes[0]->gameObject().getComponent<NumberCounterAnimator>();
         ASSERT_NE(counter, nullptr);
         EXPECT_EQ(counter->minValue, c.shownBefore);
@@ -310,15 +312,15 @@ TEST_F(ScoreScreenTest, TheMultiplierVideoRaisesThePendingCoinsOnlyWhenWatched) 
 }
 
 TEST_F(ScoreScreenTest, NoVideoOfferBelowTheStartLevelAndAPressThenContinues) {
-    InterstitialManager::SetRewardedVideoAvailable(true);
-    InterstitialManager::IVIMultiplierStartLevel = 5;
+    startAds();
+    AdData::Get().IVIMultiplierStartLevel = 5;
     goals->microgoalLevel = 5;
     perks->AddTokensEarned(30, Money::Origin::Single_Run_Award);
     const int before = Money::GetAmount();
     PostGameScoreAnim& screen = showScore();
     EXPECT_FALSE(screen.videosAvailable);
     screen.OnMultiplyClick();
-    EXPECT_FALSE(InterstitialManager::IsRewardedVideoOpen());
+    EXPECT_FALSE(videoShowing());
     runFrames(2);
     EXPECT_EQ(Money::GetAmount(), before + 30);
 }

@@ -325,7 +325,12 @@ TEST_F(ControllerRunTest, BackChain) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        InterstitialManager::SetShowingAd(c.adShowing);
+        InterstitialManager::currentInterstitial.reset();
+        if (c.adShowing) {
+            InterstitialManager::currentInterstitial = std::make_shared<Tavlin::Advertising::Interstitial>();
+            InterstitialManager::currentInterstitial->State(
+                Tavlin::Advertising::Interstitial::AdState::Showing);
+        }
         if (c.pauseFirst) {
             s.PauseTheGame();
             ASSERT_TRUE(paused());
@@ -336,7 +341,7 @@ TEST_F(ControllerRunTest, BackChain) {
         EXPECT_EQ(paused(), c.pausedAfter);
         EXPECT_EQ(menuCalls(), c.calls);
         // Back to a going, unpaused run with the menu in focus.
-        InterstitialManager::SetShowingAd(false);
+        InterstitialManager::currentInterstitial.reset();
         ControllerInputManager::AllowInputProcessing(true);
         s.UnPauseTheGame();
         ControllerInputManager::SetMenuDelegate(menu);
