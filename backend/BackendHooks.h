@@ -24,4 +24,8 @@ inline constinit core::Hook<void(std::function<void(const std::string& token)> h
                                  std::weak_ptr<const void> owner)>
     subscribePushRegistered{"backend push registration"};
 
+// The weapon-pack version and revision the backend's configuration names.
+inline constinit core::Hook<void(int version, int revision)> weaponPackVersions{
+    "backend weapon pack versions"};
+
 }  // namespace hf::backend::hooks

@@ -41,10 +41,10 @@ int OmbrelLeaderboard::GetUserRank() const {
 }
 
 void OmbrelLeaderboard::SortScores() {
-    std::sort(query.scores.begin(), query.scores.end(),
-              [](const Zentro::LeaderboardEntry& a, const Zentro::LeaderboardEntry& b) {
-                  return a.score > b.score;
-              });
+    std::stable_sort(query.scores.begin(), query.scores.end(),
+                     [](const Zentro::LeaderboardEntry& a, const Zentro::LeaderboardEntry& b) {
+                         return a.score > b.score;
+                     });
 }
 
 std::optional<Zentro::LeaderboardEntry> OmbrelLeaderboard::GetEntry(int line) const {

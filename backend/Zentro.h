@@ -1,7 +1,9 @@
 #pragma once
-// The game's backend client, on the app root object. Until the transport is built the cloud-
-// profile calls record what the profile hands over, and the board calls reach the in-process
-// stand-in backend (ZentroStandIn), whose replies are polled every frame like queued requests.
+// The game's backend client, on the app root object: its own signed envelope on two roads (the
+// queued road, polled every frame with a time-out, and the routine road read by a routine), the
+// device login and what follows it, pause/resume and network handling. With backend settings the
+// boards go over the wire; without them the board calls reach the in-process stand-in
+// (ZentroStandIn). The cloud-profile calls record what the profile hands over.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,16 +12,110 @@
 #include <string>
 #include <vector>
 
+#include "backend/Request.h"
 #include "backend/ZentroStandIn.h"
+#include "core/bridges/NetworkState.h"
 #include "core/profile/ProfileTable.h"
+#include "core/util/Variant.h"
 #include "engine/Event.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
 
 class OmbrelLeaderboard;
+namespace engine {
+class WebRequest;
+}
+namespace Tavlin::Ombrel {
+class HMACSHA1;
+class OmbrelManager;
+}  // namespace Tavlin::Ombrel
 
 class Zentro : public engine::Behaviour {
     HF_BEHAVIOUR(Zentro, engine::Behaviour)
+
+  public:
+    Zentro();
+    ~Zentro() override;
+
+    // ---- settings (from the backend settings at start; none: offline)
+    std::string ombrelURL;  // paths are appended unchanged
+    std::string appSecret;  // HMAC-SHA1 key
+    std::string AppKey;
+    std::int32_t ombrelMessageVersion = 3;
+
+    // ---- state
+    std::unique_ptr<Tavlin::Ombrel::HMACSHA1> hmac;
+    bool handshakeInitiated = false;
+    bool handshakeSucceeded = false;
+    bool facebookLoggedIn = false;
+    struct LoginInfo {
+        std::string alias;
+        std::int64_t userID = 0;
+        std::string name;
+        std::string sessionID;
+    };
+    std::optional<LoginInfo> loginInfo;
+    float pauseTime = 0.0f;
+    std::function<void()> onCallbackComplete;
+    struct ActiveRequest {
+        std::shared_ptr<Tavlin::Ombrel::Request> request;
+        std::shared_ptr<engine::WebRequest> web;
+    };
+    std::vector<ActiveRequest> m_activeRequests;
+
+    engine::Event<std::string> onFailedToRetriveRemoteConfig;
+
+    void start() override;
+    void onApplicationPause(bool paused) override;
+
+    // Settings present: the client speaks to a backend.
+    bool Configured() const { return !ombrelURL.empty(); }
+    void Handshake(std::function<void()> callback = {});
+    bool HandshakeCompleted() const { return handshakeSucceeded; }
+    void OnReadyStateChanged(Tavlin::Ombrel::OmbrelManager& manager, bool isReady);
+    std::string GetURL(const std::string& path) const { return ombrelURL + path; }
+
+    // The queued road.
+    void SendRequest(std::shared_ptr<Tavlin::Ombrel::Request> request);
+    hf::VariantDict BuildRequestDataDict(const Tavlin::Ombrel::Request& request);
+    void UpdateRequests();
+    // The routine road: one transfer of the envelope; the caller reads its reply.
+    std::shared_ptr<engine::WebRequest> CreateWWW(const std::string& url, const hf::VariantDict& envelope);
+    hf::VariantDict GetBaseDictionary() const;
+    hf::VariantDict GetBaseMessage();
+    // Completes the envelope with "msg" and its "hash", and starts the transfer.
+    std::shared_ptr<engine::WebRequest> SendRoutineRequest(const std::string& path, hf::VariantDict message);
+
+    // Lower-case hex of `length` bytes of the CSPRNG; empty when it has none.
+    static std::string CreateRandomNonce(std::size_t length);
+    std::string GetHash(std::string_view text);
+    void InitialiseHMAC();
+    void ClearHMAC() {}
+    static void DictionaryLog(const hf::VariantDict& dictionary);
+
+    // The device GUID: the stored one, else a fresh UUID v4, stored.
+    std::string GenerateGUID();
+    void GUIDLogin(const std::string& authType);
+    void OnLoginComplete(Tavlin::Ombrel::Request& request);
+    void SetLoginData(const hf::VariantDict& loginData);
+    void OnConfigRetrieved(bool success);
+    std::shared_ptr<void> configOp;  // the configuration request's operation, kept while it runs
+    void ConnectionChecker(Tavlin::Core::NetworkStatus status);
+
+    // Device information and push registration.
+    void SendDeviceInfo();
+    void DeviceInfoResult(Tavlin::Ombrel::Request& request);
+    bool deviceRegistered = false;
+
+    // The inbox: one "inbox/get" on the routine road.
+    void LoadMessages();
+    engine::Routine DoMessagesQuery();
+    int inboxQueries = 0;
+    std::optional<std::size_t> lastInboxCount;  // messages of the last successful query
+
+    // One warning per stretch without the backend.
+    void BackendUnreached(const std::string& why);
+    bool offlineWarned = false;
 
     // The backend user id; 0 while not logged in.
     std::int64_t GetUserId() const { return userId; }
@@ -91,6 +187,11 @@ class Zentro : public engine::Behaviour {
     // the board when it arrives, or when the request fails or times out (then with no entries).
     void QueryLeaderboard(std::shared_ptr<OmbrelLeaderboard> board);
     void QueryLeaderboardResult(const RequestOutcome& request, OmbrelLeaderboard& board);
+    // Asks for the backend's friend list ("user/friends").
+    void QueryFriends();
+    // The friends that have the game, other than the player's own social account.
+    std::vector<FriendInfo> GetQXFriends() const;
+    std::string facebookID;  // the social account bound to this login
     // Replaces the friend list from a successful "ok" reply; anything else keeps it.
     void QueryFriendsResult(const RequestOutcome& request);
     const std::vector<FriendInfo>& OmbrelFriends() const { return friends; }
@@ -117,6 +218,9 @@ class Zentro : public engine::Behaviour {
 
     // Queues a run's score for the backend board of that name.
     void PostLeaderboardScore(const std::string& board, int score);
+    // A post that failed sets the unsent flag, so the bests go up again.
+    void PostLeaderboardResult(Tavlin::Ombrel::Request& request);
+    static RequestOutcome OutcomeOf(const Tavlin::Ombrel::Request& request);
     // Posts the profile's best scores again, each only when above 0: "kills", "distance",
     // "hardcore", "flashlight", "totaldistance", "totalkills".
     void ResubmitBestScores();

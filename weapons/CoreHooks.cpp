@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "backend/BackendHooks.h"
 #include "core/Hollowfield.h"
 #include "core/app/Hooks.h"
 #include "core/app/Managers.h"
@@ -24,9 +25,14 @@ std::string weaponContentImage(std::string_view name) {
     WeaponDLCManager* content = manager<WeaponDLCManager>();
     return content ? content->GetAsset(name, WeaponDLCManager::DLCAssetType::IMAGE) : std::string();
 }
+void weaponPackVersions(int version, int revision) {
+    if (WeaponDLCManager* content = manager<WeaponDLCManager>())
+        content->SetVersionNumbersFromOmbrel(version, revision);
+}
 }  // namespace
 
 HF_INSTALL_HOOKS(weapons) {
+    backend::hooks::weaponPackVersions.install(&weaponPackVersions);
     hooks::addWeaponContent.install(&addWeaponContent);
     hooks::loadWeaponTable.install(&loadWeaponTable);
     hooks::weaponContentImage.install(&weaponContentImage);

@@ -213,3 +213,74 @@ TEST(BackendServices, APlayedSessionAgainstTheServicesFakePlaysOnAndOffline) {
 }
 
 }  // namespace
+
+namespace {
+
+using hftest::FakeBackend;
+
+std::string clientSettingsText(const FakeBackend& backend) {
+    return R"({"server_url": ")" + backend.url() + R"(/base", "zentro_url": ")" + backend.url() +
+           R"(/zentro/", "zentro_app_key": "0123456789abcdef0123456789abcdef",
+  "zentro_app_secret": "fake-zentro-secret",
+  "library_app_key": "fake-app-key", "library_secret_hex": "0102030405060708",
+  "library_control_hex": "a0a1a2a3a4a5a6a7a8a9aaabacadaeaf", "allow_insecure_loopback": true})";
+}
+
+// The board names of every score post the fake received, in arrival order.
+std::vector<std::string> postedBoards(const FakeBackend& backend) {
+    std::vector<std::string> out;
+    for (const auto& r : backend.requests()) {
+        if (r.path != "/zentro/leaderboards/post") continue;
+        const auto at = r.body.find(R"("name":")");
+        if (at != std::string::npos) out.push_back(r.body.substr(at + 8, r.body.find('"', at + 8) - at - 8));
+    }
+    return out;
+}
+
+TEST(BackendClient, APlayedSessionLogsInPostsItsBoardsAndResubmitsWhatAnOfflineSessionLeft) {
+    hftest::TempDir dir;
+    std::filesystem::create_directories(dir.path());
+    const std::filesystem::path file = dir.path() / "backend.json";
+    const std::string play = "play --runs 1 --seed 1 --debug --backend-config " + file.string();
+    {
+        FakeBackend backend;
+        backend.serveServices();
+        backend.serveZentro();
+        backend.reply("/api/handshake", {200, R"({"address":")" + backend.url() + R"(/api"})"});
+        std::ofstream(file) << clientSettingsText(backend);
+        const auto r = hftest::runLine(play, dir.path());
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("summary: 1 of 1 runs played"), std::string::npos) << r.out;
+        EXPECT_EQ(backend.count("/zentro/user/login"), 1u);
+        EXPECT_EQ(backend.count("/zentro/device/set"), 1u);
+        EXPECT_EQ(backend.count("/zentro/inbox/get"), 1u);
+        const auto boards = postedBoards(backend);
+        EXPECT_NE(std::find(boards.begin(), boards.end(), "totaldistance"), boards.end()) << r.err;
+        expectNoSecrets(r);
+        EXPECT_EQ(r.err.find("fake-zentro-session"), std::string::npos);
+    }
+    // The backend is gone: the session plays on, says so once, and keeps the scores for later.
+    std::ofstream(file) << clientSettingsText(FakeBackend());
+    const auto offline = hftest::runLine(play, dir.path());
+    EXPECT_EQ(offline.status, 0) << offline.err;
+    EXPECT_NE(offline.out.find("summary: 1 of 1 runs played"), std::string::npos) << offline.out;
+    std::size_t warnings = 0;
+    for (std::size_t at = 0; (at = offline.err.find("the backend was not reached", at)) != std::string::npos;
+         ++at)
+        ++warnings;
+    EXPECT_EQ(warnings, 1u) << offline.err;
+    {
+        FakeBackend backend;
+        backend.serveServices();
+        backend.serveZentro();
+        backend.reply("/api/handshake", {200, R"({"address":")" + backend.url() + R"(/api"})"});
+        std::ofstream(file) << clientSettingsText(backend);
+        const auto r = hftest::runLine(play, dir.path());
+        EXPECT_EQ(r.status, 0) << r.err;
+        // The run's own posts, then the bests again.
+        const auto boards = postedBoards(backend);
+        EXPECT_GE(std::count(boards.begin(), boards.end(), "totaldistance"), 2) << r.err;
+    }
+}
+
+}  // namespace

@@ -182,6 +182,27 @@ void FakeBackend::serveServices(const std::string& base) {
     reply(base + "/blob/get", {200, R"({"blobs":[{"path":"fake/blob","id":1}]})"});
 }
 
+void FakeBackend::serveZentro(const std::string& base) {
+    const std::string login =
+        R"({"alias":"fake-alias","user_id":4242,"name":"Fake Player","session_id":"fake-zentro-session"})";
+    reply(base + "/user/login", {200, R"({"login":)" + login + "}"});
+    reply(base + "/user/bind", {200, R"({"facebook":{"id":"fake-fb-1"},"bind":)" + login + "}"});
+    reply(base + "/device/set", {200, R"({"status":"ok"})"});
+    reply(base + "/device/register/apn", {200, R"({"status":"ok"})"});
+    reply(base + "/inbox/get", {200, R"({"messages":[]})"});
+    reply(base + "/inbox/set_message_read", {200, "{}"});
+    reply(base + "/leaderboards/post", {200, R"({"status":"ok"})"});
+    reply(base + "/leaderboards/get",
+          {200,
+           R"({"status":"ok","leaderboard":[{"alias":"fake-alias","score":300,"user_id":4242,"rank":3}]})"});
+    reply(base + "/user/friends",
+          {200, R"({"status":"ok","friends":[{"alias":"pal","user_id":7,"hasapp":true,)"
+                R"("auths":[{"auth_type":"facebook","auth_id":"fake-fb-7"}]},)"
+                R"({"alias":"me elsewhere","user_id":8,"hasapp":true,)"
+                R"("auths":[{"auth_type":"facebook","auth_id":"fake-fb-1"}]},)"
+                R"({"alias":"lurker","user_id":9,"hasapp":false,"auths":[]}]})"});
+}
+
 std::vector<LoggedRequest> FakeBackend::requests() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return log_;

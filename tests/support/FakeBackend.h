@@ -70,6 +70,9 @@ class FakeBackend {
     // configuration, user create and login, friends, device, user state, inbox, leaderboards,
     // rewards, blobs and cloud identity. Fake ids and tokens only.
     void serveServices(const std::string& base = "/api");
+    // Standing replies for the game client's own paths under `base` (login, device, inbox,
+    // boards); fake ids and tokens only.
+    void serveZentro(const std::string& base = "/zentro");
     // Hung requests answer now with their scripted reply.
     void releaseHangs();
 

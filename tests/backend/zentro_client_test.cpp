@@ -1,0 +1,370 @@
+// The game's backend client against the loopback fake: the login chain from boot, both roads'
+// envelopes, the queued road's time-out, resume and network handling, the version check.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "backend/BackendFixture.h"
+#include "backend/OmbrelLeaderboard.h"
+#include "backend/OmbrelManager.h"
+#include "backend/RemoteConfigService.h"
+#include "backend/WWWRequestManager.h"
+#include "backend/Zentro.h"
+#include "core/Hollowfield.h"
+#include "core/app/Managers.h"
+#include "core/app/Parameters.h"
+#include "core/bridges/NetworkState.h"
+#include "core/profile/PlayerProfile.h"
+#include "core/util/Json.h"
+#include "engine/Log.h"
+#include "run/HeadlessRun.h"
+
+namespace hftest {
+namespace {
+
+using Tavlin::Core::NetworkStatus;
+using Tavlin::Ombrel::Request;
+
+constexpr const char* kSecret = "fake-zentro-secret";
+
+class ZentroClientTest : public BackendFixture {
+  protected:
+    void SetUp() override {
+        BackendFixture::SetUp();
+        backend.serveServices();
+        backend.serveZentro();
+        // A handshake after the first goes to the address the first one returned.
+        backend.reply("/api/handshake", {200, handshakeReply(backend.url() + "/api")});
+    }
+    void boot(bool online = true) {
+        Tavlin::Core::NetworkState::Instance()->SetNetworkState(online ? NetworkStatus::Online
+                                                                       : NetworkStatus::Offline);
+        hf::backend::BackendSettings s = fakeSettings();
+        s.zentroUrl = backend.url() + "/zentro/";
+        s.zentroAppKey = "0123456789abcdef0123456789abcdef";
+        s.zentroAppSecret = kSecret;
+        hf::backend::BackendSettings::SetCurrent(s);
+        root = &hf::run::ensureAppRoot();
+        z = hf::core::manager<Zentro>(*root);
+        ASSERT_NE(z, nullptr);
+        z->onLoggedIn.add([this](std::int64_t id) { loggedIn.push_back(id); });
+    }
+    bool loginChainDone() {
+        return pump([&] {
+            return z->ZentroLoggedIn() && backend.count("/zentro/device/set") > 0 &&
+                   backend.count("/zentro/inbox/get") > 0 && z->m_activeRequests.empty() &&
+                   z->lastInboxCount.has_value();
+        });
+    }
+    std::vector<std::string> zentroPaths() const {
+        std::vector<std::string> out;
+        for (const auto& r : backend.requests())
+            if (r.path.starts_with("/zentro/")) out.push_back(r.path.substr(8));
+        return out;
+    }
+    static std::vector<std::string> keys(const hf::VariantDict& d) {
+        std::vector<std::string> out;
+        for (const auto& [k, v] : d) out.push_back(k);
+        return out;
+    }
+    static hf::VariantDict envelopeOf(const LoggedRequest& r) {
+        const hf::Variant v = Tavlin::Core::Json::Deserialize(r.body);
+        return v.getDict() ? *v.getDict() : hf::VariantDict{};
+    }
+    const LoggedRequest* last(const std::string& path) const {
+        static thread_local std::vector<LoggedRequest> all;
+        all = backend.requests();
+        for (auto it = all.rbegin(); it != all.rend(); ++it)
+            if (it->path == path) return &*it;
+        return nullptr;
+    }
+    // The hash covers the exact "msg" text as it went out.
+    static void expectSigned(const LoggedRequest& r) {
+        const hf::VariantDict env = envelopeOf(r);
+        const std::string msgText = Tavlin::Core::Json::Serialize(*env.find("msg"));
+        ASSERT_NE(r.body.find(msgText), std::string::npos);
+        const Tavlin::Ombrel::HMACSHA1 signer(kSecret);
+        const auto digest = signer.ComputeHash(msgText);
+        EXPECT_EQ(env.find("hash")->asString(), Tavlin::Ombrel::LowerHex(digest.data(), digest.size()));
+        EXPECT_EQ(env.find("key")->asString(), "0123456789abcdef0123456789abcdef");
+        EXPECT_TRUE(std::regex_match(env.find("msg")->asDict().find("nonce")->asString(),
+                                     std::regex("[0-9a-f]{64}")));
+    }
+
+    Hollowfield* root = nullptr;
+    Zentro* z = nullptr;
+    std::vector<std::int64_t> loggedIn;
+    static std::string json(const hf::Variant& v) { return Tavlin::Core::Json::Serialize(v); }
+};
+
+TEST_F(ZentroClientTest, BootLogsInThenAsksForConfigurationDeviceAndInboxWithSignedEnvelopes) {
+    boot();
+    ASSERT_TRUE(loginChainDone());
+    EXPECT_EQ(z->GetUserId(), 4242);
+    EXPECT_EQ(z->SupportGetZentroID(), "4242");
+    EXPECT_EQ(loggedIn, (std::vector<std::int64_t>{4242}));
+    EXPECT_TRUE(z->deviceRegistered);
+    EXPECT_EQ(*z->lastInboxCount, 0u);
+    // The login goes first; device and inbox ride separate connections, so either may land first.
+    const std::vector<std::string> paths = zentroPaths();
+    ASSERT_GE(paths.size(), 3u);
+    EXPECT_EQ(paths[0], "user/login");
+    EXPECT_EQ(backend.count("/zentro/user/login"), 1u);
+    EXPECT_GE(backend.count("/api/app_config/get"), 1u);
+
+    // Queued road: "msg", "key", "hash"; the login goes without a session, later ones with it.
+    const LoggedRequest login = *last("/zentro/user/login");
+    EXPECT_EQ(keys(envelopeOf(login)), (std::vector<std::string>{"msg", "key", "hash"}));
+    const hf::VariantDict loginMsg = envelopeOf(login).find("msg")->asDict();
+    EXPECT_EQ(keys(loginMsg), (std::vector<std::string>{"login", "app_version", "nonce"}));
+    const hf::VariantDict who = loginMsg.find("login")->asDict();
+    EXPECT_EQ(keys(who), (std::vector<std::string>{"platform", "type", "id"}));
+    EXPECT_EQ(who.find("type")->asString(), "guid");
+    expectSigned(login);
+
+    const LoggedRequest device = *last("/zentro/device/set");
+    const hf::VariantDict deviceMsg = envelopeOf(device).find("msg")->asDict();
+    EXPECT_EQ(keys(deviceMsg),
+              (std::vector<std::string>{"device_id_type", "device_identifier", "device", "os_version",
+                                        "device_type", "app_version", "nonce", "session_id"}));
+    EXPECT_EQ(deviceMsg.find("session_id")->asString(), "fake-zentro-session");
+    EXPECT_EQ(deviceMsg.find("device_identifier")->asString(), who.find("id")->asString());
+    expectSigned(device);
+
+    // Routine road: "key", "msg", "hash"; the session comes before the nonce.
+    const LoggedRequest inbox = *last("/zentro/inbox/get");
+    EXPECT_EQ(keys(envelopeOf(inbox)), (std::vector<std::string>{"key", "msg", "hash"}));
+    EXPECT_EQ(keys(envelopeOf(inbox).find("msg")->asDict()),
+              (std::vector<std::string>{"app_version", "session_id", "nonce"}));
+    expectSigned(inbox);
+}
+
+TEST_F(ZentroClientTest, TheDeviceGuidIsAStoredUuidV4ReusedByEveryLoginAndNeverLogged) {
+    boot();
+    ASSERT_TRUE(loginChainDone());
+    const std::string guid = PlayerProfile::GetLocalString(PlayerProfile::LocalId::GUID);
+    EXPECT_TRUE(std::regex_match(
+        guid, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+        << guid;
+    // A reconnect of the manager logs in again with the same id, and raises the event again.
+    auto* manager = hf::core::manager<Tavlin::Ombrel::OmbrelManager>(*root);
+    manager->SetIsReady(false);
+    manager->SetIsReady(true);
+    ASSERT_TRUE(pump([&] { return loggedIn.size() == 2 && z->m_activeRequests.empty(); }));
+    for (const LoggedRequest& r : backend.requests()) {
+        if (r.path != "/zentro/user/login") continue;
+        EXPECT_EQ(envelopeOf(r).find("msg")->asDict().find("login")->asDict().find("id")->asString(), guid);
+    }
+    EXPECT_EQ(backend.count("/zentro/user/login"), 2u);
+    EXPECT_FALSE(engine::Log::contains(guid));
+    EXPECT_FALSE(engine::Log::contains("fake-zentro-session"));
+}
+
+TEST_F(ZentroClientTest, QueuedRequestsTimeOutOnlyAfterMoreThanTheTimeout) {
+    boot();
+    ASSERT_TRUE(loginChainDone());
+    backend.reply("/zentro/slow", {200, "{}", "application/json", 0, true});
+    std::optional<Tavlin::Ombrel::RequestStatus> status;
+    bool hadData = true;
+    auto request = std::make_shared<Request>("slow", [&](Request& r) {
+        status = r.Status;
+        hadData = r.ResponseData().has_value();
+    });
+    z->SendRequest(request);
+    ASSERT_TRUE(pump([&] { return backend.count("/zentro/slow") == 1; }));
+    clock->advance(15.0);
+    settle(3);
+    EXPECT_FALSE(status.has_value()) << "exactly the time-out is not over it";
+    clock->advance(0.01);
+    settle(2);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(status->OmbrelError, Tavlin::Ombrel::Error::OmbrelTimeOut);
+    EXPECT_FALSE(hadData);
+    EXPECT_TRUE(z->m_activeRequests.empty());
+    backend.releaseHangs();
+}
+
+TEST_F(ZentroClientTest, RepliesThatAreErrorsOrNotObjectsCompleteOnceWithoutHoldingOthers) {
+    boot();
+    ASSERT_TRUE(loginChainDone());
+    backend.reply("/zentro/err", {200, R"({"error":{"code":1100,"message":"bad session"}})"});
+    backend.reply("/zentro/html", {200, "<html>oops</html>", "text/html"});
+    backend.reply("/zentro/ok", {200, R"({"status":"ok"})"});
+    std::vector<std::string> done;
+    for (const char* path : {"err", "html", "ok"})
+        z->SendRequest(std::make_shared<Request>(path, [&done, path](Request& r) {
+            done.push_back(std::string(path) + (r.IsSuccessful() ? " ok" : " failed") +
+                           (r.ResponseData() ? " data" : ""));
+        }));
+    ASSERT_TRUE(pump([&] { return done.size() == 3; }));
+    std::sort(done.begin(), done.end());
+    EXPECT_EQ(done, (std::vector<std::string>{"err failed data", "html failed", "ok ok data"}));
+    settle(3);
+    EXPECT_EQ(done.size(), 3u);
+}
+
+TEST_F(ZentroClientTest, AResumeReloadsTheInboxOnlyAfterMoreThanSixtySeconds) {
+    boot();
+    ASSERT_TRUE(loginChainDone());
+    const int before = z->inboxQueries;
+    struct Case {
+        double away;
+        int reloads;
+    };
+    for (const Case c : {Case{60.0, 0}, Case{61.0, 1}}) {
+        const int start = z->inboxQueries;
+        z->onApplicationPause(true);
+        clock->advance(c.away);
+        z->onApplicationPause(false);
+        EXPECT_EQ(z->inboxQueries - start, c.reloads) << c.away;
+    }
+    EXPECT_EQ(z->inboxQueries, before + 1);
+}
+
+TEST_F(ZentroClientTest, AResumeWithUnsentScoresResubmitsTheBests) {
+    boot();
+    ASSERT_TRUE(loginChainDone());
+    PlayerProfile::SetLocalInt(PlayerProfile::LocalId::SCORES_SET_OFFLINE, 1);
+    PlayerProfile::SetInt(PlayerProfile::CloudId::bestDistance, 1234);
+    z->onApplicationPause(true);
+    z->onApplicationPause(false);
+    EXPECT_EQ(z->resubmissions, 1);
+    EXPECT_EQ(PlayerProfile::GetLocalInt(PlayerProfile::LocalId::SCORES_SET_OFFLINE), 0);
+}
+
+TEST_F(ZentroClientTest, ANetworkDropAndReturnLogsInAgain) {
+    boot();
+    ASSERT_TRUE(loginChainDone());
+    Tavlin::Core::NetworkState::Instance()->SetNetworkState(NetworkStatus::Offline);
+    settle(2);
+    Tavlin::Core::NetworkState::Instance()->SetNetworkState(NetworkStatus::Online);
+    ASSERT_TRUE(pump([&] { return loggedIn.size() == 2; }));
+    EXPECT_EQ(backend.count("/zentro/user/login"), 2u);
+}
+
+TEST_F(ZentroClientTest, ABackendThatIsGoneLeavesTheClientOfflineWithOneWarning) {
+    boot(false);
+    settle(2);
+    EXPECT_FALSE(z->ZentroLoggedIn());
+    EXPECT_EQ(backend.count("/zentro/user/login"), 0u) << "no handshake while offline";
+    // Online, the handshake works but the client's own backend does not answer.
+    backend.reply("/zentro/user/login", {503, "down", "text/plain", 0, false, true});
+    Tavlin::Core::NetworkState::Instance()->SetNetworkState(NetworkStatus::Online);
+    ASSERT_TRUE(
+        pump([&] { return backend.count("/zentro/user/login") >= 1 && z->m_activeRequests.empty(); }));
+    auto* manager = hf::core::manager<Tavlin::Ombrel::OmbrelManager>(*root);
+    manager->SetIsReady(false);
+    manager->SetIsReady(true);
+    ASSERT_TRUE(
+        pump([&] { return backend.count("/zentro/user/login") >= 2 && z->m_activeRequests.empty(); }));
+    EXPECT_FALSE(z->ZentroLoggedIn());
+    EXPECT_EQ(engine::Log::count("the backend was not reached"), 1u);
+}
+
+TEST_F(ZentroClientTest, ANewerServerVersionMarksTheClientOutdatedOnce) {
+    const std::string cfg = R"({"resources":[{"resource_name":"VersionNumber","resource_version":"8",)"
+                            R"("key_values":{"versionNumberAndroid":"999.9.9","WeaponDLCVersion":"3",)"
+                            R"("WeaponDLCRevision":"1"}}]})";
+    backend.reply("/api/app_config/get", {200, cfg});
+    boot();
+    ASSERT_TRUE(loginChainDone());
+    ASSERT_TRUE(
+        pump([&] { return PlayerProfile::GetLocalInt(PlayerProfile::LocalId::LATEST_VERSION) != 0; }));
+    EXPECT_EQ(PlayerProfile::GetLocalInt(PlayerProfile::LocalId::LATEST_VERSION), 99999);
+    EXPECT_EQ(PlayerProfile::GetLocalString(PlayerProfile::LocalId::UPDATE_MESSAGE_SENT), "False");
+    EXPECT_FALSE(root->IsValidVersion);
+    // The same server version again changes nothing.
+    root->IsValidVersion = true;
+    z->OnConfigRetrieved(true);
+    EXPECT_TRUE(root->IsValidVersion);
+}
+
+}  // namespace
+}  // namespace hftest
+
+namespace hftest {
+namespace {
+
+TEST_F(ZentroClientTest, ScorePostsGoOverTheWireAndAFailedOneSetsTheUnsentFlag) {
+    boot();
+    ASSERT_TRUE(loginChainDone());
+    using Local = PlayerProfile::LocalId;
+    PlayerProfile::SetLocalInt(Local::SCORES_SET_OFFLINE, 0);
+    z->PostLeaderboardScore("distance", 300);
+    ASSERT_TRUE(
+        pump([&] { return backend.count("/zentro/leaderboards/post") == 1 && z->m_activeRequests.empty(); }));
+    const hf::VariantDict posted = envelopeOf(*last("/zentro/leaderboards/post")).find("msg")->asDict();
+    EXPECT_EQ(json(*posted.find("leaderboards")), R"({"name":"distance","score":"300"})");
+    EXPECT_EQ(PlayerProfile::GetLocalInt(Local::SCORES_SET_OFFLINE), 0);
+    // The network is up but the backend refuses: the score is kept for later all the same.
+    backend.reply("/zentro/leaderboards/post", {500, R"({"error":{"code":1001}})"});
+    z->PostLeaderboardScore("distance", 310);
+    ASSERT_TRUE(
+        pump([&] { return backend.count("/zentro/leaderboards/post") == 2 && z->m_activeRequests.empty(); }));
+    EXPECT_EQ(PlayerProfile::GetLocalInt(Local::SCORES_SET_OFFLINE), 1);
+}
+
+TEST_F(ZentroClientTest, TheFriendListComesFromTheBackendAndTheGamesFriendsLeaveOutTheOwnAccount) {
+    boot();
+    ASSERT_TRUE(loginChainDone());
+    z->facebookID = "fake-fb-1";
+    z->QueryFriends();
+    ASSERT_TRUE(pump([&] { return z->OmbrelFriends().size() == 3; }));
+    EXPECT_EQ(json(*envelopeOf(*last("/zentro/user/friends")).find("msg")->asDict().find("friends")), "null");
+    std::vector<std::string> names;
+    for (const auto& f : z->GetQXFriends()) names.push_back(f.alias);
+    EXPECT_EQ(names, (std::vector<std::string>{"pal"}));
+    EXPECT_EQ(z->GetFacebookID(7), std::optional<std::string>("fake-fb-7"));
+    EXPECT_EQ(z->GetFacebookID(9), std::nullopt);
+}
+
+TEST_F(ZentroClientTest, ABoardReadFillsRanksFromTheBackendReply) {
+    struct Case {
+        const char* name;
+        const char* reply;
+        int rank;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"empty board", R"({"status":"ok","leaderboard":[]})", -1, {}},
+        {"rank 1",
+         R"({"status":"ok","leaderboard":[{"alias":"me","score":50,"user_id":4242,"rank":1},)"
+         R"({"alias":"b","score":40,"user_id":2,"rank":2}]})",
+         1,
+         {"me 50 #1", "b 40 #2"}},
+        {"rank 5 without rank 4",
+         R"({"status":"ok","leaderboard":[{"alias":"a","score":90,"user_id":1,"rank":3},7,)"
+         R"({"alias":"me","score":20,"user_id":4242,"rank":5}]})",
+         5,
+         {"a 90 #3", "me 20 #5"}},
+        {"two own entries",
+         R"({"status":"ok","leaderboard":[{"alias":"me","score":10,"user_id":4242,"rank":8},)"
+         R"({"alias":"me","score":30,"user_id":4242,"rank":6}]})",
+         8,
+         {"me 30 #6", "me 10 #8"}},
+        {"status not ok",
+         R"({"status":"nope","leaderboard":[{"alias":"a","score":1,"user_id":1,"rank":1}]})",
+         -1,
+         {}},
+    };
+    boot();
+    ASSERT_TRUE(loginChainDone());
+    for (const Case& c : cases) {
+        backend.reply("/zentro/leaderboards/get", {200, c.reply});
+        auto board = std::make_shared<OmbrelLeaderboard>();
+        board->Init("distance", 1, 30);
+        z->QueryLeaderboard(board);
+        ASSERT_TRUE(pump([&] { return board->IsFilled(); })) << c.name;
+        EXPECT_EQ(board->playerRank, c.rank) << c.name;  // the first own entry in reply order
+        std::vector<std::string> lines;
+        for (int i = 0; auto e = board->GetEntry(i); ++i)
+            lines.push_back(e->alias + " " + std::to_string(e->score) + " #" + std::to_string(e->rank));
+        EXPECT_EQ(lines, c.lines) << c.name;
+    }
+    const auto msg = envelopeOf(*last("/zentro/leaderboards/get")).find("msg")->asDict();
+    EXPECT_EQ(json(*msg.find("leaderboards")),
+              R"({"name":"distance","type":"user_and_friends","max_results":"30"})");
+}
+
+}  // namespace
+}  // namespace hftest
