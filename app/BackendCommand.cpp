@@ -37,19 +37,27 @@ int fail(const std::string& message) {
     return kExitFailed;
 }
 
-int ping(const Options& opts) {
-    engine::Log::setVerbose(false);
-    engine::EngineConfig cfg;
-    if (int status = prepareGame(opts, cfg)) return status;
-    if (!hf::backend::BackendSettings::Current())
-        return fail("no backend settings (give --backend-config FILE or put " +
-                    std::string(hf::backend::kSettingsFileName) + " in the data dir); the game is offline");
-    engine::Engine eng(cfg);
+std::string noSettingsMessage() {
+    return "no backend settings (give --backend-config FILE or put " +
+           std::string(hf::backend::kSettingsFileName) + " in the data dir); the game is offline";
+}
+
+// Boots the game and gives its connection manager (none when the boot made none).
+Tavlin::Ombrel::OmbrelManager* bootForBackend(engine::Engine& eng) {
     hf::core::installDevicePlugins();
     registerAllContent(eng);
     eng.loadSceneNow("boot");
     eng.step();
-    Tavlin::Ombrel::OmbrelManager* manager = hf::core::manager<Tavlin::Ombrel::OmbrelManager>();
+    return hf::core::manager<Tavlin::Ombrel::OmbrelManager>();
+}
+
+int ping(const Options& opts) {
+    engine::Log::setVerbose(false);
+    engine::EngineConfig cfg;
+    if (int status = prepareGame(opts, cfg)) return status;
+    if (!hf::backend::BackendSettings::Current()) return fail(noSettingsMessage());
+    engine::Engine eng(cfg);
+    Tavlin::Ombrel::OmbrelManager* manager = bootForBackend(eng);
     if (!manager) return fail("the game booted without its connection manager");
 
     float roundTrip = -1.0f;
@@ -150,15 +158,9 @@ int services(const Options& opts) {
         std::cerr << "hollowfield backend services: " << m << "\n";
         return kExitFailed;
     };
-    if (!hf::backend::BackendSettings::Current())
-        return failed("no backend settings (give --backend-config FILE or put " +
-                      std::string(hf::backend::kSettingsFileName) + " in the data dir); the game is offline");
+    if (!hf::backend::BackendSettings::Current()) return failed(noSettingsMessage());
     engine::Engine eng(cfg);
-    hf::core::installDevicePlugins();
-    registerAllContent(eng);
-    eng.loadSceneNow("boot");
-    eng.step();
-    OmbrelManager* manager = hf::core::manager<OmbrelManager>();
+    OmbrelManager* manager = bootForBackend(eng);
     if (!manager) return failed("the game booted without its connection manager");
     auto config = manager->GetService<RemoteConfigService>();
     auto time = manager->GetService<TimeService>();

@@ -142,6 +142,13 @@ int checkSettings(const std::string& command) {
     return 0;
 }
 
+// A readable save and settings, then the boot to a store screen.
+int start(StoreSession& s) {
+    if (int status = refuseUnreadableSave(s.command)) return status;
+    if (int status = checkSettings(s.command)) return status;
+    return boot(s);
+}
+
 int buy(const Options& opts) {
     const std::string command = "store buy";
     const char* outcomes[] = {"--pending", "--cancel", "--fail", "--forge", "--crash-before-finish"};
@@ -154,10 +161,8 @@ int buy(const Options& opts) {
     engine::EngineConfig cfg;
     if (int status = prepare(opts, cfg)) return status;
     engine::Engine eng(cfg);
-    if (int status = refuseUnreadableSave(command)) return status;
-    if (int status = checkSettings(command)) return status;
     StoreSession s{command, &eng, {}, nullptr};
-    if (int status = boot(s)) return status;
+    if (int status = start(s)) return status;
     GooglePlayPurchaseManager& m = *s.manager;
     hf::platform::BillingStandIn& store = *s.plugins.billing;
 
@@ -226,10 +231,8 @@ int restore(const Options& opts) {
     engine::EngineConfig cfg;
     if (int status = prepare(opts, cfg)) return status;
     engine::Engine eng(cfg);
-    if (int status = refuseUnreadableSave(command)) return status;
-    if (int status = checkSettings(command)) return status;
     StoreSession s{command, &eng, {}, nullptr};
-    if (int status = boot(s)) return status;
+    if (int status = start(s)) return status;
     GooglePlayPurchaseManager& m = *s.manager;
     script_popupManager* popups = script_popupManager::Instance();
     auto* menu = popups ? dynamic_cast<script_storeMenu*>(popups->LaunchPopup(POPUPS::STORE, true)) : nullptr;

@@ -14,6 +14,7 @@
 #include "engine/Engine.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "platform/BridgeArgs.h"
 
 namespace hf::platform {
 namespace {
@@ -79,15 +80,8 @@ std::string randomHex(int bytes) {
     return out;
 }
 
-[[noreturn]] void badArguments(std::string_view call) {
-    throw JavaException("java.lang.IllegalArgumentException", std::string(call) + ": wrong arguments");
-}
-
-template <typename T>
-T arg(const JavaArgs& args, std::size_t i, std::string_view call) {
-    if (i >= args.size() || !std::holds_alternative<T>(args[i])) badArguments(call);
-    return std::get<T>(args[i]);
-}
+using bridge::arg;
+using bridge::badArguments;
 
 // A data object of an answer: fixed getters.
 class DataInstance : public engine::JavaInstance {

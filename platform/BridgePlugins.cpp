@@ -4,6 +4,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Recorded.h"
+#include "platform/BridgeArgs.h"
 
 namespace hf::platform {
 namespace {
@@ -13,15 +14,8 @@ using engine::JavaException;
 using engine::JavaValue;
 using State = std::shared_ptr<BridgePlugins>;
 
-[[noreturn]] void badArguments(std::string_view call) {
-    throw JavaException("java.lang.IllegalArgumentException", std::string(call) + ": wrong arguments");
-}
-
-template <typename T>
-T arg(const JavaArgs& args, std::size_t i, std::string_view call) {
-    if (i >= args.size() || !std::holds_alternative<T>(args[i])) badArguments(call);
-    return std::get<T>(args[i]);
-}
+using bridge::arg;
+using bridge::badArguments;
 
 // A text argument that may be a Java null.
 std::optional<std::string> textOrNull(const JavaArgs& args, std::size_t i, std::string_view call) {
