@@ -97,9 +97,10 @@ TEST_P(LongSession, ClimbsTheLadderIntoTheModesAndChallengesKeepingEveryInvarian
 
     for (const AppResult* r : {&first, &second}) {
         // Known fault: the Debug build's seed-3 session logs one "AddTokensEarned" error line.
-        if (!kShort)
+        if (!kShort) {
             EXPECT_EQ(errorLines(r->err), std::vector<std::string>{})
                 << "a normal session prints no error line";
+        }
         EXPECT_TRUE(has(r->out, "session: " + std::to_string(kRunsPerInvocation) + " of " +
                                     std::to_string(kRunsPerInvocation) + " runs played"))
             << r->out;
