@@ -1,7 +1,9 @@
 #pragma once
 // The sponsored-campaign component. No campaign is available here; the end of a game is counted.
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/Object.h"
 #include "engine/Texture.h"
@@ -18,6 +20,20 @@ class BrandIntegrationManager : public engine::Behaviour {
     void onDestroy() override {
         if (s_instance.get() == this) s_instance.reset();
     }
+
+    // A campaign bundle to fetch (url, version, crc); the download itself comes with the campaigns.
+    struct PayloadRequest {
+        std::string url;
+        int32_t version = 0;
+        uint32_t crc = 0;
+    };
+    void DownloadPayload(const std::string& url, int32_t version, uint32_t crc) {
+        requestedPayloads.push_back({url, version, crc});
+    }
+    // Drops the previous campaign's bundle before a new one is fetched.
+    void UnloadOldBundle() { ++bundleUnloads; }
+    std::vector<PayloadRequest> requestedPayloads;
+    int bundleUnloads = 0;
 
     // Raises the campaign's event when a campaign may be shown; none exists yet.
     void OnGameComplete() { ++gamesCompleted; }
