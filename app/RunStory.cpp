@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "backend/Zentro.h"
+#include "core/app/Managers.h"
 #include "core/localisation/StringTable.h"
 #include "core/localisation/SystemLanguageHeaderMappings.h"
 #include "engine/Engine.h"
@@ -284,6 +286,15 @@ ResultsTold tellResults() {
         told.lines.push_back(line);
     }
     return told;
+}
+
+std::string backendLine() {
+    const Zentro* z = hf::core::manager<Zentro>();
+    if (!z || !z->Configured()) return {};
+    if (!z->ZentroLoggedIn()) return "backend: not logged in; the game played offline";
+    std::string line = "backend: logged in as user " + z->SupportGetZentroID();
+    line += z->FacebookBound() ? ", bound to the social account" : ", no social account bound";
+    return line;
 }
 
 std::string missionScreenLine() {

@@ -1,9 +1,11 @@
 #include "progression/results/ResultsPlayback.h"
 
 #include "engine/Engine.h"
+#include "engine/Http.h"
 #include "engine/StaticRegistry.h"
 #include "engine/ui/Driver.h"
 #include "engine/ui/UIButton.h"
+#include "progression/results/LeaderBoardMenu.h"
 #include "progression/results/PostGameScoreAnim.h"
 #include "progression/results/ResultsManager.h"
 #include "progression/results/ResultsReport.h"
@@ -45,6 +47,16 @@ void answerPopup() {
     top->Cancel();
 }
 
+// The board screen waits for the backend's reply, which comes in real time, not in frames.
+bool boardWaitsForTheNetwork(ResultsManager& flow, engine::Engine& e) {
+    const ResultsSlot* slot = flow.CurrentSlot();
+    if (!slot || slot->currentTask != ResultsKind::LEADERBOARDS) return false;
+    const LeaderBoardMenu* menu = flow.transform().getComponentInChildren<LeaderBoardMenu>(true);
+    if (!menu || !menu->populator || menu->populator->listComplete) return false;
+    const engine::HttpService* http = e.findService<engine::HttpService>();
+    return http && http->inFlight() > 0;
+}
+
 // The last step is still open while its kind plays: its figures are not final yet.
 bool lastStepOpen() {
     if (ResultsLog::steps.empty() || !ResultsSelector::IsResultsActive()) return false;
@@ -81,8 +93,11 @@ bool playResults(engine::Engine& e, std::ostream& out, int maxFrames) {
                 }
         answerPopup();
         advanceLeaderboardScreen(*flow);
+        // Frames spent waiting on the network do not count: the request's own time-out ends it.
+        const bool waiting = boardWaitsForTheNetwork(*flow, e);
+        if (waiting) e.service<engine::HttpService>().waitForActivity(10);
         e.step();
-        ++frames;
+        if (!waiting) ++frames;
         print(false);
     }
     print(true);

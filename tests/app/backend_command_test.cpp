@@ -226,6 +226,32 @@ std::string clientSettingsText(const FakeBackend& backend) {
   "library_control_hex": "a0a1a2a3a4a5a6a7a8a9aaabacadaeaf", "allow_insecure_loopback": true})";
 }
 
+// The fake plays the whole backend (the services and the client's own paths), and the settings
+// file at `file` points at it.
+void serveClient(FakeBackend& backend, const std::filesystem::path& file) {
+    backend.serveServices();
+    backend.serveZentro();
+    backend.reply("/api/handshake", {200, R"({"address":")" + backend.url() + R"(/api"})"});
+    std::ofstream(file) << clientSettingsText(backend);
+}
+
+// The "login" objects of the client's logins the fake received, in arrival order.
+std::vector<std::string> loginTypes(const FakeBackend& backend) {
+    std::vector<std::string> out;
+    for (const auto& r : backend.requests()) {
+        if (r.path != "/zentro/user/login") continue;
+        const auto at = r.body.find(R"("type":")");
+        if (at != std::string::npos) out.push_back(r.body.substr(at + 8, r.body.find('"', at + 8) - at - 8));
+    }
+    return out;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; ++at) ++n;
+    return n;
+}
+
 // The board names of every score post the fake received, in arrival order.
 std::vector<std::string> postedBoards(const FakeBackend& backend) {
     std::vector<std::string> out;
@@ -244,14 +270,13 @@ TEST(BackendClient, APlayedSessionLogsInPostsItsBoardsAndResubmitsWhatAnOfflineS
     const std::string play = "play --runs 1 --seed 1 --debug --backend-config " + file.string();
     {
         FakeBackend backend;
-        backend.serveServices();
-        backend.serveZentro();
-        backend.reply("/api/handshake", {200, R"({"address":")" + backend.url() + R"(/api"})"});
-        std::ofstream(file) << clientSettingsText(backend);
+        serveClient(backend, file);
         const auto r = hftest::runLine(play, dir.path());
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.out.find("summary: 1 of 1 runs played"), std::string::npos) << r.out;
-        EXPECT_EQ(backend.count("/zentro/user/login"), 1u);
+        EXPECT_NE(r.out.find("backend: logged in as user 4242, no social account bound\n"), std::string::npos)
+            << r.out;
+        EXPECT_EQ(loginTypes(backend), (std::vector<std::string>{"guid"}));
         EXPECT_EQ(backend.count("/zentro/device/set"), 1u);
         EXPECT_EQ(backend.count("/zentro/inbox/get"), 1u);
         const auto boards = postedBoards(backend);
@@ -264,23 +289,78 @@ TEST(BackendClient, APlayedSessionLogsInPostsItsBoardsAndResubmitsWhatAnOfflineS
     const auto offline = hftest::runLine(play, dir.path());
     EXPECT_EQ(offline.status, 0) << offline.err;
     EXPECT_NE(offline.out.find("summary: 1 of 1 runs played"), std::string::npos) << offline.out;
-    std::size_t warnings = 0;
-    for (std::size_t at = 0; (at = offline.err.find("the backend was not reached", at)) != std::string::npos;
-         ++at)
-        ++warnings;
-    EXPECT_EQ(warnings, 1u) << offline.err;
+    EXPECT_NE(offline.out.find("backend: not logged in; the game played offline\n"), std::string::npos)
+        << offline.out;
+    EXPECT_EQ(occurrences(offline.err, "the backend was not reached"), 1u) << offline.err;
     {
         FakeBackend backend;
-        backend.serveServices();
-        backend.serveZentro();
-        backend.reply("/api/handshake", {200, R"({"address":")" + backend.url() + R"(/api"})"});
-        std::ofstream(file) << clientSettingsText(backend);
+        serveClient(backend, file);
         const auto r = hftest::runLine(play, dir.path());
         EXPECT_EQ(r.status, 0) << r.err;
         // The run's own posts, then the bests again.
         const auto boards = postedBoards(backend);
         EXPECT_GE(std::count(boards.begin(), boards.end(), "totaldistance"), 2) << r.err;
     }
+}
+
+TEST(BackendClient, ASavedSocialLoginLogsInSociallyAfterTheDeviceAndGrantsTheZombiePackOnce) {
+    hftest::TempDir dir;
+    std::filesystem::create_directories(dir.path());
+    const std::filesystem::path file = dir.path() / "backend.json";
+    const std::string play =
+        "play --runs 1 --seed 1 --debug --social-login --backend-config " + file.string();
+    for (int start = 0; start < 2; ++start) {
+        FakeBackend backend;
+        serveClient(backend, file);
+        const auto r = hftest::runLine(play, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find("social network: a saved login was found\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("backend: logged in as user 4242, bound to the social account\n"),
+                  std::string::npos)
+            << r.out;
+        // The device login first; the social one rides on its session.
+        EXPECT_EQ(loginTypes(backend), (std::vector<std::string>{"guid", "facebook"})) << r.err;
+        EXPECT_EQ(backend.count("/zentro/user/bind"), 0u);
+        EXPECT_GE(backend.count("/zentro/user/friends"), 1u);
+        for (const auto& q : backend.requests()) {
+            if (q.path == "/zentro/user/login" && q.body.find(R"("type":"facebook")") != std::string::npos) {
+                EXPECT_NE(q.body.find(R"("session_id":"fake-zentro-session")"), std::string::npos) << q.body;
+            }
+        }
+        // The pack is granted at the first social login of the profile only.
+        EXPECT_EQ(occurrences(r.err, "Setting zombie new store icon to 1"), start == 0 ? 1u : 0u) << r.err;
+        EXPECT_EQ(r.out.find("fake-social-token"), std::string::npos);
+        EXPECT_EQ(r.err.find("fake-social-token"), std::string::npos);
+        expectNoSecrets(r);
+    }
+}
+
+TEST(BackendClient, ARejectedSocialLoginBindsTheSocialAccountOnce) {
+    hftest::TempDir dir;
+    std::filesystem::create_directories(dir.path());
+    const std::filesystem::path file = dir.path() / "backend.json";
+    FakeBackend backend;
+    serveClient(backend, file);
+    backend.respond("/zentro/user/login", [](const hftest::LoggedRequest& q) {
+        if (q.body.find(R"("type":"facebook")") != std::string::npos)
+            return FakeReply{200, R"({"error":{"code":1200,"message":"unknown social account"}})"};
+        return FakeReply{
+            200,
+            R"({"login":{"alias":"fake-alias","user_id":4242,"name":"Fake","session_id":"fake-zentro-session"}})"};
+    });
+    const auto r = hftest::runLine(
+        "play --runs 1 --seed 1 --debug --social-login --backend-config " + file.string(), dir.path());
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(loginTypes(backend), (std::vector<std::string>{"guid", "facebook"}));
+    ASSERT_EQ(backend.count("/zentro/user/bind"), 1u);
+    for (const auto& q : backend.requests()) {
+        if (q.path == "/zentro/user/bind") {
+            EXPECT_NE(q.body.find(R"("token":"fake-social-token")"), std::string::npos) << q.body;
+        }
+    }
+    EXPECT_NE(r.out.find("backend: logged in as user 4242, bound to the social account\n"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.err.find("fake-social-token"), std::string::npos);
 }
 
 }  // namespace

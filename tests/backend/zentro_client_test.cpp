@@ -17,6 +17,7 @@
 #include "core/profile/PlayerProfile.h"
 #include "core/util/Json.h"
 #include "engine/Log.h"
+#include "platform/SocialNetwork.h"
 #include "run/HeadlessRun.h"
 
 namespace hftest {
@@ -364,6 +365,143 @@ TEST_F(ZentroClientTest, ABoardReadFillsRanksFromTheBackendReply) {
     const auto msg = envelopeOf(*last("/zentro/leaderboards/get")).find("msg")->asDict();
     EXPECT_EQ(json(*msg.find("leaderboards")),
               R"({"name":"distance","type":"user_and_friends","max_results":"30"})");
+}
+
+}  // namespace
+}  // namespace hftest
+
+// Social login and bind, device and push registration, and what a network return restarts.
+namespace hftest {
+namespace {
+
+hf::platform::SocialNetwork& sdk() {
+    return hf::platform::SocialNetwork::current();
+}
+
+class ZentroSocialTest : public ZentroClientTest {
+  protected:
+    void SetUp() override {
+        ZentroClientTest::SetUp();
+        sdk().SetInitialised(true);
+        sdk().RestoreLogin();
+    }
+    // The "type" of every "user/login" in arrival order, with the session each rode on.
+    std::vector<std::string> logins() const {
+        std::vector<std::string> out;
+        for (const LoggedRequest& r : backend.requests()) {
+            if (r.path != "/zentro/user/login") continue;
+            const hf::VariantDict msg = envelopeOf(r).find("msg")->asDict();
+            const hf::Variant* session = msg.find("session_id");
+            out.push_back(msg.find("login")->asDict().find("type")->asString() +
+                          (session ? " on " + session->asString() : std::string()));
+        }
+        return out;
+    }
+    // Answers the social login with `social`; the device login as usual.
+    void answerSocialLogin(FakeReply social) {
+        backend.respond("/zentro/user/login", [social](const LoggedRequest& r) {
+            if (r.body.find(R"("type":"facebook")") != std::string::npos) return social;
+            return FakeReply{200, R"({"login":{"alias":"fake-alias","user_id":4242,"name":"Fake",)"
+                                  R"("session_id":"fake-zentro-session"}})"};
+        });
+    }
+};
+
+TEST_F(ZentroSocialTest, ASocialLoginBeforeTheDeviceLoginWaitsForItAndDropsTheCallback) {
+    boot(false);
+    int callbacks = 0;
+    z->FacebookLoggedIn([&] { ++callbacks; });
+    settle(3);
+    EXPECT_TRUE(z->facebookLoggedIn);
+    EXPECT_TRUE(zentroPaths().empty()) << "no backend login yet, nothing is sent";
+    PlayerProfile::SetInt(PlayerProfile::CloudId::bestDistance, 777);
+    Tavlin::Core::NetworkState::Instance()->SetNetworkState(NetworkStatus::Online);
+    ASSERT_TRUE(pump([&] { return z->postLoginBinds == 1 && z->m_activeRequests.empty(); }))
+        << ::testing::PrintToString(logins()) << ::testing::PrintToString(zentroPaths());
+    EXPECT_EQ(logins(), (std::vector<std::string>{"guid", "facebook on fake-zentro-session"}));
+    EXPECT_EQ(callbacks, 0);
+    EXPECT_TRUE(z->FacebookBound());
+    EXPECT_EQ(z->facebookID, sdk().UserId());
+    EXPECT_EQ(z->loginInfo->sessionID, "fake-zentro-social-session");
+    EXPECT_EQ(loggedIn, (std::vector<std::int64_t>{4242, 4242})) << "the event follows both logins";
+    EXPECT_EQ(PlayerProfile::GetLocalInt(PlayerProfile::LocalId::FACEBOOK_HAS_BEEN_BOUND), 1);
+    // What follows a social login: the bests, the friends and the free zombie pack.
+    EXPECT_EQ(z->resubmissions, 1);
+    EXPECT_GE(backend.count("/zentro/leaderboards/post"), 1u);
+    EXPECT_EQ(backend.count("/zentro/user/friends"), 1u);
+    EXPECT_EQ(z->OmbrelFriends().size(), 3u);
+    EXPECT_EQ(PlayerProfile::GetInt(PlayerProfile::CloudId::ZOMBIE_PACK_NAZI), 1);
+    const LoggedRequest social = *last("/zentro/user/login");
+    EXPECT_EQ(json(*envelopeOf(social).find("msg")->asDict().find("login")),
+              R"({"platform":"Android","type":"facebook","token":"fake-social-token"})");
+    EXPECT_FALSE(engine::Log::contains("fake-social-token"));
+}
+
+TEST_F(ZentroSocialTest, ASocialLoginWhileLoggedInGoesAtOnceAndRunsTheCallback) {
+    boot();
+    ASSERT_TRUE(loginChainDone());
+    int callbacks = 0;
+    z->FacebookLoggedIn([&] { ++callbacks; });
+    ASSERT_TRUE(pump([&] { return callbacks == 1 && z->m_activeRequests.empty(); }));
+    EXPECT_EQ(logins(), (std::vector<std::string>{"guid", "facebook on fake-zentro-session"}));
+    EXPECT_TRUE(z->FacebookBound());
+    // A later device login (a reconnect) logs in socially again, without a callback.
+    auto* manager = hf::core::manager<Tavlin::Ombrel::OmbrelManager>(*root);
+    manager->SetIsReady(false);
+    manager->SetIsReady(true);
+    ASSERT_TRUE(pump([&] { return z->postLoginBinds == 2 && z->m_activeRequests.empty(); }));
+    EXPECT_EQ(logins().back(), "facebook on fake-zentro-session");
+    EXPECT_EQ(callbacks, 1);
+}
+
+TEST_F(ZentroSocialTest, ARejectedSocialLoginBindsOnceAndATimedOutOneNever) {
+    const FakeReply rejected{200, R"({"error":{"code":1200,"message":"unknown social account"}})"};
+    struct Case {
+        const char* name;
+        FakeReply login;
+        std::optional<FakeReply> bind;  // none: the standing bind reply
+        std::size_t binds;
+        int callbacks;
+        bool bound;
+        int postLoginBinds;
+    };
+    const std::vector<Case> cases = {
+        {"rejected, bound", rejected, std::nullopt, 1, 1, true, 1},
+        {"no session in the reply", {200, R"({"login":{"user_id":4242}})"}, std::nullopt, 1, 1, true, 1},
+        {"rejected, the bind fails", rejected, FakeReply{500, R"({"error":{"code":1001}})"}, 1, 1, false, 0},
+        {"rejected, a bind reply without a login", rejected,
+         FakeReply{200, R"({"facebook":{"id":"fake-fb-1"}})"}, 1, 1, true, 0},
+        {"timed out", {200, "{}", "application/json", 0, true}, std::nullopt, 0, 0, false, 0},
+    };
+    boot();
+    ASSERT_TRUE(loginChainDone());
+    for (const Case& c : cases) {
+        answerSocialLogin(c.login);
+        if (c.bind) backend.replyOnce("/zentro/user/bind", *c.bind);
+        z->facebookID.clear();
+        z->facebookBound = false;
+        z->postLoginBinds = 0;
+        const std::size_t bindsBefore = backend.count("/zentro/user/bind");
+        const std::size_t loginsBefore = backend.count("/zentro/user/login");
+        int callbacks = 0;
+        z->FacebookLoggedIn([&] { ++callbacks; });
+        ASSERT_TRUE(pump([&] { return backend.count("/zentro/user/login") == loginsBefore + 1; })) << c.name;
+        if (c.login.hang) clock->advance(15.5);
+        ASSERT_TRUE(pump([&] { return z->m_activeRequests.empty(); })) << c.name;
+        settle(3);
+        EXPECT_EQ(backend.count("/zentro/user/bind") - bindsBefore, c.binds) << c.name;
+        EXPECT_EQ(callbacks, c.callbacks) << c.name;
+        EXPECT_EQ(z->FacebookBound(), c.bound) << c.name;
+        EXPECT_EQ(z->postLoginBinds, c.postLoginBinds) << c.name;
+        if (c.binds > 0) {
+            const hf::VariantDict msg = envelopeOf(*last("/zentro/user/bind")).find("msg")->asDict();
+            EXPECT_EQ(json(*msg.find("login")), R"({"type":"facebook","token":"fake-social-token"})")
+                << c.name;
+            EXPECT_EQ(msg.find("session_id")->asString(), "fake-zentro-session") << c.name;
+        }
+        backend.releaseHangs();
+    }
+    EXPECT_FALSE(engine::Log::contains("fake-social-token"));
 }
 
 }  // namespace
