@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
 
@@ -361,6 +362,38 @@ TEST(BackendClient, ARejectedSocialLoginBindsTheSocialAccountOnce) {
     EXPECT_NE(r.out.find("backend: logged in as user 4242, bound to the social account\n"), std::string::npos)
         << r.out;
     EXPECT_EQ(r.err.find("fake-social-token"), std::string::npos);
+}
+
+TEST(BackendClient, ThePlayedDeviceRegistrationSendsThePushTokenAndQueuesTheReminders) {
+    hftest::TempDir dir;
+    std::filesystem::create_directories(dir.path());
+    const std::filesystem::path file = dir.path() / "backend.json";
+    FakeBackend backend;
+    serveClient(backend, file);
+    // Offline, nothing allows the reminders.
+    const auto offline = hftest::runLine("play --runs 1 --seed 1 --date 2027-01-05T10:00:00Z", dir.path());
+    ASSERT_EQ(offline.status, 0) << offline.err;
+    const auto before = hftest::runLine("notifications --date 2027-01-05T12:00:00Z", dir.path());
+    ASSERT_EQ(before.status, 0) << before.err;
+    EXPECT_EQ(nlohmann::json::parse(before.out, nullptr, false).size(), 0u) << before.out;
+    const auto r = hftest::runLine(
+        "play --runs 1 --seed 1 --debug --date 2027-01-05T10:00:00Z --backend-config " + file.string(),
+        dir.path());
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(backend.count("/zentro/device/set"), 1u);
+    ASSERT_EQ(backend.count("/zentro/device/register/apn"), 1u) << r.err;
+    const auto& apn = [&] {
+        for (const auto& q : backend.requests())
+            if (q.path == "/zentro/device/register/apn") return q;
+        return hftest::LoggedRequest{};
+    }();
+    EXPECT_NE(apn.body.find(R"("push_token":"fake-push-token)"), std::string::npos) << apn.body;
+    EXPECT_NE(apn.body.find(R"("channel":"android")"), std::string::npos) << apn.body;
+    expectNoSecrets(r);
+    // The registration allowed notifications: the reminders are on the device now.
+    const auto after = hftest::runLine("notifications --date 2027-01-05T12:00:00Z", dir.path());
+    ASSERT_EQ(after.status, 0) << after.err;
+    EXPECT_EQ(nlohmann::json::parse(after.out, nullptr, false).size(), 2u) << after.out;
 }
 
 }  // namespace

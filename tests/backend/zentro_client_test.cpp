@@ -13,10 +13,12 @@
 #include "core/Hollowfield.h"
 #include "core/app/Managers.h"
 #include "core/app/Parameters.h"
+#include "core/bridges/DevicePlatform.h"
 #include "core/bridges/NetworkState.h"
 #include "core/profile/PlayerProfile.h"
 #include "core/util/Json.h"
 #include "engine/Log.h"
+#include "platform/PushMessaging.h"
 #include "platform/SocialNetwork.h"
 #include "run/HeadlessRun.h"
 
@@ -502,6 +504,115 @@ TEST_F(ZentroSocialTest, ARejectedSocialLoginBindsOnceAndATimedOutOneNever) {
         backend.releaseHangs();
     }
     EXPECT_FALSE(engine::Log::contains("fake-social-token"));
+}
+
+}  // namespace
+}  // namespace hftest
+
+namespace hftest {
+namespace {
+
+class ZentroPushTest : public ZentroClientTest {
+  protected:
+    void SetUp() override {
+        ZentroClientTest::SetUp();
+        device = hf::core::installDevicePlugins();
+    }
+    hf::core::InstalledPlugins device;
+};
+
+TEST_F(ZentroPushTest, ADeviceRegistrationEnablesNotificationsAndSendsTheTokenThroughOneSubscription) {
+    PlayerProfile::SetLocalInt(PlayerProfile::LocalId::NOTIFICATIONS_ENABLED, 0);
+    boot();
+    ASSERT_TRUE(loginChainDone());
+    ASSERT_TRUE(pump([&] { return backend.count("/zentro/device/register/apn") == 1; }));
+    EXPECT_EQ(PlayerProfile::GetLocalInt(PlayerProfile::LocalId::NOTIFICATIONS_ENABLED), 1);
+    const hf::VariantDict apn = envelopeOf(*last("/zentro/device/register/apn")).find("msg")->asDict();
+    EXPECT_EQ(keys(apn), (std::vector<std::string>{"device_id_type", "device_identifier", "push_token",
+                                                   "channel", "app_version", "nonce", "session_id"}));
+    const std::string token = *hf::platform::PushMessaging::current().token;
+    EXPECT_EQ(apn.find("push_token")->asString(), token);
+    EXPECT_EQ(apn.find("device_identifier")->asString(),
+              PlayerProfile::GetLocalString(PlayerProfile::LocalId::GUID));
+    EXPECT_EQ(apn.find("channel")->asString(), "android");
+    expectSigned(*last("/zentro/device/register/apn"));
+    // Each device login registers again; the known token goes once more, not once per registration.
+    auto* manager = hf::core::manager<Tavlin::Ombrel::OmbrelManager>(*root);
+    for (std::size_t login = 2; login <= 3; ++login) {
+        manager->SetIsReady(false);
+        manager->SetIsReady(true);
+        ASSERT_TRUE(pump([&] { return backend.count("/zentro/device/set") == login; }));
+        ASSERT_TRUE(pump([&] { return backend.count("/zentro/device/register/apn") == login; }));
+        settle(5);
+        EXPECT_EQ(backend.count("/zentro/device/register/apn"), login);
+    }
+    EXPECT_FALSE(engine::Log::contains(token));
+}
+
+TEST_F(ZentroPushTest, ARegistrationThatIsNotOkStartsNoPushRegistration) {
+    struct Case {
+        const char* name;
+        FakeReply reply;
+        bool logged;
+    };
+    const std::vector<Case> cases = {
+        {"status not ok", {200, R"({"status":"later"})"}, false},
+        {"no status", {200, "{}"}, false},
+        {"an error", {200, R"({"error":{"code":1001,"message":"no"}})"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerProfile::SetLocalInt(PlayerProfile::LocalId::NOTIFICATIONS_ENABLED, 0);
+        backend.reply("/zentro/device/set", c.reply);
+        if (!z) boot();
+        const std::size_t sets = backend.count("/zentro/device/set");
+        if (sets > 0) {
+            auto* manager = hf::core::manager<Tavlin::Ombrel::OmbrelManager>(*root);
+            manager->SetIsReady(false);
+            manager->SetIsReady(true);
+        }
+        ASSERT_TRUE(pump(
+            [&] { return backend.count("/zentro/device/set") == sets + 1 && z->m_activeRequests.empty(); }));
+        settle(5);
+        EXPECT_EQ(backend.count("/zentro/device/register/apn"), 0u);
+        EXPECT_EQ(PlayerProfile::GetLocalInt(PlayerProfile::LocalId::NOTIFICATIONS_ENABLED), 0);
+        EXPECT_FALSE(z->pushHandlerSubscribed);
+        EXPECT_EQ(engine::Log::contains("Device info failed with error: "), c.logged);
+    }
+    // An empty token sends nothing.
+    z->RegisterPushTokenInformation("");
+    settle(3);
+    EXPECT_EQ(backend.count("/zentro/device/register/apn"), 0u);
+}
+
+TEST_F(ZentroPushTest, TheSecondPushRoadSendsTheTokenOnTheRoutineRoadAndReadsItsReply) {
+    boot();
+    ASSERT_TRUE(loginChainDone());
+    // The first road's registration goes first.
+    ASSERT_TRUE(pump(
+        [&] { return backend.count("/zentro/device/register/apn") == 1 && z->m_activeRequests.empty(); }));
+    struct Case {
+        FakeReply reply;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {{200, R"({"status":"ok"})"}, "Push token successful"},
+        {{200, R"({"error":{"code":7}})"}, "Push token failed with error key: code, value: 7"},
+    };
+    for (const Case& c : cases) {
+        backend.replyOnce("/zentro/device/register/apn", c.reply);
+        const std::size_t before = backend.count("/zentro/device/register/apn");
+        z->OnDeviceRegistration("fake-push-token-second-road");
+        ASSERT_TRUE(pump([&] { return engine::Log::contains(c.says); })) << c.says;
+        EXPECT_EQ(backend.count("/zentro/device/register/apn"), before + 1);
+    }
+    const LoggedRequest& sent = *last("/zentro/device/register/apn");
+    EXPECT_EQ(keys(envelopeOf(sent)), (std::vector<std::string>{"key", "msg", "hash"}));
+    EXPECT_EQ(keys(envelopeOf(sent).find("msg")->asDict()),
+              (std::vector<std::string>{"app_version", "session_id", "nonce", "push_token", "device_id_type",
+                                        "device_identifier"}));
+    expectSigned(sent);
+    EXPECT_FALSE(engine::Log::contains("fake-push-token-second-road"));
 }
 
 }  // namespace
