@@ -310,6 +310,10 @@ TEST(BackendClient, ASavedSocialLoginLogsInSociallyAfterTheDeviceAndGrantsTheZom
     const std::filesystem::path file = dir.path() / "backend.json";
     const std::string play =
         "play --runs 1 --seed 1 --debug --social-login --backend-config " + file.string();
+    // Without a backend the social login binds nothing, so nothing is granted.
+    const auto offline = hftest::runLine("play --runs 1 --seed 1 --social-login", dir.path());
+    ASSERT_EQ(offline.status, 0) << offline.err;
+    EXPECT_EQ(hftest::runLine("profile dump", dir.path()).out.find("ZOMBIE_PACK_NAZI"), std::string::npos);
     for (int start = 0; start < 2; ++start) {
         FakeBackend backend;
         serveClient(backend, file);
@@ -333,6 +337,10 @@ TEST(BackendClient, ASavedSocialLoginLogsInSociallyAfterTheDeviceAndGrantsTheZom
         EXPECT_EQ(r.out.find("fake-social-token"), std::string::npos);
         EXPECT_EQ(r.err.find("fake-social-token"), std::string::npos);
         expectNoSecrets(r);
+        const auto dump = hftest::runLine("profile dump", dir.path());
+        ASSERT_EQ(dump.status, 0) << dump.err;
+        EXPECT_NE(dump.out.find(R"("ZOMBIE_PACK_NAZI": 1)"), std::string::npos) << dump.out;
+        EXPECT_NE(dump.out.find(R"("NEW_STORE_CONTENT": 1)"), std::string::npos) << dump.out;
     }
 }
 
