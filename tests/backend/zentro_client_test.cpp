@@ -21,6 +21,7 @@
 #include "platform/PushMessaging.h"
 #include "platform/SocialNetwork.h"
 #include "run/HeadlessRun.h"
+#include "store/PurchaseManager.h"
 
 namespace hftest {
 namespace {
@@ -614,6 +615,57 @@ TEST_F(ZentroPushTest, TheSecondPushRoadSendsTheTokenOnTheRoutineRoadAndReadsIts
     expectSigned(sent);
     EXPECT_FALSE(engine::Log::contains("fake-push-token-second-road"));
 }
+
+}  // namespace
+}  // namespace hftest
+
+namespace hftest {
+namespace {
+
+class CountingStore : public PurchaseManager {
+    HF_BEHAVIOUR(CountingStore, PurchaseManager)
+
+  public:
+    void ReconnectToStore() override { ++reconnects; }
+    int reconnects = 0;
+};
+
+// A network return hands the social plug-in and the store their restarts, with or without a
+// backend to log in to.
+class ZentroNetworkReturnTest : public ZentroClientTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ZentroNetworkReturnTest, RestartsTheSocialPlugInAndReconnectsTheStore) {
+    const bool configured = GetParam();
+    if (configured) {
+        boot();
+        ASSERT_TRUE(loginChainDone());
+    } else {
+        Tavlin::Core::NetworkState::Instance()->SetNetworkState(NetworkStatus::Online);
+        root = &hf::run::ensureAppRoot();
+        settle(2);
+    }
+    auto& store = engine::GameObject::create("store").addComponent<CountingStore>();
+    hf::core::addManager<PurchaseManager>(*root, store);
+    const int inits = hf::platform::SocialNetwork::current().initCalls();
+    const std::size_t logins = backend.count("/zentro/user/login");
+    Tavlin::Core::NetworkState::Instance()->SetNetworkState(NetworkStatus::Offline);
+    settle(2);
+    EXPECT_EQ(store.reconnects, 0) << "going offline restarts nothing";
+    Tavlin::Core::NetworkState::Instance()->SetNetworkState(NetworkStatus::Online);
+    settle(5);
+    EXPECT_EQ(store.reconnects, 1);
+    EXPECT_EQ(hf::platform::SocialNetwork::current().initCalls(), inits + 1);
+    if (configured) {
+        EXPECT_TRUE(pump([&] { return backend.count("/zentro/user/login") == logins + 1; }));
+    } else {
+        EXPECT_EQ(backend.count("/zentro/user/login"), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, ZentroNetworkReturnTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return i.param ? "WithABackend" : "WithoutABackend";
+                         });
 
 }  // namespace
 }  // namespace hftest
