@@ -17,6 +17,7 @@
 #include "core/profile/PlayerProfile.h"
 #include "engagement/FacebookReport.h"
 #include "engine/Engine.h"
+#include "engine/Http.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/ui/SpritePanel.h"
@@ -177,6 +178,17 @@ bool settle(engine::Engine& eng, std::string& error) {
     if (eng.activeSceneName() != kRunScene) {
         // Popups take input after a delay of their own.
         for (int i = 0; i < 45; ++i) eng.step();
+        // Backend replies come in real time: a screen waiting for one is given a moment (2 s at
+        // most), as a player would wait for it.
+        bool waited = false;
+        if (engine::HttpService* http = eng.findService<engine::HttpService>())
+            for (int i = 0; i < 200 && http->inFlight() > 0; ++i) {
+                http->waitForActivity(10);
+                eng.step();
+                waited = true;
+            }
+        // What the reply opened takes input after its own delay too.
+        for (int i = 0; waited && i < 45; ++i) eng.step();
         return true;
     }
     // A button may act after a short delay (the perks screen's back, 0.1 s): a player's look first.

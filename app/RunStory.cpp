@@ -272,7 +272,8 @@ ResultsTold tellResults() {
         std::string line = "  results: " + stepWords(s.kind);
         if (s.kind == ResultsKind::SCORE)
             line += ", " + coins(s.coinsShown) + " shown, " + coins(s.coinsPaid) + " paid";
-        if (s.rank >= 0) line += ", rank " + grouped(s.rank);
+        if (s.rank >= 0)
+            line += ", rank " + grouped(s.rank) + (s.backendRank ? " on the backend's board" : "");
         if (const std::string d = stepDetail(s); !d.empty())
             line += (s.kind == ResultsKind::FIRST_WEAPON_UNLOCK ? ": " : ", ") + d;
         if (!s.achievements.empty()) {

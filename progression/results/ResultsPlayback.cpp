@@ -18,7 +18,7 @@ void printStep(std::ostream& out, const ResultsLog::Step& s) {
     out << "  results: " << engine::name(s.kind);
     if (s.kind == ResultsKind::SCORE)
         out << ", coins shown " << s.coinsShown << ", coins paid " << s.coinsPaid;
-    if (s.rank >= 0) out << ", rank " << s.rank;
+    if (s.rank >= 0) out << ", rank " << s.rank << (s.backendRank ? " on the backend's board" : "");
     if (!s.achievements.empty()) {
         out << ", achievements unlocked";
         for (std::size_t i = 0; i < s.achievements.size(); ++i) out << (i ? ", " : " ") << s.achievements[i];

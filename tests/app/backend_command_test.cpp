@@ -277,6 +277,10 @@ TEST(BackendClient, APlayedSessionLogsInPostsItsBoardsAndResubmitsWhatAnOfflineS
         EXPECT_NE(r.out.find("summary: 1 of 1 runs played"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("backend: logged in as user 4242, no social account bound\n"), std::string::npos)
             << r.out;
+        // Not logged in socially, the board shows the player's own best alone.
+        EXPECT_NE(r.out.find("  results: leaderboard, rank 1, friends list: not signed in\n"),
+                  std::string::npos)
+            << r.out;
         EXPECT_EQ(loginTypes(backend), (std::vector<std::string>{"guid"}));
         EXPECT_EQ(backend.count("/zentro/device/set"), 1u);
         EXPECT_EQ(backend.count("/zentro/inbox/get"), 1u);
@@ -322,6 +326,12 @@ TEST(BackendClient, ASavedSocialLoginLogsInSociallyAfterTheDeviceAndGrantsTheZom
         EXPECT_NE(r.out.find("social network: a saved login was found\n"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("backend: logged in as user 4242, bound to the social account\n"),
                   std::string::npos)
+            << r.out;
+        // The results board is the backend's reply, and the rank the backend's.
+        EXPECT_NE(
+            r.out.find("  results: leaderboard, rank 3 on the backend's board, friends list: logged in: "
+                       "fake-alias"),
+            std::string::npos)
             << r.out;
         // The device login first; the social one rides on its session.
         EXPECT_EQ(loginTypes(backend), (std::vector<std::string>{"guid", "facebook"})) << r.err;
@@ -402,6 +412,29 @@ TEST(BackendClient, ThePlayedDeviceRegistrationSendsThePushTokenAndQueuesTheRemi
     const auto after = hftest::runLine("notifications --date 2027-01-05T12:00:00Z", dir.path());
     ASSERT_EQ(after.status, 0) << after.err;
     EXPECT_EQ(nlohmann::json::parse(after.out, nullptr, false).size(), 2u) << after.out;
+}
+
+TEST(BackendClient, TheFrontEndBoardsConnectLogsInSociallyAndListTheBackendsBoard) {
+    hftest::TempDir dir;
+    std::filesystem::create_directories(dir.path());
+    const std::filesystem::path file = dir.path() / "backend.json";
+    FakeBackend backend;
+    serveClient(backend, file);
+    backend.reply(
+        "/zentro/leaderboards/get",
+        {200, R"({"status":"ok","leaderboard":[{"alias":"fake-rival","score":900,"user_id":7,"rank":2},)"
+              R"({"alias":"fake-alias","score":300,"user_id":4242,"rank":3}]})"});
+    const auto r = hftest::runLine(
+        "menu --backend-config " + file.string() +
+            " --press LeaderboardsButton --press buttons/ButtonConnect --press buttons/ButtonOk",
+        dir.path());
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(loginTypes(backend), (std::vector<std::string>{"guid", "facebook"})) << r.err;
+    EXPECT_GE(backend.count("/zentro/leaderboards/get"), 1u);
+    EXPECT_NE(r.out.find(R"(value_name  "fake-rival")"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(R"(value_name  "fake-alias")"), std::string::npos) << r.out;
+    expectNoSecrets(r);
+    EXPECT_EQ(r.err.find("fake-social-token"), std::string::npos);
 }
 
 }  // namespace
