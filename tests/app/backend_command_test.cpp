@@ -122,10 +122,10 @@ namespace {
 
 using hftest::FakeBackend;
 
-std::string settingsText(const FakeBackend& backend) {
-    return R"({"server_url": ")" + backend.url() + R"(/base",
-  "library_app_key": "fake-app-key", "library_secret_hex": "0102030405060708",
-  "library_control_hex": "a0a1a2a3a4a5a6a7a8a9aaabacadaeaf", "allow_insecure_loopback": true})";
+// The fake plays the backend's services, and the settings file at `file` points at it.
+void serveServices(FakeBackend& backend, const std::filesystem::path& file) {
+    backend.serveServices();
+    write(file, settingsFor(backend));
 }
 
 // No line of the program's output carries a token or the session.
@@ -142,10 +142,8 @@ TEST(BackendServices, BootReachesEveryServiceAndAnOfflineRestartKeepsTheConfigur
     std::filesystem::path file;
     {
         FakeBackend backend;
-        backend.serveServices();
         file = dir.path() / "backend.json";
-        std::filesystem::create_directories(dir.path());
-        std::ofstream(file) << settingsText(backend);
+        serveServices(backend, file);
         const auto r =
             hftest::runLine("backend services --debug --backend-config " + file.string(), dir.path());
         EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -176,11 +174,9 @@ TEST(BackendServices, BootReachesEveryServiceAndAnOfflineRestartKeepsTheConfigur
 TEST(BackendServices, AFailingServiceSaysWhichAndExits1) {
     hftest::TempDir dir;
     FakeBackend backend;
-    backend.serveServices();
-    backend.reply("/api/user/login/login", {200, R"({"error":{"code":1101}})"});
     const auto file = dir.path() / "backend.json";
-    std::filesystem::create_directories(dir.path());
-    std::ofstream(file) << settingsText(backend);
+    serveServices(backend, file);
+    backend.reply("/api/user/login/login", {200, R"({"error":{"code":1101}})"});
     const auto r = hftest::runLine("backend services --backend-config " + file.string(), dir.path());
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.err.find("the login failed (ExpiredSession)"), std::string::npos) << r.err;
@@ -194,9 +190,7 @@ TEST(BackendServices, APlayedSessionAgainstTheServicesFakePlaysOnAndOffline) {
     std::string first;
     {
         FakeBackend backend;
-        backend.serveServices();
-        std::filesystem::create_directories(dir.path());
-        std::ofstream(file) << settingsText(backend);
+        serveServices(backend, file);
         const auto r = hftest::runLine(
             "play --runs 1 --max-seconds 20 --debug --backend-config " + file.string(), dir.path());
         EXPECT_EQ(r.status, 0) << r.err;
@@ -233,7 +227,7 @@ void serveClient(FakeBackend& backend, const std::filesystem::path& file) {
     backend.serveServices();
     backend.serveZentro();
     backend.reply("/api/handshake", {200, R"({"address":")" + backend.url() + R"(/api"})"});
-    std::ofstream(file) << clientSettingsText(backend);
+    write(file, clientSettingsText(backend));
 }
 
 // The "login" objects of the client's logins the fake received, in arrival order.
@@ -266,7 +260,6 @@ std::vector<std::string> postedBoards(const FakeBackend& backend) {
 
 TEST(BackendClient, APlayedSessionLogsInPostsItsBoardsAndResubmitsWhatAnOfflineSessionLeft) {
     hftest::TempDir dir;
-    std::filesystem::create_directories(dir.path());
     const std::filesystem::path file = dir.path() / "backend.json";
     const std::string play = "play --runs 1 --seed 1 --debug --backend-config " + file.string();
     {
@@ -290,7 +283,7 @@ TEST(BackendClient, APlayedSessionLogsInPostsItsBoardsAndResubmitsWhatAnOfflineS
         EXPECT_EQ(r.err.find("fake-zentro-session"), std::string::npos);
     }
     // The backend is gone: the session plays on, says so once, and keeps the scores for later.
-    std::ofstream(file) << clientSettingsText(FakeBackend());
+    write(file, clientSettingsText(FakeBackend()));
     const auto offline = hftest::runLine(play, dir.path());
     EXPECT_EQ(offline.status, 0) << offline.err;
     EXPECT_NE(offline.out.find("summary: 1 of 1 runs played"), std::string::npos) << offline.out;
@@ -310,7 +303,6 @@ TEST(BackendClient, APlayedSessionLogsInPostsItsBoardsAndResubmitsWhatAnOfflineS
 
 TEST(BackendClient, ASavedSocialLoginLogsInSociallyAfterTheDeviceAndGrantsTheZombiePackOnce) {
     hftest::TempDir dir;
-    std::filesystem::create_directories(dir.path());
     const std::filesystem::path file = dir.path() / "backend.json";
     const std::string play =
         "play --runs 1 --seed 1 --debug --social-login --backend-config " + file.string();
@@ -356,7 +348,6 @@ TEST(BackendClient, ASavedSocialLoginLogsInSociallyAfterTheDeviceAndGrantsTheZom
 
 TEST(BackendClient, ARejectedSocialLoginBindsTheSocialAccountOnce) {
     hftest::TempDir dir;
-    std::filesystem::create_directories(dir.path());
     const std::filesystem::path file = dir.path() / "backend.json";
     FakeBackend backend;
     serveClient(backend, file);
@@ -384,7 +375,6 @@ TEST(BackendClient, ARejectedSocialLoginBindsTheSocialAccountOnce) {
 
 TEST(BackendClient, ThePlayedDeviceRegistrationSendsThePushTokenAndQueuesTheReminders) {
     hftest::TempDir dir;
-    std::filesystem::create_directories(dir.path());
     const std::filesystem::path file = dir.path() / "backend.json";
     FakeBackend backend;
     serveClient(backend, file);
@@ -416,7 +406,6 @@ TEST(BackendClient, ThePlayedDeviceRegistrationSendsThePushTokenAndQueuesTheRemi
 
 TEST(BackendClient, TheFrontEndBoardsConnectLogsInSociallyAndListTheBackendsBoard) {
     hftest::TempDir dir;
-    std::filesystem::create_directories(dir.path());
     const std::filesystem::path file = dir.path() / "backend.json";
     FakeBackend backend;
     serveClient(backend, file);
