@@ -178,11 +178,12 @@ bool settle(engine::Engine& eng, std::string& error) {
     if (eng.activeSceneName() != kRunScene) {
         // Popups take input after a delay of their own.
         for (int i = 0; i < 45; ++i) eng.step();
-        // Backend replies come in real time: a screen waiting for one is given a moment (2 s at
-        // most), as a player would wait for it.
+        // Backend replies come in real time: a screen waiting for one is given as long as a
+        // request may take (15 s of the network's clock at most), as a player would wait.
         bool waited = false;
         if (engine::HttpService* http = eng.findService<engine::HttpService>())
-            for (int i = 0; i < 200 && http->inFlight() > 0; ++i) {
+            for (const double until = http->realTime() + 15.0;
+                 http->inFlight() > 0 && http->realTime() < until;) {
                 http->waitForActivity(10);
                 eng.step();
                 waited = true;
