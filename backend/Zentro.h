@@ -32,6 +32,7 @@ class OmbrelManager;
 
 class Zentro : public engine::Behaviour {
     HF_BEHAVIOUR(Zentro, engine::Behaviour)
+    HF_METHODS(HF_METHOD(OnDeviceRegistration))
 
   public:
     Zentro();
@@ -113,7 +114,9 @@ class Zentro : public engine::Behaviour {
     // The push handler is subscribed once, at the first successful device registration.
     bool pushHandlerSubscribed = false;
     int pushRegistrations = 0;  // registrations sent
-    // The second push road: the token as a platform answer, sent on the routine road.
+    // The second push road (nothing starts it): asks the Android activity for a token, which it
+    // answers with the named message "OnDeviceRegistration" to this object; sent on the routine road.
+    void GetPushTokenAndroid();
     void OnDeviceRegistration(const std::string& token);
     engine::Routine SendPushToken(std::string token);
     void PushTokenResult(const std::string& jsonResponse);

@@ -10,7 +10,9 @@
 #include "engine/AppInfo.h"
 #include "engine/Engine.h"
 #include "engine/Http.h"
+#include "engine/JavaBridge.h"
 #include "engine/Log.h"
+#include "platform/DevicePlugins.h"
 #include "platform/SocialNetwork.h"
 
 using Tavlin::Ombrel::Helpers;
@@ -202,6 +204,20 @@ void Zentro::RegisterPushTokenInformation(const std::string& token) {
 void Zentro::RegisterPushResult(Request& request) {
     if (!request.IsSuccessful() || !request.ResponseData())
         engine::Log::info("Push registration error: " + statusText(request));
+}
+
+void Zentro::GetPushTokenAndroid() {
+    if (engine::Engine::current().config().platform != engine::RuntimePlatform::Android) return;
+    engine::JavaBridge& bridge = engine::JavaBridge::current();
+    engine::JavaObject activity;
+    try {
+        activity = engine::javaAs<engine::JavaObject>(
+            bridge.getStatic(hf::platform::kPlayerClass, "currentActivity"));
+        bridge.call(activity, "RegisterPushNotifications", {gameObject().name()});
+    } catch (const engine::JavaException& e) {
+        engine::Log::warning(std::string("Zentro: RegisterPushNotifications failed (") + e.what() + ")");
+    }
+    bridge.release(activity);
 }
 
 void Zentro::OnDeviceRegistration(const std::string& token) {

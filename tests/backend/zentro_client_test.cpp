@@ -613,6 +613,14 @@ TEST_F(ZentroPushTest, TheSecondPushRoadSendsTheTokenOnTheRoutineRoadAndReadsIts
               (std::vector<std::string>{"app_version", "session_id", "nonce", "push_token", "device_id_type",
                                         "device_identifier"}));
     expectSigned(sent);
+    // The Java side's answer arrives as a named message to the client's object.
+    z->GetPushTokenAndroid();
+    EXPECT_TRUE(engine::Log::contains("RegisterPushNotifications failed"))
+        << "this activity has no such method";
+    const std::size_t before = backend.count("/zentro/device/register/apn");
+    ASSERT_TRUE(
+        z->gameObject().sendMessage("OnDeviceRegistration", std::string("fake-push-token-second-road")));
+    ASSERT_TRUE(pump([&] { return backend.count("/zentro/device/register/apn") == before + 1; }));
     EXPECT_FALSE(engine::Log::contains("fake-push-token-second-road"));
 }
 
