@@ -11,6 +11,7 @@
 #include "engagement/InterstitialManager.h"
 #include "engagement/NotificationHandler.h"
 #include "engagement/analytics/AnalyticExtensions.h"
+#include "engagement/CrossPromo.h"
 #include "engagement/script_orvekExtras.h"
 
 namespace hf::engagement {
@@ -22,6 +23,7 @@ void addManagers(Hollowfield& root) {
     root.gameObject().addComponent<FacebookPhotos>();
     addManager(root, root.gameObject().addComponent<FacebookPlugin>());
     addManager(root, root.gameObject().addComponent<script_orvekExtras>());
+    registerCrossPromoConfig();
     addAdvertising(root);
 }
 
