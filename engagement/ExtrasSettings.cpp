@@ -6,16 +6,12 @@
 #include <sstream>
 
 #include "backend/ServerAddress.h"
-#include "engine/StaticRegistry.h"
 
 namespace hf::engagement {
 namespace {
 
+// Set by the command before its engine starts, so not reset with the engine's statics.
 ExtrasSettings s_current;
-
-HF_STATIC_RESET(extrasSettings) {
-    s_current = {};
-}
 
 using nlohmann::json;
 
