@@ -14,6 +14,7 @@
 #include "engine/Http.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/Texture.h"
 #include "engine/ui/SpriteText.h"
 #include "platform/SecretStore.h"
 #include "support/EngineFixture.h"
@@ -182,6 +183,8 @@ TEST_F(DeviceLoginTest, ThePollAnswersOnTheEnginesClock) {
             EXPECT_FALSE(login.IsPolling());
         } else {
             EXPECT_EQ(text(login.UserName), "Player");
+            ASSERT_TRUE(login.UserProfilePicture && login.UserProfilePicture->texture);
+            EXPECT_EQ(login.UserProfilePicture->texture->width(), 1);
             EXPECT_TRUE(login.IsLoggedIn());
             EXPECT_EQ(secrets->values[FBLoginForDevices::FacebookAccessTokenKey], kToken);
         }
