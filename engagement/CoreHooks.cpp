@@ -6,12 +6,12 @@
 #include "engagement/AdMediation.h"
 #include "engagement/AdSettings.h"
 #include "engagement/BrandIntegrationManager.h"
+#include "engagement/CrossPromo.h"
 #include "engagement/FacebookPhotos.h"
 #include "engagement/FacebookPlugin.h"
 #include "engagement/InterstitialManager.h"
 #include "engagement/NotificationHandler.h"
 #include "engagement/analytics/AnalyticExtensions.h"
-#include "engagement/CrossPromo.h"
 #include "engagement/script_orvekExtras.h"
 
 namespace hf::engagement {

@@ -36,7 +36,8 @@ std::string hostOf(std::string_view url) {
     std::string_view rest = url.substr(scheme + 3);
     rest = rest.substr(0, rest.find_first_of("/?#"));
     if (rest.find('@') != std::string_view::npos) return {};
-    if (const std::size_t colon = rest.rfind(':'); colon != std::string_view::npos && rest.find(']') == rest.npos)
+    if (const std::size_t colon = rest.rfind(':');
+        colon != std::string_view::npos && rest.find(']') == rest.npos)
         rest = rest.substr(0, colon);
     return lower(rest);
 }
@@ -63,7 +64,8 @@ std::string EscapeDataString(std::string_view text) {
     return out;
 }
 
-std::string CrossPromoConfig::Assemble(std::string_view appShortName, const std::vector<std::string>& values) const {
+std::string CrossPromoConfig::Assemble(std::string_view appShortName,
+                                       const std::vector<std::string>& values) const {
     std::string url = UrlBase + EscapeDataString(appShortName);
     const std::string& f = UrlOptions;
     for (std::size_t i = 0; i < f.size(); ++i) {
@@ -137,7 +139,8 @@ void CrossPromo::StartStep() {
     using Tavlin::Core::Parameters;
     if (Parameters::AppShortName().empty()) {
         engine::Log::warning(
-            "Parameters.AppShortName not set for this project! CrossPromo will not work until this is fixed.");
+            "Parameters.AppShortName not set for this project! CrossPromo will not work until this is "
+            "fixed.");
         return;
     }
     auto config = Tavlin::Core::ConfigManager::Instance().GetConfig<CrossPromoConfig>();
@@ -242,8 +245,11 @@ std::int64_t CrossPromo::GetCurrentTime() {
 }
 
 void CrossPromo::OnWebViewLoaded(bool success) {
-    if (success) Show();
-    else hf::engagement::reportExtras("cross-promotion: page " + std::to_string(m_lastPromoId) + " did not load");
+    if (success)
+        Show();
+    else
+        hf::engagement::reportExtras("cross-promotion: page " + std::to_string(m_lastPromoId) +
+                                     " did not load");
 }
 
 void CrossPromo::OnWebViewClosed() {

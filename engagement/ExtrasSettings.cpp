@@ -47,20 +47,23 @@ std::optional<ExtrasSettings> ExtrasSettings::Parse(std::string_view body, std::
     if (!doc.is_object()) return (error = "not a JSON object"), std::nullopt;
     ExtrasSettings s;
     if (auto it = doc.find("allow_insecure_loopback"); it != doc.end()) {
-        if (!it->is_boolean()) return (error = "\"allow_insecure_loopback\" must be true or false"), std::nullopt;
+        if (!it->is_boolean())
+            return (error = "\"allow_insecure_loopback\" must be true or false"), std::nullopt;
         s.allowInsecureLoopback = it->get<bool>();
     }
     std::string why;
     auto address = [&](std::string& value, const std::string& name) {
         if (value.empty() || s.IsAcceptedAddress(value)) return true;
         error = "\"" + name + "\" is not an accepted address";
-        if (!Tavlin::Ombrel::IsAcceptedServerAddress(value, s.allowInsecureLoopback, &why)) error += " (" + why + ")";
+        if (!Tavlin::Ombrel::IsAcceptedServerAddress(value, s.allowInsecureLoopback, &why))
+            error += " (" + why + ")";
         return false;
     };
     if (auto it = doc.find("device_login"); it != doc.end()) {
         if (!it->is_object()) return (error = "\"device_login\" must be an object"), std::nullopt;
         DeviceLoginSettings d;
-        if (!text(*it, "login_url", d.loginUrl, error, true) || !text(*it, "graph_url", d.graphUrl, error, true) ||
+        if (!text(*it, "login_url", d.loginUrl, error, true) ||
+            !text(*it, "graph_url", d.graphUrl, error, true) ||
             !text(*it, "application_id", d.applicationId, error, true) ||
             !texts(*it, "permissions", d.permissions, error))
             return (error = "device_login: " + error), std::nullopt;
@@ -77,7 +80,8 @@ std::optional<ExtrasSettings> ExtrasSettings::Parse(std::string_view body, std::
         s.crossPromo = std::move(c);
     }
     if (!text(doc, "more_games_host", s.moreGamesHost, error, false) ||
-        !text(doc, "link_host", s.linkHost, error, false) || !text(doc, "account_page", s.accountPage, error, false))
+        !text(doc, "link_host", s.linkHost, error, false) ||
+        !text(doc, "account_page", s.accountPage, error, false))
         return std::nullopt;
     if (!address(s.moreGamesHost, "more_games_host") || !address(s.linkHost, "link_host") ||
         !address(s.accountPage, "account_page"))

@@ -145,8 +145,8 @@ void FBLoginForDevices::awake() {
 }
 
 void FBLoginForDevices::onEnable() {
-    for (engine::GameObject* p : {ConfirmationCodePanel.get(), LoginSuccessfulPanel.get(), LoginErrorPanel.get(),
-                                  LoadingPanel.get()})
+    for (engine::GameObject* p :
+         {ConfirmationCodePanel.get(), LoginSuccessfulPanel.get(), LoginErrorPanel.get(), LoadingPanel.get()})
         if (p) p->setActive(false);
     if (LoginIntroPanel) LoginIntroPanel->setActive(true);
     m_currentPanel = LoginIntroPanel;
@@ -202,8 +202,8 @@ void FBLoginForDevices::CancelLogin(const std::string& reason, bool silent) {
     m_pollRunning = false;
     m_isLoggingIn = false;
     if (!silent) ShowPanel(LoginErrorPanel.get());
-    hf::engagement::reportExtras(std::string("device login: ") + (silent ? "the stored login was forgotten: " : "failed: ") +
-                                 reason);
+    hf::engagement::reportExtras(std::string("device login: ") +
+                                 (silent ? "the stored login was forgotten: " : "failed: ") + reason);
 }
 
 void FBLoginForDevices::setText(const engine::Ref<engine::SpriteText>& label, const std::string& text) {
@@ -224,7 +224,8 @@ engine::Routine FBLoginForDevices::RequestConfirmationCode() {
     std::string scope;
     for (const std::string& p : Permissions) scope += (scope.empty() ? "" : ",") + p;
     auto reply = engine::HttpService::current().post(
-        LoginURL, form({{"type", "device_code"}, {"client_id", ApplicationID}, {"scope", scope}}), kFormHeaders);
+        LoginURL, form({{"type", "device_code"}, {"client_id", ApplicationID}, {"scope", scope}}),
+        kFormHeaders);
     while (!reply->isDone()) co_await engine::nextFrame();
     if (generation != m_generation) co_return;
     if (!reply->error().empty()) {
@@ -238,8 +239,8 @@ engine::Routine FBLoginForDevices::RequestConfirmationCode() {
     std::string code, userCode, verificationUri;
     float expiresIn = 0.0f, interval = 0.0f;
     if (!TryGetString(doc, "code", code) || !TryGetString(doc, "user_code", userCode) ||
-        !TryGetString(doc, "verification_uri", verificationUri) || !TryGetFloat(doc, "expires_in", expiresIn) ||
-        !TryGetFloat(doc, "interval", interval)) {
+        !TryGetString(doc, "verification_uri", verificationUri) ||
+        !TryGetFloat(doc, "expires_in", expiresIn) || !TryGetFloat(doc, "interval", interval)) {
         engine::Log::info("Login error (" + HttpRequestFailure + "): " + describe(*reply));
         setText(ErrorDescription, HttpRequestFailure);
         ShowPanel(LoginErrorPanel.get());
@@ -249,7 +250,8 @@ engine::Routine FBLoginForDevices::RequestConfirmationCode() {
     setText(ConfirmationCode, userCode);
     setText(ConfirmationURL, verificationUri);
     ShowPanel(ConfirmationCodePanel.get());
-    hf::engagement::reportExtras("device login: the code panel shows the code to enter at " + verificationUri);
+    hf::engagement::reportExtras("device login: the code panel shows the code to enter at " +
+                                 verificationUri);
     m_pollRunning = true;
     startRoutine(PollForAuthorisation(std::move(code), interval, expiresIn), "PollForAuthorisation");
 }
@@ -265,7 +267,8 @@ engine::Routine FBLoginForDevices::PollForAuthorisation(std::string code, float 
             co_return;
         }
         auto reply = engine::HttpService::current().post(
-            LoginURL, form({{"type", "device_token"}, {"client_id", ApplicationID}, {"code", code}}), kFormHeaders);
+            LoginURL, form({{"type", "device_token"}, {"client_id", ApplicationID}, {"code", code}}),
+            kFormHeaders);
         while (!reply->isDone()) co_await engine::nextFrame();
         if (generation != m_generation) co_return;
         const json doc = parseObject(*reply);

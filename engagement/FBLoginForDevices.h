@@ -9,11 +9,10 @@
 // bounded: an interval of 0 or less counts as 5 s, "slow_down" adds 5 s, and polling stops when
 // the code's "expires_in" has passed. The token is used by this screen's own automatic login only.
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "engine/Object.h"
 #include "engine/Routine.h"
@@ -51,8 +50,8 @@ class FBLoginForDevices : public engine::Behaviour {
     std::string GraphURL;
     std::string ApplicationID;
     std::vector<std::string> Permissions;
-    engine::Ref<engine::GameObject> LoginIntroPanel, ConfirmationCodePanel, LoginSuccessfulPanel, LoginErrorPanel,
-        LoadingPanel;
+    engine::Ref<engine::GameObject> LoginIntroPanel, ConfirmationCodePanel, LoginSuccessfulPanel,
+        LoginErrorPanel, LoadingPanel;
     engine::Ref<engine::SpriteText> ConfirmationCode, ConfirmationURL, UserName;
     engine::Ref<ProfilePictureView> UserProfilePicture;
     engine::Ref<engine::SpriteText> ErrorDescription;

@@ -56,7 +56,8 @@ void script_orvekExtras::FollowTavlinOnTwitter() {
 void script_orvekExtras::LikeUsOnFacebook() {
     Tavlin::Core::Log::Debug("Executing script_orvekExtras.LikeUsOnFacebook() ...");
     const auto& settings = hf::engagement::ExtrasSettings::Current();
-    Tavlin::Core::Links::Open(settings.linkHost.empty() ? facebookPageUrl : settings.linkHost + "/qx/facebook");
+    Tavlin::Core::Links::Open(settings.linkHost.empty() ? facebookPageUrl
+                                                        : settings.linkHost + "/qx/facebook");
     Tavlin::Core::Log::Debug("Finished script_orvekExtras.LikeUsOnFacebook()");
 }
 

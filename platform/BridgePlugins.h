@@ -1,8 +1,9 @@
 #pragma once
 // Stand-ins for the maker's Java plug-ins behind the core bridges: the alert dialog
 // ("com.tavlin.AlertView"), the web view ("com.tavlin.web.WebView"), the connectivity receiver
-// ("com.tavlin.NetworkStateReceiver") and the backend's host helper ("com.tavlin.ombrel.AppHost"). They keep what they were told, record every call, and
-// answer with named messages through the engine, as the plug-ins do on the device.
+// ("com.tavlin.NetworkStateReceiver") and the backend's host helper ("com.tavlin.ombrel.AppHost"). They keep
+// what they were told, record every call, and answer with named messages through the engine, as the plug-ins
+// do on the device.
 #include <map>
 #include <memory>
 #include <optional>

@@ -27,29 +27,34 @@ constexpr const char* kToken = "fake-device-token-abc";
 constexpr const char* kDeviceCode = "fake-device-code-xyz";
 
 // A 1x1 PNG.
-const std::string kPng("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0\x1f\x15\xc4\x89"
-                       "\0\0\0\rIDATx\x9c" "c\xf8\x0f\0\0\x01\x01\0\x05\x18\xd8N\0\0\0\0IEND\xae" "B`\x82",
-                       67);
+const std::string kPng(
+    "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0\x1f\x15\xc4\x89"
+    "\0\0\0\rIDATx\x9c"
+    "c\xf8\x0f\0\0\x01\x01\0\x05\x18\xd8N\0\0\0\0IEND\xae"
+    "B`\x82",
+    67);
 
 class ExtrasCommandTest : public ::testing::Test {
   protected:
     void SetUp() override {
         std::filesystem::create_directories(dataDir());
-        std::ofstream(dataDir() / "extras.json") << R"({"device_login": {"login_url": ")" << host_.url()
-                                                 << R"(/device/login", "graph_url": ")" << host_.url()
-                                                 << R"(/graph/me", "application_id": "fake-app-id",
+        std::ofstream(dataDir() / "extras.json")
+            << R"({"device_login": {"login_url": ")" << host_.url() << R"(/device/login", "graph_url": ")"
+            << host_.url() << R"(/graph/me", "application_id": "fake-app-id",
               "permissions": ["public_profile", "email"]},
-            "cross_promo": {"host": ")" << host_.url()
-                                                 << R"(", "page_hosts": ["promo.example.test"]},
+            "cross_promo": {"host": ")"
+            << host_.url() << R"(", "page_hosts": ["promo.example.test"]},
             "allow_insecure_loopback": true})";
         host_.respond("/graph/me", [this](const LoggedRequest& r) {
-            if (r.headers.count("authorization") == 0 || r.headers.at("authorization") != std::string("Bearer ") + kToken)
+            if (r.headers.count("authorization") == 0 ||
+                r.headers.at("authorization") != std::string("Bearer ") + kToken)
                 return FakeReply{401, R"({"error":{"message":"bad token"}})"};
             return FakeReply{200, R"({"name":"Player","picture":{"data":{"url":")" + host_.url() +
                                       R"(/graph/picture.png"}}})"};
         });
         host_.reply("/graph/picture.png", {200, kPng, "image/png"});
-        host_.reply("/xpromo/", {200, R"({"ResponseObject":{"url":"https://promo.example.test/page/7","id":7}})"});
+        host_.reply("/xpromo/",
+                    {200, R"({"ResponseObject":{"url":"https://promo.example.test/page/7","id":7}})"});
     }
 
     // The login host: the code, then `pending` polls answered "authorization_pending", then the token
@@ -57,8 +62,10 @@ class ExtrasCommandTest : public ::testing::Test {
     void serveLogin(int pending) {
         host_.respond("/device/login", [this, pending](const LoggedRequest& r) {
             if (has(r.body, "type=device_code"))
-                return FakeReply{200, std::string(R"({"code":")") + kDeviceCode +
-                                          R"(","user_code":"FAKE-1234","verification_uri":"https://login.example.test/device",
+                return FakeReply{
+                    200,
+                    std::string(R"({"code":")") + kDeviceCode +
+                        R"(","user_code":"FAKE-1234","verification_uri":"https://login.example.test/device",
                                          "expires_in":600,"interval":0.5})"};
             if (pending < 0 || polls_++ < pending)
                 return FakeReply{400, R"({"error":{"message":"authorization_pending"}})"};
@@ -101,9 +108,11 @@ TEST_F(ExtrasCommandTest, TheCodePanelShowsTheCodeAndTheAddressWhileThePlayerHas
     const AppResult r = menu(kOpenLogin);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(has(r.out, "DeviceLogin/ConfirmationCodePanel/value_code  \"FAKE-1234\"")) << r.out;
-    EXPECT_TRUE(has(r.out, "DeviceLogin/ConfirmationCodePanel/value_url  \"https://login.example.test/device\""))
+    EXPECT_TRUE(
+        has(r.out, "DeviceLogin/ConfirmationCodePanel/value_url  \"https://login.example.test/device\""))
         << r.out;
-    EXPECT_FALSE(has(r.out, "button DeviceLogin/LoginIntroPanel/LoginButton")) << "one panel at a time\n" << r.out;
+    EXPECT_FALSE(has(r.out, "button DeviceLogin/LoginIntroPanel/LoginButton")) << "one panel at a time\n"
+                                                                               << r.out;
     const auto login = requestsTo("/device/login");
     ASSERT_GE(login.size(), 2u);
     EXPECT_EQ(login[0].method, "POST");
@@ -129,8 +138,10 @@ TEST_F(ExtrasCommandTest, AnApprovedLoginIsKeptInTheSecretStoreAndTheNextStartCh
     serveLogin(1);
     const AppResult first = menu(kOpenLogin);
     ASSERT_EQ(first.status, 0) << first.out << first.err;
-    EXPECT_TRUE(has(first.out, "device login: the code panel shows the code to enter at https://login.example.test/device\n"
-                               "device login: logged in as Player\n"))
+    EXPECT_TRUE(
+        has(first.out,
+            "device login: the code panel shows the code to enter at https://login.example.test/device\n"
+            "device login: logged in as Player\n"))
         << first.out;
     EXPECT_TRUE(has(first.out, "DeviceLogin/LoginSuccessfulPanel/value_name  \"Player\"")) << first.out;
     EXPECT_EQ(polls_.load(), 2) << "one pending answer, then the token";
@@ -148,8 +159,10 @@ TEST_F(ExtrasCommandTest, AnApprovedLoginIsKeptInTheSecretStoreAndTheNextStartCh
 
     const AppResult second = menu({"SettingsButton", "DeviceLoginButton"});
     ASSERT_EQ(second.status, 0) << second.out << second.err;
-    EXPECT_TRUE(has(second.out, "device login: the stored login was checked: logged in as Player")) << second.out;
-    EXPECT_TRUE(has(second.out, "button DeviceLogin/LoginIntroPanel/LoginButton")) << "no panel change\n" << second.out;
+    EXPECT_TRUE(has(second.out, "device login: the stored login was checked: logged in as Player"))
+        << second.out;
+    EXPECT_TRUE(has(second.out, "button DeviceLogin/LoginIntroPanel/LoginButton")) << "no panel change\n"
+                                                                                   << second.out;
     const auto graph = requestsTo("/graph/me");
     ASSERT_EQ(graph.size(), 2u);
     for (const auto& g : graph) {
@@ -162,8 +175,9 @@ TEST_F(ExtrasCommandTest, AnApprovedLoginIsKeptInTheSecretStoreAndTheNextStartCh
 TEST_F(ExtrasCommandTest, TheCrossPromotionPageIsShownAtTheMainMenuAndAClosedOneIsNamedInTheNextQuery) {
     const AppResult first = menu({}, "2027-01-05T10:00:00Z");
     ASSERT_EQ(first.status, 0) << first.out << first.err;
-    EXPECT_TRUE(has(first.out, "cross-promotion: page 7 loading from promo.example.test\n"
-                               "cross-promotion: page 7 shown\n"))
+    EXPECT_TRUE(has(first.out,
+                    "cross-promotion: page 7 loading from promo.example.test\n"
+                    "cross-promotion: page 7 shown\n"))
         << first.out;
     auto queries = requestsTo("/xpromo/");
     ASSERT_EQ(queries.size(), 1u);
@@ -178,7 +192,8 @@ TEST_F(ExtrasCommandTest, TheCrossPromotionPageIsShownAtTheMainMenuAndAClosedOne
     // The next start (a day later): the page again, closed by the player this time.
     const AppResult second = menu({"CrossClose"}, "2027-01-06T10:00:00Z");
     ASSERT_EQ(second.status, 0) << second.out << second.err;
-    EXPECT_TRUE(has(second.out, "pressed CrossClose\ncross-promotion: page 7 closed by the player")) << second.out;
+    EXPECT_TRUE(has(second.out, "pressed CrossClose\ncross-promotion: page 7 closed by the player"))
+        << second.out;
 
     // An hour after that: the query names page 7 and the seconds since it was closed.
     const AppResult third = menu({}, "2027-01-06T11:00:00Z");
@@ -201,7 +216,8 @@ TEST_F(ExtrasCommandTest, MistakesSayWhatIsWrongAndExitNonZero) {
     std::ofstream(dataDir() / "extras.json") << R"({"cross_promo": {"host": "http://promo.example.test"}})";
     const AppResult badSettings = menu({});
     EXPECT_NE(badSettings.status, 0);
-    EXPECT_TRUE(has(badSettings.err, "extras.json: \"cross_promo.host\" is not an accepted address")) << badSettings.err;
+    EXPECT_TRUE(has(badSettings.err, "extras.json: \"cross_promo.host\" is not an accepted address"))
+        << badSettings.err;
     EXPECT_FALSE(has(badSettings.out, "panel:")) << "nothing was played";
 }
 

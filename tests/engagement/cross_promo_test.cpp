@@ -10,10 +10,10 @@
 #include "core/bridges/WebView.h"
 #include "core/config/ConfigManager.h"
 #include "core/storage/KeyValueStorage.h"
+#include "core/util/Links.h"
 #include "engagement/CrossPromo.h"
 #include "engagement/ExtrasSettings.h"
 #include "engagement/script_orvekExtras.h"
-#include "core/util/Links.h"
 #include "engine/Http.h"
 #include "engine/Resources.h"
 #include "support/EngineFixture.h"
@@ -111,8 +111,9 @@ TEST_F(CrossPromoTest, TheFirstQueryNamesNoPromotionAndAClosedOneIsNamedAtTheNex
     EXPECT_TRUE(q.starts_with("/xpromo/?games[]=Hollowfield&sessions=")) << q;
     EXPECT_EQ(queryNumber(q, "last_id"), 0) << q;
     EXPECT_EQ(queryNumber(q, "seconds_since_last"), kStart) << q;
-    EXPECT_TRUE(q.find("&platform=android&hardware=Hollowfield%20Test%20Device&version=1.0.0&resolution=1920x1080"
-                       "&seconds_since_last=") != std::string::npos)
+    EXPECT_TRUE(
+        q.find("&platform=android&hardware=Hollowfield%20Test%20Device&version=1.0.0&resolution=1920x1080"
+               "&seconds_since_last=") != std::string::npos)
         << q;
     EXPECT_TRUE(q.ends_with("&xpromo_version=2")) << q;
     ASSERT_TRUE(view());
@@ -195,15 +196,17 @@ TEST_F(CrossPromoTest, RepliesLackingWhatTheyNeedShowNothingAndStoreNothing) {
 TEST_F(CrossPromoTest, EveryValueIsPercentEncodedAndOnlyThePlaceholdersAreFilled) {
     CrossPromoConfig config;
     config.UrlBase = "https://xp.example.test/xpromo/?games[]=";
-    const std::vector<std::string> values = {"3", "0", "Android OS", "Pixel 9 & Co", "1.0{1}", "1920", "1080",
-                                             "42", "14/ü", "en-US"};
+    const std::vector<std::string> values = {"3",    "0",    "Android OS", "Pixel 9 & Co", "1.0{1}",
+                                             "1920", "1080", "42",         "14/ü",         "en-US"};
     EXPECT_EQ(config.Assemble("Hollow{0}field", values),
-              "https://xp.example.test/xpromo/?games[]=Hollow%7B0%7Dfield&sessions=3&last_id=0&platform=Android%20OS"
+              "https://xp.example.test/xpromo/"
+              "?games[]=Hollow%7B0%7Dfield&sessions=3&last_id=0&platform=Android%20OS"
               "&hardware=Pixel%209%20%26%20Co&version=1.0%7B1%7D&resolution=1920x1080&seconds_since_last=42"
               "&os_version=14%2F%C3%BC&locale=en-US&xpromo_version=2");
     // A brace in the options that is no placeholder stays data; a value never ends the query.
     config.UrlOptions = "&a={0}&b={x}&c={12}#";
-    EXPECT_EQ(config.Assemble("Q", {"v#1"}), "https://xp.example.test/xpromo/?games[]=Q&a=v%231&b=%7Bx%7D&c=%7B12%7D%23");
+    EXPECT_EQ(config.Assemble("Q", {"v#1"}),
+              "https://xp.example.test/xpromo/?games[]=Q&a=v%231&b=%7Bx%7D&c=%7B12%7D%23");
     EXPECT_EQ(Tavlin::CrossPromo::EscapeDataString("a-b_c.d~e f+g"), "a-b_c.d~e%20f%2Bg");
 }
 

@@ -31,9 +31,12 @@ const std::string kCode =
     R"("expires_in":600,"interval":2})";
 
 // A 1x1 PNG.
-const std::string kPng("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0\x1f\x15\xc4\x89"
-                       "\0\0\0\rIDATx\x9c" "c\xf8\x0f\0\0\x01\x01\0\x05\x18\xd8N\0\0\0\0IEND\xae" "B`\x82",
-                       67);
+const std::string kPng(
+    "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0\x1f\x15\xc4\x89"
+    "\0\0\0\rIDATx\x9c"
+    "c\xf8\x0f\0\0\x01\x01\0\x05\x18\xd8N\0\0\0\0IEND\xae"
+    "B`\x82",
+    67);
 
 std::string pollError(const std::string& message) {
     return R"({"error":{"message":")" + message + R"("}})";
@@ -47,14 +50,16 @@ class DeviceLoginTest : public hftest::EngineFixture {
         hf::platform::installSecretStore(secrets);
         hf::engagement::ExtrasSettings s;
         s.allowInsecureLoopback = true;
-        s.deviceLogin = hf::engagement::DeviceLoginSettings{host.url() + "/login", host.url() + "/me",
-                                                             "fake-client", {"public_profile"}};
+        s.deviceLogin = hf::engagement::DeviceLoginSettings{
+            host.url() + "/login", host.url() + "/me", "fake-client", {"public_profile"}};
         hf::engagement::ExtrasSettings::SetCurrent(s);
         host.respond("/me", [this](const LoggedRequest& r) {
             if (graphDown) return FakeReply{503, "{}"};
-            if (r.headers.count("authorization") == 0 || r.headers.at("authorization") != std::string("Bearer ") + kToken)
+            if (r.headers.count("authorization") == 0 ||
+                r.headers.at("authorization") != std::string("Bearer ") + kToken)
                 return FakeReply{401, R"({"error":{"message":"bad token"}})"};
-            return FakeReply{200, R"({"name":"Player","picture":{"data":{"url":")" + host.url() + R"(/pic"}}})"};
+            return FakeReply{200,
+                             R"({"name":"Player","picture":{"data":{"url":")" + host.url() + R"(/pic"}}})"};
         });
         host.reply("/pic", {200, kPng, "image/png"});
     }
@@ -84,7 +89,8 @@ class DeviceLoginTest : public hftest::EngineFixture {
     // Polls the host has received since the last serve().
     std::size_t polls_() const {
         std::size_t n = 0;
-        for (const LoggedRequest& r : host.requests()) n += r.body.find("type=device_token") != std::string::npos;
+        for (const LoggedRequest& r : host.requests())
+            n += r.body.find("type=device_token") != std::string::npos;
         return n;
     }
     // Frames, letting the network move, until the predicate holds (false after `seconds` of game time).
@@ -95,11 +101,14 @@ class DeviceLoginTest : public hftest::EngineFixture {
             if (auto* http = eng().findService<engine::HttpService>(); http && http->inFlight() > 0)
                 http->waitForActivity(20);
             eng().step();
-            while (pollTimes.size() < polls_() - pollsBefore) pollTimes.push_back(eng().time().realtimeSinceStartup);
+            while (pollTimes.size() < polls_() - pollsBefore)
+                pollTimes.push_back(eng().time().realtimeSinceStartup);
         }
         return true;
     }
-    static std::string text(const engine::Ref<engine::SpriteText>& label) { return label ? label->text() : "?"; }
+    static std::string text(const engine::Ref<engine::SpriteText>& label) {
+        return label ? label->text() : "?";
+    }
 
     hftest::FakeBackend host;
     std::shared_ptr<hf::platform::MemorySecretStore> secrets;
@@ -152,16 +161,27 @@ TEST_F(DeviceLoginTest, ThePollAnswersOnTheEnginesClock) {
          {pending, token},
          {5},
          ""},
-        {"declined", kCode, {pending, {400, pollError("authorization_declined")}}, {2}, "The login was declined"},
+        {"declined",
+         kCode,
+         {pending, {400, pollError("authorization_declined")}},
+         {2},
+         "The login was declined"},
         {"expired by the server", kCode, {{400, pollError("code_expired")}}, {}, "The code has expired"},
         {"expires_in ends the polling",
          R"({"code":"c","user_code":"u","verification_uri":"https://x.example.test","expires_in":5,"interval":2})",
          {pending},
          {2, 2},
          "The code has expired"},
-        {"another message", kCode, {{400, pollError("fake-device-code leaked")}}, {},
+        {"another message",
+         kCode,
+         {{400, pollError("fake-device-code leaked")}},
+         {},
          "The login service could not be reached: status 400, "},
-        {"not an object", kCode, {{200, "[1]"}}, {}, "The login service could not be reached: status 200, 3 bytes"},
+        {"not an object",
+         kCode,
+         {{200, "[1]"}},
+         {},
+         "The login service could not be reached: status 200, 3 bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

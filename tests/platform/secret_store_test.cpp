@@ -92,7 +92,8 @@ TEST_F(SecretStoreTest, ADamagedFileIsKeptAndAFailedWriteKeepsTheOldValue) {
     std::string why;
     auto faults = engine::FaultyFileSystem::Parse("rename:*:EIO", why);
     ASSERT_TRUE(faults) << why;
-    FileSecretStore store(path(), std::make_shared<engine::FaultyFileSystem>(engine::RealFileSystem(), *faults));
+    FileSecretStore store(path(),
+                          std::make_shared<engine::FaultyFileSystem>(engine::RealFileSystem(), *faults));
     EXPECT_FALSE(store.Put("TOKEN", "fake-token-2"));
     EXPECT_EQ(store.Get("TOKEN").value_or(""), "fake-token-1");
     EXPECT_EQ(FileSecretStore(path()).Get("TOKEN").value_or(""), "fake-token-1");
