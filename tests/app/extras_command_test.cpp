@@ -66,7 +66,7 @@ class ExtrasCommandTest : public ::testing::Test {
                     200,
                     std::string(R"({"code":")") + kDeviceCode +
                         R"(","user_code":"FAKE-1234","verification_uri":"https://login.example.test/device",
-                                         "expires_in":600,"interval":0.5})"};
+                                         "expires_in":600,"interval":0.1})"};
             if (pending < 0 || polls_++ < pending)
                 return FakeReply{400, R"({"error":{"message":"authorization_pending"}})"};
             return FakeReply{200, std::string(R"({"access_token":")") + kToken + R"("})"};
