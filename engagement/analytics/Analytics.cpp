@@ -186,6 +186,11 @@ constexpr std::string_view kPrivateNames[] = {"Receipt",       "Signature",    "
                                               "AdvertisingID", "Access Token", "AccessToken", "access_token",
                                               "Push Token",    "PushToken",    "push_token",  "GUID"};
 
+// Names and texts repeat from one event to the next: an equal text is left as it is.
+void assignText(std::string& to, std::string_view from) {
+    if (std::string_view(to) != from) to.assign(from.data(), from.size());
+}
+
 // Attribute lists the providers fill for each event reuse the last event's entries, so an event
 // that fits what the one before held allocates nothing.
 template <typename V, typename X>
@@ -194,7 +199,7 @@ void putAt(std::vector<std::pair<std::string, V>>& list, std::size_t i, std::str
         list.emplace_back(std::string(key), V(std::forward<X>(value)));
         return;
     }
-    list[i].first.assign(key.data(), key.size());
+    assignText(list[i].first, key);
     list[i].second = std::forward<X>(value);
 }
 
@@ -205,9 +210,9 @@ void putText(std::vector<std::pair<std::string, V>>& list, std::size_t i, std::s
         list.emplace_back(std::string(key), V(std::in_place_type<std::string>, value));
         return;
     }
-    list[i].first.assign(key.data(), key.size());
+    assignText(list[i].first, key);
     if (auto* s = std::get_if<std::string>(&list[i].second))
-        s->assign(value.data(), value.size());
+        assignText(*s, value);
     else
         list[i].second.template emplace<std::string>(value);
 }
@@ -217,11 +222,17 @@ void truncateList(std::vector<std::pair<std::string, V>>& list, std::size_t n) {
     if (n < list.size()) list.erase(list.begin() + std::ptrdiff_t(n), list.end());
 }
 
-// Blanks removed and one character replaced, in place.
+// Blanks removed and one character replaced.
 void writeName(std::string& out, std::string_view name, char from, char to) {
-    out.assign(name.data(), name.size());
-    if (out.find(' ') != std::string::npos) out.erase(std::remove(out.begin(), out.end(), ' '), out.end());
-    std::replace(out.begin(), out.end(), from, to);
+    std::size_t i = 0;
+    while (i < name.size() && name[i] != ' ' && name[i] != from) ++i;
+    if (i == name.size()) {
+        assignText(out, name);
+        return;
+    }
+    out.assign(name.data(), i);
+    for (; i < name.size(); ++i)
+        if (name[i] != ' ') out += name[i] == from ? to : name[i];
 }
 
 void writeEventName(std::string& out, std::string_view name) {
@@ -620,10 +631,14 @@ void AppAnalyticsProvider::Send(const AnalyticEvent& analyticEvent) {
                     value = std::int64_t(x);
                 else if constexpr (std::is_floating_point_v<T>)
                     value = double(x);
-                else if constexpr (std::is_same_v<T, std::string>)
-                    value = x;
-                else
+                else if constexpr (std::is_same_v<T, std::string>) {
+                    if (auto* s = std::get_if<std::string>(&value))
+                        assignText(*s, x);
+                    else
+                        value = x;
+                } else {
                     value = hf::platform::scalarText(x);
+                }
             },
             v);
     }
@@ -683,7 +698,7 @@ void CloudAnalyticsProvider::AddEventString(hf::platform::CloudCustomEvent& cust
 void CloudAnalyticsProvider::Send(const AnalyticEvent& analyticEvent) {
     CreateManagerIfNeeded();
     if (!m_manager) return;
-    m_event.name.assign(analyticEvent.Name);
+    assignText(m_event.name, analyticEvent.Name);
     std::size_t n = 0;
     for (const auto& attribute : analyticEvent.Attributes) {
         // Plain references: clang 14 cannot capture structured bindings.
