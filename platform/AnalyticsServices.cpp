@@ -301,6 +301,12 @@ void AnalyticsOutbox::beginLine() {
     // not taken them for long.
     if (starts_.size() >= kMaxRecords && pendingFrom_ >= kMaxRecords / 2)
         dropFront(std::min(pendingFrom_, starts_.size() - kMaxRecords / 2));
+    const std::size_t written = pendingFrom_ < starts_.size() ? starts_[pendingFrom_] : text_.size();
+    if (written > kMaxKeptBytes) {
+        std::size_t keepFrom = 0;
+        while (keepFrom < pendingFrom_ && written - starts_[keepFrom] > kMaxKeptBytes / 2) ++keepFrom;
+        dropFront(keepFrom);
+    }
     if (pendingLines() >= kMaxPendingLines) {
         if (dropped_ == 0)
             engine::Log::warning(

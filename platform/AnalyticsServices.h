@@ -75,8 +75,10 @@ class AnalyticsOutbox : public engine::Service {
     // tests set a small one through the environment).
     static std::uint64_t rotateAtBytes();
     static void setRotateAtBytes(std::uint64_t bytes);
-    // Lines kept in memory for inspection once written; beyond this the older half goes.
+    // Lines kept in memory for inspection once written, and their bytes; beyond either the older
+    // half goes.
     static constexpr std::size_t kMaxRecords = 4096;
+    static constexpr std::size_t kMaxKeptBytes = 128 * 1024;
 
     using Value = std::variant<std::string, std::int64_t, double>;
     struct Record {

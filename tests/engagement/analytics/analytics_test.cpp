@@ -478,6 +478,17 @@ TEST_F(AnalyticsTest, WhatTheStandInsKeepIsBoundedByTheOutboxAndReadsBackTheNewe
     for (std::size_t i = 0; i < sent.size(); ++i)
         EXPECT_EQ(sent[i].name, "Run " + std::to_string(oldest + int(i)));
     EXPECT_FALSE(outbox().record(0)) << "the first line went long ago";
+
+    // Long lines are bounded by their bytes too.
+    const std::string text(1000, 't');
+    for (int i = 0; i < 600; ++i) {
+        AnalyticEvent e("Long");
+        e.AddString("Text", text);
+        e.Send();
+        if (i % 10 == 0) runFrames(1);
+    }
+    EXPECT_LE(outbox().records().size(), Outbox::kMaxKeptBytes / text.size() + outbox().pendingLines());
+    EXPECT_EQ(outbox().records().back().name, "Long");
     EXPECT_TRUE(outbox().record(outbox().nextNumber() - 1));
     EXPECT_FALSE(outbox().record(outbox().nextNumber()));
 }
