@@ -144,6 +144,25 @@ void appendJsonString(TextBuffer& out, std::string_view s) {
     out.commit(p);
 }
 
+// An attribute's name and its colon, after a comma unless it is the first; a plain name in one
+// write.
+void appendKey(TextBuffer& out, std::string_view key, bool first) {
+    if (plainPrefix(key) == key.size()) {
+        char* p = out.room(key.size() + 4);
+        if (!first) *p++ = ',';
+        *p++ = '"';
+        if (!key.empty()) std::memcpy(p, key.data(), key.size());
+        p += key.size();
+        *p++ = '"';
+        *p++ = ':';
+        out.commit(p);
+        return;
+    }
+    if (!first) out.append(",");
+    appendJsonString(out, key);
+    out.append(":");
+}
+
 void appendInteger(TextBuffer& out, std::int64_t v) {
     char* p = out.room(24);
     out.commit(std::to_chars(p, p + 24, v).ptr);
@@ -247,10 +266,8 @@ void appendLine(TextBuffer& out, std::string_view provider, std::string_view nam
             for (std::size_t j = i + 1; j < a.size(); ++j)
                 if (a[j].first == a[i].first) last = j;
         }
-        if (!first) out.append(",");
+        appendKey(out, a[i].first, first);
         first = false;
-        appendJsonString(out, a[i].first);
-        out.append(":");
         appendJsonValue(out, a[last].second);
     }
     out.append("}}");
