@@ -29,13 +29,16 @@ AnalyticEvent gameEnd() {
 }
 
 // Nanoseconds per event over `timed` events, after `before` events already sent in the same
-// engine; the outbox's file writes per thousand of them in `writesPer1000`.
-double nsPerEvent(bool providers, std::size_t before, std::size_t timed, double& writesPer1000) {
+// engine; the outbox's file writes per thousand of them in `writesPer1000`. Without writeFile the
+// lines are made and kept but never reach the disk.
+double nsPerEvent(bool providers, bool writeFile, std::size_t before, std::size_t timed,
+                  double& writesPer1000) {
     engine::EngineConfig cfg;
     engine::Engine eng(cfg);
     hf::engagement::registerContent(eng);
     if (providers) eng.instantiate(std::string(hf::engagement::kAnalyticsTemplate));
     auto& outbox = hf::platform::AnalyticsOutbox::current();
+    outbox.writeToFile = writeFile;
     std::size_t events = 0, flushes = 0;
     const auto send = [&] {
         gameEnd().Send();
@@ -68,13 +71,16 @@ void BM_SendToShippedProvidersOverSinkAlone(benchmark::State& state) {
     const auto before = std::size_t(state.range(0));
     constexpr std::size_t kTimed = 20000;
     for (auto _ : state) {
-        double sinkWrites = 0, writes = 0;
-        const double sink = nsPerEvent(false, before, kTimed, sinkWrites);
-        const double providers = nsPerEvent(true, before, kTimed, writes);
-        state.SetIterationTime((sink + providers) * double(kTimed) * 1e-9);
+        double sinkWrites = 0, writes = 0, noWrites = 0;
+        const double sink = nsPerEvent(false, true, before, kTimed, sinkWrites);
+        const double providers = nsPerEvent(true, true, before, kTimed, writes);
+        const double inMemory = nsPerEvent(true, false, before, kTimed, noWrites);
+        state.SetIterationTime((sink + providers + inMemory) * double(kTimed) * 1e-9);
         state.counters["sink_ns"] = sink;
         state.counters["providers_ns"] = providers;
         state.counters["providers_over_sink"] = providers / sink;
+        // The same without the file's writes: what the lines cost apart from the disk.
+        state.counters["providers_without_file_over_sink"] = inMemory / sink;
         state.counters["file_writes_per_1000_events"] = writes;
     }
 }

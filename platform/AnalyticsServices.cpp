@@ -1,7 +1,10 @@
 #include "platform/AnalyticsServices.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <system_error>
@@ -21,14 +24,10 @@ std::string floatText(F v) {
     return std::string(buf, end);
 }
 
-AnalyticsOutbox::Value outboxValue(const std::variant<std::string, double>& v) {
-    if (const auto* s = std::get_if<std::string>(&v)) return *s;
-    return std::get<double>(v);
-}
-
 void record(std::string provider, std::string name,
             std::vector<std::pair<std::string, AnalyticsOutbox::Value>> a) {
-    AnalyticsOutbox::current().add({std::move(provider), std::move(name), std::move(a)});
+    AnalyticsOutbox::current().add(
+        AnalyticsOutbox::Record{std::move(provider), std::move(name), std::move(a)});
 }
 
 }  // namespace
@@ -54,115 +53,348 @@ std::string scalarText(const Scalar& v) {
 
 // ---- outbox
 
-void AnalyticsOutbox::add(Record r) {
-    if (pending_.size() >= kMaxPendingLines) {
-        pending_.pop_front();
-        if (dropped_++ == 0)
-            engine::Log::warning(
-                "[Analytics] analytics.jsonl cannot be written: the oldest lines are dropped");
-    }
-    pending_.push_back(toJsonLine(r));
-    if (records_.size() >= kMaxRecords) records_.erase(records_.begin(), records_.begin() + kMaxRecords / 2);
-    records_.push_back(std::move(r));
-}
-
 namespace {
+
+using detail::TextBuffer;
+
+// Bytes a JSON string writes as they are: printable ASCII but the quote and the backslash.
+constexpr auto kPlain = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0x20; c < 0x80; ++c) t[std::size_t(c)] = c != '"' && c != '\\';
+    return t;
+}();
 
 // A JSON string as the JSON library writes it (short escapes, other controls as \u00xx, UTF-8
 // kept); text that is not UTF-8 goes through the library, which replaces the bad bytes.
-void appendJsonString(std::string& out, std::string_view s) {
+// How many leading bytes of s are plain, eight at a time while it can.
+std::size_t plainPrefix(std::string_view s) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    const auto hasZero = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHigh) != 0; };
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, s.data() + i, 8);
+        if ((x & kHigh) || ((x - 0x20 * kOnes) & ~x & kHigh) || hasZero(x ^ (0x22 * kOnes)) ||
+            hasZero(x ^ (0x5C * kOnes)))
+            break;
+    }
+    while (i < s.size() && kPlain[static_cast<unsigned char>(s[i])]) ++i;
+    return i;
+}
+
+void appendJsonString(TextBuffer& out, std::string_view s) {
+    std::size_t i = plainPrefix(s);
+    if (i == s.size()) {
+        char* p = out.room(s.size() + 2);
+        *p++ = '"';
+        if (!s.empty()) std::memcpy(p, s.data(), s.size());
+        p += s.size();
+        *p++ = '"';
+        out.commit(p);
+        return;
+    }
     if (!engine::isValidUtf8(s)) {
-        out += nlohmann::json(std::string(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        out.append(
+            nlohmann::json(std::string(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
         return;
     }
     static constexpr char kHex[] = "0123456789abcdef";
-    out += '"';
-    std::size_t plain = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
+    char* p = out.room(s.size() * 6 + 2);
+    *p++ = '"';
+    std::memcpy(p, s.data(), i);
+    p += i;
+    for (; i < s.size(); ++i) {
         const auto c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
-        out.append(s.data() + plain, i - plain);
-        plain = i + 1;
+        if (c >= 0x20 && c != '"' && c != '\\') {
+            *p++ = char(c);
+            continue;
+        }
+        *p++ = '\\';
         switch (c) {
             case '"':
-                out += "\\\"";
+                *p++ = '"';
                 break;
             case '\\':
-                out += "\\\\";
+                *p++ = '\\';
                 break;
             case '\b':
-                out += "\\b";
+                *p++ = 'b';
                 break;
             case '\f':
-                out += "\\f";
+                *p++ = 'f';
                 break;
             case '\n':
-                out += "\\n";
+                *p++ = 'n';
                 break;
             case '\r':
-                out += "\\r";
+                *p++ = 'r';
                 break;
             case '\t':
-                out += "\\t";
+                *p++ = 't';
                 break;
             default:
-                out += "\\u00";
-                out += kHex[c >> 4];
-                out += kHex[c & 0xF];
+                *p++ = 'u';
+                *p++ = '0';
+                *p++ = '0';
+                *p++ = kHex[c >> 4];
+                *p++ = kHex[c & 0xF];
         }
     }
-    out.append(s.data() + plain, s.size() - plain);
-    out += '"';
+    *p++ = '"';
+    out.commit(p);
 }
 
-void appendJsonValue(std::string& out, const AnalyticsOutbox::Value& v) {
-    if (const auto* s = std::get_if<std::string>(&v)) {
-        appendJsonString(out, *s);
-    } else if (const auto* i = std::get_if<std::int64_t>(&v)) {
-        char buf[24];
-        out.append(buf, std::to_chars(buf, buf + sizeof buf, *i).ptr);
-    } else if (const double d = std::get<double>(v);
-               d == std::trunc(d) && std::abs(d) < 1e15 && !(d == 0 && std::signbit(d))) {
+// An attribute's name and its colon, after a comma unless it is the first; a plain name in one
+// write.
+void appendKey(TextBuffer& out, std::string_view key, bool first) {
+    if (plainPrefix(key) == key.size()) {
+        char* p = out.room(key.size() + 4);
+        if (!first) *p++ = ',';
+        *p++ = '"';
+        if (!key.empty()) std::memcpy(p, key.data(), key.size());
+        p += key.size();
+        *p++ = '"';
+        *p++ = ':';
+        out.commit(p);
+        return;
+    }
+    if (!first) out.append(",");
+    appendJsonString(out, key);
+    out.append(":");
+}
+
+void appendInteger(TextBuffer& out, std::int64_t v) {
+    char* p = out.room(24);
+    out.commit(std::to_chars(p, p + 24, v).ptr);
+}
+
+void appendDouble(TextBuffer& out, double d) {
+    if (d == std::trunc(d) && std::abs(d) < 1e15 && !(d == 0 && std::signbit(d))) {
         // A whole number, as the library writes it: "12.0".
-        char buf[24];
-        out.append(buf, std::to_chars(buf, buf + sizeof buf, std::int64_t(d)).ptr);
-        out += ".0";
+        char* p = out.room(24);
+        p = std::to_chars(p, p + 22, std::int64_t(d)).ptr;
+        *p++ = '.';
+        *p++ = '0';
+        out.commit(p);
     } else {
         // The library's shortest form of any other double ("0.1", "1e+20", null for non-finite).
-        out += nlohmann::json(d).dump();
+        out.append(nlohmann::json(d).dump());
     }
 }
 
-}  // namespace
+void appendJsonValue(TextBuffer& out, const AnalyticsOutbox::Value& v) {
+    if (const auto* s = std::get_if<std::string>(&v))
+        appendJsonString(out, *s);
+    else if (const auto* i = std::get_if<std::int64_t>(&v))
+        appendInteger(out, *i);
+    else
+        appendDouble(out, std::get<double>(v));
+}
+
+// One value of each kind the back ends send.
+void appendJsonValue(TextBuffer& out, const Scalar& v) {
+    std::visit(
+        [&](const auto& x) {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, std::string>)
+                appendJsonString(out, x);
+            else if constexpr (std::is_same_v<T, bool>)
+                out.append(x ? "\"True\"" : "\"False\"");
+            else if constexpr (std::is_same_v<T, char>)
+                appendJsonString(out, std::string_view(&x, 1));
+            else if constexpr (std::is_floating_point_v<T>)
+                appendDouble(out, double(x));
+            else
+                appendInteger(out, std::int64_t(x));
+        },
+        v);
+}
+
+void appendJsonValue(TextBuffer& out, const std::variant<std::int64_t, double, std::string>& v) {
+    if (const auto* s = std::get_if<std::string>(&v))
+        appendJsonString(out, *s);
+    else if (const auto* i = std::get_if<std::int64_t>(&v))
+        appendInteger(out, *i);
+    else
+        appendDouble(out, std::get<double>(v));
+}
+
+void appendJsonValue(TextBuffer& out, const std::variant<std::string, double>& v) {
+    if (const auto* s = std::get_if<std::string>(&v))
+        appendJsonString(out, *s);
+    else
+        appendDouble(out, std::get<double>(v));
+}
+
+// Whether a name comes again in the list: sizes and end bytes first, so distinct names rarely
+// compare their text.
+template <typename Attributes>
+bool anyRepeated(const Attributes& a) {
+    constexpr std::size_t kQuick = 32;
+    if (a.size() < 2) return false;
+    if (a.size() > kQuick) return true;  // the careful walk decides
+    std::uint64_t sig[kQuick];
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const std::string& k = a[i].first;
+        sig[i] = k.empty() ? 0
+                           : (std::uint64_t(k.size()) << 16) | (std::uint64_t(std::uint8_t(k.front())) << 8) |
+                                 std::uint8_t(k.back());
+        for (std::size_t j = 0; j < i; ++j)
+            if (sig[j] == sig[i] && a[j].first == k) return true;
+    }
+    return false;
+}
 
 // Written by hand: a document per line costs the sender more than the event itself. The text is
 // the JSON library's compact form of the ordered document, a repeated key keeping its first
 // place with the last value.
-std::string AnalyticsOutbox::toJsonLine(const Record& r) {
-    std::string out;
-    out.reserve(64 + r.name.size() + r.attributes.size() * 32);
-    out += "{\"provider\":";
-    appendJsonString(out, r.provider);
-    out += ",\"name\":";
-    appendJsonString(out, r.name);
-    out += ",\"attributes\":{";
-    const auto& a = r.attributes;
+template <typename Attributes>
+void appendLine(TextBuffer& out, std::string_view provider, std::string_view name, const Attributes& a) {
+    out.append("{\"provider\":");
+    appendJsonString(out, provider);
+    out.append(",\"name\":");
+    appendJsonString(out, name);
+    out.append(",\"attributes\":{");
+    const bool repeats = anyRepeated(a);
     bool first = true;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        bool repeated = false;
-        for (std::size_t j = 0; j < i && !repeated; ++j) repeated = a[j].first == a[i].first;
-        if (repeated) continue;
         std::size_t last = i;
-        for (std::size_t j = i + 1; j < a.size(); ++j)
-            if (a[j].first == a[i].first) last = j;
-        if (!first) out += ',';
+        if (repeats) {
+            bool repeated = false;
+            for (std::size_t j = 0; j < i && !repeated; ++j) repeated = a[j].first == a[i].first;
+            if (repeated) continue;
+            for (std::size_t j = i + 1; j < a.size(); ++j)
+                if (a[j].first == a[i].first) last = j;
+        }
+        appendKey(out, a[i].first, first);
         first = false;
-        appendJsonString(out, a[i].first);
-        out += ':';
         appendJsonValue(out, a[last].second);
     }
-    out += "}}";
-    return out;
+    out.append("}}");
+}
+
+AnalyticsOutbox::Value readValue(const nlohmann::json& v) {
+    if (v.is_string()) return v.get<std::string>();
+    if (v.is_number_integer()) return v.get<std::int64_t>();
+    if (v.is_number()) return v.get<double>();
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
+std::optional<AnalyticsOutbox::Record> readLine(std::string_view line) {
+    const auto doc = nlohmann::ordered_json::parse(line, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
+    AnalyticsOutbox::Record r;
+    r.provider = doc.value("provider", "");
+    r.name = doc.value("name", "");
+    if (auto it = doc.find("attributes"); it != doc.end() && it->is_object())
+        for (const auto& [k, v] : it->items()) r.attributes.emplace_back(k, readValue(v));
+    return r;
+}
+
+}  // namespace
+
+std::string AnalyticsOutbox::toJsonLine(const Record& r) {
+    TextBuffer out;
+    appendLine(out, r.provider, r.name, r.attributes);
+    return std::string(out.view());
+}
+
+void detail::TextBuffer::grow(std::size_t n) {
+    const std::size_t capacity = std::max({std::size_t(256), 2 * capacity_, size_ + n});
+    auto data = std::make_unique_for_overwrite<char[]>(capacity);
+    if (size_) std::memcpy(data.get(), data_.get(), size_);
+    data_ = std::move(data);
+    capacity_ = capacity;
+}
+
+void detail::TextBuffer::eraseFront(std::size_t n) {
+    n = std::min(n, size_);
+    if (n < size_) std::memmove(data_.get(), data_.get() + n, size_ - n);
+    size_ -= n;
+}
+
+void AnalyticsOutbox::beginLine() {
+    // Written lines beyond the kept ones go half at a time; pending ones only when the file has
+    // not taken them for long.
+    if (starts_.size() >= kMaxRecords && pendingFrom_ >= kMaxRecords / 2)
+        dropFront(std::min(pendingFrom_, starts_.size() - kMaxRecords / 2));
+    const std::size_t written = pendingFrom_ < starts_.size() ? starts_[pendingFrom_] : text_.size();
+    if (written > kMaxKeptBytes) {
+        std::size_t keepFrom = 0;
+        while (keepFrom < pendingFrom_ && written - starts_[keepFrom] > kMaxKeptBytes / 2) ++keepFrom;
+        dropFront(keepFrom);
+    }
+    if (pendingLines() >= kMaxPendingLines) {
+        if (dropped_ == 0)
+            engine::Log::warning(
+                "[Analytics] analytics.jsonl cannot be written: the oldest lines are dropped");
+        dropped_ += kBatchLines;
+        pendingFrom_ += kBatchLines;
+        dropFront(std::min(pendingFrom_, starts_.size() - kMaxRecords / 2));
+    }
+    if (starts_.capacity() < kMaxRecords) starts_.reserve(kMaxRecords);
+    starts_.push_back(text_.size());
+}
+
+std::uint64_t AnalyticsOutbox::endLine() {
+    text_.append("\n");
+    return nextNumber() - 1;
+}
+
+void AnalyticsOutbox::dropFront(std::size_t lines) {
+    lines = std::min({lines, starts_.size(), pendingFrom_});
+    if (lines == 0) return;
+    const std::size_t cut = lines < starts_.size() ? starts_[lines] : text_.size();
+    text_.eraseFront(cut);
+    starts_.erase(starts_.begin(), starts_.begin() + std::ptrdiff_t(lines));
+    for (std::size_t& at : starts_) at -= cut;
+    pendingFrom_ -= lines;
+    first_ += lines;
+}
+
+std::uint64_t AnalyticsOutbox::add(const Record& r) {
+    beginLine();
+    appendLine(text_, r.provider, r.name, r.attributes);
+    return endLine();
+}
+
+std::uint64_t AnalyticsOutbox::add(std::string_view provider, std::string_view name,
+                                   const EngineAttributes& attributes) {
+    beginLine();
+    appendLine(text_, provider, name, attributes);
+    return endLine();
+}
+
+std::uint64_t AnalyticsOutbox::add(std::string_view provider, std::string_view name,
+                                   const AppAttributes& attributes) {
+    beginLine();
+    appendLine(text_, provider, name, attributes);
+    return endLine();
+}
+
+std::uint64_t AnalyticsOutbox::add(std::string_view provider, std::string_view name,
+                                   const CloudAttributes& attributes) {
+    beginLine();
+    appendLine(text_, provider, name, attributes);
+    return endLine();
+}
+
+std::optional<AnalyticsOutbox::Record> AnalyticsOutbox::record(std::uint64_t number) const {
+    if (number < first_ || number >= nextNumber()) return std::nullopt;
+    const std::size_t i = std::size_t(number - first_);
+    const std::size_t end = i + 1 < starts_.size() ? starts_[i + 1] : text_.size();
+    return readLine(text_.view().substr(starts_[i], end - starts_[i] - 1));
+}
+
+const std::deque<AnalyticsOutbox::Record>& AnalyticsOutbox::records() const {
+    if (readAt_ == nextNumber() && readFirst_ == first_) return read_;
+    read_.clear();
+    const std::uint64_t from = nextNumber() - std::min<std::uint64_t>(starts_.size(), kMaxRecords);
+    for (std::uint64_t n = from; n < nextNumber(); ++n)
+        if (auto r = record(n)) read_.push_back(std::move(*r));
+    readAt_ = nextNumber();
+    readFirst_ = first_;
+    return read_;
 }
 
 namespace {
@@ -178,21 +410,17 @@ void AnalyticsOutbox::setRotateAtBytes(std::uint64_t bytes) {
 }
 
 bool AnalyticsOutbox::flush() {
-    if (pending_.empty()) return true;
+    if (pendingLines() == 0) return true;
     const std::filesystem::path& folder = engine::Paths::persistentDataPath();
     engine::Engine& eng = engine::Engine::current();
     engine::IFileSystem* fs = files ? files.get() : &eng.fileSystem();
     // An inspecting run (read-only data) writes nothing.
     if (!writeToFile || folder.empty() || eng.config().readOnlyData) {
-        pending_.clear();
+        pendingFrom_ = starts_.size();
         return true;
     }
     const std::string path = engine::JoinPath(folder.string(), std::string(kFileName));
-    std::string text;
-    for (const auto& l : pending_) {
-        text += l;
-        text += '\n';
-    }
+    const std::string_view text = text_.view().substr(starts_[pendingFrom_]);
     engine::IoResult result;
     uint64_t sizeBefore = 0;
     if (fs->Exists(path)) {
@@ -200,7 +428,11 @@ bool AnalyticsOutbox::flush() {
     }
     // A full file moves aside, replacing the one before it, as log rotation does.
     if (sizeBefore > 0 && sizeBefore + text.size() > rotateAtBytes()) {
-        result = fs->Rename(path, path + std::string(kRotatedSuffix));
+        // The older file goes first: a rename over a file makes some file systems write the
+        // renamed one out at once.
+        const std::string rotated = path + std::string(kRotatedSuffix);
+        if (fs->Exists(rotated)) fs->Remove(rotated);
+        result = fs->Rename(path, rotated);
         if (result) sizeBefore = 0;
     }
     std::unique_ptr<engine::IWriteFile> out = fs->OpenWrite(path, engine::WriteMode::Append, result);
@@ -216,16 +448,16 @@ bool AnalyticsOutbox::flush() {
             engine::Log::warning("[Analytics] cannot write " + path + " (" + result.message +
                                  "); the lines stay pending");
         warned_ = true;
-        nextTryAt_ = pending_.size() + kBatchLines;
+        nextTryAt_ = pendingLines() + kBatchLines;
         return false;
     }
-    pending_.clear();
+    pendingFrom_ = starts_.size();
     nextTryAt_ = kBatchLines;
     return true;
 }
 
 void AnalyticsOutbox::endOfFrame() {
-    if (pending_.size() >= nextTryAt_) flush();
+    if (pendingLines() >= nextTryAt_) flush();
 }
 
 // ---- engine analytics service
@@ -246,24 +478,7 @@ EngineAnalyticsResult EngineAnalyticsService::CustomEvent(const std::string& nam
                                                           const Parameters& parameters) {
     const EngineAnalyticsResult r = answer();
     if (r != EngineAnalyticsResult::Ok) return r;
-    keepRecord(sent, {name, parameters});
-    std::vector<std::pair<std::string, AnalyticsOutbox::Value>> a;
-    for (const auto& [k, v] : parameters) {
-        std::visit(
-            [&, &k = k](const auto& x) {
-                using T = std::decay_t<decltype(x)>;
-                if constexpr (std::is_same_v<T, std::string>)
-                    a.emplace_back(k, x);
-                else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, char>)
-                    a.emplace_back(k, scalarText(x));
-                else if constexpr (std::is_floating_point_v<T>)
-                    a.emplace_back(k, double(x));
-                else
-                    a.emplace_back(k, std::int64_t(x));
-            },
-            v);
-    }
-    record("engine", name, std::move(a));
+    sent.note(AnalyticsOutbox::current().add("engine", name, parameters));
     return r;
 }
 
@@ -284,17 +499,32 @@ EngineAnalyticsResult EngineAnalyticsService::Transaction(const std::string& pro
     return r;
 }
 
+EngineAnalyticsService::Sent EngineAnalyticsService::readSent(AnalyticsOutbox::Record&& r) {
+    Sent out{std::move(r.name), {}};
+    out.parameters.reserve(r.attributes.size());
+    for (auto& [k, v] : r.attributes)
+        out.parameters.emplace_back(std::move(k),
+                                    std::visit([](auto& x) { return Scalar(std::move(x)); }, v));
+    return out;
+}
+
 // ---- app analytics
+
+AppAnalyticsSdk::Logged AppAnalyticsSdk::readLogged(AnalyticsOutbox::Record&& r) {
+    Logged out{std::move(r.name), {}};
+    out.parameters.reserve(r.attributes.size());
+    for (auto& [k, v] : r.attributes)
+        out.parameters.emplace_back(std::move(k),
+                                    std::visit([](auto& x) { return Parameter(std::move(x)); }, v));
+    return out;
+}
 
 void AppAnalyticsSdk::LogEvent(const std::string& name, const Parameters& parameters) {
     if (throwNext) {
         throwNext = false;
         throw std::runtime_error("app analytics failed");
     }
-    keepRecord(logged, {name, parameters});
-    std::vector<std::pair<std::string, AnalyticsOutbox::Value>> a;
-    for (const auto& [k, v] : parameters) std::visit([&, &k = k](const auto& x) { a.emplace_back(k, x); }, v);
-    record("app", name, std::move(a));
+    logged.note(AnalyticsOutbox::current().add("app", name, parameters));
 }
 
 // ---- cloud analytics
@@ -309,15 +539,26 @@ void CloudAnalyticsManager::PauseSession() {
     ++pauses;
 }
 
+CloudCustomEvent CloudAnalyticsManager::readEvent(AnalyticsOutbox::Record&& r) {
+    CloudCustomEvent out(std::move(r.name));
+    out.fields.reserve(r.attributes.size());
+    for (auto& [k, v] : r.attributes) {
+        if (auto* s = std::get_if<std::string>(&v))
+            out.fields.emplace_back(std::move(k), std::move(*s));
+        else if (const auto* i = std::get_if<std::int64_t>(&v))
+            out.fields.emplace_back(std::move(k), double(*i));
+        else
+            out.fields.emplace_back(std::move(k), std::get<double>(v));
+    }
+    return out;
+}
+
 void CloudAnalyticsManager::RecordEvent(const CloudCustomEvent& e) {
     if (throwNext) {
         throwNext = false;
         throw std::runtime_error("cloud analytics failed");
     }
-    keepRecord(events, e);
-    std::vector<std::pair<std::string, AnalyticsOutbox::Value>> a;
-    for (const auto& [k, v] : e.fields) a.emplace_back(k, outboxValue(v));
-    record("cloud", e.name, std::move(a));
+    events.note(AnalyticsOutbox::current().add("cloud", e.name, e.fields));
 }
 
 void CloudAnalyticsManager::RecordEvent(const CloudMonetizationEvent& e) {

@@ -4,6 +4,7 @@
 // outbox, which writes one JSON line per item to "analytics.jsonl" in the persistent folder.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
@@ -32,9 +33,36 @@ using Scalar = std::variant<std::string, std::int32_t, float, std::int16_t, std:
 // the same value, "True"/"False", a character as itself.
 std::string scalarText(const Scalar& v);
 
+namespace detail {
+// Bytes appended with room made ahead, so a line is written without a check per character.
+class TextBuffer {
+  public:
+    // At least n writable bytes at the end; commit(end) takes those written up to end.
+    char* room(std::size_t n) {
+        if (capacity_ - size_ < n) grow(n);
+        return data_.get() + size_;
+    }
+    void commit(char* end) { size_ = std::size_t(end - data_.get()); }
+    void append(std::string_view s) {
+        char* p = room(s.size());
+        if (!s.empty()) std::memcpy(p, s.data(), s.size());
+        size_ += s.size();
+    }
+    void eraseFront(std::size_t n);
+    std::string_view view() const { return {data_.get(), size_}; }
+    std::size_t size() const { return size_; }
+
+  private:
+    void grow(std::size_t n);
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0, capacity_ = 0;
+};
+}  // namespace detail
+
 // What the stand-ins would have sent, in order. Lines are buffered and written in batches (a full
 // batch at the end of a frame), when the application pauses and at shutdown, never one write per
-// item.
+// item. The lines are kept in one buffer, pending and written alike; the records a look asks for
+// are read back from them, so an item sent is held once, as its line.
 class AnalyticsOutbox : public engine::Service {
   public:
     static constexpr std::string_view kFileName = "analytics.jsonl";
@@ -47,8 +75,10 @@ class AnalyticsOutbox : public engine::Service {
     // tests set a small one through the environment).
     static std::uint64_t rotateAtBytes();
     static void setRotateAtBytes(std::uint64_t bytes);
-    // Records kept in memory for inspection; older ones are dropped beyond this.
+    // Lines kept in memory for inspection once written, and their bytes; beyond either the older
+    // half goes.
     static constexpr std::size_t kMaxRecords = 4096;
+    static constexpr std::size_t kMaxKeptBytes = 128 * 1024;
 
     using Value = std::variant<std::string, std::int64_t, double>;
     struct Record {
@@ -56,17 +86,35 @@ class AnalyticsOutbox : public engine::Service {
         std::string name;
         std::vector<std::pair<std::string, Value>> attributes;
     };
+    // The attribute lists the three back ends send, written to a line as they are.
+    using EngineAttributes = std::vector<std::pair<std::string, Scalar>>;
+    using AppAttributes =
+        std::vector<std::pair<std::string, std::variant<std::int64_t, double, std::string>>>;
+    using CloudAttributes = std::vector<std::pair<std::string, std::variant<std::string, double>>>;
 
     static AnalyticsOutbox& current() { return engine::Engine::current().service<AnalyticsOutbox>(); }
 
-    void add(Record record);
+    // Each queues one line and answers its number (one more than the line before), by which it
+    // is read back while kept. Engine attributes: texts, whole numbers and floats as they are,
+    // truth values and characters as text.
+    std::uint64_t add(const Record& record);
+    std::uint64_t add(std::string_view provider, std::string_view name, const EngineAttributes& attributes);
+    std::uint64_t add(std::string_view provider, std::string_view name, const AppAttributes& attributes);
+    std::uint64_t add(std::string_view provider, std::string_view name, const CloudAttributes& attributes);
     // Appends every pending line to the file; false (with one warning) when it cannot be written,
     // the lines then stay pending for the next try.
     bool flush();
 
-    const std::deque<Record>& records() const { return records_; }
-    std::size_t pendingLines() const { return pending_.size(); }
-    // Off: nothing reaches the disk (records are still kept).
+    // The kept lines as records, oldest first. Read back from the text: a number the line cannot
+    // hold (infinite, not a number) reads as NaN, a repeated name once.
+    const std::deque<Record>& records() const;
+    // Line `number` as a record, while it is kept.
+    std::optional<Record> record(std::uint64_t number) const;
+    // The number of the oldest kept line, and the one the next line takes.
+    std::uint64_t firstNumber() const { return first_; }
+    std::uint64_t nextNumber() const { return first_ + starts_.size(); }
+    std::size_t pendingLines() const { return starts_.size() - pendingFrom_; }
+    // Off: nothing reaches the disk (lines are still kept).
     bool writeToFile = true;
     // Where the file is written; none: the engine's file system.
     std::shared_ptr<engine::IFileSystem> files;
@@ -79,12 +127,70 @@ class AnalyticsOutbox : public engine::Service {
     static std::string toJsonLine(const Record& record);
 
   private:
-    std::deque<Record> records_;
-    std::deque<std::string> pending_;
+    // Makes room for one more line and starts it; endLine ends it and answers its number.
+    void beginLine();
+    std::uint64_t endLine();
+    void dropFront(std::size_t lines);
+
+    detail::TextBuffer text_;          // the kept lines, each ending in a line feed
+    std::vector<std::size_t> starts_;  // where each kept line begins in text_
+    std::uint64_t first_ = 0;          // the number of the first kept line
+    std::size_t pendingFrom_ = 0;      // the first kept line not yet written
+    mutable std::deque<Record> read_;
+    mutable std::uint64_t readAt_ = ~std::uint64_t{0};  // nextNumber() when read_ was made
+    mutable std::uint64_t readFirst_ = 0;
     bool warned_ = false;
     // After a failed write the next try waits for another batch, not the next frame.
     std::size_t nextTryAt_ = kBatchLines;
     std::size_t dropped_ = 0;
+};
+
+// What one stand-in sent, oldest first: it notes the numbers of its outbox lines and reads them
+// back on a look, so it holds no copy of its own and forgets what the outbox no longer keeps.
+template <typename T>
+class SentLog {
+  public:
+    using value_type = T;
+    using Decode = T (*)(AnalyticsOutbox::Record&&);
+    explicit SentLog(Decode decode) : decode_(decode) {}
+
+    void note(std::uint64_t line) {
+        if (lines_.size() >= AnalyticsOutbox::kMaxRecords)
+            lines_.erase(lines_.begin(), lines_.begin() + std::ptrdiff_t(AnalyticsOutbox::kMaxRecords / 2));
+        lines_.push_back(line);
+        ++changes_;
+    }
+    void clear() {
+        lines_.clear();
+        ++changes_;
+    }
+    std::size_t size() const { return items().size(); }
+    bool empty() const { return items().empty(); }
+    const T& operator[](std::size_t i) const { return items()[i]; }
+    const T& front() const { return items().front(); }
+    const T& back() const { return items().back(); }
+    auto begin() const { return items().begin(); }
+    auto end() const { return items().end(); }
+
+  private:
+    // Read again after a change here or a drop in the outbox.
+    const std::vector<T>& items() const {
+        const AnalyticsOutbox& outbox = AnalyticsOutbox::current();
+        const std::uint64_t kept = outbox.firstNumber();
+        if (readChanges_ == changes_ && readKept_ == kept) return read_;
+        read_.clear();
+        for (std::uint64_t n : lines_)
+            if (auto r = outbox.record(n)) read_.push_back(decode_(std::move(*r)));
+        readChanges_ = changes_;
+        readKept_ = kept;
+        return read_;
+    }
+
+    Decode decode_;
+    std::vector<std::uint64_t> lines_;
+    std::uint64_t changes_ = 0;
+    mutable std::vector<T> read_;
+    mutable std::uint64_t readChanges_ = ~std::uint64_t{0}, readKept_ = 0;
 };
 
 using engine::keepRecord;
@@ -118,9 +224,9 @@ class EngineAnalyticsService : public engine::Service {
     int calls = 0;  // every call, answered or not
     struct Sent {
         std::string name;
-        Parameters parameters;
+        Parameters parameters;  // as the outbox line holds them: texts, whole numbers, doubles
     };
-    std::vector<Sent> sent;
+    SentLog<Sent> sent{&readSent};
     struct SentTransaction {
         std::string productId;
         double amount = 0;
@@ -131,6 +237,7 @@ class EngineAnalyticsService : public engine::Service {
 
   private:
     EngineAnalyticsResult answer();
+    static Sent readSent(AnalyticsOutbox::Record&& r);
 };
 
 // ---- the mobile app-analytics service
@@ -150,7 +257,10 @@ class AppAnalyticsSdk : public engine::Service {
         std::string name;
         Parameters parameters;
     };
-    std::vector<Logged> logged;
+    SentLog<Logged> logged{&readLogged};
+
+  private:
+    static Logged readLogged(AnalyticsOutbox::Record&& r);
 };
 
 // ---- the cloud mobile-analytics service, reached with anonymous identity-pool credentials
@@ -202,8 +312,11 @@ class CloudAnalyticsManager {
     bool sessionActive = true;
     int resumes = 0, pauses = 0;
     bool throwNext = false;
-    std::vector<CloudCustomEvent> events;
+    SentLog<CloudCustomEvent> events{&readEvent};
     std::vector<CloudMonetizationEvent> monetizations;
+
+  private:
+    static CloudCustomEvent readEvent(AnalyticsOutbox::Record&& r);
 };
 
 class CloudAnalyticsSdk : public engine::Service {

@@ -186,6 +186,80 @@ constexpr std::string_view kPrivateNames[] = {"Receipt",       "Signature",    "
                                               "AdvertisingID", "Access Token", "AccessToken", "access_token",
                                               "Push Token",    "PushToken",    "push_token",  "GUID"};
 
+// Names and texts repeat from one event to the next: an equal text is left as it is.
+void assignText(std::string& to, std::string_view from) {
+    if (std::string_view(to) != from) to.assign(from.data(), from.size());
+}
+
+// Attribute lists the providers fill for each event reuse the last event's entries, so an event
+// that fits what the one before held allocates nothing.
+template <typename V, typename X>
+void putAt(std::vector<std::pair<std::string, V>>& list, std::size_t i, std::string_view key, X&& value) {
+    if (i == list.size()) {
+        list.emplace_back(std::string(key), V(std::forward<X>(value)));
+        return;
+    }
+    assignText(list[i].first, key);
+    list[i].second = std::forward<X>(value);
+}
+
+template <typename V>
+void putText(std::vector<std::pair<std::string, V>>& list, std::size_t i, std::string_view key,
+             std::string_view value) {
+    if (i == list.size()) {
+        list.emplace_back(std::string(key), V(std::in_place_type<std::string>, value));
+        return;
+    }
+    assignText(list[i].first, key);
+    if (auto* s = std::get_if<std::string>(&list[i].second))
+        assignText(*s, value);
+    else
+        list[i].second.template emplace<std::string>(value);
+}
+
+template <typename V>
+void truncateList(std::vector<std::pair<std::string, V>>& list, std::size_t n) {
+    if (n < list.size()) list.erase(list.begin() + std::ptrdiff_t(n), list.end());
+}
+
+// Blanks removed and one character replaced.
+void writeName(std::string& out, std::string_view name, char from, char to) {
+    std::size_t i = 0;
+    while (i < name.size() && name[i] != ' ' && name[i] != from) ++i;
+    if (i == name.size()) {
+        assignText(out, name);
+        return;
+    }
+    out.assign(name.data(), i);
+    for (; i < name.size(); ++i)
+        if (name[i] != ' ') out += name[i] == from ? to : name[i];
+}
+
+void writeEventName(std::string& out, std::string_view name) {
+    writeName(out, name, '.', '_');
+}
+
+void writeParameterName(std::string& out, std::string_view name) {
+    writeName(out, name, ':', '_');
+}
+
+// One text attribute as the cloud service takes it, from entry n on: a name cut to its longest,
+// an empty value as a blank, a long value in numbered parts.
+void putCloudText(hf::platform::CloudCustomEvent& e, std::size_t& n, std::string_view name,
+                  std::string_view value) {
+    if (value.empty()) value = " ";
+    if (name.empty()) return;
+    name = name.substr(0, CloudAnalyticsProvider::kMaxNameLength);
+    if (value.size() <= CloudAnalyticsProvider::kMaxValueLength) {
+        putText(e.fields, n++, name, value);
+        return;
+    }
+    int part = 0;
+    for (std::size_t at = 0; at < value.size(); at += CloudAnalyticsProvider::kMaxValueLength, ++part)
+        putText(e.fields, n++, std::string(name) + std::to_string(part),
+                value.substr(at, CloudAnalyticsProvider::kMaxValueLength));
+}
+
 }  // namespace
 
 // Start-up makes the sink's buffers and the spare storage, so no run frame does.
@@ -428,13 +502,22 @@ const std::deque<AnalyticEvent>& SentEvents::read() const {
 // ---- the engine's analytics service
 
 void EngineAnalyticsProvider::Send(const AnalyticEvent& analyticEvent) {
-    auto parameters = std::make_shared<hf::platform::EngineAnalyticsService::Parameters>();
+    // Nothing to skip or rename: the service reads the event's own list.
+    const bool asItIs = s_keyReplacements.empty() &&
+                        std::none_of(analyticEvent.Attributes.begin(), analyticEvent.Attributes.end(),
+                                     [&](const auto& a) { return s_keysToSkip.count(a.first) != 0; });
+    if (asItIs) {
+        Deliver(analyticEvent.Name, analyticEvent.Attributes, nullptr, 0);
+        return;
+    }
+    std::size_t n = 0;
     for (const auto& [k, v] : analyticEvent.Attributes) {
         if (s_keysToSkip.count(k)) continue;
         auto r = s_keyReplacements.find(k);
-        parameters->emplace_back(r != s_keyReplacements.end() ? r->second : k, v);
+        putAt(m_parameters, n++, r != s_keyReplacements.end() ? r->second : k, v);
     }
-    SendEventInternal(analyticEvent.Name, std::move(parameters), 0);
+    truncateList(m_parameters, n);
+    Deliver(analyticEvent.Name, m_parameters, nullptr, 0);
 }
 
 template <typename Retry>
@@ -449,13 +532,21 @@ void EngineAnalyticsProvider::RetryLater(Retry retry) {
 }
 
 void EngineAnalyticsProvider::SendEventInternal(const std::string& name, Parameters parameters, int retries) {
+    if (parameters) Deliver(name, *parameters, parameters, retries);
+}
+
+// A resend holds its own copy of the parameters, made only when one is needed.
+void EngineAnalyticsProvider::Deliver(const std::string& name,
+                                      const hf::platform::EngineAnalyticsService::Parameters& list,
+                                      Parameters shared, int retries) {
     using hf::platform::EngineAnalyticsResult;
     const EngineAnalyticsResult result =
-        hf::platform::EngineAnalyticsService::current().CustomEvent(name, *parameters);
+        hf::platform::EngineAnalyticsService::current().CustomEvent(name, list);
     if (result == EngineAnalyticsResult::NotInitialized && retries < NUM_RETRIES_ON_FAILURE) {
+        if (!shared) shared = std::make_shared<const hf::platform::EngineAnalyticsService::Parameters>(list);
         std::weak_ptr<EngineAnalyticsProvider> self = weak_from_this();
-        RetryLater([self, name, parameters, retries] {
-            if (auto p = self.lock()) p->SendEventInternal(name, parameters, retries + 1);
+        RetryLater([self, name, shared, retries] {
+            if (auto p = self.lock()) p->SendEventInternal(name, shared, retries + 1);
         });
     }
     ProcessResult(name, result);
@@ -514,44 +605,47 @@ void EngineAnalyticsProvider::SetUserID(std::int64_t userID) {
 
 std::string AppAnalyticsProvider::EventName(std::string_view name) {
     std::string out;
-    for (char c : name) {
-        if (c == ' ') continue;
-        out += c == '.' ? '_' : c;
-    }
+    writeEventName(out, name);
     return out;
 }
 
 std::string AppAnalyticsProvider::ParameterName(std::string_view name) {
     std::string out;
-    for (char c : name) {
-        if (c == ' ') continue;
-        out += c == ':' ? '_' : c;
-    }
+    writeParameterName(out, name);
     return out;
 }
 
 void AppAnalyticsProvider::Send(const AnalyticEvent& analyticEvent) {
     using Sdk = hf::platform::AppAnalyticsSdk;
-    Sdk::Parameters parameters;
-    parameters.reserve(analyticEvent.Attributes.size() + 1);
+    std::size_t n = 0;
     for (const auto& [k, v] : analyticEvent.Attributes) {
-        Sdk::Parameter p = std::visit(
-            [&](const auto& x) -> Sdk::Parameter {
+        if (n == m_parameters.size()) m_parameters.emplace_back();
+        auto& [name, value] = m_parameters[n++];
+        writeParameterName(name, k);
+        std::visit(
+            [&](const auto& x) {
                 using T = std::decay_t<decltype(x)>;
                 if constexpr (std::is_same_v<T, std::int16_t> || std::is_same_v<T, std::int32_t> ||
                               std::is_same_v<T, std::int64_t> || std::is_same_v<T, std::uint16_t> ||
                               std::is_same_v<T, std::uint32_t> || std::is_same_v<T, std::uint64_t>)
-                    return std::int64_t(x);
+                    value = std::int64_t(x);
                 else if constexpr (std::is_floating_point_v<T>)
-                    return double(x);
-                else
-                    return hf::platform::scalarText(x);
+                    value = double(x);
+                else if constexpr (std::is_same_v<T, std::string>) {
+                    if (auto* s = std::get_if<std::string>(&value))
+                        assignText(*s, x);
+                    else
+                        value = x;
+                } else {
+                    value = hf::platform::scalarText(x);
+                }
             },
             v);
-        parameters.emplace_back(ParameterName(k), std::move(p));
     }
-    parameters.emplace_back("orig_name", analyticEvent.Name);
-    Sdk::current().LogEvent(EventName(analyticEvent.Name), parameters);
+    putAt(m_parameters, n++, "orig_name", analyticEvent.Name);
+    truncateList(m_parameters, n);
+    writeEventName(m_name, analyticEvent.Name);
+    Sdk::current().LogEvent(m_name, m_parameters);
 }
 
 void AppAnalyticsProvider::SetUserID(std::int64_t userID) {
@@ -597,22 +691,15 @@ void CloudAnalyticsProvider::PauseSession() {
 
 void CloudAnalyticsProvider::AddEventString(hf::platform::CloudCustomEvent& customEvent, std::string name,
                                             std::string value) {
-    if (value.empty()) value = " ";
-    if (name.empty()) return;
-    if (name.size() > kMaxNameLength) name.resize(kMaxNameLength);
-    if (value.size() <= kMaxValueLength) {
-        customEvent.AddAttribute(name, value);
-        return;
-    }
-    int part = 0;
-    for (std::size_t at = 0; at < value.size(); at += kMaxValueLength, ++part)
-        customEvent.AddAttribute(name + std::to_string(part), value.substr(at, kMaxValueLength));
+    std::size_t n = customEvent.fields.size();
+    putCloudText(customEvent, n, name, value);
 }
 
 void CloudAnalyticsProvider::Send(const AnalyticEvent& analyticEvent) {
     CreateManagerIfNeeded();
     if (!m_manager) return;
-    hf::platform::CloudCustomEvent customEvent(analyticEvent.Name);
+    assignText(m_event.name, analyticEvent.Name);
+    std::size_t n = 0;
     for (const auto& attribute : analyticEvent.Attributes) {
         // Plain references: clang 14 cannot capture structured bindings.
         const auto& k = attribute.first;
@@ -621,18 +708,19 @@ void CloudAnalyticsProvider::Send(const AnalyticEvent& analyticEvent) {
             [&](const auto& x) {
                 using T = std::decay_t<decltype(x)>;
                 if constexpr (std::is_same_v<T, std::string>)
-                    AddEventString(customEvent, k, x);
+                    putCloudText(m_event, n, k, x);
                 else if constexpr (std::is_same_v<T, std::int16_t> || std::is_same_v<T, std::int32_t> ||
                                    std::is_same_v<T, std::int64_t> || std::is_same_v<T, std::uint16_t> ||
                                    std::is_same_v<T, std::uint32_t> || std::is_same_v<T, std::uint64_t> ||
                                    std::is_floating_point_v<T>)
-                    customEvent.AddMetric(k, double(x));
+                    putAt(m_event.fields, n++, k, double(x));
                 else
-                    customEvent.AddAttribute(k, hf::platform::scalarText(x));
+                    putCloudText(m_event, n, k, hf::platform::scalarText(x));
             },
             v);
     }
-    m_manager->RecordEvent(customEvent);
+    truncateList(m_event.fields, n);
+    m_manager->RecordEvent(m_event);
 }
 
 void CloudAnalyticsProvider::MonetisationEvent(const std::string& type, float price,

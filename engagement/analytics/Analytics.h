@@ -195,6 +195,9 @@ class EngineAnalyticsProvider : public AnalyticsProvider,
         std::optional<std::string> receipt, signature;
     };
     void SendMonetisationEventInternal(std::shared_ptr<const Transaction> t, int retries);
+    void Deliver(const std::string& name, const hf::platform::EngineAnalyticsService::Parameters& list,
+                 Parameters shared, int retries);
+    hf::platform::EngineAnalyticsService::Parameters m_parameters;  // the last event's, reused
     void ProcessResult(std::string_view name, hf::platform::EngineAnalyticsResult result);
     template <typename Retry>
     void RetryLater(Retry retry);
@@ -215,6 +218,11 @@ class AppAnalyticsProvider : public AnalyticsProvider {
     void MonetisationEvent(const std::string&, float, const std::string&, const std::string&, int,
                            const TransactionData*) override {}
     void SetUserID(std::int64_t userID) override;
+
+  private:
+    // The last event's name and parameters, reused.
+    std::string m_name;
+    hf::platform::AppAnalyticsSdk::Parameters m_parameters;
 };
 
 // The cloud mobile-analytics service. Its ids are settings of the asset, read from the shipped
@@ -253,6 +261,7 @@ class CloudAnalyticsProvider : public AnalyticsProvider {
 
   private:
     hf::platform::CloudAnalyticsManager* m_manager = nullptr;
+    hf::platform::CloudCustomEvent m_event{""};  // the last event's, reused
 };
 
 // The maker's own provider: does nothing.

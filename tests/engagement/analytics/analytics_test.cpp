@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -446,6 +447,109 @@ TEST_F(AnalyticsTest, AFullFileMovesAsideKeepingThePreviousOne) {
 
 namespace hftest {
 namespace {
+
+// What the stand-ins keep is read back from the outbox's lines: it stays bounded however long the
+// session, the newest items stay readable, and what the outbox let go is gone from every view.
+TEST_F(AnalyticsTest, WhatTheStandInsKeepIsBoundedByTheOutboxAndReadsBackTheNewest) {
+    makeShippedAnalytics();
+    using Outbox = hf::platform::AnalyticsOutbox;
+    constexpr int kEvents = int(Outbox::kMaxRecords) * 2 + 7;
+    for (int i = 0; i < kEvents; ++i) {
+        AnalyticEvent e("Run " + std::to_string(i));
+        e.AddInt("N", i).AddString("Mode", "CLASSIC");
+        e.Send();
+        if (i % 100 == 0) runFrames(1);
+    }
+    EXPECT_LE(outbox().records().size(), Outbox::kMaxRecords);
+    auto* cloud = cloudSdk().managers.begin()->second.get();
+    for (std::size_t kept : {engineSdk().sent.size(), appSdk().logged.size(), cloud->events.size()}) {
+        EXPECT_GT(kept, 0u);
+        EXPECT_LE(kept, Outbox::kMaxRecords / 3 + 1);
+    }
+    const std::string last = "Run " + std::to_string(kEvents - 1);
+    EXPECT_EQ(engineSdk().sent.back().name, last);
+    EXPECT_EQ(std::get<std::int64_t>(engineSdk().sent.back().parameters[0].second), kEvents - 1);
+    EXPECT_EQ(appSdk().logged.back().name, "Run" + std::to_string(kEvents - 1));
+    EXPECT_EQ(cloud->events.back().name, last);
+    EXPECT_EQ(std::get<double>(cloud->events.back().fields[0].second), double(kEvents - 1));
+    // Oldest first, none missing between the oldest kept and the newest.
+    const auto& sent = engineSdk().sent;
+    const int oldest = int(std::get<std::int64_t>(sent.front().parameters[0].second));
+    for (std::size_t i = 0; i < sent.size(); ++i)
+        EXPECT_EQ(sent[i].name, "Run " + std::to_string(oldest + int(i)));
+    EXPECT_FALSE(outbox().record(0)) << "the first line went long ago";
+
+    // Long lines are bounded by their bytes too.
+    const std::string text(1000, 't');
+    for (int i = 0; i < 600; ++i) {
+        AnalyticEvent e("Long");
+        e.AddString("Text", text);
+        e.Send();
+        if (i % 10 == 0) runFrames(1);
+    }
+    EXPECT_LE(outbox().records().size(), Outbox::kMaxKeptBytes / text.size() + outbox().pendingLines());
+    EXPECT_EQ(outbox().records().back().name, "Long");
+    EXPECT_TRUE(outbox().record(outbox().nextNumber() - 1));
+    EXPECT_FALSE(outbox().record(outbox().nextNumber()));
+}
+
+// Lines that cannot be written wait, up to their bound: then the oldest go, with one warning,
+// and the newest still reach the file once it can be written.
+TEST_F(AnalyticsTest, LinesThatCannotBeWrittenWaitUpToTheirBoundAndTheOldestGo) {
+    auto memory = std::make_shared<engine::MemoryFileSystem>();
+    outbox().files = memory;
+    using Outbox = hf::platform::AnalyticsOutbox;
+    const std::string path =
+        engine::JoinPath(engine::Paths::persistentDataPath().string(), std::string(Outbox::kFileName));
+    memory->FailOpenWrite(path);
+    const std::size_t lines = Outbox::kMaxPendingLines + Outbox::kBatchLines * 3;
+    for (std::size_t i = 0; i < lines; ++i) {
+        outbox().add(Outbox::Record{"app", "Line " + std::to_string(i), {{"i", std::int64_t(i)}}});
+        if (i % Outbox::kBatchLines == 0) runFrames(1);
+    }
+    EXPECT_LE(outbox().pendingLines(), Outbox::kMaxPendingLines);
+    EXPECT_GE(outbox().pendingLines(), Outbox::kMaxPendingLines - Outbox::kBatchLines);
+    EXPECT_EQ(engine::Log::count("the oldest lines are dropped"), 1u);
+    EXPECT_LE(outbox().records().size(), Outbox::kMaxRecords);
+    EXPECT_EQ(outbox().records().back().name, "Line " + std::to_string(lines - 1));
+    const std::size_t waiting = outbox().pendingLines();
+    memory->ClearFailOpenWrite();
+    ASSERT_TRUE(outbox().flush());
+    EXPECT_EQ(outbox().pendingLines(), 0u);
+    const auto bytes = memory->Contents(path);
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), std::ptrdiff_t(waiting));
+    EXPECT_NE(text.find("\"Line " + std::to_string(lines - 1) + "\""), std::string::npos);
+    EXPECT_EQ(text.find("\"Line 0\""), std::string::npos);
+}
+
+// The providers reuse the last event's lists: a shorter event or another kind of value in the
+// same place carries nothing over.
+TEST_F(AnalyticsTest, AnEventAfterALargerOneCarriesNothingOfItToAnyBackEnd) {
+    auto& a = makeShippedAnalytics();
+    auto cloud = std::dynamic_pointer_cast<CloudAnalyticsProvider>(a.Providers[2]);
+    AnalyticEvent big("Big");
+    big.AddString("A", std::string(300, 'x'))
+        .AddInt("B", 2)
+        .AddString("C", "long text beyond the small size");
+    big.Send();
+    AnalyticEvent small("Small");
+    small.AddInt("A", 7);
+    small.Send();
+    using F = std::variant<std::string, double>;
+    ASSERT_EQ(cloud->Manager()->events.size(), 2u);
+    EXPECT_EQ(cloud->Manager()->events[0].fields.size(), 4u);  // the long text in two parts
+    EXPECT_EQ(cloud->Manager()->events[1].fields, (std::vector<std::pair<std::string, F>>{{"A", F(7.0)}}));
+    using P = hf::platform::AppAnalyticsSdk::Parameter;
+    EXPECT_EQ(appSdk().logged[1].parameters,
+              (hf::platform::AppAnalyticsSdk::Parameters{{"A", P(std::int64_t(7))},
+                                                         {"orig_name", P(std::string("Small"))}}));
+    ASSERT_EQ(engineSdk().sent[1].parameters.size(), 1u);
+    EXPECT_EQ(std::get<std::int64_t>(engineSdk().sent[1].parameters[0].second), 7);
+    const auto& records = outbox().records();
+    EXPECT_EQ(std::count_if(records.begin(), records.end(), [](const auto& r) { return r.name == "Small"; }),
+              3);
+}
 
 // The outbox writes its lines by hand; they must read as the JSON library's compact form of the
 // same ordered document, byte for byte, for every kind of text and number.
