@@ -30,6 +30,7 @@
 #include "progression/dailychallenge/DailyChallengeManager.h"
 #include "progression/missions/script_microgoalManager.h"
 #include "progression/perks/script_perkManager.h"
+#include "progression/results/ResultsManager.h"
 #include "store/LiveOffer.h"
 #include "store/Money.h"
 #include "ui/PlayerSession.h"
@@ -200,7 +201,9 @@ int runGame(const Options& opts) {
             std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(end.traceHash));
             record.trace = hash;
             const script_perkManager* perks = script_perkManager::instance();
-            record.reward = perks ? perks->GetPreviousTokensEarned() : 0;
+            // The score screen's payment; a mission or challenge paid after it is not the run's.
+            for (const ResultsLog::Step& step : ResultsLog::steps)
+                if (step.kind == ResultsKind::SCORE) record.reward = step.coinsPaid;
             if (perks)
                 for (auto p : perks->perksCharged) record.perksCharged.push_back(engine::name(p));
             record.coinsAfter = Money::GetAmount();

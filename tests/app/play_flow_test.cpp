@@ -201,7 +201,8 @@ TEST(MissionPayment, AMissionFinishedUnderARunCutByItsTimeLimitIsPaidOnItsScreen
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(std::regex_search(r.out, std::regex("run 5: [^\n]*when the 200 s limit came"))) << r.out;
     EXPECT_TRUE(std::regex_search(
-        r.out, std::regex("  mission screen: after-mission popup [A-Z_]+ closed, 100 coins paid; mission 2,")))
+        r.out,
+        std::regex("  mission screen: after-mission popup [A-Z_]+ closed, 100 coins paid; mission 2,")))
         << r.out;
     EXPECT_TRUE(has(r.out, "summary: 5 of 5 runs played")) << r.out;
 }
