@@ -1,6 +1,8 @@
 #include "app/GoalPlayer.h"
 
 #include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "core/Hollowfield.h"
 #include "core/app/Managers.h"
@@ -122,6 +124,39 @@ std::vector<int> GoalPlayer::GoalsToSkip(int wallet, int skipCost) {
 int GoalPlayer::StoodFor(const std::string& goal) const {
     const auto it = stood_.find(goal);
     return it == stood_.end() ? 0 : it->second;
+}
+
+void GoalPlayer::Recall(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    if (!in) return;
+    const nlohmann::json memory = nlohmann::json::parse(in, nullptr, false);
+    if (!memory.is_object() || !memory.contains("stood") || !memory["stood"].is_object()) return;
+    for (const auto& [goal, runs] : memory["stood"].items())
+        if (runs.is_number_integer() && runs.get<int>() > 0) stood_[goal] = runs.get<int>();
+}
+
+bool GoalPlayer::Remember(const std::filesystem::path& file, std::string& why) const {
+    nlohmann::json memory = {{"stood", nlohmann::json::object()}};
+    for (const auto& [goal, runs] : stood_) memory["stood"][goal] = runs;
+    // Written aside and renamed over, so that a cut write leaves the last memory whole.
+    std::filesystem::path temp = file;
+    temp += ".tmp";
+    {
+        std::ofstream out(temp, std::ios::trunc);
+        out << memory.dump(1) << "\n";
+        if (!out.flush()) {
+            why = "cannot write " + temp.string();
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, file, ec);
+    if (ec) {
+        why = "cannot write " + file.string() + ": " + ec.message();
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    return true;
 }
 
 std::vector<std::string> UnlockWatch::Changes() {

@@ -216,6 +216,8 @@ int runGame(const Options& opts) {
         };
         // The player plays to the mission goals once the first run has shown them.
         GoalPlayer goals;
+        const std::filesystem::path goalMemory = eng.config().persistentDataPath / GoalPlayer::kMemoryFile;
+        goals.Recall(goalMemory);
         const auto knowsGoals = [] {
             const Hollowfield* root = Hollowfield::Instance();
             return root && root->HasCompleteFirstGameRun();
@@ -278,6 +280,10 @@ int runGame(const Options& opts) {
         eng.step();
         if (engine::Prefs::store().hasUnsavedChanges()) engine::Prefs::store().save();
         if (r.ok && r.runsPlayed > 0 && !checker.Finish("run", r.runsPlayed)) roadDone = false;
+        if (std::string why; r.runsPlayed > 0 && !goals.Remember(goalMemory, why)) {
+            std::cerr << "hollowfield run: the goals' patience was not kept: " << why << "\n";
+            roadDone = false;
+        }
     } else {
         for (int i = 0; i < *frames && !interrupted() && !eng.quitRequested(); ++i) eng.step();
     }
