@@ -401,6 +401,7 @@ int play(const Options& opts) {
     goals.Recall(goalMemory);
     SessionChecker checker;
     checker.Start();
+    checker.WatchSceneChanges(eng);
     for (int i = 1; i <= *runs && !interrupted(); ++i) {
         const int failedSaves = engine::Prefs::store().failedSaves();
         g_pauseAt.done = false;

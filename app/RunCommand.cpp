@@ -168,6 +168,7 @@ int runGame(const Options& opts) {
         session.onRunStart = [&](int run) {
             if (run == 1) {
                 checker.Start();
+                checker.WatchSceneChanges(eng);
                 unlocks.Changes();
             } else {
                 tellChanges();
