@@ -56,6 +56,15 @@ PlayerAutoPlay::Plan GoalPlayer::PlanFor(const std::vector<const script_microgoa
             case T::NO_WEAPON_HIGHSCORES:
                 plan.holdFire = true;
                 break;
+            // The weapon a goal names is sought in the crates (its first such goal wins).
+            case T::WEAPON_KILLS:
+                if (plan.seekWeapon == 0 && g->restriction > 0) plan.seekWeapon = g->restriction;
+                break;
+            case T::MID_AIR_CHAINSAW:
+                if (const WeaponRow* saw = WeaponData::Instance().GetByWeaponID("chainsaw");
+                    saw && plan.seekWeapon == 0)
+                    plan.seekWeapon = saw->Index;
+                break;
             default:
                 break;
         }
@@ -89,6 +98,10 @@ std::string GoalPlayer::Describe(const PlayerAutoPlay::Plan& plan) {
     if (plan.glanceZombies) add("glance zombies");
     if (plan.avoidPickups) add("leave the pickups");
     if (plan.holdFire) add("hold fire");
+    if (plan.seekWeapon > 0) {
+        const WeaponRow* row = WeaponData::Instance().Get(plan.seekWeapon);
+        add("seek the " + (row ? row->ID : "weapon " + std::to_string(plan.seekWeapon)) + " crates");
+    }
     return s.empty() ? "play for distance" : s;
 }
 

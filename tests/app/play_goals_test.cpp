@@ -53,8 +53,10 @@ TEST(PlayGoals, TheFirstMissionsEarlyDeathsArePlayedForAfterTheFirstRun) {
         EXPECT_LT(runs[std::size_t(i)].distance, 250) << r.out;
     }
     EXPECT_TRUE(has(r.out, "goals completed \"Die before 250m 3 times\"")) << r.out;
-    // With the early deaths done the runs go long again and the mission is finished and paid.
-    EXPECT_EQ(runs[4].plan, "") << r.out;
+    // With the early deaths done the runs go long again, seeking the crates of the weapon the
+    // last goal names, and the mission is finished and paid.
+    EXPECT_EQ(runs[4].plan, "seek the pistol crates") << r.out;
+    EXPECT_GT(runs[4].distance, 1000) << r.out;
     EXPECT_TRUE(std::regex_search(r.out, std::regex("mission completed, mission level [1-9]"))) << r.out;
 }
 
