@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(SeedsAndDates, LongSession,
                                            Session{"3", "2026-12-28T18:30:00Z"}),
                          [](const auto& info) { return std::string("seed") + info.param.seed; });
 
-// Seed 2 from 2026-12-28: the player comes back on day 13 to the perks screen of a hardcore run
+// Seed 8 from 2026-12-28: the player comes back on day 13 to the perks screen of a hardcore run
 // picked for the day before's challenge. Run 49 achieves it; the mission the same results complete
 // sets up the new day's challenge under the collect popup, which drops the reward. The popup's
 // button still closes it, nothing is paid, and the session goes on.
@@ -145,7 +145,7 @@ TEST(DroppedChallengeReward, ItsCollectButtonClosesThePopupAndTheSessionGoesOn) 
     if (kShort) GTEST_SKIP() << "forty-nine runs take minutes in this build; the optimised build plays them";
     hftest::TempDir tmp;
     const AppResult r = runApp({"--data-dir", (tmp.path() / "data").string(), "--runs", "49",
-                                "--runs-per-day", "4", "--seed", "2", "--date", "2026-12-28T18:30:00Z"},
+                                "--runs-per-day", "4", "--seed", "8", "--date", "2026-12-28T18:30:00Z"},
                                tmp.path().string());
     ASSERT_EQ(r.status, 0) << r.err << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
     EXPECT_EQ(errorLines(r.err), std::vector<std::string>{});
@@ -155,7 +155,7 @@ TEST(DroppedChallengeReward, ItsCollectButtonClosesThePopupAndTheSessionGoesOn) 
         "(?:  results: [^\n]*\n)*"
         "  results: daily challenge reward\n"
         "results: run reward ([\\d,]+) coins, wallet [\\d,]+ coins\n"
-        "mission screen: mission level 11,");
+        "mission screen: mission level 12,");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(r.out, m, road))
         << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
