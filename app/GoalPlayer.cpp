@@ -1,6 +1,8 @@
 #include "app/GoalPlayer.h"
 
 #include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "core/Hollowfield.h"
 #include "core/app/Managers.h"
@@ -54,6 +56,15 @@ PlayerAutoPlay::Plan GoalPlayer::PlanFor(const std::vector<const script_microgoa
             case T::NO_WEAPON_HIGHSCORES:
                 plan.holdFire = true;
                 break;
+            // The weapon a goal names is sought in the crates (its first such goal wins).
+            case T::WEAPON_KILLS:
+                if (plan.seekWeapon == 0 && g->restriction > 0) plan.seekWeapon = g->restriction;
+                break;
+            case T::MID_AIR_CHAINSAW:
+                if (const WeaponRow* saw = WeaponData::Instance().GetByWeaponID("chainsaw");
+                    saw && plan.seekWeapon == 0)
+                    plan.seekWeapon = saw->Index;
+                break;
             default:
                 break;
         }
@@ -87,6 +98,10 @@ std::string GoalPlayer::Describe(const PlayerAutoPlay::Plan& plan) {
     if (plan.glanceZombies) add("glance zombies");
     if (plan.avoidPickups) add("leave the pickups");
     if (plan.holdFire) add("hold fire");
+    if (plan.seekWeapon > 0) {
+        const WeaponRow* row = WeaponData::Instance().Get(plan.seekWeapon);
+        add("seek the " + (row ? row->ID : "weapon " + std::to_string(plan.seekWeapon)) + " crates");
+    }
     return s.empty() ? "play for distance" : s;
 }
 
@@ -122,6 +137,39 @@ std::vector<int> GoalPlayer::GoalsToSkip(int wallet, int skipCost) {
 int GoalPlayer::StoodFor(const std::string& goal) const {
     const auto it = stood_.find(goal);
     return it == stood_.end() ? 0 : it->second;
+}
+
+void GoalPlayer::Recall(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    if (!in) return;
+    const nlohmann::json memory = nlohmann::json::parse(in, nullptr, false);
+    if (!memory.is_object() || !memory.contains("stood") || !memory["stood"].is_object()) return;
+    for (const auto& [goal, runs] : memory["stood"].items())
+        if (runs.is_number_integer() && runs.get<int>() > 0) stood_[goal] = runs.get<int>();
+}
+
+bool GoalPlayer::Remember(const std::filesystem::path& file, std::string& why) const {
+    nlohmann::json memory = {{"stood", nlohmann::json::object()}};
+    for (const auto& [goal, runs] : stood_) memory["stood"][goal] = runs;
+    // Written aside and renamed over, so that a cut write leaves the last memory whole.
+    std::filesystem::path temp = file;
+    temp += ".tmp";
+    {
+        std::ofstream out(temp, std::ios::trunc);
+        out << memory.dump(1) << "\n";
+        if (!out.flush()) {
+            why = "cannot write " + temp.string();
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, file, ec);
+    if (ec) {
+        why = "cannot write " + file.string() + ": " + ec.message();
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    return true;
 }
 
 std::vector<std::string> UnlockWatch::Changes() {

@@ -3,6 +3,7 @@
 // the auto-play's plan (die early, glance zombies, leave pickups, hold fire) and the perks a goal
 // asks for; after each run it counts how long each goal has stood and names the ones worth
 // paying to skip.
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -40,6 +41,13 @@ class GoalPlayer {
     // skips the wallet covers, first slot first.
     std::vector<int> GoalsToSkip(int wallet, int skipCost);
     int StoodFor(const std::string& goal) const;
+
+    // The player remembers between sessions how long each open goal has stood: kept in this
+    // file of the data dir. A missing or unreadable file remembers nothing.
+    static constexpr const char* kMemoryFile = "goal_player.json";
+    void Recall(const std::filesystem::path& file);
+    // False, with the reason, when the file could not be written.
+    bool Remember(const std::filesystem::path& file, std::string& why) const;
 
   private:
     std::map<std::string, int> stood_;  // runs each open goal has been played for

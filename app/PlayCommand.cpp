@@ -403,8 +403,11 @@ int play(const Options& opts) {
     std::size_t adsTold = 0;
     std::string saveError;
     GoalPlayer goals;
+    const std::filesystem::path goalMemory = eng.config().persistentDataPath / GoalPlayer::kMemoryFile;
+    goals.Recall(goalMemory);
     SessionChecker checker;
     checker.Start();
+    checker.WatchSceneChanges(eng);
     for (int i = 1; i <= *runs && !interrupted(); ++i) {
         const int failedSaves = engine::Prefs::store().failedSaves();
         g_pauseAt.done = false;
@@ -699,10 +702,17 @@ int play(const Options& opts) {
     if (!stopped && played > 0) {
         if (engine::Prefs::store().hasUnsavedChanges()) engine::Prefs::store().save();
         if (!checker.Finish("play", played)) ++failures;
+        if (std::string why; !goals.Remember(goalMemory, why)) {
+            std::cerr << "hollowfield play: the goals' patience was not kept: " << why << "\n";
+            ++failures;
+        }
     }
     if (!saveError.empty()) std::cerr << "hollowfield play: statistics not saved: " << saveError << "\n";
     const bool screensFailed = hf::ui::ScreenChecks::Report(std::cerr, "play");
     if (stopped) return kExitInterrupted;
+    if (failures > 0)
+        std::cerr << "hollowfield play: " << failures << (failures == 1 ? " step" : " steps")
+                  << " of the runs failed; the lines above say which\n";
     return failures == 0 && saveError.empty() && !journalLost && !missing && !screensFailed ? 0 : kExitFailed;
 }
 

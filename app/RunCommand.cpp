@@ -30,6 +30,7 @@
 #include "progression/dailychallenge/DailyChallengeManager.h"
 #include "progression/missions/script_microgoalManager.h"
 #include "progression/perks/script_perkManager.h"
+#include "progression/results/ResultsManager.h"
 #include "store/LiveOffer.h"
 #include "store/Money.h"
 #include "ui/PlayerSession.h"
@@ -167,6 +168,7 @@ int runGame(const Options& opts) {
         session.onRunStart = [&](int run) {
             if (run == 1) {
                 checker.Start();
+                checker.WatchSceneChanges(eng);
                 unlocks.Changes();
             } else {
                 tellChanges();
@@ -200,7 +202,9 @@ int runGame(const Options& opts) {
             std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(end.traceHash));
             record.trace = hash;
             const script_perkManager* perks = script_perkManager::instance();
-            record.reward = perks ? perks->GetPreviousTokensEarned() : 0;
+            // The score screen's payment; a mission or challenge paid after it is not the run's.
+            for (const ResultsLog::Step& step : ResultsLog::steps)
+                if (step.kind == ResultsKind::SCORE) record.reward = step.coinsPaid;
             if (perks)
                 for (auto p : perks->perksCharged) record.perksCharged.push_back(engine::name(p));
             record.coinsAfter = Money::GetAmount();
@@ -213,6 +217,8 @@ int runGame(const Options& opts) {
         };
         // The player plays to the mission goals once the first run has shown them.
         GoalPlayer goals;
+        const std::filesystem::path goalMemory = eng.config().persistentDataPath / GoalPlayer::kMemoryFile;
+        goals.Recall(goalMemory);
         const auto knowsGoals = [] {
             const Hollowfield* root = Hollowfield::Instance();
             return root && root->HasCompleteFirstGameRun();
@@ -275,6 +281,10 @@ int runGame(const Options& opts) {
         eng.step();
         if (engine::Prefs::store().hasUnsavedChanges()) engine::Prefs::store().save();
         if (r.ok && r.runsPlayed > 0 && !checker.Finish("run", r.runsPlayed)) roadDone = false;
+        if (std::string why; r.runsPlayed > 0 && !goals.Remember(goalMemory, why)) {
+            std::cerr << "hollowfield run: the goals' patience was not kept: " << why << "\n";
+            roadDone = false;
+        }
     } else {
         for (int i = 0; i < *frames && !interrupted() && !eng.quitRequested(); ++i) eng.step();
     }

@@ -3,10 +3,13 @@
 #include <iostream>
 
 #include "core/profile/PlayerProfile.h"
+#include "core/profile/ProfileJson.h"
 #include "engagement/analytics/Analytics.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "progression/missions/script_microgoalManager.h"
+#include "progression/missions/script_microgoals.h"
 #include "store/Money.h"
 
 namespace hf::app {
@@ -34,6 +37,47 @@ void SessionChecker::Start() {
     const int saved = PlayerProfile::GetInt(PlayerProfile::CloudId::MICROGOAL_LEVEL);
     ledger.Start(Money::GetAmount(), saved, 0);
     if (m) ledger.Progress(m->microgoalLevel, m->GetNumGoalsAchieved(), "against the save at the start");
+}
+
+SessionChecker::~SessionChecker() {
+    if (watched_) watched_->setSceneChangeWatcher({});
+}
+
+void SessionChecker::WatchSceneChanges(engine::Engine& eng) {
+    watched_ = &eng;
+    eng.setSceneChangeWatcher([this](const std::string& from, const std::string& to) {
+        const script_microgoalManager* m = script_microgoalManager::instance();
+        if (!m) return;
+        using PP = PlayerProfile;
+        const std::shared_ptr<ProfileTable> saved =
+            readProfileTable(engine::Prefs::store().getString(PP::CLOUD_DATA_KEY));
+        if (!saved) {
+            ledger.SavedBehind(from, to, "no readable profile");
+            return;
+        }
+        const auto behind = [&](const std::string& what, const std::string& savedValue,
+                                const std::string& game) {
+            if (savedValue != game)
+                ledger.SavedBehind(from, to, what + " " + savedValue + ", the game " + game);
+        };
+        behind("mission level",
+               std::to_string(PP::GetInt(saved.get(), PP::GetCloudKey(PP::CloudId::MICROGOAL_LEVEL))),
+               std::to_string(m->microgoalLevel));
+        for (int i = 0; i < script_microgoalManager::NUM_ACTIVE_GOALS; ++i) {
+            const script_microgoals* g = m->GetActiveGoal(i);
+            if (!g) continue;
+            const std::string slot = "goal " + std::to_string(i);
+            const std::string base = "Goal_" + std::to_string(i);
+            behind(slot, PP::GetString(saved.get(), PP::GetIndexedCloudKey(PP::CloudId::ACTIVE_GOAL, i)),
+                   g->name);
+            behind(slot + " progress", std::to_string(PP::GetInt(saved.get(), base + "_Progress")),
+                   std::to_string(g->progress));
+            behind(slot + " achieved", std::to_string(PP::GetInt(saved.get(), base + "_Achieved")),
+                   std::to_string(g->GetAchieved() ? 1 : 0));
+        }
+        if (engine::Prefs::store().hasUnsavedChanges())
+            ledger.SavedBehind(from, to, "changes not written to disk");
+    });
 }
 
 void SessionChecker::Absorb() {

@@ -2,11 +2,15 @@
 // What must hold over a whole session, checked at its end: the wallet moved by exactly what
 // analytics reported gained and spent, each run that reached its results was paid once, the
 // mission level and the goals never went backwards (also against the save the session started
-// from) and were saved at the end, the summary counted only runs that started, and, where the
-// caller asks, no error line was written. The ledger is plain data so that a test can feed it a
-// broken session.
+// from) and were saved before each scene change and at the end, the summary counted only runs that started,
+// and, where the caller asks, no error line was written. The ledger is plain data so that a test can feed it
+// a broken session.
 #include <string>
 #include <vector>
+
+namespace engine {
+class Engine;
+}
 
 namespace hf::app {
 
@@ -24,6 +28,10 @@ class SessionLedger {
         if (origin == kRunPayment || origin == kMultipliedRunPayment) ++paymentsThisRun_;
     }
     void Spent(int amount) { spent_ += amount; }
+    // A scene change found the save behind the game (what, as "mission level 3, the game 4").
+    void SavedBehind(const std::string& from, const std::string& to, const std::string& what) {
+        problems_.push_back("leaving \"" + from + "\" for \"" + to + "\", the save holds " + what);
+    }
     // A run is about to start: coins gained before it (a perks-screen video) are no run's payment.
     void RunBegins() { paymentsThisRun_ = 0; }
     // A run is over and its payments, if any, are in. reachedResults: it died and its results
@@ -101,6 +109,8 @@ class SessionChecker {
     // At the session's start, once the save is loaded: the wallet, and the mission state
     // against what the save held.
     void Start();
+    // From now on each scene change checks that the save holds the game's mission level and goals.
+    void WatchSceneChanges(engine::Engine& eng);
     // Takes the currency events analytics recorded since the last call.
     void Absorb();
     // After a run's results and mission screen.
@@ -113,6 +123,14 @@ class SessionChecker {
     bool Finish(const std::string& command, int runsCounted, bool countErrors = false);
 
     SessionLedger ledger;
+
+    SessionChecker() = default;
+    SessionChecker(const SessionChecker&) = delete;
+    SessionChecker& operator=(const SessionChecker&) = delete;
+    ~SessionChecker();
+
+  private:
+    engine::Engine* watched_ = nullptr;
 };
 
 }  // namespace hf::app

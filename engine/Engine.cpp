@@ -1043,6 +1043,7 @@ void Engine::applySceneLoad() {
     const SceneEntry* entry = sceneByName(pendingScene_);
     pendingScene_.clear();
     if (!entry) return;
+    if (sceneWatcher_) sceneWatcher_(activeScene_, entry->name);
     // Everything that is not persistent goes, with its hooks.
     std::vector<GameObject*> doomed;
     for (GameObject* g : objectOrder_)

@@ -179,6 +179,9 @@ class Engine {
     std::uint64_t sceneGeneration() const { return sceneGen_; }
     // Loads the scene at once (start-up and tests); the frame's end does the same.
     void loadSceneNow(std::string_view name);
+    // Told as each scene load is applied, before the old scene goes: (old name, new name).
+    using SceneChangeWatcher = std::function<void(const std::string& from, const std::string& to)>;
+    void setSceneChangeWatcher(SceneChangeWatcher watcher) { sceneWatcher_ = std::move(watcher); }
 
     // A name is taken once: a second registration is refused with an error and the first stays.
     void registerTemplate(std::string path, TemplateBuilder builder);
@@ -369,6 +372,7 @@ class Engine {
     int activeSceneIndex_ = -1;
     std::uint64_t sceneGen_ = 0;
     std::string pendingScene_;
+    SceneChangeWatcher sceneWatcher_;
     std::vector<std::pair<std::string, std::shared_ptr<AsyncOperation>>> asyncLoads_;
 
     std::vector<std::unique_ptr<RoutineEntry>> routines_;

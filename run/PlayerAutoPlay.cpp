@@ -98,6 +98,10 @@ float PlayerAutoPlay::SteerToCrate(const script_weaponAction& holder, const engi
     float dx = 0.0f;
     const auto consider = [&](const script_bonusAction* pickup) {
         if (!pickup || !pickup->onPlayfield || pickup->HasBeenPickedUp()) return;
+        // A weapon sought: a pickup holding another would take it out of the hand.
+        if (plan.seekWeapon > 0 && pickup->bonusInWeaponArray != 0 &&
+            pickup->bonusInWeaponArray != plan.seekWeapon)
+            return;
         const engine::Vec3 d = pickup->transform().position() - player;
         if (d.z > 0.0f && d.z < bestZ) {
             bestZ = d.z;

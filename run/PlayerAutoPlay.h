@@ -27,6 +27,7 @@ class PlayerAutoPlay {
         bool glanceZombies = false;  // brush past zombies instead of giving them room
         bool avoidPickups = false;   // leave crates and graves where they are
         bool holdFire = false;       // kill nothing
+        int seekWeapon = 0;          // weapon row; above 0: only the crates holding it are sought
         bool operator==(const Plan&) const = default;
     };
 
@@ -44,7 +45,8 @@ class PlayerAutoPlay {
                                           engine::Vec3& offset);
 
     // Towards the nearest pickup on the field less than `within` units ahead (weapon crates,
-    // the death and offer graves, the dogs' graves): -1, +1 or 0.
+    // the death and offer graves, the dogs' graves; with a weapon to seek, only the crates
+    // holding it): -1, +1 or 0.
     float SteerToCrate(const script_weaponAction& holder, const engine::Vec3& player, float within) const;
 
     // Whether the weapon wants the button held rather than tapped.

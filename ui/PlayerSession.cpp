@@ -66,18 +66,19 @@ engine::canvas::Toggle* toggleOf(engine::Engine& eng, PERK p) {
     return g ? g->getComponent<engine::canvas::Toggle>() : nullptr;
 }
 
-// Closes a popup as a player would: with its close button (which may pay what it shows), or
-// with a tap on it when it has none. Says which. An offer is declined rather than taken.
+// Closes a popup as a player would: with its close button (which may pay what it shows), else
+// its lone button, else the back key. Says which. An offer is declined rather than taken.
 std::string closePopup(script_popup& popup) {
     engine::Transform* buttons = popup.transform().find("buttons");
-    for (std::string_view name : {"ButtonClose", "ButtonCancel", "ButtonCollect", "ButtonNext", "ButtonOk"})
+    for (std::string_view name : {"ButtonClose", "ButtonCancel", "ButtonCollect", "ButtonNext", "ButtonOk",
+                                  "ButtonNoThanks", "ButtonLater"})
         for (engine::Transform* under : {buttons, &popup.transform()})
             if (engine::Transform* t = under ? under->find(name) : nullptr)
                 if (auto* b = t->gameObject().getComponent<engine::UIButton>();
                     b && t->gameObject().activeInHierarchy() && ::ui::tap(*b))
                     return " with " + std::string(name);
     // Else the one button it shows (the mode-unlock popup's mode); with a choice of several
-    // (an offer), a tap beside them declines.
+    // (an offer), the back key declines.
     engine::UIButton* only = nullptr;
     int shown = 0;
     if (buttons)
@@ -88,8 +89,8 @@ std::string closePopup(script_popup& popup) {
                     ++shown;
                 }
     if (shown == 1 && ::ui::tap(*only)) return " with " + only->gameObject().name();
-    popup.Dismiss();
-    return "";
+    if (script_popupManager* popups = script_popupManager::Find()) popups->HandleBackButton();
+    return " with the back key";
 }
 
 class Session {
@@ -105,9 +106,8 @@ class Session {
     }
 
   private:
-    // A popup not closed in the last second: a close takes its own frames to play out.
-    // A popup its buttons did not close in three tries, three seconds apart, is dismissed, and
-    // the line says so.
+    // A popup not closed in the last three seconds: a close takes its own frames to play out.
+    // A popup still up after three tries is a popup the player cannot leave: the session fails.
     bool fresh(script_popup* popup) {
         const std::int64_t frame = eng_.time().frameCount;
         if (popup == lastClosed_ && frame - lastClosedAt_ < 180) return false;
@@ -117,15 +117,14 @@ class Session {
         lastClosedAt_ = frame;
         if (closeTries_ < 3) return true;
         script_popupManager* popups = script_popupManager::Find();
-        out_ << "  popup " << (popups ? engine::name(popups->KindOf(popup)) : std::string("?"))
-             << ": its buttons did not close it; dismissed\n";
-        popup->Dismiss();
-        closeTries_ = 0;
+        stuck_ = "popup " + (popups ? engine::name(popups->KindOf(popup)) : std::string("?")) +
+                 " cannot be left: three presses of its way out left it up";
         return false;
     }
 
+    // The first fault is the one told: a popup that could not be left stops the step it was in.
     bool failed(const std::string& why) {
-        result_.error = why;
+        result_.error = stuck_.empty() ? why : stuck_;
         return false;
     }
 
@@ -137,6 +136,7 @@ class Session {
     bool stepUntil(const std::function<bool()>& done, int frames = kStepFrames) {
         for (int i = 0; i < frames; ++i) {
             if (done()) return true;
+            if (!stuck_.empty()) return false;
             if (stopped()) return false;
             eng_.step();
         }
@@ -376,21 +376,29 @@ class Session {
             bool finished = hf::progression::playResults(eng_, opt_.tellResults ? quiet : out_);
             // A popup the results' own answer does not close (the challenge's collect) gets the
             // player's tap on its button.
+            std::string unleft;
             for (int tries = 0; !finished && tries < 3; ++tries) {
                 script_popupManager* popups = script_popupManager::Find();
                 script_popup* top = popups ? popups->GetActivePopup() : nullptr;
                 if (!top || !top->Ready()) break;
-                out_ << "  popup " << engine::name(popups->KindOf(top)) << " closed" << closePopup(*top)
-                     << "\n";
+                const std::string kind = engine::name(popups->KindOf(top));
+                out_ << "  popup " << kind << " closed" << closePopup(*top) << "\n";
                 finished = hf::progression::playResults(eng_, opt_.tellResults ? quiet : out_);
+                popups = script_popupManager::Find();
+                unleft = popups && popups->GetActivePopup() == top ? kind : std::string();
             }
             if (opt_.tellResults) opt_.tellResults(out_);
+            if (!finished && !unleft.empty())
+                return failed("popup " + unleft + " cannot be left: three presses of its way out left it up");
             if (!finished && eng_.activeSceneName() == "fenmarch_dynamic")
                 return failed("the results flow did not finish");
         }
-        script_perkManager* perks = script_perkManager::instance();
-        out_ << "results: run reward " << grouped(perks ? perks->GetPreviousTokensEarned() : 0)
-             << " coins, wallet " << grouped(Money::GetAmount()) << " coins\n";
+        // The score screen pays the run; a mission or a challenge paid after it is not its reward.
+        int reward = 0;
+        for (const ResultsLog::Step& step : ResultsLog::steps)
+            if (step.kind == ResultsKind::SCORE) reward = step.coinsPaid;
+        out_ << "results: run reward " << grouped(reward) << " coins, wallet " << grouped(Money::GetAmount())
+             << " coins\n";
         return missionScreen();
     }
 
@@ -645,6 +653,7 @@ class Session {
     const script_popup* lastClosed_ = nullptr;
     std::int64_t lastClosedAt_ = -1000;
     int closeTries_ = 0;
+    std::string stuck_;  // the popup the player could not leave
     bool hardcoreRefused_ = false;
     bool newDay_ = false;
     int challengeTries_ = 0;  // today's challenge played from its tile

@@ -216,10 +216,16 @@ void DailyChallengeCollectPopup::update() {
 void DailyChallengeCollectPopup::OnPurchaseButtonPressed() {
     DailyChallengeManager* dcm = dailychallenge::Manager();
     // Pays once: a second press, or the back key during the exit, finds the reward recorded.
-    if (collected || !dcm || dcm->RewardStatus() != DailyChallengeManager::DCRewardStatus::ACHIEVED) return;
-    const DailyChallengeManager::Challenge* today = dcm->GetCurrentDailyChallenge();
-    if (!today) return;
+    if (collected) return;
     collected = true;
+    const DailyChallengeManager::Challenge* today = dcm ? dcm->GetCurrentDailyChallenge() : nullptr;
+    if (!today || dcm->RewardStatus() != DailyChallengeManager::DCRewardStatus::ACHIEVED) {
+        // A new day's challenge dropped the reward while it was shown: nothing to pay, and the
+        // popup still closes.
+        engine::Log::info("[DailyChallengeCollectPopup] the reward was dropped with its day; nothing paid");
+        StartExitAnim();
+        return;
+    }
     if (script_perkManager* perks = script_perkManager::instance()) {
         perks->AddTokensEarned(today->rewards, Money::Origin::Daily_Challenge);
         perks->AwardTokens();

@@ -159,10 +159,12 @@ MissionScreenVisit SettleMissionScreen(engine::Engine& eng, double maxSeconds) {
     }
     const int roads = menu->completionRoads;
     const int walletBefore = Money::GetAmount();
-    script_popupManager* popups = script_popupManager::Find();
+    // The popup manager comes with the first popup: it may not be there yet.
+    script_popupManager* popups = nullptr;
     const double frame = std::max(double(eng.config().frameDelta), 1e-3);
     int quiet = 0;
     for (double t = 0; t < maxSeconds; t += frame) {
+        popups = script_popupManager::Find();
         if (!menu) {  // the scene went (the daily challenge's intro leaves for the front end)
             const FrontEndReached front = ReachFrontEnd(eng, maxSeconds - t);
             visit.ok = front.ok;

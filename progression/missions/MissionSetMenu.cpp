@@ -107,6 +107,8 @@ void MissionSetMenu::onDestroy() {
 }
 
 void MissionSetMenu::update() {
+    // A goal finished while the screen idles (a run still going under it) starts the road too.
+    if (animator && animator->currentState(0).name == "Idle") CheckGoals();
     if (!engine::Input::getKeyDown(engine::KeyCode::Escape)) return;
     Hollowfield* root = Hollowfield::Instance();
     if (root && !root->CanHitBack()) return;

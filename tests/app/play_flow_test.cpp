@@ -193,6 +193,33 @@ TEST(MissionPayment, TheRunsRewardIsTheScreensAndTheMissionIsPaidOnItsScreen) {
     EXPECT_TRUE(has(next.out, "\"mission_level\":2")) << next.out;
 }
 
+TEST(MissionPayment, AMissionFinishedInTheFirstRunOfAnInvocationIsPaidThroughItsPopup) {
+    // Seed 1 leaves mission 4 two forests short after ten runs; the next invocation's first run
+    // finishes it before any popup has been shown in that process.
+    hftest::TempDir dir;
+    ASSERT_EQ(run("play --runs 10 --seed 1 --date 2027-01-05T10:00:00Z", dir.path()).status, 0);
+    const AppResult r = run("play --runs 1 --seed 1 --date 2027-01-05T12:00:00Z", dir.path());
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(std::regex_search(
+        r.out,
+        std::regex("  mission screen: after-mission popup [A-Z_]+ closed, 175 coins paid; mission 5,")))
+        << r.out;
+}
+
+TEST(MissionPayment, AMissionFinishedUnderARunCutByItsTimeLimitIsPaidOnItsScreen) {
+    // Seed 3's fifth run is still going at 200 s; the goals still open under the mission screen
+    // (4,000 m in total, the pistol's kills) finish there.
+    hftest::TempDir dir;
+    const AppResult r = run("play --runs 5 --seed 3 --max-seconds 200", dir.path());
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("run 5: [^\n]*when the 200 s limit came"))) << r.out;
+    EXPECT_TRUE(std::regex_search(
+        r.out,
+        std::regex("  mission screen: after-mission popup [A-Z_]+ closed, 100 coins paid; mission 2,")))
+        << r.out;
+    EXPECT_TRUE(has(r.out, "summary: 5 of 5 runs played")) << r.out;
+}
+
 }  // namespace
 
 namespace {

@@ -2,6 +2,7 @@
 // that stood five runs skipped for coins, the ladder climbed; and its steering counts as steering.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -52,8 +53,10 @@ TEST(PlayGoals, TheFirstMissionsEarlyDeathsArePlayedForAfterTheFirstRun) {
         EXPECT_LT(runs[std::size_t(i)].distance, 250) << r.out;
     }
     EXPECT_TRUE(has(r.out, "goals completed \"Die before 250m 3 times\"")) << r.out;
-    // With the early deaths done the runs go long again and the mission is finished and paid.
-    EXPECT_EQ(runs[4].plan, "") << r.out;
+    // With the early deaths done the runs go long again, seeking the crates of the weapon the
+    // last goal names, and the mission is finished and paid.
+    EXPECT_EQ(runs[4].plan, "seek the pistol crates") << r.out;
+    EXPECT_GT(runs[4].distance, 1000) << r.out;
     EXPECT_TRUE(std::regex_search(r.out, std::regex("mission completed, mission level [1-9]"))) << r.out;
 }
 
@@ -75,6 +78,27 @@ TEST(PlayGoals, AGoalThatStoodFiveRunsIsSkippedForCoinsAndTheLadderClimbs) {
         std::regex_search(r.out, m, std::regex(R"(summary: 40 of 40 runs played, .* mission level (\d+)\n)")))
         << r.out;
     EXPECT_GE(std::stoi(m[1]), 8) << r.out;
+}
+
+TEST(PlayGoals, HowLongAGoalHasStoodIsRememberedFromOneInvocationToTheNext) {
+    hftest::TempDir dir;
+    ASSERT_EQ(run("play --runs 2 --seed 1 --date 2027-01-05T10:00:00Z", dir.path()).status, 0);
+    // The second run played for mission 1's open goals: each has stood one run.
+    const std::filesystem::path memory = dir.path() / "data" / "goal_player.json";
+    std::string text = hftest::readFile(memory);
+    ASSERT_TRUE(has(text, "\"DISTANCE_FAILED_1_3\": 1")) << text;
+    // Three more runs in sessions the player remembers; the next invocation's first run is the fifth.
+    text = std::regex_replace(text, std::regex(": 1\\b"), ": 4");
+    hftest::writeFile(memory, text);
+    const AppResult r = run("play --runs 1 --seed 1 --date 2027-01-05T12:00:00Z", dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(has(r.out, "  mission screen: skipped \"Die before 250m 3 times\" after 5 runs")) << r.out;
+    // A memory that cannot be read is no memory: the goals start afresh, nothing is skipped.
+    hftest::writeFile(memory, "{not json");
+    const AppResult fresh = run("play --runs 1 --seed 1 --date 2027-01-05T14:00:00Z", dir.path());
+    ASSERT_EQ(fresh.status, 0) << fresh.err;
+    EXPECT_FALSE(has(fresh.out, "skipped")) << fresh.out;
+    EXPECT_TRUE(has(hftest::readFile(memory), "\"stood\"")) << "rewritten whole";
 }
 
 TEST(PlayGoals, AutoPlayedRunsAreNotReportedAsUnsteered) {

@@ -98,6 +98,11 @@ TEST(SessionLedger, EachBrokenInvariantIsNamed) {
          "the summary counts 3 runs, 2 started"},
         {"error lines", [](SessionLedger&, SessionLedger::End& e) { e.errorLines = 2; },
          "2 error lines were written"},
+        {"a scene left before the goals were saved",
+         [](SessionLedger& l, SessionLedger::End&) {
+             l.SavedBehind("fenmarch_dynamic", "Loading", "goal 1 progress 3, the game 5");
+         },
+         "leaving \"fenmarch_dynamic\" for \"Loading\", the save holds goal 1 progress 3, the game 5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

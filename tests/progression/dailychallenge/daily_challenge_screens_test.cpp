@@ -41,7 +41,8 @@ class DailyChallengeScreensTest : public DailyChallengeFixture {
         return dc;
     }
     DailyChallengeCollectPopup& collect(bool fromResults) {
-        auto* p = dynamic_cast<DailyChallengeCollectPopup*>(popups->GetPopupOfType(POPUPS::DC_COIN_REWARD_POPUP));
+        auto* p =
+            dynamic_cast<DailyChallengeCollectPopup*>(popups->GetPopupOfType(POPUPS::DC_COIN_REWARD_POPUP));
         EXPECT_NE(p, nullptr);
         p->launchedFromResults = fromResults;
         popups->LaunchPopup(POPUPS::DC_COIN_REWARD_POPUP, true);
@@ -115,7 +116,8 @@ TEST_F(DailyChallengeScreensTest, AfterARunTheOfferFollowsOnlyForAnItemNotOwnedW
     auto& offer = *dynamic_cast<DailyChallengeUpsellPopup*>(popups->GetActivePopup());
     EXPECT_TRUE(offer.IsWeapon());
     EXPECT_TRUE(offer.IsPremium());
-    EXPECT_NE(text(offer.weaponOfferString).find("Try the"), std::string::npos) << text(offer.weaponOfferString);
+    EXPECT_NE(text(offer.weaponOfferString).find("Try the"), std::string::npos)
+        << text(offer.weaponOfferString);
     offer.MissOut();
     offer.MissOut();
     offer.GetItNow();  // ignored once the exit has started
@@ -132,6 +134,22 @@ TEST_F(DailyChallengeScreensTest, AfterARunTheOfferFollowsOnlyForAnItemNotOwnedW
     EXPECT_EQ(PlayerProfile::GetLocalString(PlayerProfile::LocalId::SHOW_PANEL), "DailyChallengeMenu");
     EXPECT_EQ(root->GetNextScene(), "UI");
     EXPECT_FALSE(engine::Input::state().multiTouchEnabled());
+}
+
+TEST_F(DailyChallengeScreensTest, ARewardANewDayDroppedWhileShownPaysNothingAndItsButtonStillCloses) {
+    Tavlin::Core::NetworkState::Instance()->SetNetworkState(Tavlin::Core::NetworkStatus::Online);
+    for (bool fromResults : {true, false}) {
+        SCOPED_TRACE(fromResults ? "after a run" : "on the mode-select screen");
+        DC& dc = today(DC::CriteriaType::KILLS, DC::ContentType::WEAPON, "pistol", Status::ACHIEVED);
+        DailyChallengeCollectPopup& p = collect(fromResults);
+        dc.RewardStatus(Status::NOT_STARTED);  // the next day's set-up, under the popup
+        p.OnPurchaseButtonPressed();
+        runFrames(3);
+        EXPECT_EQ(Money::GetAmount(), 500);
+        EXPECT_FALSE(popups->GetActivePopup()) << "the popup closes: " << engine::name(topKind());
+        EXPECT_FALSE(p.gameObject().activeSelf());
+        EXPECT_EQ(root->GetNextScene(), "") << "the results go on in the run scene";
+    }
 }
 
 TEST_F(DailyChallengeScreensTest, AfterARunWithTheTrialItemOwnedTheCollectGoesBackToTheMenus) {
@@ -172,7 +190,8 @@ TEST_F(DailyChallengeScreensTest, ACoinDogOfferChargesTheDiscountPriceOrStaysOpe
 TEST_F(DailyChallengeScreensTest, TheProgressPopupAndTheBannerShowTodaysProgress) {
     DC& dc = today(DC::CriteriaType::KILLS, DC::ContentType::WEAPON, "pistol", Status::IN_PROGRESS);
     PlayerProfile::SetInt(Id::DC_CURRENT_PROGRESS, 40);
-    auto* progress = dynamic_cast<DailyChallengeProgressPopup*>(popups->LaunchPopup(POPUPS::DC_PROGRESS_POPUP, true));
+    auto* progress =
+        dynamic_cast<DailyChallengeProgressPopup*>(popups->LaunchPopup(POPUPS::DC_PROGRESS_POPUP, true));
     ASSERT_NE(progress, nullptr);
     progress->SetupString();
     EXPECT_EQ(text(progress->progress), "40 / 100 kills");
