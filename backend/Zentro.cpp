@@ -10,6 +10,7 @@
 #include "backend/Helpers.h"
 #include "backend/OmbrelLeaderboard.h"
 #include "backend/OmbrelManager.h"
+#include "backend/OmbrelMessage.h"
 #include "backend/RemoteConfigService.h"
 #include "backend/WWWRequestManager.h"
 #include "core/Hollowfield.h"
@@ -74,6 +75,8 @@ void Zentro::start() {
         AppKey = s->zentroAppKey;
         appSecret = s->zentroAppSecret;
     }
+    // The readers restore the offers the device kept, online or not.
+    if (messageReaders.empty()) messageReaders = hf::backend::hooks::createMessageReaders(*this);
     if (!Configured()) return;  // offline: the stand-in answers the boards
     InitialiseHMAC();
     if (OmbrelManager* manager = connectionManager())
@@ -366,32 +369,6 @@ void Zentro::DeviceInfoResult(Request& request) {
     std::string status;
     if (!Helpers::TryGetTypedValue(*request.ResponseData(), "status", status) || status != "ok") return;
     deviceRegistered = true;
-}
-
-// ---------------------------------------------------------------- inbox
-
-void Zentro::LoadMessages() {
-    engine::Log::info("Messages refreshed.");
-    ++inboxQueries;
-    startRoutine(DoMessagesQuery(), "DoMessagesQuery");
-}
-
-engine::Routine Zentro::DoMessagesQuery() {
-    std::shared_ptr<engine::WebRequest> web = SendRoutineRequest("inbox/get", GetBaseMessage());
-    const std::function<bool()> ended = [web] { return web->isDone() || !web->error().empty(); };
-    co_await engine::until(ended);
-    if (!web->error().empty()) {
-        BackendUnreached(web->error());
-        co_return;
-    }
-    hf::Variant parsed = Tavlin::Core::Json::Deserialize(web->text());
-    const hf::VariantDict* reply = parsed.getDict();
-    if (!reply || reply->find("error") || !reply->find("messages")) co_return;
-    const hf::Variant* messages = reply->find("messages");
-    std::size_t n = 0;
-    if (const hf::VariantList* list = messages->getList())
-        for (const hf::Variant& m : *list) n += m.isDict();
-    lastInboxCount = n;
 }
 
 // ---------------------------------------------------------------- pause, resume, network

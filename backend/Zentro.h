@@ -22,6 +22,9 @@
 #include "engine/Routine.h"
 
 class OmbrelLeaderboard;
+class OmbrelMessage;
+class OmbrelMessageReader;
+class OmbrelMessageResponse;
 namespace engine {
 class WebRequest;
 }
@@ -107,9 +110,27 @@ class Zentro : public engine::Behaviour {
     void DeviceInfoResult(Tavlin::Ombrel::Request& request);
     bool deviceRegistered = false;
 
-    // The inbox: one "inbox/get" on the routine road.
+    // The inbox (backend/ZentroInbox.cpp): "inbox/get" and "inbox/set_message_read" on the
+    // routine road, and one query for the typed readers.
+    std::shared_ptr<OmbrelMessageResponse> QueryMessages();
+    std::shared_ptr<OmbrelMessageResponse> MarkMessageRead(const OmbrelMessage& message);
     void LoadMessages();
-    engine::Routine DoMessagesQuery();
+    engine::Routine DoMessagesQuery(std::shared_ptr<OmbrelMessageResponse> response);
+    engine::Routine DoMarkMessageRead(std::shared_ptr<OmbrelMessageResponse> response, std::int64_t id);
+    static std::optional<std::string> GetDictionaryStringSafe(const hf::VariantDict& dict,
+                                                              std::string_view key);
+    // -1 unless the key holds a JSON integer.
+    static std::int64_t GetDictionaryLongSafe(const hf::VariantDict& dict, std::string_view key);
+    static bool GetDictionaryBoolSafe(const hf::VariantDict& dict, std::string_view key);
+    // The typed readers, made at start in the order they read each full load.
+    std::vector<std::shared_ptr<OmbrelMessageReader>> messageReaders;
+    template <class T>
+    T* Reader() const {
+        for (const auto& r : messageReaders)
+            if (auto* t = dynamic_cast<T*>(r.get())) return t;
+        return nullptr;
+    }
+    std::shared_ptr<OmbrelMessageResponse> inboxLoad;  // the last full load
     int inboxQueries = 0;
     std::optional<std::size_t> lastInboxCount;  // messages of the last successful query
 

@@ -182,6 +182,12 @@ void FakeBackend::serveServices(const std::string& base) {
     reply(base + "/blob/get", {200, R"({"blobs":[{"path":"fake/blob","id":1}]})"});
 }
 
+void FakeBackend::serveInbox(const std::vector<std::string>& entries, const std::string& base) {
+    std::string list;
+    for (const std::string& e : entries) list += (list.empty() ? "" : ",") + e;
+    reply(base + "/inbox/get", {200, R"({"messages":[)" + list + "]}"});
+}
+
 void FakeBackend::serveZentro(const std::string& base) {
     const std::string login =
         R"({"alias":"fake-alias","user_id":4242,"name":"Fake Player","session_id":"fake-zentro-session"})";

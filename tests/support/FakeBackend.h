@@ -73,6 +73,8 @@ class FakeBackend {
     // Standing replies for the game client's own paths under `base` (login, device, inbox,
     // boards); fake ids and tokens only.
     void serveZentro(const std::string& base = "/zentro");
+    // The inbox under `base` answers these entries (JSON object texts) in its "messages" list.
+    void serveInbox(const std::vector<std::string>& entries, const std::string& base = "/zentro");
     // Hung requests answer now with their scripted reply.
     void releaseHangs();
 
