@@ -4,6 +4,7 @@
 
 #include "backend/ZentroFixture.h"
 #include "core/util/Json.h"
+#include "engagement/InboxReaders.h"
 #include "engine/Log.h"
 
 namespace hftest {
@@ -211,6 +212,28 @@ TEST_F(InboxTest, OnlyUserMessagesAreMarkedReadWithTheirIdAfterTheBaseMembers) {
     EXPECT_EQ(keys, (std::vector<std::string>{"app_version", "session_id", "nonce", "id"}));
     EXPECT_EQ(msg.find("id")->asInt(), 9007199254740993LL);
     EXPECT_FALSE(m.IsRead) << "marking leaves the message as it was";
+}
+
+TEST_F(InboxTest, AFullLoadRunsTheSevenReadersInOrderOnOneSharedList) {
+    boot();
+    ASSERT_TRUE(loggedIn());
+    ASSERT_EQ(z->messageReaders.size(), 7u);
+    const std::vector<bool> order = {
+        dynamic_cast<OmbrelMessageCoinStoreSale*>(z->messageReaders[0].get()) != nullptr,
+        dynamic_cast<OmbrelMessageRareSets*>(z->messageReaders[1].get()) != nullptr,
+        dynamic_cast<OmbrelMessageAdData*>(z->messageReaders[2].get()) != nullptr,
+        dynamic_cast<OmbrelMessageBrandIntegration*>(z->messageReaders[3].get()) != nullptr,
+        dynamic_cast<OmbrelMessageAnalytics*>(z->messageReaders[4].get()) != nullptr,
+        dynamic_cast<OmbrelMessagePopups*>(z->messageReaders[5].get()) != nullptr,
+        dynamic_cast<OmbrelMessageDonation*>(z->messageReaders[6].get()) != nullptr};
+    EXPECT_EQ(order, std::vector<bool>(7, true));
+    inbox({entry("a", 504, R"({"OmbrelMessageVersion":1})")});
+    ASSERT_TRUE(reload());
+    for (const auto& r : z->messageReaders) {
+        EXPECT_EQ(r->CurrentMessages(), z->messageReaders[0]->CurrentMessages());
+        EXPECT_EQ(r->m_currentOp, nullptr);
+    }
+    EXPECT_EQ(z->Reader<OmbrelMessageAnalytics>()->GetActiveAnalytics()->GUID, "a");
 }
 
 }  // namespace
