@@ -399,24 +399,6 @@ void Zentro::ConnectionChecker(Tavlin::Core::NetworkStatus status) {
     Handshake();
 }
 
-void Zentro::AsyncProfileSave(std::shared_ptr<ProfileTable> table) {
-    engine::keepRecord(profileSaves, std::move(table));
-}
-
-engine::Routine Zentro::LaunchConflictPopup(std::string version, std::shared_ptr<ProfileTable> table) {
-    engine::keepRecord(conflictLaunches, ConflictLaunch{version, table});
-    co_await engine::until([] { return !hf::backend::hooks::popupsShowing(); });
-    hf::backend::hooks::showProfileConflict(std::move(table), std::move(version));
-}
-
-void Zentro::AsyncProfileResolve(std::shared_ptr<ProfileTable> keep, std::string version, bool isLocal) {
-    if (!IsLoggedIn()) {
-        engine::Log::warning("Zentro: not logged in, the profile resolve request is dropped");
-        return;
-    }
-    engine::keepRecord(resolveRequests, ResolveRequest{std::move(keep), std::move(version), isLocal});
-}
-
 void Zentro::PostLeaderboardScore(const std::string& board, int score) {
     engine::keepRecord(scorePosts, ScorePost{board, score});
     if (Configured()) {

@@ -172,6 +172,29 @@ class Zentro : public engine::Behaviour {
     };
     std::vector<ResolveRequest> resolveRequests;
 
+    // ---- the cloud profile (backend/ZentroCloudProfile.cpp): with settings, a bound account's
+    // cloud table is loaded, uploaded and resolved over the wire; without, the calls are recorded.
+    std::int32_t profileOpInProgress = 0;  // loads and saves on the wire
+    std::int32_t GetProfileOpInProgress() const { return profileOpInProgress; }
+    void IncProfileOpInProgress() { ++profileOpInProgress; }
+    void DecProfileOpInProgress() {
+        if (profileOpInProgress > 0) --profileOpInProgress;
+    }
+    // Waits for a bound account, then loads the backend's table ("user/state/load").
+    engine::Routine LoadProfile();
+    engine::Routine SaveProfile(std::shared_ptr<ProfileTable> table);
+    void ProcessProfileLoad(const std::string& jsonResponse);
+    // `changesAtSend`: the profile's change count when the request was written.
+    void ProcessProfileSave(const std::string& jsonResponse, std::uint64_t changesAtSend);
+    void ProfileResolve(std::shared_ptr<ProfileTable> table, std::string version, bool isLocal);
+    void ProcessProfileResolve(Tavlin::Ombrel::Request& r, std::shared_ptr<ProfileTable> data, bool isLocal,
+                               std::uint64_t changesAtSend);
+    void LoadMessageInbox() {}
+    // Loads and saves take a ticket and reach the wire in ticket order, one at a time.
+    std::uint64_t nextProfileTicket = 0;
+    std::uint64_t servingProfileTicket = 0;
+    int pendingProfileOps = 0;  // load and save routines started and not ended
+
     // ---- boards and friends
     struct LeaderboardEntry {
         std::string alias;

@@ -3,6 +3,7 @@
 #include "backend/BackendHooks.h"
 #include "backend/OmbrelMessage.h"
 #include "backend/Request.h"
+#include "backend/RoutineTransfer.h"
 #include "backend/Zentro.h"
 #include "core/util/Json.h"
 #include "engine/Engine.h"
@@ -61,50 +62,23 @@ void Zentro::LoadMessages() {
     for (const auto& reader : messageReaders) reader->RegisterQueryCallBack(inboxLoad, {});
 }
 
-namespace {
-// The routine road's transfer with the queued road's bound: a transfer that outlasts it ends as
-// a transfer error.
-struct RoutineTransfer {
-    std::shared_ptr<engine::WebRequest> web;
-    float startedAt = 0;
-    float limit = 15.0f;
-    bool ended() const {
-        return !web || web->isDone() || !web->error().empty() ||
-               Tavlin::Ombrel::RealTimeSinceStart() - startedAt > limit;
-    }
-    std::string error() const {
-        if (!web) return "the transfer did not start";
-        if (!web->error().empty()) return web->error();
-        return web->isDone() ? std::string() : std::string("Timed out Ombrel side");
-    }
-};
-// The reply object, when the transfer succeeded and the reply is an object without "error".
-std::optional<hf::VariantDict> usableReply(const RoutineTransfer& t) {
-    if (!t.error().empty()) return std::nullopt;
-    hf::Variant parsed = Tavlin::Core::Json::Deserialize(t.web->text());
-    hf::VariantDict* reply = parsed.getDict();
-    if (!reply || reply->find("error")) return std::nullopt;
-    return std::move(*reply);
-}
-}  // namespace
-
 engine::Routine Zentro::DoMessagesQuery(std::shared_ptr<OmbrelMessageResponse> response) {
     if (!Configured()) {
         response->Complete(false, nullptr);
         co_return;
     }
-    auto transfer = std::make_shared<RoutineTransfer>(
-        RoutineTransfer{SendRoutineRequest("inbox/get", GetBaseMessage()),
-                        Tavlin::Ombrel::RealTimeSinceStart(), RequestTimeout});
+    auto transfer = std::make_shared<hf::backend::RoutineTransfer>();
+    transfer->web = SendRoutineRequest("inbox/get", GetBaseMessage());
+    transfer->limit = RequestTimeout;
     const std::function<bool()> ended = [transfer] { return transfer->ended(); };
     co_await engine::until(ended);
     if (const std::string error = transfer->error(); !error.empty()) {
-        if (transfer->web) transfer->web->dispose();
+        transfer->close();
         BackendUnreached(error);
         response->Complete(false, nullptr);
         co_return;
     }
-    const std::optional<hf::VariantDict> reply = usableReply(*transfer);
+    const std::optional<hf::VariantDict> reply = transfer->usableReply();
     const hf::Variant* messages = reply ? reply->find("messages") : nullptr;
     if (!messages) {
         response->Complete(false, nullptr);
@@ -125,11 +99,11 @@ engine::Routine Zentro::DoMarkMessageRead(std::shared_ptr<OmbrelMessageResponse>
     }
     hf::VariantDict message = GetBaseMessage();
     message.set("id", id);
-    auto transfer = std::make_shared<RoutineTransfer>(
-        RoutineTransfer{SendRoutineRequest("inbox/set_message_read", std::move(message)),
-                        Tavlin::Ombrel::RealTimeSinceStart(), RequestTimeout});
+    auto transfer = std::make_shared<hf::backend::RoutineTransfer>();
+    transfer->web = SendRoutineRequest("inbox/set_message_read", std::move(message));
+    transfer->limit = RequestTimeout;
     const std::function<bool()> ended = [transfer] { return transfer->ended(); };
     co_await engine::until(ended);
-    if (transfer->web && !transfer->web->isDone()) transfer->web->dispose();
-    response->Complete(usableReply(*transfer).has_value(), nullptr);
+    transfer->close();
+    response->Complete(transfer->usableReply().has_value(), nullptr);
 }

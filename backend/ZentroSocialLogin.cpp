@@ -37,5 +37,6 @@ void Zentro::FacebookLoggedIn(std::function<void()> bind) {
     facebookBound = true;
     engine::Log::info("Zentro: social login bound, " + std::to_string(backend.friendIDs.size()) + " friends");
     ResubmitBestScores();
+    if (Configured()) startRoutine(LoadProfile(), "LoadProfile");
     if (bind) bind();
 }
