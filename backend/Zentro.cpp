@@ -85,6 +85,8 @@ void Zentro::start() {
     Tavlin::Core::NetworkState::NetworkStateChanged().add(
         [this](Tavlin::Core::NetworkStatus status) { ConnectionChecker(status); }, lifeToken());
     if (!handshakeInitiated) Handshake();
+    // A social login that came before the settings were read loads the cloud table now.
+    if (facebookBound) startRoutine(LoadProfile(), "LoadProfile");
 }
 
 void Zentro::Handshake(std::function<void()> callback) {

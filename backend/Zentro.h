@@ -180,6 +180,8 @@ class Zentro : public engine::Behaviour {
     void DecProfileOpInProgress() {
         if (profileOpInProgress > 0) --profileOpInProgress;
     }
+    // A bound account logged in to the backend with a session: the cloud table may go over the wire.
+    bool CloudReady() const { return FacebookBound() && loginInfo && !loginInfo->sessionID.empty(); }
     // Waits for a bound account, then loads the backend's table ("user/state/load").
     engine::Routine LoadProfile();
     engine::Routine SaveProfile(std::shared_ptr<ProfileTable> table);

@@ -39,12 +39,13 @@ hf::VariantDict stateMember(const ProfileTable* table, const std::string& versio
 
 void Zentro::AsyncProfileSave(std::shared_ptr<ProfileTable> table) {
     engine::keepRecord(profileSaves, table);
-    if (Configured() && FacebookBound()) startRoutine(SaveProfile(std::move(table)), "SaveProfile");
+    // Before the login has a session the save stays on the device; the next one takes it up.
+    if (Configured() && CloudReady()) startRoutine(SaveProfile(std::move(table)), "SaveProfile");
 }
 
 engine::Routine Zentro::LoadProfile() {
     ++pendingProfileOps;
-    const std::function<bool()> bound = [this] { return FacebookBound(); };
+    const std::function<bool()> bound = [this] { return CloudReady(); };
     if (!bound()) co_await engine::until(bound);
     const std::uint64_t ticket = nextProfileTicket++;
     const std::function<bool()> turn = [this, ticket] {
