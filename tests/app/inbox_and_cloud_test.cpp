@@ -95,6 +95,19 @@ TEST_F(InboxAndCloudTest, WithTheBackendGoneTheStoreCannotShowWhatIsLive) {
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_TRUE(has(r.err, "hollowfield tables: the backend's inbox was not read")) << r.err;
     EXPECT_TRUE(r.out.empty()) << r.out;
+
+    // Settings that cannot be read are a usage mistake for both looks.
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"tables", "store"}, std::vector<std::string>{"ui", "tree"}}) {
+        std::vector<std::string> args{"--data-dir", dataDir()};
+        args.insert(args.end(), command.begin(), command.end());
+        args.insert(args.end(), {"--backend-config", (tmp_.path() / "missing.json").string()});
+        const AppResult bad = hftest::runApp(args, tmp_.path().string());
+        EXPECT_EQ(bad.status, 2) << command[0];
+        EXPECT_TRUE(
+            has(bad.err, "backend settings " + (tmp_.path() / "missing.json").string() + ": no such file"))
+            << bad.err;
+    }
 }
 
 TEST_F(InboxAndCloudTest, ABoundPlayersSessionMeetsTheCloudConflictAndKeepsTheTableWithMoreProgress) {
