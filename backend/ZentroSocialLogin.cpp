@@ -83,6 +83,8 @@ void Zentro::FacebookLoggedIn(std::function<void()> onCompleteCallback) {
         backend.Post("kills", id, f.name, f.bestScore / 40);
     }
     facebookBound = true;
+    PlayerProfile::SetLocalInt(PlayerProfile::LocalId::FACEBOOK_HAS_BEEN_BOUND, 1);
+    PlayerProfile::SaveToDevice();
     engine::Log::info("Zentro: social login bound, " + std::to_string(backend.friendIDs.size()) + " friends");
     ResubmitBestScores();
     if (onCompleteCallback) onCompleteCallback();
@@ -163,7 +165,7 @@ void Zentro::PostLoginBindProcess() {
     ++postLoginBinds;
     ResubmitBestScores();
     QueryFriends();
-    // The cloud profile's load joins here once the cloud profile is built.
+    startRoutine(LoadProfile(), "LoadProfile");
     hf::backend::hooks::unlockFreeZombiePack();
 }
 
