@@ -10,6 +10,7 @@
 #include "store/CoinStorePopup.h"
 #include "store/PerkTokensPopup.h"
 #include "store/PurchasableProduct.h"
+#include "store/StoreWidgets.h"
 #include "ui/popups/PopupBuilders.h"
 
 namespace hf::store {
@@ -84,6 +85,15 @@ script_popup& buildPerkTokensPopup(GameObject& root) {
     p.watchVideoButtonTransform = &button(go, "ButtonWatchVideo", p, "WatchVideo");
     shownLabel(p.watchVideoButtonTransform->gameObject(), "value_watchVideoReward");
     p.cancelBtn = &button(go, "ButtonCancel", p, "Cancel");
+    return p;
+}
+
+script_popup& buildZombiePackPopup(GameObject& root) {
+    auto& p = popupObject<ZombiePackPopup>(root, "ZOMBIE_PACK");
+    GameObject& go = p.gameObject();
+    label(go, "TXT_ZOMBIE_PACK");
+    p.textContainer = &shownLabel(go, "value_progress");
+    p.spinner = &engine::createChild(go, "spinner");
     return p;
 }
 

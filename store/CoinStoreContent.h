@@ -16,5 +16,6 @@ inline constexpr const char* kSaleBannerTemplate = "coin_store/sale_banner";
 
 script_popup& buildCoinStorePopup(engine::GameObject& root);
 script_popup& buildPerkTokensPopup(engine::GameObject& root);
+script_popup& buildZombiePackPopup(engine::GameObject& root);
 void registerCoinStoreContent(engine::Engine& e);
 }  // namespace hf::store

@@ -219,6 +219,9 @@ void buildPopupManager(GameObject& root) {
             case POPUPS::PERK_TOKENS:
                 popup = &hf::store::buildPerkTokensPopup(root);
                 break;
+            case POPUPS::ZOMBIE_PACK:
+                popup = &hf::store::buildZombiePackPopup(root);
+                break;
             case POPUPS::CONTROLS:
             case POPUPS::MOGA_POCKET:
             case POPUPS::MOGA_PRO:
