@@ -39,13 +39,15 @@ class StoreWidgetsTest : public PurchaseFixture {
     template <typename Offer>
     Offer& live(const char* name, const std::string& id, std::int64_t millisLeft) {
         engine::GameObject* go = engine::GameObject::find(name);
-        auto& offer = go ? *go->getComponent<Offer>() : engine::GameObject::create(name).addComponent<Offer>();
+        auto& offer =
+            go ? *go->getComponent<Offer>() : engine::GameObject::create(name).addComponent<Offer>();
         offer.SetId = id;
         offer.expiryMillis = engine::Clock::utcMillis() + millisLeft;
         return offer;
     }
     void rareSet(std::int64_t millisLeft) {
-        SpecialsData::Instance().ActiveRareSet(&live<RareSetData>(RareSetData::kObjectName, "harvest_set", millisLeft));
+        SpecialsData::Instance().ActiveRareSet(
+            &live<RareSetData>(RareSetData::kObjectName, "harvest_set", millisLeft));
     }
     // The widget as a banner, or as the armoury button with its timer group.
     StoreButtonPopulator& widget(bool armoury) {
@@ -54,7 +56,8 @@ class StoreWidgetsTest : public PurchaseFixture {
         w.iconParent = &engine::createChild(go, "icon");
         w.newIcon = &engine::createChild(go, "new");
         engine::GameObject& group = engine::createChild(go, "countdown");
-        group.addComponent<engine::Animation>().addClip(engine::AnimationClip(std::string(StoreButtonPopulator::kPulseClip), 1.0f));
+        group.addComponent<engine::Animation>().addClip(
+            engine::AnimationClip(std::string(StoreButtonPopulator::kPulseClip), 1.0f));
         w.countdownTimer = &engine::createChild(group, "value_timer").addComponent<engine::SpriteText>();
         if (armoury) {
             w.ArmouryTimer = &engine::createChild(go, "timer");
@@ -67,8 +70,11 @@ class StoreWidgetsTest : public PurchaseFixture {
         return w;
     }
     static bool pulsing(StoreButtonPopulator& w) {
-        return w.countdownTimer->transform().parent()->gameObject().getComponent<engine::Animation>()->isPlaying(
-            StoreButtonPopulator::kPulseClip);
+        return w.countdownTimer->transform()
+            .parent()
+            ->gameObject()
+            .getComponent<engine::Animation>()
+            ->isPlaying(StoreButtonPopulator::kPulseClip);
     }
     static std::string icon(StoreButtonPopulator& w) {
         engine::Transform& parent = w.iconParent->transform();
@@ -80,7 +86,8 @@ TEST_F(StoreWidgetsTest, TheCountdownShowsFromTwoWeeksAndPulsesInTheLastWeek) {
     struct Case {
         std::int64_t days;
         bool newFlag, countdown, pulse;
-    } cases[] = {{20, true, false, false}, {13, false, true, false}, {6, false, true, true}, {0, false, true, false}};
+    } cases[] = {
+        {20, true, false, false}, {13, false, true, false}, {6, false, true, true}, {0, false, true, false}};
     for (const Case& c : cases) {
         rareSet(c.days * kDay);
         StoreButtonPopulator& w = widget(false);
@@ -98,7 +105,11 @@ TEST_F(StoreWidgetsTest, TheArmouryButtonCallsAFreshSetNewAndAnOlderOneEnding) {
     rareSet(20 * kDay);
     StoreButtonPopulator& fresh = widget(true);
     auto timerText = [](StoreButtonPopulator& w) {
-        return w.ArmouryTimer->transform().find("txt_timer")->gameObject().getComponent<engine::SpriteText>()->text();
+        return w.ArmouryTimer->transform()
+            .find("txt_timer")
+            ->gameObject()
+            .getComponent<engine::SpriteText>()
+            ->text();
     };
     auto timerIcon = [](StoreButtonPopulator& w) {
         return w.ArmouryTimer->transform().find("img_icon_timer")->gameObject().activeSelf();
@@ -115,7 +126,8 @@ TEST_F(StoreWidgetsTest, DonationArtworkStaysAfterTheCampaignEnds) {
     rareSet(10 * kDay);
     StoreButtonPopulator& w = widget(false);
     EXPECT_EQ(icon(w), "rareset_harvest_armory(Clone)");
-    DonationsData::Instance().ActiveDonation(&live<DonationData>(DonationData::kObjectName, "shelter_drive", 5 * kDay));
+    DonationsData::Instance().ActiveDonation(
+        &live<DonationData>(DonationData::kObjectName, "shelter_drive", 5 * kDay));
     EXPECT_TRUE(w.DonationOverride);
     EXPECT_EQ(icon(w), "donation_shelter_armory(Clone)");
     EXPECT_EQ(w.OfferEnds->text(), "Campaign ends in");
