@@ -260,6 +260,8 @@ TEST_F(StoreItemsTest, FreeCoinsItems) {
     EXPECT_EQ(video.coinRewardLabel->text(), "Get " + std::to_string(video.cost) + " coins");
     EXPECT_GT(video.cost, 0);
 
+    // The settings outlive the engine: the test puts them back.
+    const hf::engagement::ExtrasSettings previous = hf::engagement::ExtrasSettings::Current();
     hf::engagement::ExtrasSettings extras;
     extras.accountPage = "https://microblog.example.test/maker";
     hf::engagement::ExtrasSettings::SetCurrent(extras);
@@ -290,6 +292,7 @@ TEST_F(StoreItemsTest, FreeCoinsItems) {
     video.OnButtonPressed();
     EXPECT_EQ(top(), POPUPS::GENERIC);
     Tavlin::Core::Links::SetOpener({});
+    hf::engagement::ExtrasSettings::SetCurrent(previous);
 }
 
 }  // namespace
