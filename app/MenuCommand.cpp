@@ -60,12 +60,16 @@ void frame(engine::Engine& eng) {
     eng.step();
 }
 
-// Frames while transfers run, up to a few seconds of real time.
-void finishTransfers(engine::Engine& eng) {
+// Frames while transfers run, up to a few seconds of real time; true when it waited.
+bool finishTransfers(engine::Engine& eng) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    bool waited = false;
     for (auto* http = eng.findService<engine::HttpService>();
-         http && http->inFlight() > 0 && std::chrono::steady_clock::now() < end && !interrupted();)
+         http && http->inFlight() > 0 && std::chrono::steady_clock::now() < end && !interrupted();) {
         frame(eng);
+        waited = true;
+    }
+    return waited;
 }
 
 // The player closes the native page on top (the cross-promotion's): false when none is shown.
@@ -210,7 +214,9 @@ bool settle(engine::Engine& eng, std::string& error) {
     if (eng.activeSceneName() != kRunScene) {
         // Popups take input after a delay of their own.
         for (int i = 0; i < 45; ++i) frame(eng);
-        finishTransfers(eng);
+        // What a backend reply opened takes input after its own delay too.
+        if (finishTransfers(eng))
+            for (int i = 0; i < 45; ++i) eng.step();
         return true;
     }
     // A button may act after a short delay (the perks screen's back, 0.1 s): a player's look first.

@@ -27,6 +27,7 @@
 #include "engine/Log.h"
 #include "engine/MemoryFileSystem.h"
 #include "engine/Prefs.h"
+#include "platform/SocialNetwork.h"
 #include "progression/dailychallenge/DailyChallengeManager.h"
 #include "progression/missions/MissionScreenDriver.h"
 #include "progression/missions/script_microgoalManager.h"
@@ -331,6 +332,11 @@ int play(const Options& opts) {
     registerAllContent(eng);
     hf::ui::ScreenChecks::Start(eng);
     hf::progression::setAcceptRateGame(rateGame == "accept");
+    if (opts.flag("--social-login")) {
+        // As a login the social network's SDK kept from an earlier start.
+        hf::platform::SocialNetwork::current().RestoreLogin();
+        out << "social network: a saved login was found\n";
+    }
     applyAds(*ads, out);
     eng.loadSceneNow("boot");
     eng.step();
@@ -664,6 +670,7 @@ int play(const Options& opts) {
     // A later save that worked holds what an earlier failed one missed.
     saveError = engine::Prefs::store().lastSaveError();
     const bool journalLost = reportUnsaved("play") && saveError.empty();
+    if (const std::string line = backendLine(); !line.empty()) out << line << "\n";
     out << "summary: " << played << " of " << *runs << " runs played" << (stopped ? " (interrupted)" : "")
         << ", best distance " << metres(bestDistance) << ", best kills " << grouped(bestKills) << ", "
         << coins(Money::GetAmount()) << ", mission level "
@@ -713,6 +720,7 @@ const CommandRegistration reg(
       {"--audio", ""},
       {"--loadout", "WEAPON,WEAPON,WEAPON"},
       {"--rate-game", "accept|decline"},
+      {"--social-login", ""},
       {"--ads", "none|always|sometimes"},
       {"--language", "L"},
       {"--json", ""},
@@ -726,6 +734,7 @@ const CommandRegistration reg(
      "--max-seconds N  a run still going after N s of run time ends there (default 600)\n"
      "--language L     the device language: English, French, German (or en, fr, de)\n"
      "--audio          the sounds each run started, with counts, and the camera rig's shakes\n"
+     "--social-login   the social network has a login saved from an earlier start\n"
      "--ads FILL       the ad network fills none (the default), always or sometimes; each ad\n"
      "                 shown is told with its placement and reward, and the videos offered\n"
      "                 are watched\n"

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "backend/Zentro.h"
+#include "core/app/Managers.h"
 #include "core/localisation/StringTable.h"
 #include "core/localisation/SystemLanguageHeaderMappings.h"
 #include "engine/Engine.h"
@@ -270,7 +272,8 @@ ResultsTold tellResults() {
         std::string line = "  results: " + stepWords(s.kind);
         if (s.kind == ResultsKind::SCORE)
             line += ", " + coins(s.coinsShown) + " shown, " + coins(s.coinsPaid) + " paid";
-        if (s.rank >= 0) line += ", rank " + grouped(s.rank);
+        if (s.rank >= 0)
+            line += ", rank " + grouped(s.rank) + (s.backendRank ? " on the backend's board" : "");
         if (const std::string d = stepDetail(s); !d.empty())
             line += (s.kind == ResultsKind::FIRST_WEAPON_UNLOCK ? ": " : ", ") + d;
         if (!s.achievements.empty()) {
@@ -284,6 +287,15 @@ ResultsTold tellResults() {
         told.lines.push_back(line);
     }
     return told;
+}
+
+std::string backendLine() {
+    const Zentro* z = hf::core::manager<Zentro>();
+    if (!z || !z->Configured()) return {};
+    if (!z->ZentroLoggedIn()) return "backend: not logged in; the game played offline";
+    std::string line = "backend: logged in as user " + z->SupportGetZentroID();
+    line += z->FacebookBound() ? ", bound to the social account" : ", no social account bound";
+    return line;
 }
 
 std::string missionScreenLine() {

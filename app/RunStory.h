@@ -81,6 +81,8 @@ ResultsTold tellResults();
 // The mission screen as shown: "mission 2, reward +125 coins; goals: "..." done | ...; next
 // unlock: the Shotgun"; "mission screen not shown" without one.
 std::string missionScreenLine();
+// "backend: ..." with the client's login; empty without backend settings.
+std::string backendLine();
 
 // A mission goal's shown name ("Run 4,000m in total"); the id when there is no such goal.
 std::string goalName(const std::string& id);

@@ -24,6 +24,18 @@ inline constinit core::Hook<void(std::function<void(const std::string& token)> h
                                  std::weak_ptr<const void> owner)>
     subscribePushRegistered{"backend push registration"};
 
+// Asks the push service to register this device; the token comes through subscribePushRegistered.
+inline constinit core::Hook<void()> registerPushDevice{"backend push device registration"};
+// Queues the re-engagement notifications again (after a device registration).
+inline constinit core::Hook<void()> queueReengagementNotifications{"backend re-engagement notifications"};
+
+// Grants the free zombie pack for connecting the social network (once per profile).
+inline constinit core::Hook<void()> unlockFreeZombiePack{"backend free zombie pack"};
+// Starts the social plug-in again; once it is up, an open leaderboard screen is refreshed.
+inline constinit core::Hook<void()> reinitSocialNetwork{"backend social plug-in init"};
+// The purchase manager reconnects to the store.
+inline constinit core::Hook<void()> reconnectToStore{"backend store reconnect"};
+
 // The weapon-pack version and revision the backend's configuration names.
 inline constinit core::Hook<void(int version, int revision)> weaponPackVersions{
     "backend weapon pack versions"};

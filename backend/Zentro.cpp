@@ -63,7 +63,8 @@ std::string withoutDots(std::string text) {
 Zentro::Zentro() = default;
 Zentro::~Zentro() = default;
 
-void Zentro::start() {
+// At creation: the social network may report a login before the first frame starts the client.
+void Zentro::awake() {
     engine::Log::info("Initializing Ombrel");
     handshakeSucceeded = false;
     facebookLoggedIn = false;
@@ -74,13 +75,16 @@ void Zentro::start() {
         AppKey = s->zentroAppKey;
         appSecret = s->zentroAppSecret;
     }
+}
+
+void Zentro::start() {
+    Tavlin::Core::NetworkState::NetworkStateChanged().add(
+        [this](Tavlin::Core::NetworkStatus status) { ConnectionChecker(status); }, lifeToken());
     if (!Configured()) return;  // offline: the stand-in answers the boards
     InitialiseHMAC();
     if (OmbrelManager* manager = connectionManager())
         manager->ReadyStateChanged.add(
             [this](OmbrelManager& m, bool ready) { OnReadyStateChanged(m, ready); }, lifeToken());
-    Tavlin::Core::NetworkState::NetworkStateChanged().add(
-        [this](Tavlin::Core::NetworkStatus status) { ConnectionChecker(status); }, lifeToken());
     if (!handshakeInitiated) Handshake();
 }
 
@@ -288,7 +292,10 @@ void Zentro::OnLoginComplete(Request& request) {
         Helpers::TryGetTypedValue(login, "session_id", session)) {
         engine::Log::info("GUID login successful");
         SetLoginData(login);
-        if (facebookLoggedIn) engine::Log::info("[Facebook] Attempting to login / bind facebook account");
+        if (facebookLoggedIn) {
+            engine::Log::info("[Facebook] Attempting to login / bind facebook account");
+            FacebookLogin(nullptr);
+        }
         if (OmbrelManager* manager = connectionManager())
             if (auto config = manager->GetService<Tavlin::Ombrel::RemoteConfigService>())
                 configOp = config->RequestLatestConfig(
@@ -357,17 +364,6 @@ void Zentro::SendDeviceInfo() {
     SendRequest(std::move(request));
 }
 
-void Zentro::DeviceInfoResult(Request& request) {
-    if (!request.IsSuccessful() || !request.ResponseData()) {
-        engine::Log::info("Device info error: " +
-                          (request.Status ? request.Status->ToString() : std::string()));
-        return;
-    }
-    std::string status;
-    if (!Helpers::TryGetTypedValue(*request.ResponseData(), "status", status) || status != "ok") return;
-    deviceRegistered = true;
-}
-
 // ---------------------------------------------------------------- inbox
 
 void Zentro::LoadMessages() {
@@ -420,6 +416,8 @@ void Zentro::onApplicationPause(bool paused) {
 void Zentro::ConnectionChecker(Tavlin::Core::NetworkStatus status) {
     if (status != Tavlin::Core::NetworkStatus::Online) return;
     Handshake();
+    hf::backend::hooks::reinitSocialNetwork();
+    hf::backend::hooks::reconnectToStore();
 }
 
 void Zentro::AsyncProfileSave(std::shared_ptr<ProfileTable> table) {

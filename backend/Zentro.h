@@ -32,6 +32,7 @@ class OmbrelManager;
 
 class Zentro : public engine::Behaviour {
     HF_BEHAVIOUR(Zentro, engine::Behaviour)
+    HF_METHODS(HF_METHOD(OnDeviceRegistration))
 
   public:
     Zentro();
@@ -65,6 +66,7 @@ class Zentro : public engine::Behaviour {
 
     engine::Event<std::string> onFailedToRetriveRemoteConfig;
 
+    void awake() override;
     void start() override;
     void onApplicationPause(bool paused) override;
 
@@ -106,6 +108,20 @@ class Zentro : public engine::Behaviour {
     void SendDeviceInfo();
     void DeviceInfoResult(Tavlin::Ombrel::Request& request);
     bool deviceRegistered = false;
+    // Sends the push token with the device id ("device/register/apn"); an empty token is ignored.
+    void RegisterPushTokenInformation(const std::string& token);
+    void RegisterPushResult(Tavlin::Ombrel::Request& request);
+    // The push handler is subscribed once, at the first successful device registration.
+    bool pushHandlerSubscribed = false;
+    int pushRegistrations = 0;  // registrations sent
+    // The second push road (nothing starts it): asks the Android activity for a token, which it
+    // answers with the named message "OnDeviceRegistration" to this object; sent on the routine road.
+    void GetPushTokenAndroid();
+    void OnDeviceRegistration(const std::string& token);
+    engine::Routine SendPushToken(std::string token);
+    void PushTokenResult(const std::string& jsonResponse);
+    static constexpr std::string_view DeviceIDType = "odin1_id";  // not sent: requests send "vendor_udid"
+    static constexpr std::string_view PushChannel = "android";
 
     // The inbox: one "inbox/get" on the routine road.
     void LoadMessages();
@@ -127,11 +143,23 @@ class Zentro : public engine::Behaviour {
     // The logged-in account is bound to the player's social-network account.
     bool FacebookBound() const { return IsLoggedIn() && facebookBound; }
     bool facebookBound = false;
-    // A social-network login to hand to the backend; `bind` runs once the backend took it.
-    // This first form binds in process (backend/ZentroSocialLogin.cpp) until the backend's
-    // social bind is built.
-    void FacebookLoggedIn(std::function<void()> bind);
+    // The social network reports a login; `onCompleteCallback` runs once the backend took it
+    // (only when a backend login already exists). Without backend settings the in-process
+    // stand-in binds at once.
+    void FacebookLoggedIn(std::function<void()> onCompleteCallback);
     int facebookLogins = 0;
+    // The backend login with the social network's token; a rejected one binds the social
+    // account to the device account instead (once, with the same token).
+    void FacebookLogin(std::function<void()> onCompleteCallback);
+    void FacebookLoginResult(Tavlin::Ombrel::Request& request, std::function<void()> callback,
+                             const std::string& token);
+    void FacebookBind(std::function<void()> onCompleteCallback, std::optional<std::string> token = {});
+    void FacebookBindResult(Tavlin::Ombrel::Request& request, std::function<void()> callback);
+    // After a social login or bind: the bests again, the friends, the free zombie pack.
+    void PostLoginBindProcess();
+    int postLoginBinds = 0;
+    // The social network's current access token; empty while logged out. Never logged.
+    static std::string GetFacebookToken();
     // The user id as the support pages show it; empty while not logged in.
     std::string SupportGetZentroID() const { return IsLoggedIn() ? std::to_string(userId) : std::string(); }
 

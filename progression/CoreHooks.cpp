@@ -1,5 +1,6 @@
 // Progression's part of the app root: its managers, the leaderboards, the progress reset, the
 // first-run check and the perk boosts.
+#include "backend/BackendHooks.h"
 #include "core/Hollowfield.h"
 #include "core/app/Hooks.h"
 #include "core/app/Managers.h"
@@ -42,6 +43,10 @@ bool firstWeaponUnlocked(const Hollowfield& root) {
     return manager<script_unlockManager>(root) && manager<script_unlockManager>(root)->IsWeaponUnlocked(1);
 }
 
+void unlockFreeZombiePack() {
+    if (script_unlockManager* unlocks = manager<script_unlockManager>()) unlocks->UnlockFreeZombiePack();
+}
+
 }  // namespace
 
 HF_INSTALL_HOOKS(progression) {
@@ -49,5 +54,6 @@ HF_INSTALL_HOOKS(progression) {
     hooks::addLeaderboards.install(&addLeaderboards);
     hooks::resetProgress.install(&resetProgress);
     hooks::firstWeaponUnlocked.install(&firstWeaponUnlocked);
+    hf::backend::hooks::unlockFreeZombiePack.install(&unlockFreeZombiePack);
 }
 }  // namespace hf::progression

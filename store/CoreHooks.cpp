@@ -1,5 +1,6 @@
 // The store's part of the app root: both purchase managers, the choice of the Google Play one,
 // and the catalogue with the live offers kept from the last session.
+#include "backend/BackendHooks.h"
 #include "core/Hollowfield.h"
 #include "core/app/Hooks.h"
 #include "core/app/Managers.h"
@@ -44,9 +45,13 @@ void loadStoreCatalogue(Hollowfield&) {
     DonationsData::Instance();
     liveoffers::RestoreStoredOffers();
 }
+void reconnectToStore() {
+    if (PurchaseManager* purchases = manager<PurchaseManager>()) purchases->ReconnectToStore();
+}
 }  // namespace
 
 HF_INSTALL_HOOKS(store) {
+    hf::backend::hooks::reconnectToStore.install(&reconnectToStore);
     hooks::addPurchaseManagers.install(&addPurchaseManagers);
     hooks::setupPurchases.install(&setupPurchases);
     hooks::ensurePurchases.install(&ensurePurchases);

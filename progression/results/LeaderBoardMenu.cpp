@@ -306,7 +306,16 @@ void LeaderBoardMenu::OnNextClicked() {
     if (!ResultsLog::steps.empty() && ResultsLog::steps.back().kind == ResultsKind::LEADERBOARDS &&
         populator) {
         const int placement = populator->PlayerPlacement();
-        ResultsLog::steps.back().rank = placement > 0 ? placement : -1;
+        ResultsLog::Step& step = ResultsLog::steps.back();
+        step.rank = placement > 0 ? placement : -1;
+        // A list built from the backend's reply: the backend ranks the player on the whole board.
+        const Zentro* z = backendClient();
+        const std::shared_ptr<OmbrelLeaderboard>& board = populator->leaderboard;
+        if (z && z->Configured() && LeaderBoardPopulator::state == State::LOGGED_IN && board &&
+            board->IsFilled() && board->playerRank > 0) {
+            step.rank = board->playerRank;
+            step.backendRank = true;
+        }
         ResultsLog::steps.back().detail = "friends list " + engine::name(LeaderBoardPopulator::state);
         if (LeaderBoardPopulator::state == State::LOGGED_IN)
             ResultsLog::steps.back().detail += populator->DescribeFriends();

@@ -17,9 +17,10 @@ HF_ENUM(ResultsKind, int, DC_REWARD, DC_PROGRESS, BRAND_UPSELL, SOCIAL_UPSELL, I
 struct ResultsLog {
     struct Step {
         ResultsKind kind = ResultsKind::SCORE;
-        int coinsShown = 0;  // SCORE: the run coins the screen showed
-        int coinsPaid = 0;   // SCORE: the coins it paid
-        int rank = -1;       // LEADERBOARDS: the player's rank on the board shown; -1 when none
+        int coinsShown = 0;        // SCORE: the run coins the screen showed
+        int coinsPaid = 0;         // SCORE: the coins it paid
+        int rank = -1;             // LEADERBOARDS: the player's rank on the board shown; -1 when none
+        bool backendRank = false;  // LEADERBOARDS: the rank is the backend's, on the whole board
         std::vector<std::string> achievements;  // unlocked by the run, reported with its step
         std::string detail;                     // what else the step did, in words
     };

@@ -1,9 +1,11 @@
 #include "progression/results/ResultsPlayback.h"
 
 #include "engine/Engine.h"
+#include "engine/Http.h"
 #include "engine/StaticRegistry.h"
 #include "engine/ui/Driver.h"
 #include "engine/ui/UIButton.h"
+#include "progression/results/LeaderBoardMenu.h"
 #include "progression/results/PostGameScoreAnim.h"
 #include "progression/results/ResultsManager.h"
 #include "progression/results/ResultsReport.h"
@@ -16,7 +18,7 @@ void printStep(std::ostream& out, const ResultsLog::Step& s) {
     out << "  results: " << engine::name(s.kind);
     if (s.kind == ResultsKind::SCORE)
         out << ", coins shown " << s.coinsShown << ", coins paid " << s.coinsPaid;
-    if (s.rank >= 0) out << ", rank " << s.rank;
+    if (s.rank >= 0) out << ", rank " << s.rank << (s.backendRank ? " on the backend's board" : "");
     if (!s.achievements.empty()) {
         out << ", achievements unlocked";
         for (std::size_t i = 0; i < s.achievements.size(); ++i) out << (i ? ", " : " ") << s.achievements[i];
@@ -43,6 +45,16 @@ void answerPopup() {
             if (auto* rate = t->gameObject().getComponent<engine::UIButton>(); rate && engine::ui::tap(*rate))
                 return;
     top->Cancel();
+}
+
+// The board screen waits for the backend's reply, which comes in real time, not in frames.
+bool boardWaitsForTheNetwork(ResultsManager& flow, engine::Engine& e) {
+    const ResultsSlot* slot = flow.CurrentSlot();
+    if (!slot || slot->currentTask != ResultsKind::LEADERBOARDS) return false;
+    const LeaderBoardMenu* menu = flow.transform().getComponentInChildren<LeaderBoardMenu>(true);
+    if (!menu || !menu->populator || menu->populator->listComplete) return false;
+    const engine::HttpService* http = e.findService<engine::HttpService>();
+    return http && http->inFlight() > 0;
 }
 
 // The last step is still open while its kind plays: its figures are not final yet.
@@ -81,8 +93,11 @@ bool playResults(engine::Engine& e, std::ostream& out, int maxFrames) {
                 }
         answerPopup();
         advanceLeaderboardScreen(*flow);
+        // Frames spent waiting on the network do not count: the request's own time-out ends it.
+        const bool waiting = boardWaitsForTheNetwork(*flow, e);
+        if (waiting) e.service<engine::HttpService>().waitForActivity(10);
         e.step();
-        ++frames;
+        if (!waiting) ++frames;
         print(false);
     }
     print(true);

@@ -13,11 +13,15 @@
 #include "core/Hollowfield.h"
 #include "core/app/Managers.h"
 #include "core/app/Parameters.h"
+#include "core/bridges/DevicePlatform.h"
 #include "core/bridges/NetworkState.h"
 #include "core/profile/PlayerProfile.h"
 #include "core/util/Json.h"
 #include "engine/Log.h"
+#include "platform/PushMessaging.h"
+#include "platform/SocialNetwork.h"
 #include "run/HeadlessRun.h"
+#include "store/PurchaseManager.h"
 
 namespace hftest {
 namespace {
@@ -365,6 +369,311 @@ TEST_F(ZentroClientTest, ABoardReadFillsRanksFromTheBackendReply) {
     EXPECT_EQ(json(*msg.find("leaderboards")),
               R"({"name":"distance","type":"user_and_friends","max_results":"30"})");
 }
+
+}  // namespace
+}  // namespace hftest
+
+// Social login and bind, device and push registration, and what a network return restarts.
+namespace hftest {
+namespace {
+
+hf::platform::SocialNetwork& sdk() {
+    return hf::platform::SocialNetwork::current();
+}
+
+class ZentroSocialTest : public ZentroClientTest {
+  protected:
+    void SetUp() override {
+        ZentroClientTest::SetUp();
+        sdk().SetInitialised(true);
+        sdk().RestoreLogin();
+    }
+    // The "type" of every "user/login" in arrival order, with the session each rode on.
+    std::vector<std::string> logins() const {
+        std::vector<std::string> out;
+        for (const LoggedRequest& r : backend.requests()) {
+            if (r.path != "/zentro/user/login") continue;
+            const hf::VariantDict msg = envelopeOf(r).find("msg")->asDict();
+            const hf::Variant* session = msg.find("session_id");
+            out.push_back(msg.find("login")->asDict().find("type")->asString() +
+                          (session ? " on " + session->asString() : std::string()));
+        }
+        return out;
+    }
+    // Answers the social login with `social`; the device login as usual.
+    void answerSocialLogin(FakeReply social) {
+        backend.respond("/zentro/user/login", [social](const LoggedRequest& r) {
+            if (r.body.find(R"("type":"facebook")") != std::string::npos) return social;
+            return FakeReply{200, R"({"login":{"alias":"fake-alias","user_id":4242,"name":"Fake",)"
+                                  R"("session_id":"fake-zentro-session"}})"};
+        });
+    }
+};
+
+TEST_F(ZentroSocialTest, ASocialLoginBeforeTheDeviceLoginWaitsForItAndDropsTheCallback) {
+    boot(false);
+    int callbacks = 0;
+    z->FacebookLoggedIn([&] { ++callbacks; });
+    settle(3);
+    EXPECT_TRUE(z->facebookLoggedIn);
+    EXPECT_TRUE(zentroPaths().empty()) << "no backend login yet, nothing is sent";
+    PlayerProfile::SetInt(PlayerProfile::CloudId::bestDistance, 777);
+    Tavlin::Core::NetworkState::Instance()->SetNetworkState(NetworkStatus::Online);
+    ASSERT_TRUE(pump([&] { return z->postLoginBinds == 1 && z->m_activeRequests.empty(); }))
+        << ::testing::PrintToString(logins()) << ::testing::PrintToString(zentroPaths());
+    EXPECT_EQ(logins(), (std::vector<std::string>{"guid", "facebook on fake-zentro-session"}));
+    EXPECT_EQ(callbacks, 0);
+    EXPECT_TRUE(z->FacebookBound());
+    EXPECT_EQ(z->facebookID, sdk().UserId());
+    EXPECT_EQ(z->loginInfo->sessionID, "fake-zentro-social-session");
+    EXPECT_EQ(loggedIn, (std::vector<std::int64_t>{4242, 4242})) << "the event follows both logins";
+    EXPECT_EQ(PlayerProfile::GetLocalInt(PlayerProfile::LocalId::FACEBOOK_HAS_BEEN_BOUND), 1);
+    // What follows a social login: the bests, the friends and the free zombie pack.
+    EXPECT_EQ(z->resubmissions, 1);
+    EXPECT_GE(backend.count("/zentro/leaderboards/post"), 1u);
+    EXPECT_EQ(backend.count("/zentro/user/friends"), 1u);
+    EXPECT_EQ(z->OmbrelFriends().size(), 3u);
+    EXPECT_EQ(PlayerProfile::GetInt(PlayerProfile::CloudId::ZOMBIE_PACK_NAZI), 1);
+    const LoggedRequest social = *last("/zentro/user/login");
+    EXPECT_EQ(json(*envelopeOf(social).find("msg")->asDict().find("login")),
+              R"({"platform":"Android","type":"facebook","token":"fake-social-token"})");
+    EXPECT_FALSE(engine::Log::contains("fake-social-token"));
+}
+
+TEST_F(ZentroSocialTest, ASocialLoginWhileLoggedInGoesAtOnceAndRunsTheCallback) {
+    boot();
+    ASSERT_TRUE(loginChainDone());
+    int callbacks = 0;
+    z->FacebookLoggedIn([&] { ++callbacks; });
+    ASSERT_TRUE(pump([&] { return callbacks == 1 && z->m_activeRequests.empty(); }));
+    EXPECT_EQ(logins(), (std::vector<std::string>{"guid", "facebook on fake-zentro-session"}));
+    EXPECT_TRUE(z->FacebookBound());
+    // A later device login (a reconnect) logs in socially again, without a callback.
+    auto* manager = hf::core::manager<Tavlin::Ombrel::OmbrelManager>(*root);
+    manager->SetIsReady(false);
+    manager->SetIsReady(true);
+    ASSERT_TRUE(pump([&] { return z->postLoginBinds == 2 && z->m_activeRequests.empty(); }));
+    EXPECT_EQ(logins().back(), "facebook on fake-zentro-session");
+    EXPECT_EQ(callbacks, 1);
+}
+
+TEST_F(ZentroSocialTest, ARejectedSocialLoginBindsOnceAndATimedOutOneNever) {
+    const FakeReply rejected{200, R"({"error":{"code":1200,"message":"unknown social account"}})"};
+    struct Case {
+        const char* name;
+        FakeReply login;
+        std::optional<FakeReply> bind;  // none: the standing bind reply
+        std::size_t binds;
+        int callbacks;
+        bool bound;
+        int postLoginBinds;
+    };
+    const std::vector<Case> cases = {
+        {"rejected, bound", rejected, std::nullopt, 1, 1, true, 1},
+        {"no session in the reply", {200, R"({"login":{"user_id":4242}})"}, std::nullopt, 1, 1, true, 1},
+        {"rejected, the bind fails", rejected, FakeReply{500, R"({"error":{"code":1001}})"}, 1, 1, false, 0},
+        {"rejected, a bind reply without a login", rejected,
+         FakeReply{200, R"({"facebook":{"id":"fake-fb-1"}})"}, 1, 1, true, 0},
+        {"timed out", {200, "{}", "application/json", 0, true}, std::nullopt, 0, 0, false, 0},
+    };
+    boot();
+    ASSERT_TRUE(loginChainDone());
+    for (const Case& c : cases) {
+        answerSocialLogin(c.login);
+        if (c.bind) backend.replyOnce("/zentro/user/bind", *c.bind);
+        z->facebookID.clear();
+        z->facebookBound = false;
+        z->postLoginBinds = 0;
+        const std::size_t bindsBefore = backend.count("/zentro/user/bind");
+        const std::size_t loginsBefore = backend.count("/zentro/user/login");
+        int callbacks = 0;
+        z->FacebookLoggedIn([&] { ++callbacks; });
+        ASSERT_TRUE(pump([&] { return backend.count("/zentro/user/login") == loginsBefore + 1; })) << c.name;
+        if (c.login.hang) clock->advance(15.5);
+        ASSERT_TRUE(pump([&] { return z->m_activeRequests.empty(); })) << c.name;
+        settle(3);
+        EXPECT_EQ(backend.count("/zentro/user/bind") - bindsBefore, c.binds) << c.name;
+        EXPECT_EQ(callbacks, c.callbacks) << c.name;
+        EXPECT_EQ(z->FacebookBound(), c.bound) << c.name;
+        EXPECT_EQ(z->postLoginBinds, c.postLoginBinds) << c.name;
+        if (c.binds > 0) {
+            const hf::VariantDict msg = envelopeOf(*last("/zentro/user/bind")).find("msg")->asDict();
+            EXPECT_EQ(json(*msg.find("login")), R"({"type":"facebook","token":"fake-social-token"})")
+                << c.name;
+            EXPECT_EQ(msg.find("session_id")->asString(), "fake-zentro-session") << c.name;
+        }
+        backend.releaseHangs();
+    }
+    EXPECT_FALSE(engine::Log::contains("fake-social-token"));
+}
+
+}  // namespace
+}  // namespace hftest
+
+namespace hftest {
+namespace {
+
+class ZentroPushTest : public ZentroClientTest {
+  protected:
+    void SetUp() override {
+        ZentroClientTest::SetUp();
+        device = hf::core::installDevicePlugins();
+    }
+    hf::core::InstalledPlugins device;
+};
+
+TEST_F(ZentroPushTest, ADeviceRegistrationEnablesNotificationsAndSendsTheTokenThroughOneSubscription) {
+    PlayerProfile::SetLocalInt(PlayerProfile::LocalId::NOTIFICATIONS_ENABLED, 0);
+    boot();
+    ASSERT_TRUE(loginChainDone());
+    ASSERT_TRUE(pump([&] { return backend.count("/zentro/device/register/apn") == 1; }));
+    EXPECT_EQ(PlayerProfile::GetLocalInt(PlayerProfile::LocalId::NOTIFICATIONS_ENABLED), 1);
+    const hf::VariantDict apn = envelopeOf(*last("/zentro/device/register/apn")).find("msg")->asDict();
+    EXPECT_EQ(keys(apn), (std::vector<std::string>{"device_id_type", "device_identifier", "push_token",
+                                                   "channel", "app_version", "nonce", "session_id"}));
+    const std::string token = *hf::platform::PushMessaging::current().token;
+    EXPECT_EQ(apn.find("push_token")->asString(), token);
+    EXPECT_EQ(apn.find("device_identifier")->asString(),
+              PlayerProfile::GetLocalString(PlayerProfile::LocalId::GUID));
+    EXPECT_EQ(apn.find("channel")->asString(), "android");
+    expectSigned(*last("/zentro/device/register/apn"));
+    // Each device login registers again; the known token goes once more, not once per registration.
+    auto* manager = hf::core::manager<Tavlin::Ombrel::OmbrelManager>(*root);
+    for (std::size_t login = 2; login <= 3; ++login) {
+        manager->SetIsReady(false);
+        manager->SetIsReady(true);
+        ASSERT_TRUE(pump([&] { return backend.count("/zentro/device/set") == login; }));
+        ASSERT_TRUE(pump([&] { return backend.count("/zentro/device/register/apn") == login; }));
+        settle(5);
+        EXPECT_EQ(backend.count("/zentro/device/register/apn"), login);
+    }
+    EXPECT_FALSE(engine::Log::contains(token));
+}
+
+TEST_F(ZentroPushTest, ARegistrationThatIsNotOkStartsNoPushRegistration) {
+    struct Case {
+        const char* name;
+        FakeReply reply;
+        bool logged;
+    };
+    const std::vector<Case> cases = {
+        {"status not ok", {200, R"({"status":"later"})"}, false},
+        {"no status", {200, "{}"}, false},
+        {"an error", {200, R"({"error":{"code":1001,"message":"no"}})"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerProfile::SetLocalInt(PlayerProfile::LocalId::NOTIFICATIONS_ENABLED, 0);
+        backend.reply("/zentro/device/set", c.reply);
+        if (!z) boot();
+        const std::size_t sets = backend.count("/zentro/device/set");
+        if (sets > 0) {
+            auto* manager = hf::core::manager<Tavlin::Ombrel::OmbrelManager>(*root);
+            manager->SetIsReady(false);
+            manager->SetIsReady(true);
+        }
+        ASSERT_TRUE(pump(
+            [&] { return backend.count("/zentro/device/set") == sets + 1 && z->m_activeRequests.empty(); }));
+        settle(5);
+        EXPECT_EQ(backend.count("/zentro/device/register/apn"), 0u);
+        EXPECT_EQ(PlayerProfile::GetLocalInt(PlayerProfile::LocalId::NOTIFICATIONS_ENABLED), 0);
+        EXPECT_FALSE(z->pushHandlerSubscribed);
+        EXPECT_EQ(engine::Log::contains("Device info failed with error: "), c.logged);
+    }
+    // An empty token sends nothing.
+    z->RegisterPushTokenInformation("");
+    settle(3);
+    EXPECT_EQ(backend.count("/zentro/device/register/apn"), 0u);
+}
+
+TEST_F(ZentroPushTest, TheSecondPushRoadSendsTheTokenOnTheRoutineRoadAndReadsItsReply) {
+    boot();
+    ASSERT_TRUE(loginChainDone());
+    // The first road's registration goes first.
+    ASSERT_TRUE(pump(
+        [&] { return backend.count("/zentro/device/register/apn") == 1 && z->m_activeRequests.empty(); }));
+    struct Case {
+        FakeReply reply;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {{200, R"({"status":"ok"})"}, "Push token successful"},
+        {{200, R"({"error":{"code":7}})"}, "Push token failed with error key: code, value: 7"},
+    };
+    for (const Case& c : cases) {
+        backend.replyOnce("/zentro/device/register/apn", c.reply);
+        const std::size_t before = backend.count("/zentro/device/register/apn");
+        z->OnDeviceRegistration("fake-push-token-second-road");
+        ASSERT_TRUE(pump([&] { return engine::Log::contains(c.says); })) << c.says;
+        EXPECT_EQ(backend.count("/zentro/device/register/apn"), before + 1);
+    }
+    const LoggedRequest& sent = *last("/zentro/device/register/apn");
+    EXPECT_EQ(keys(envelopeOf(sent)), (std::vector<std::string>{"key", "msg", "hash"}));
+    EXPECT_EQ(keys(envelopeOf(sent).find("msg")->asDict()),
+              (std::vector<std::string>{"app_version", "session_id", "nonce", "push_token", "device_id_type",
+                                        "device_identifier"}));
+    expectSigned(sent);
+    // The Java side's answer arrives as a named message to the client's object.
+    z->GetPushTokenAndroid();
+    EXPECT_TRUE(engine::Log::contains("RegisterPushNotifications failed"))
+        << "this activity has no such method";
+    const std::size_t before = backend.count("/zentro/device/register/apn");
+    ASSERT_TRUE(
+        z->gameObject().sendMessage("OnDeviceRegistration", std::string("fake-push-token-second-road")));
+    ASSERT_TRUE(pump([&] { return backend.count("/zentro/device/register/apn") == before + 1; }));
+    EXPECT_FALSE(engine::Log::contains("fake-push-token-second-road"));
+}
+
+}  // namespace
+}  // namespace hftest
+
+namespace hftest {
+namespace {
+
+class CountingStore : public PurchaseManager {
+    HF_BEHAVIOUR(CountingStore, PurchaseManager)
+
+  public:
+    void ReconnectToStore() override { ++reconnects; }
+    int reconnects = 0;
+};
+
+// A network return hands the social plug-in and the store their restarts, with or without a
+// backend to log in to.
+class ZentroNetworkReturnTest : public ZentroClientTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ZentroNetworkReturnTest, RestartsTheSocialPlugInAndReconnectsTheStore) {
+    const bool configured = GetParam();
+    if (configured) {
+        boot();
+        ASSERT_TRUE(loginChainDone());
+    } else {
+        Tavlin::Core::NetworkState::Instance()->SetNetworkState(NetworkStatus::Online);
+        root = &hf::run::ensureAppRoot();
+        settle(2);
+    }
+    auto& store = engine::GameObject::create("store").addComponent<CountingStore>();
+    hf::core::addManager<PurchaseManager>(*root, store);
+    const int inits = hf::platform::SocialNetwork::current().initCalls();
+    const std::size_t logins = backend.count("/zentro/user/login");
+    Tavlin::Core::NetworkState::Instance()->SetNetworkState(NetworkStatus::Offline);
+    settle(2);
+    EXPECT_EQ(store.reconnects, 0) << "going offline restarts nothing";
+    Tavlin::Core::NetworkState::Instance()->SetNetworkState(NetworkStatus::Online);
+    settle(5);
+    EXPECT_EQ(store.reconnects, 1);
+    EXPECT_EQ(hf::platform::SocialNetwork::current().initCalls(), inits + 1);
+    if (configured) {
+        EXPECT_TRUE(pump([&] { return backend.count("/zentro/user/login") == logins + 1; }));
+    } else {
+        EXPECT_EQ(backend.count("/zentro/user/login"), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, ZentroNetworkReturnTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return i.param ? "WithABackend" : "WithoutABackend";
+                         });
 
 }  // namespace
 }  // namespace hftest

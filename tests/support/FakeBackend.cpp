@@ -185,7 +185,13 @@ void FakeBackend::serveServices(const std::string& base) {
 void FakeBackend::serveZentro(const std::string& base) {
     const std::string login =
         R"({"alias":"fake-alias","user_id":4242,"name":"Fake Player","session_id":"fake-zentro-session"})";
-    reply(base + "/user/login", {200, R"({"login":)" + login + "}"});
+    // A social login gets its own session, so a test can tell which login a request rode on.
+    const std::string social =
+        R"({"alias":"fake-alias","user_id":4242,"name":"Fake Player","session_id":"fake-zentro-social-session"})";
+    respond(base + "/user/login", [login, social](const LoggedRequest& r) {
+        const bool isSocial = r.body.find(R"("type":"facebook")") != std::string::npos;
+        return FakeReply{200, R"({"login":)" + (isSocial ? social : login) + "}"};
+    });
     reply(base + "/user/bind", {200, R"({"facebook":{"id":"fake-fb-1"},"bind":)" + login + "}"});
     reply(base + "/device/set", {200, R"({"status":"ok"})"});
     reply(base + "/device/register/apn", {200, R"({"status":"ok"})"});

@@ -65,6 +65,12 @@ TEST(HooksTest, EveryServiceHookIsInstalledByTheGame) {
         {b::showProfileConflict.name(), b::showProfileConflict.installed()},
         {b::pushToken.name(), b::pushToken.installed()},
         {b::subscribePushRegistered.name(), b::subscribePushRegistered.installed()},
+        {b::registerPushDevice.name(), b::registerPushDevice.installed()},
+        {b::queueReengagementNotifications.name(), b::queueReengagementNotifications.installed()},
+        {b::unlockFreeZombiePack.name(), b::unlockFreeZombiePack.installed()},
+        {b::reinitSocialNetwork.name(), b::reinitSocialNetwork.installed()},
+        {b::reconnectToStore.name(), b::reconnectToStore.installed()},
+        {b::weaponPackVersions.name(), b::weaponPackVersions.installed()},
     };
     for (const auto& [name, installed] : all) EXPECT_TRUE(installed) << name;
 }

@@ -11,6 +11,7 @@
 #include "backend/Zentro.h"
 #include "core/Content.h"
 #include "core/app/Managers.h"
+#include "core/bridges/NetworkState.h"
 #include "core/localisation/StringExtensions.h"
 #include "core/profile/PlayerProfile.h"
 #include "engine/AppInfo.h"
@@ -208,6 +209,30 @@ TEST_F(LeaderboardsScreenTest, AReplyFillsItsRowsWithThePlayersOwnRowMarked) {
     EXPECT_EQ(status(), "");
     EXPECT_TRUE(rows().empty()) << "the reused rows are hidden again";
     EXPECT_EQ(m.leaderboardsRoot->transform().childCount(), std::size_t(m.numEntries)) << "created once";
+}
+
+}  // namespace
+
+namespace {
+
+// A network return starts the social plug-in again, and the open screen asks for its board anew.
+TEST_F(LeaderboardsScreenTest, ANetworkReturnRefreshesTheOpenScreenOnceTheSocialPlugInIsUp) {
+    root->SetLeaderBoard(1);  // "distance"
+    setState(true, true, false);
+    screen();
+    EXPECT_EQ(status(), kGrey + tr("TXT_LEADERBOARD_UNAVAILABLE"));
+    EXPECT_TRUE(rows().empty());
+    for (int i = 0; i < 4 && !popups().stack().empty(); ++i) {
+        popups().DismissTop();
+        runSeconds(1.0);
+    }
+    z->facebookBound = true;  // bound while the network was away
+    Tavlin::Core::NetworkState::Instance()->SetNetworkState(Tavlin::Core::NetworkStatus::Offline);
+    runFrames(2);
+    Tavlin::Core::NetworkState::Instance()->SetNetworkState(Tavlin::Core::NetworkStatus::Online);
+    runSeconds(2.0);
+    EXPECT_EQ(status(), "");
+    EXPECT_FALSE(rows().empty());
 }
 
 }  // namespace
