@@ -10,6 +10,8 @@
 #include "engine/Log.h"
 #include "store/GoogleStoreBinding.h"
 #include "store/Money.h"
+#include "store/PurchasableProduct.h"
+#include "store/script_perkStoreItem.h"
 #include "store/PurchaseLedger.h"
 #include "store/PurchaseManager.h"
 #include "store/PurchaseVerifier.h"
@@ -381,6 +383,8 @@ void GooglePlayPurchaseManager::OnPurchaseSucceeded(const std::string& purchaseI
     PlayerProfile::SetString(Id::purchaseCurrency, product->CurrencyCode);
     PurchaseGrant grant = ProcessPurchase(product->id, true, "");
     if (out) *out = grant;
+    if (grant.matched)
+        if (script_perkStoreItem* item = GetItem(product->id)) item->PurchaseCallback(true, isRestoring);
     UpdateStore();
     if (engine::GameObject* sound = engine::GameObject::find("UIAudio/UIAudioIAPPurchased"))
         if (auto* source = sound->getComponent<engine::AudioSource>()) source->play();
@@ -455,6 +459,7 @@ void GooglePlayPurchaseManager::purchasePendingSucceededEvent(const PurchasePtr&
         _pendingIdsCache.insert(_pendingIdsCache.end(), pack->dogIDS.begin(), pack->dogIDS.end());
     }
     Outcome_(*purchase, "pending");
+    PurchasableProduct::PurchasePendingSuccessfulDelegate.invoke(_pendingIdsCache);
     if (!isRestoring) LaunchPendingPopup();
 }
 

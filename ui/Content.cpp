@@ -16,7 +16,7 @@
 #include "progression/missions/MissionContent.h"
 #include "progression/modes/ModeSelectContent.h"
 #include "progression/results/ResultsPopups.h"
-#include "store/CoinStorePopup.h"
+#include "store/CoinStoreContent.h"
 #include "store/script_storeMenu.h"
 #include "ui/UIAudioManager.h"
 #include "ui/frontend/FrontEnd.h"
@@ -213,17 +213,15 @@ void buildPopupManager(GameObject& root) {
                 popup = &store;
                 break;
             }
-            case POPUPS::COINSTORE_POPUP: {
-                auto& coins = popupObject<CoinStorePopup>(root, "COINSTORE_POPUP");
-                label(coins.gameObject(), "txt_COINSTORE_POPUP");
-                button(coins.gameObject(), "ButtonClose", coins, "Dismiss");
-                GameObject& banner = GameObject::create(CoinStorePopup::kSalesImageSlot);
-                banner.transform().setParent(&coins.transform());
-                banner.addComponent<engine::SpriteImage>();
-                banner.setActive(false);
-                popup = &coins;
+            case POPUPS::COINSTORE_POPUP:
+                popup = &hf::store::buildCoinStorePopup(root);
                 break;
-            }
+            case POPUPS::PERK_TOKENS:
+                popup = &hf::store::buildPerkTokensPopup(root);
+                break;
+            case POPUPS::ZOMBIE_PACK:
+                popup = &hf::store::buildZombiePackPopup(root);
+                break;
             case POPUPS::CONTROLS:
             case POPUPS::MOGA_POCKET:
             case POPUPS::MOGA_PRO:
