@@ -80,10 +80,10 @@ TEST_F(InboxAndCloudTest, APlayedSessionAppliesTheInboxAndTheStoreAndCoinStoreSh
 
     const AppResult tree = run({"ui", "tree", "--popup", "COINSTORE_POPUP"});
     ASSERT_EQ(tree.status, 0) << tree.err;
-    EXPECT_TRUE(has(tree.out, "SaleBanner  image  shown  default_avatar")) << tree.out;
+    EXPECT_TRUE(has(tree.out, "saleSlot/sale_banner(Clone)  image  shown  default_avatar")) << tree.out;
     const AppResult offlineTree = run({"ui", "tree", "--popup", "COINSTORE_POPUP"}, false);
     ASSERT_EQ(offlineTree.status, 0) << offlineTree.err;
-    EXPECT_FALSE(has(offlineTree.out, "SaleBanner  image  shown")) << "a sale lasts for the run only";
+    EXPECT_FALSE(has(offlineTree.out, "sale_banner(Clone)  image  shown")) << "a sale lasts for the run only";
 }
 
 TEST_F(InboxAndCloudTest, WithTheBackendGoneTheStoreCannotShowWhatIsLive) {
