@@ -3,6 +3,7 @@
 #include "core/Hollowfield.h"
 #include "core/app/Hooks.h"
 #include "core/app/Managers.h"
+#include "backend/BackendSettings.h"
 #include "engagement/AdMediation.h"
 #include "engagement/AdSettings.h"
 #include "engagement/BrandIntegrationManager.h"
@@ -12,6 +13,7 @@
 #include "engagement/NotificationHandler.h"
 #include "engagement/analytics/AnalyticExtensions.h"
 #include "engagement/script_orvekExtras.h"
+#include "engine/ContentBundles.h"
 
 namespace hf::engagement {
 namespace {
@@ -53,6 +55,11 @@ void sendUserInfo(const hooks::UserInfo& info) {
 }  // namespace
 
 HF_INSTALL_HOOKS(engagement) {
+    // Campaign and content bundles over plain http go only to loopback, and only when allowed.
+    engine::ContentBundleCache::insecureLoopbackAllowed = [] {
+        const hf::backend::BackendSettings* settings = hf::backend::BackendSettings::Current();
+        return settings && settings->allowInsecureLoopback;
+    };
     hooks::addEngagementManagers.install(&addManagers);
     hooks::addNotifications.install(&addNotifications);
     hooks::findBrandIntegration.install(&findBrandIntegration);
