@@ -236,7 +236,7 @@ bool ResultsSlot::DCProgress() {
 bool ResultsSlot::BrandUpsell() {
     const script_trackables* stats = script_trackables::GetInstance();
     const BrandIntegrationManager* brand = BrandIntegrationManager::Instance();
-    if (!stats || !stats->CollectedBrandUpsellArmor || !brand || !brand->IsAvailable() ||
+    if (!stats || !stats->CollectedBrandUpsellArmor || !brand || !brand->IsBrandIntegrationAvailable() ||
         !popupRuleAllows("BRAND_UPSELL"))
         return false;
     if (!LaunchPopup(POPUPS::BRAND_RESULTS_POPUP)) return false;
