@@ -8,11 +8,11 @@
 #include <sstream>
 
 #include "engine/Clock.h"
-#include "engine/StaticRegistry.h"
 
 namespace hf::engagement {
 namespace {
 
+// Loaded before the engine starts, like the backend settings: no engine reset clears it.
 std::optional<BrandCampaignSettings>& current() {
     static std::optional<BrandCampaignSettings> s;
     return s;
@@ -34,10 +34,6 @@ std::optional<std::int64_t> utcSeconds(const std::string& t) {
 }
 
 }  // namespace
-
-HF_STATIC_RESET(brandCampaignSettings) {
-    current().reset();
-}
 
 std::optional<BrandCampaignSettings> BrandCampaignSettings::Parse(std::string_view text, std::string& error) {
     const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);

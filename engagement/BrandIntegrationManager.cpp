@@ -96,7 +96,14 @@ void BrandIntegrationConfig::ReleasePictures() {
 
 namespace {
 using LocalId = PlayerProfile::LocalId;
+
+// A stored number as a whole number: the saved table reads numbers back as it likes.
+std::optional<std::int64_t> whole(const hf::Variant* v) {
+    const std::optional<double> n = v ? v->getNumber() : std::nullopt;
+    if (!n) return std::nullopt;
+    return std::int64_t(*n);
 }
+}  // namespace
 
 void BrandIntegrationManager::awake() {
     if (!s_instance) s_instance = this;
@@ -122,8 +129,8 @@ void BrandIntegrationManager::start() {
     const hf::Variant* storedVersion = stored ? stored->find("version") : nullptr;
     const hf::Variant* storedExpiry = stored ? stored->find("expiry_time") : nullptr;
     const bool same = storedUrl && storedUrl->getString() && *storedUrl->getString() == campaign->url &&
-                      storedVersion && storedVersion->getInt() == std::int64_t(campaign->version);
-    if (!same || !storedExpiry || storedExpiry->getInt() != campaign->expiresUtcSeconds * 1000) {
+                      whole(storedVersion) == std::int64_t(campaign->version);
+    if (!same || whole(storedExpiry) != campaign->expiresUtcSeconds * 1000) {
         auto entry = std::make_shared<ProfileDictionary>();
         entry->set("expiry_time", hf::Variant(campaign->expiresUtcSeconds * 1000));
         entry->set("url", hf::Variant(campaign->url));
@@ -233,9 +240,9 @@ bool BrandIntegrationManager::CampaignExpired() const {
 
 bool BrandIntegrationManager::StoredCampaignExpired() {
     const PlayerProfile::Dictionary stored = PlayerProfile::GetLocalDictionary(LocalId::BRAND_INTEGRATION_INFO);
-    const hf::Variant* expiry = stored ? stored->find("expiry_time") : nullptr;
-    if (!expiry) return true;
-    if (expiry->getInt() && engine::Clock::utcMillis() <= *expiry->getInt()) return false;
+    if (!stored) return true;
+    if (const auto expiry = whole(stored->find("expiry_time")); expiry && engine::Clock::utcMillis() <= *expiry)
+        return false;
     engine::Log::info("Refresh Brand integration Message.");
     if (Zentro* client = hf::core::manager<Zentro>(); client && client->Configured()) client->LoadMessages();
     return true;

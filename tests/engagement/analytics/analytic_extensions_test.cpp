@@ -4,6 +4,8 @@
 #include "core/app/Managers.h"
 #include "engagement/AnalyticsHelper.h"
 #include "engagement/BrandIntegrationManager.h"
+#include "engine/Clock.h"
+#include "support/BrandCampaign.h"
 #include "engagement/analytics/AnalyticExtensions.h"
 #include "engagement/analytics/FunnelEventManager.h"
 #include "progression/dailychallenge/DailyChallengeManager.h"
@@ -207,6 +209,9 @@ TEST_F(AnalyticsHelperTest, StaticSendersFillTheirEvents) {
     ASSERT_NE(brand, nullptr);
     brand->config = BrandIntegrationManager::Config{};
     brand->config->brandID = "acme";
+    brand->isReady = true;
+    PlayerProfile::SetInt(PlayerProfile::CloudId::timesPlayed, 3);
+    storeCampaignEntry("https://cdn.example.test/a.hfpack", 1, 1, engine::Clock::utcMillis() + 3600 * 1000);
     AnalyticsHelper::SendBrandIntegrationEvent(-1, "Results", 2, "", "Results Screen", 1.5f);
     const AnalyticEvent& ad = Analytics::Sent().back();
     EXPECT_EQ(ad.Name, "Ad Campaign Event");
