@@ -40,11 +40,13 @@ using K = ResultsKind;
 // The templates' slots, in play order; each inner list is a slot's priority list.
 using SlotList = std::vector<std::vector<K>>;
 // The "level_complete" interstitial follows the score screen; its own pacing decides.
+// The sponsor's and the friend's weapon offers share a slot: at most one offer a game.
 const SlotList kNormalSlots{{K::SCORE},
                             {K::INTERSTITAL},
                             {K::NEW_HIGH_SCORE},
                             {K::LEADERBOARDS},
                             {K::CONNECT_TO_FACEBOOK, K::FRIENDS_SELECTOR},
+                            {K::BRAND_UPSELL, K::SOCIAL_UPSELL},
                             {K::MISSIONS},
                             {K::FIRST_WEAPON_UNLOCK, K::RATE_GAME},
                             {K::GOOGLE_PLAY_SERVICE}};
@@ -54,6 +56,7 @@ const SlotList kDCSlots{{K::SCORE},
                         {K::INTERSTITAL},
                         {K::LEADERBOARDS},
                         {K::CONNECT_TO_FACEBOOK, K::FRIENDS_SELECTOR},
+                        {K::BRAND_UPSELL, K::SOCIAL_UPSELL},
                         {K::MISSIONS},
                         {K::FIRST_WEAPON_UNLOCK},
                         {K::GOOGLE_PLAY_SERVICE},
@@ -231,8 +234,6 @@ bool ResultsSlot::DCProgress() {
     return true;
 }
 
-// The brand, social-offer, interstitial and invite prompts have no campaign, offer, ad or invite
-// service behind them here: their conditions never hold and their slots fall through.
 bool ResultsSlot::BrandUpsell() {
     const script_trackables* stats = script_trackables::GetInstance();
     const BrandIntegrationManager* brand = BrandIntegrationManager::Instance();
@@ -240,7 +241,8 @@ bool ResultsSlot::BrandUpsell() {
         !popupRuleAllows("BRAND_UPSELL"))
         return false;
     if (!LaunchPopup(POPUPS::BRAND_RESULTS_POPUP)) return false;
-    log(K::BRAND_UPSELL);
+    if (PopupConfigManager* rules = PopupConfigManager::ForAppRoot()) rules->PopupShown("BRAND_UPSELL");
+    log(K::BRAND_UPSELL).detail = "the sponsor's popup (" + brand->config->brandID + ")";
     return true;
 }
 bool ResultsSlot::SocialUpsell() {

@@ -42,6 +42,10 @@ void answerPopup() {
         if (engine::Transform* t = top->transform().find("buttons/ButtonRate"))
             if (auto* rate = t->gameObject().getComponent<engine::UIButton>(); rate && engine::ui::tap(*rate))
                 return;
+    // The sponsor's popup leaves only through its own buttons: the player declines.
+    if (popups->KindOf(top) == script_popupManager::POPUPS::BRAND_RESULTS_POPUP)
+        if (engine::Transform* t = top->transform().find("buttons/ButtonCancel"))
+            if (auto* no = t->gameObject().getComponent<engine::UIButton>(); no && engine::ui::tap(*no)) return;
     top->Cancel();
 }
 
