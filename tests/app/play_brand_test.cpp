@@ -69,10 +69,13 @@ TEST_F(PlayBrand, AServedCampaignPlacesTheArmourAndShowsBothPopups) {
         << "not before the rule's games were played";
     EXPECT_EQ(backend.count("/cdn/spring.hfpack"), 1u);
 
-    // The next start takes the kept copy: nothing is fetched again.
-    const Result again = play(1);
-    ASSERT_EQ(again.status, 0) << again.err;
-    EXPECT_TRUE(has(again.out, "  brand: acme-spring, available")) << again.out;
+    // The next start takes the kept copy (nothing is fetched again), and the main menu shows the
+    // campaign's banner.
+    const Result menu = run("menu" + std::string(kDate) + " --backend-config " + (dir.path() / "backend.json").string(),
+                            dir.path());
+    ASSERT_EQ(menu.status, 0) << menu.err << menu.out;
+    EXPECT_TRUE(has(menu.out, "panel: MainMenu\n")) << menu.out;
+    EXPECT_TRUE(has(menu.out, "  button BrandBanner\n")) << menu.out;
     EXPECT_EQ(backend.count("/cdn/spring.hfpack"), 1u);
 }
 
@@ -102,6 +105,7 @@ TEST_F(PlayBrand, ABundleTheCacheRefusesChangesNothing) {
         EXPECT_TRUE(has(r.err, "Brand integration download failed with error: ")) << r.err;
         EXPECT_TRUE(has(r.err, c.why)) << r.err;
         EXPECT_FALSE(has(r.out, "  brand: ")) << "no campaign was loaded";
+        EXPECT_FALSE(has(r.out, "brand upsell"));
         EXPECT_EQ(backend.count("/cdn/spring.hfpack"), before + (c.wrongCrc ? 1u : 0u));
     }
 }
