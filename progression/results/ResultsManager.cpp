@@ -7,6 +7,8 @@
 #include "engagement/BrandIntegrationManager.h"
 #include "engagement/FacebookPlugin.h"
 #include "engagement/InterstitialManager.h"
+#include "engagement/SocialUpsellManager.h"
+#include "engagement/SocialUpsellPopup.h"
 #include "engagement/analytics/CTAAnalyticGenerator.h"
 #include "engagement/analytics/FunnelEventManager.h"
 #include "engine/AppInfo.h"
@@ -30,6 +32,7 @@
 #include "run/input/ControllerInputManager.h"
 #include "run/script_trackables.h"
 #include "store/Money.h"
+#include "store/PurchaseManager.h"
 #include "ui/popups/PopupConfigManager.h"
 #include "ui/popups/script_popupManager.h"
 
@@ -106,6 +109,7 @@ void buildFlow(engine::GameObject& root, const SlotList& slots) {
     }
     buildScorePanel(root);
     hf::progression::buildLeaderboardPanel(root);
+    hf::engagement::buildSocialUpsellPanel(root);
 }
 
 void registerTemplates(engine::Engine& e) {
@@ -245,8 +249,21 @@ bool ResultsSlot::BrandUpsell() {
     log(K::BRAND_UPSELL).detail = "the sponsor's popup (" + brand->config->brandID + ")";
     return true;
 }
+// The friend's weapon offer: its panel ends the wait with TaskFinished at the end of its
+// slide-out.
 bool ResultsSlot::SocialUpsell() {
-    return false;
+    const SocialUpsellManager& offer = SocialUpsellManager::Instance();
+    const PurchaseManager* purchases = hf::store::Purchases();
+    if (offer.WeaponName.empty() || !purchases || !purchases->IsInitialised()) return false;
+    SocialUpsellPopup* panel = transform().root().getComponentInChildren<SocialUpsellPopup>(true);
+    if (!panel) return false;
+    panel->gameObject().setActive(true);
+    panel->Init();
+    ResultsLog::Step& step = log(K::SOCIAL_UPSELL);
+    step.detail = "the " + (panel->m_weaponName.empty() ? offer.WeaponName : panel->m_weaponName) + " of " +
+                  offer.CurrentSocialFriend().Name + " offered at " + panel->GetStringPrice(false) +
+                  (panel->IsPremium() ? "" : " coins") + " (was " + panel->GetStringPrice(true) + ")";
+    return true;
 }
 bool ResultsSlot::Interstitial() {
     if (!InterstitialManager::Show("level_complete")) return false;

@@ -4,6 +4,7 @@
 #include "engine/StaticRegistry.h"
 #include "engine/ui/Driver.h"
 #include "engine/ui/UIButton.h"
+#include "engagement/SocialUpsellPopup.h"
 #include "progression/results/PostGameScoreAnim.h"
 #include "progression/results/ResultsManager.h"
 #include "progression/results/ResultsReport.h"
@@ -84,6 +85,11 @@ bool playResults(engine::Engine& e, std::ostream& out, int maxFrames) {
                         screen->OnContinueClick();
                 }
         answerPopup();
+        // The friend's weapon offer is declined with its own button once it takes input.
+        if (ResultsSlot* slot = flow->CurrentSlot(); slot && slot->currentTask == ResultsKind::SOCIAL_UPSELL)
+            if (auto* offer = flow->transform().getComponentInChildren<SocialUpsellPopup>(true);
+                offer && offer->Offering() && offer->ButtonCancel.button)
+                engine::ui::tap(*offer->ButtonCancel.button);
         advanceLeaderboardScreen(*flow);
         e.step();
         ++frames;
