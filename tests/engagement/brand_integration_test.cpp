@@ -96,6 +96,18 @@ TEST_F(BrandIntegrationTest, ACampaignsStringsNeverRewriteTheGamesOwnTexts) {
     EXPECT_TRUE(logContains("2 entries of QX_brand_English left out"));
 }
 
+TEST_F(BrandIntegrationTest, AnotherLanguageLoadsItsOwnCampaignTexts) {
+    BrandCampaign c;
+    c.strings["French"] = {{"BRAND_RESULTS_TITLE", "Armure Acme : -20 %"}};
+    load(c);
+    root->strings->SetLanguage(engine::SystemLanguage::French);
+    EXPECT_EQ(translate("BRAND_RESULTS_TITLE"), "BRAND_RESULTS_TITLE") << "a new language starts from its table";
+    brand->startRoutine(brand->LoadBrandStrings(), "LoadBrandStrings");
+    runFrames(2);
+    EXPECT_EQ(translate("BRAND_RESULTS_TITLE"), "Armure Acme : -20 %");
+    EXPECT_EQ(brand->brandStringFile, "QX_brand_French");
+}
+
 TEST_F(BrandIntegrationTest, FailuresLeaveTheManagerAsItWas) {
     struct Case {
         const char* name;
