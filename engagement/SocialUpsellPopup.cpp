@@ -83,6 +83,7 @@ void SocialUpsellPopup::Init() {
         imageLoader->SetToggleState(m_weaponData->MenuData.ImageStateName);
     }
     show(ButtonOk.text, translate(IsPendingPayment() ? "STORE_PENDING" : "TXT_ACCEPTOFFER"));
+    show(ButtonCancel.text, translate("TXT_NO_THANKS"));
     show(LimitedOfferText, translate("TXT_LIMITEDOFFER"));
     offering_ = true;
     outcome.clear();

@@ -18,6 +18,7 @@
 #include "engine/ui/UIButton.h"
 #include "progression/unlocks/script_unlockManager.h"
 #include "store/Money.h"
+#include "store/PurchaseManager.h"
 
 namespace hftest {
 namespace {
@@ -144,6 +145,25 @@ TEST_F(SocialUpsellPanelTest, AcceptingBuysAtTheOfferPriceAndSendsYesWhateverThe
     EXPECT_NE(lastEvent("Social Upsell Yes"), nullptr) << "sent at once, whatever the purchase did";
     EXPECT_TRUE(panel->Offering());
     EXPECT_FALSE(script_unlockManager::instance()->IsWeaponUnlocked(std::string("smg")));
+}
+
+TEST_F(SocialUpsellTest, APendingPurchaseOfThePremiumWeaponReadsPendingOnOk) {
+    auto* store = dynamic_cast<GooglePlayPurchaseManager*>(hf::store::Purchases());
+    ASSERT_NE(store, nullptr);
+    SocialUpsellPopup& panel = hf::engagement::buildSocialUpsellPanel(engine::GameObject::create("Results"));
+    upsell().WeaponName = "concrete_cutter";
+    panel.gameObject().setActive(true);
+    panel.Init();
+    EXPECT_TRUE(panel.IsPremium());
+    EXPECT_TRUE(panel.OfferPremiumPriceInfo.group->activeSelf());
+    EXPECT_EQ(panel.GetPurchaseID(true), "hf.weapon_concrete_cutter.promo");
+    EXPECT_EQ(panel.ButtonOk.text->text(), "Get it");
+    auto pending = std::make_shared<Tavlin::Store::IAP::AndroidPurchase>();
+    pending->m_productId = store->productPrefix + "hf.weapon_concrete_cutter.promo";
+    store->_paymentPendingPurchaseList.push_back(pending);
+    EXPECT_TRUE(panel.IsPendingPayment());
+    panel.Init();
+    EXPECT_EQ(panel.ButtonOk.text->text(), "Pending");
 }
 
 }  // namespace
