@@ -46,10 +46,10 @@
 #include "run/input/TouchControls2.h"
 #include "run/script_moveAction.h"
 #include "run/script_trackables.h"
-#include "ui/hud/script_HUDMenu.h"
 #include "store/Money.h"
 #include "ui/ScreenChecks.h"
 #include "ui/hud/HUDContent.h"
+#include "ui/hud/script_HUDMenu.h"
 #include "weapons/WeaponRunSummary.h"
 #include "weapons/dog/CompanionManager.h"
 #include "weapons/dog/script_companion.h"
@@ -189,7 +189,8 @@ void reportBrand(std::ostream& out) {
     static int popupsBefore = 0;
     int popups = 0;
     if (script_HUDMenu* hud = script_HUDMenu::instance())
-        if (auto* popup = hud->getComponentInChildren<BrandIntegrationInGamePopup>(true)) popups = popup->shown;
+        if (auto* popup = hud->getComponentInChildren<BrandIntegrationInGamePopup>(true))
+            popups = popup->shown;
     if (popups < popupsBefore) popupsBefore = 0;  // a new run scene, a new popup
     const int shownNow = popups - popupsBefore;
     popupsBefore = popups;

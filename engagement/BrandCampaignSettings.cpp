@@ -86,7 +86,8 @@ void BrandCampaignSettings::SetCurrent(std::optional<BrandCampaignSettings> sett
     current() = std::move(settings);
 }
 
-bool LoadBrandCampaign(const std::string& dataDir, std::optional<BrandCampaignSettings>& out, std::string& error) {
+bool LoadBrandCampaign(const std::string& dataDir, std::optional<BrandCampaignSettings>& out,
+                       std::string& error) {
     out.reset();
     const std::filesystem::path path = std::filesystem::path(dataDir) / kBrandCampaignFileName;
     std::error_code ec;

@@ -29,6 +29,7 @@ struct BrandCampaignSettings {
 
 // DATA_DIR/brand_campaign.json: none without the file; false with `error` for a file that is there
 // and unusable.
-bool LoadBrandCampaign(const std::string& dataDir, std::optional<BrandCampaignSettings>& out, std::string& error);
+bool LoadBrandCampaign(const std::string& dataDir, std::optional<BrandCampaignSettings>& out,
+                       std::string& error);
 
 }  // namespace hf::engagement

@@ -43,7 +43,8 @@ std::optional<BrandIntegrationConfig> BrandIntegrationConfig::FromBundle(const e
         return std::nullopt;
     }
     BrandIntegrationConfig c;
-    if (!text(j, "brandID", c.brandID, error) || !text(j, "mainMenuButtonUrlIOS", c.mainMenuButtonUrlIOS, error) ||
+    if (!text(j, "brandID", c.brandID, error) ||
+        !text(j, "mainMenuButtonUrlIOS", c.mainMenuButtonUrlIOS, error) ||
         !text(j, "mainMenuButtonUrlAndroid", c.mainMenuButtonUrlAndroid, error) ||
         !text(j, "upsellButtonUrlIOS", c.upsellButtonUrlIOS, error) ||
         !text(j, "upsellButtonUrlAndroid", c.upsellButtonUrlAndroid, error))
@@ -67,9 +68,12 @@ std::optional<BrandIntegrationConfig> BrandIntegrationConfig::FromBundle(const e
         c.frequencyOfPickUp = std::int32_t(std::max<std::int64_t>(runs, 0));
     }
     const std::pair<const char*, engine::TextureRef*> pictures[] = {
-        {"bodyArmourTexture", &c.bodyArmourTexture}, {"resultPoupBackground", &c.resultPoupBackground},
-        {"resultPopupArmourImg", &c.resultPopupArmourImg}, {"mainMenuImg", &c.mainMenuImg},
-        {"armouryBanner", &c.armouryBanner},           {"inGameBanner", &c.inGameBanner},
+        {"bodyArmourTexture", &c.bodyArmourTexture},
+        {"resultPoupBackground", &c.resultPoupBackground},
+        {"resultPopupArmourImg", &c.resultPopupArmourImg},
+        {"mainMenuImg", &c.mainMenuImg},
+        {"armouryBanner", &c.armouryBanner},
+        {"inGameBanner", &c.inGameBanner},
         {"inGameItemImg", &c.inGameItemImg}};
     for (const auto& [key, picture] : pictures) {
         std::string name;
@@ -77,8 +81,8 @@ std::optional<BrandIntegrationConfig> BrandIntegrationConfig::FromBundle(const e
         if (name.empty() || name == "null") continue;
         const std::string* png = bundle.bytes(name);
         if (!png) {
-            engine::Log::warning("[BrandIntegrationConfig] " + std::string(key) + ": the bundle has no picture " +
-                                 name);
+            engine::Log::warning("[BrandIntegrationConfig] " + std::string(key) +
+                                 ": the bundle has no picture " + name);
             continue;
         }
         *picture = engine::Texture::fromPNG(name, std::vector<std::uint8_t>(png->begin(), png->end()));
@@ -124,7 +128,8 @@ void BrandIntegrationManager::start() {
         history.push_back("campaign ended");
         return;
     }
-    const PlayerProfile::Dictionary stored = PlayerProfile::GetLocalDictionary(LocalId::BRAND_INTEGRATION_INFO);
+    const PlayerProfile::Dictionary stored =
+        PlayerProfile::GetLocalDictionary(LocalId::BRAND_INTEGRATION_INFO);
     const hf::Variant* storedUrl = stored ? stored->find("url") : nullptr;
     const hf::Variant* storedVersion = stored ? stored->find("version") : nullptr;
     const hf::Variant* storedExpiry = stored ? stored->find("expiry_time") : nullptr;
@@ -143,14 +148,16 @@ void BrandIntegrationManager::start() {
     DownloadPayload(campaign->url, campaign->version, campaign->crc);
 }
 
-void BrandIntegrationManager::DownloadPayload(const std::string& url, std::int32_t version, std::uint32_t crc) {
+void BrandIntegrationManager::DownloadPayload(const std::string& url, std::int32_t version,
+                                              std::uint32_t crc) {
     if (AndroidTVHelpers::IsAndroidTV()) {
         history.push_back("not fetched on a TV device");
         return;
     }
     history.push_back("fetch " + url + " version " + std::to_string(version));
-    startRoutine(WaitForPayload(engine::ContentBundleCache::current().loadFromCacheOrDownload(url, version, crc)),
-                 "WaitForPayload");
+    startRoutine(
+        WaitForPayload(engine::ContentBundleCache::current().loadFromCacheOrDownload(url, version, crc)),
+        "WaitForPayload");
 }
 
 engine::Routine BrandIntegrationManager::WaitForPayload(std::shared_ptr<engine::BundleRequest> download) {
@@ -190,7 +197,8 @@ engine::Routine BrandIntegrationManager::LoadBrandStrings() {
     Hollowfield* root = Hollowfield::Instance();
     StringTable* table = root ? root->strings.get() : nullptr;
     if (!table) co_return;
-    const std::string name = std::string(kStringAssetPrefix) + table->CurrentLangaugeDefinition().stringtableName;
+    const std::string name =
+        std::string(kStringAssetPrefix) + table->CurrentLangaugeDefinition().stringtableName;
     const std::string* file = bundle->bytes(name);
     if (!file) {
         engine::Log::warning("Failed to load Brand string file from bundle");
@@ -229,7 +237,8 @@ bool BrandIntegrationManager::IsBrandIntegrationAvailable() const {
 
 bool BrandIntegrationManager::CampaignExpired() const {
     const double now = engine::Clock::utcSeconds();
-    if (expiredSeenAt_ && now >= *expiredSeenAt_ && now - *expiredSeenAt_ < kExpiredRecheckSeconds) return true;
+    if (expiredSeenAt_ && now >= *expiredSeenAt_ && now - *expiredSeenAt_ < kExpiredRecheckSeconds)
+        return true;
     const bool expired = checkLocalExpiration ? checkLocalExpiration() : StoredCampaignExpired();
     if (expired)
         expiredSeenAt_ = now;
@@ -239,9 +248,11 @@ bool BrandIntegrationManager::CampaignExpired() const {
 }
 
 bool BrandIntegrationManager::StoredCampaignExpired() {
-    const PlayerProfile::Dictionary stored = PlayerProfile::GetLocalDictionary(LocalId::BRAND_INTEGRATION_INFO);
+    const PlayerProfile::Dictionary stored =
+        PlayerProfile::GetLocalDictionary(LocalId::BRAND_INTEGRATION_INFO);
     if (!stored) return true;
-    if (const auto expiry = whole(stored->find("expiry_time")); expiry && engine::Clock::utcMillis() <= *expiry)
+    if (const auto expiry = whole(stored->find("expiry_time"));
+        expiry && engine::Clock::utcMillis() <= *expiry)
         return false;
     engine::Log::info("Refresh Brand integration Message.");
     if (Zentro* client = hf::core::manager<Zentro>(); client && client->Configured()) client->LoadMessages();

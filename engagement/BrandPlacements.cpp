@@ -91,7 +91,8 @@ void BrandMenuItem::SetTexture(const engine::TextureRef& texture) {
 
 bool BrandMenuItem::LaunchLink(const std::string& urlLink) {
     if (engine::AppInfo::current().internetReachability == engine::NetworkReachability::NotReachable) {
-        if (script_popupManager* popups = script_popupManager::Instance()) popups->LaunchInternetConnectionPopup();
+        if (script_popupManager* popups = script_popupManager::Instance())
+            popups->LaunchInternetConnectionPopup();
         return false;
     }
     if (!hf::platform::UrlOpener::IsWebAddress(urlLink)) {
@@ -113,7 +114,8 @@ void BrandMainMenuBanner::SetUpBrandNodes(const Config& config) {
 
 void BrandMainMenuBanner::LaunchBrandLink() {
     if (urlLink.empty() || !LaunchLink(urlLink)) return;
-    AnalyticsHelper::SendBrandIntegrationEvent(1, "Title Screen Banner", 1, "Top middle", "Title Screen", 0.0f);
+    AnalyticsHelper::SendBrandIntegrationEvent(1, "Title Screen Banner", 1, "Top middle", "Title Screen",
+                                               0.0f);
 }
 
 bool BrandArmouryBanner::ShouldShow() {
@@ -151,7 +153,8 @@ void BrandResultsPopup::SetUpBrandNodes() {
         urlLink = c->upsellButtonUrlAndroid;
         if (present(c->resultPoupBackground) && brandBackgroundImage)
             brandBackgroundImage->SetTexture(c->resultPoupBackground->name());
-        if (present(c->resultPopupArmourImg) && armorImage) armorImage->SetTexture(c->resultPopupArmourImg->name());
+        if (present(c->resultPopupArmourImg) && armorImage)
+            armorImage->SetTexture(c->resultPopupArmourImg->name());
     }
     translate(gameObject());
 }

@@ -1,9 +1,9 @@
 // Engagement's part of the app root: brand integration, profile pictures, notifications, the ad
 // checks and the device report.
+#include "backend/BackendSettings.h"
 #include "core/Hollowfield.h"
 #include "core/app/Hooks.h"
 #include "core/app/Managers.h"
-#include "backend/BackendSettings.h"
 #include "engagement/AdMediation.h"
 #include "engagement/AdSettings.h"
 #include "engagement/BrandIntegrationManager.h"

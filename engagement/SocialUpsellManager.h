@@ -17,8 +17,8 @@ class SocialUpsellManager {
     static SocialUpsellManager& Instance();
 
     // The names of the graves when no social friend is known.
-    std::array<std::string, 9> TavlinFakeFriends{"Maud",  "Tobias", "Ines",   "Rafael", "Noor",
-                                                 "Elliot", "Sanne", "Kasimir", "Priya"};
+    std::array<std::string, 9> TavlinFakeFriends{"Maud",   "Tobias", "Ines",    "Rafael", "Noor",
+                                                 "Elliot", "Sanne",  "Kasimir", "Priya"};
     float TimeBasis = 43200.0f;      // seconds the grave interval is derived from
     float DebugTimeBasis = 1800.0f;  // the same in a debug build
 

@@ -65,7 +65,8 @@ void SocialUpsellPopup::awake() {
 void SocialUpsellPopup::update() {
     BaseMenu::update();
     Hollowfield* root = Hollowfield::Instance();
-    if (offering_ && engine::Input::getKeyDown(engine::KeyCode::Escape) && (!root || root->CanHitBack())) MissOut();
+    if (offering_ && engine::Input::getKeyDown(engine::KeyCode::Escape) && (!root || root->CanHitBack()))
+        MissOut();
 }
 
 void SocialUpsellPopup::Init() {
@@ -76,7 +77,8 @@ void SocialUpsellPopup::Init() {
     const FriendInfo& friendInfo = manager.CurrentSocialFriend();
     if (FriendImage && friendInfo.ProfilePic) FriendImage->setMaterial(friendInfo.ProfilePic->clone());
     std::string sentence = translate("TXT_SOCIALITEM");
-    if (const hf::FormatResult r = hf::formatComposite(sentence, friendInfo.Name, m_weaponName)) sentence = r.text;
+    if (const hf::FormatResult r = hf::formatComposite(sentence, friendInfo.Name, m_weaponName))
+        sentence = r.text;
     show(SocialDescription, script_asyncLoading::UpperText(sentence));
     if (imageLoader && m_weaponData) {
         imageLoader->imageType(m_weaponData->MenuData.ImageType);
@@ -131,7 +133,8 @@ std::string SocialUpsellPopup::GetStringPrice(bool original) const {
         const Purchasable* product = p && !code.empty() ? p->GetPurchaseFromShortCode(code) : nullptr;
         return product ? product->GetPrice() : std::string();
     }
-    const int coins = original ? m_weaponData->UnlockData.FastUnlockCost : m_weaponData->UnlockData.FastUnlockDiscountCost;
+    const int coins =
+        original ? m_weaponData->UnlockData.FastUnlockCost : m_weaponData->UnlockData.FastUnlockDiscountCost;
     const StringTable* t = strings();
     return t ? t->FormatCurrency(coins) : std::to_string(coins);
 }
@@ -148,7 +151,8 @@ bool SocialUpsellPopup::IsPendingPayment() const {
     const PurchaseManager* p = purchases();
     if (!p) return false;
     const std::string promo = GetPurchaseID(true), regular = GetPurchaseID(false);
-    return (!promo.empty() && p->isPendingPayment(promo)) || (!regular.empty() && p->isPendingPayment(regular));
+    return (!promo.empty() && p->isPendingPayment(promo)) ||
+           (!regular.empty() && p->isPendingPayment(regular));
 }
 
 bool SocialUpsellPopup::IsPendingPaymentComplete() const {
@@ -168,7 +172,8 @@ void SocialUpsellPopup::SetUpInput() {
 void SocialUpsellPopup::GetItNow() {
     if (!offering_) return;
     if (IsPendingPayment() && IsPendingPaymentComplete()) {
-        if (UIAudioManager* audio = UIAudioManager::Instance()) audio->PlayAudio(UIAudioManager::AudioType::PURCHASE);
+        if (UIAudioManager* audio = UIAudioManager::Instance())
+            audio->PlayAudio(UIAudioManager::AudioType::PURCHASE);
         PurchaseManager* p = purchases();
         const std::string promo = GetPurchaseID(true);
         if (p && !(p->isPendingPaymentComplete(promo) && p->processPendingPurchase(promo)))
@@ -212,7 +217,8 @@ void SocialUpsellPopup::MakePurchase() {
 
 void SocialUpsellPopup::ReportPurchase() {
     auto e = AnalyticExtensions::CreateEvent(AnalyticExtensions::Type::Social_Upsell_Yes);
-    AnalyticExtensions::SetInt(e, AnalyticExtensions::Attribute::Weapon_Index, m_weaponData ? m_weaponData->Index : 0);
+    AnalyticExtensions::SetInt(e, AnalyticExtensions::Attribute::Weapon_Index,
+                               m_weaponData ? m_weaponData->Index : 0);
     AnalyticExtensions::SetString(e, AnalyticExtensions::Attribute::Weapon_Name,
                                   m_weaponData ? m_weaponData->ID : std::string(), true);
     e.Send();
@@ -222,7 +228,8 @@ void SocialUpsellPopup::ReportPurchase() {
 void SocialUpsellPopup::MissOut() {
     if (!offering_) return;
     auto e = AnalyticExtensions::CreateEvent(AnalyticExtensions::Type::Social_Upsell_No);
-    AnalyticExtensions::SetInt(e, AnalyticExtensions::Attribute::Weapon_Index, m_weaponData ? m_weaponData->Index : 0);
+    AnalyticExtensions::SetInt(e, AnalyticExtensions::Attribute::Weapon_Index,
+                               m_weaponData ? m_weaponData->Index : 0);
     AnalyticExtensions::SetString(e, AnalyticExtensions::Attribute::Weapon_Name,
                                   m_weaponData ? m_weaponData->ID : std::string(), true);
     e.Send();

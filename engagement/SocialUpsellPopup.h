@@ -21,7 +21,8 @@ class UIButton;
 
 class SocialUpsellPopup : public BaseMenu {
     HF_BEHAVIOUR(SocialUpsellPopup, BaseMenu)
-    HF_METHODS(HF_METHOD(GetItNow), HF_METHOD(MissOut), HF_METHOD(TransitionToResults), HF_METHOD(cameraShake))
+    HF_METHODS(HF_METHOD(GetItNow), HF_METHOD(MissOut), HF_METHOD(TransitionToResults),
+               HF_METHOD(cameraShake))
 
   public:
     struct ButtonInfo {

@@ -23,8 +23,8 @@ std::string toBase64(std::string_view in) {
     out.reserve((in.size() + 2) / 3 * 4);
     std::size_t i = 0;
     for (; i + 2 < in.size(); i += 3) {
-        const std::uint32_t v = std::uint32_t(std::uint8_t(in[i])) << 16 | std::uint32_t(std::uint8_t(in[i + 1])) << 8 |
-                                std::uint8_t(in[i + 2]);
+        const std::uint32_t v = std::uint32_t(std::uint8_t(in[i])) << 16 |
+                                std::uint32_t(std::uint8_t(in[i + 1])) << 8 | std::uint8_t(in[i + 2]);
         for (int s = 18; s >= 0; s -= 6) out += kBase64[(v >> s) & 63];
     }
     if (const std::size_t left = in.size() - i; left > 0) {
@@ -135,7 +135,8 @@ std::string ContentBundleCache::encode(const ContentBundle& bundle) {
 std::string ContentBundleCache::Refusal(std::string_view url, std::uint32_t crc) {
     if (crc == 0) return "the bundle has no CRC";
     for (char c : url)
-        if (static_cast<unsigned char>(c) <= 32 || c == 127) return "the address holds blanks or control characters";
+        if (static_cast<unsigned char>(c) <= 32 || c == 127)
+            return "the address holds blanks or control characters";
     if (url.starts_with("https://")) return hostOf(url).empty() ? "the address has no host" : "";
     if (!url.starts_with("http://")) return "not an https address";
     if (!isLoopbackHost(hostOf(url))) return "plain http is refused (https only)";

@@ -109,8 +109,9 @@ float PlayerAutoPlay::SteerToCrate(const script_weaponAction& holder, const engi
     consider(pool->lastDeath.get());
     consider(pool->bestDeath.get());
     consider(pool->upsellGrave.get());
-    for (const script_propsSpawner* spawner : {static_cast<const script_propsSpawner*>(pool->dogSpawner.get()),
-                                               static_cast<const script_propsSpawner*>(pool->armourSpawner.get())})
+    for (const script_propsSpawner* spawner :
+         {static_cast<const script_propsSpawner*>(pool->dogSpawner.get()),
+          static_cast<const script_propsSpawner*>(pool->armourSpawner.get())})
         if (spawner)
             for (const auto& prop : spawner->PropPool())
                 if (prop) consider(prop->getComponentInChildren<script_bonusAction>(true));

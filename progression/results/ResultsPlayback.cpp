@@ -1,10 +1,10 @@
 #include "progression/results/ResultsPlayback.h"
 
+#include "engagement/SocialUpsellPopup.h"
 #include "engine/Engine.h"
 #include "engine/StaticRegistry.h"
 #include "engine/ui/Driver.h"
 #include "engine/ui/UIButton.h"
-#include "engagement/SocialUpsellPopup.h"
 #include "progression/results/PostGameScoreAnim.h"
 #include "progression/results/ResultsManager.h"
 #include "progression/results/ResultsReport.h"
@@ -46,7 +46,8 @@ void answerPopup() {
     // The sponsor's popup leaves only through its own buttons: the player declines.
     if (popups->KindOf(top) == script_popupManager::POPUPS::BRAND_RESULTS_POPUP)
         if (engine::Transform* t = top->transform().find("buttons/ButtonCancel"))
-            if (auto* no = t->gameObject().getComponent<engine::UIButton>(); no && engine::ui::tap(*no)) return;
+            if (auto* no = t->gameObject().getComponent<engine::UIButton>(); no && engine::ui::tap(*no))
+                return;
     top->Cancel();
 }
 

@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "engagement/BrandPlacements.h"
 #include "engine/Animation.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Particles.h"
 #include "engine/Physics.h"
-#include "engagement/BrandPlacements.h"
 #include "engine/Rendering.h"
 #include "run/script_bonusAction.h"
 #include "run/script_bonusPool.h"

@@ -34,11 +34,10 @@ class PlayBrand : public ::testing::Test {
         backend.reply("/cdn/spring.hfpack", {200, campaign.bytes(), "application/octet-stream"});
     }
     void writeBackend(bool allowLoopback) {
-        hftest::writeFile(dir.path() / "backend.json",
-                          R"({"server_url": ")" + backend.url() + R"(/base",
+        hftest::writeFile(dir.path() / "backend.json", R"({"server_url": ")" + backend.url() + R"(/base",
   "library_app_key": "fake-app-key", "library_secret_hex": "0102030405060708",
   "library_control_hex": "a0a1a2a3a4a5a6a7a8a9aaabacadaeaf", "allow_insecure_loopback": )" +
-                              (allowLoopback ? "true" : "false") + "}");
+                                                           (allowLoopback ? "true" : "false") + "}");
     }
     void writeCampaign(std::uint32_t crc, const std::string& url) {
         hftest::writeFile(dir.path() / "data" / "brand_campaign.json",
@@ -71,8 +70,9 @@ TEST_F(PlayBrand, AServedCampaignPlacesTheArmourAndShowsBothPopups) {
 
     // The next start takes the kept copy (nothing is fetched again), and the main menu shows the
     // campaign's banner.
-    const Result menu = run("menu" + std::string(kDate) + " --backend-config " + (dir.path() / "backend.json").string(),
-                            dir.path());
+    const Result menu =
+        run("menu" + std::string(kDate) + " --backend-config " + (dir.path() / "backend.json").string(),
+            dir.path());
     ASSERT_EQ(menu.status, 0) << menu.err << menu.out;
     EXPECT_TRUE(has(menu.out, "panel: MainMenu\n")) << menu.out;
     EXPECT_TRUE(has(menu.out, "  button BrandBanner\n")) << menu.out;

@@ -101,7 +101,8 @@ TEST_F(BrandIntegrationTest, AnotherLanguageLoadsItsOwnCampaignTexts) {
     c.strings["French"] = {{"BRAND_RESULTS_TITLE", "Armure Acme : -20 %"}};
     load(c);
     root->strings->SetLanguage(engine::SystemLanguage::French);
-    EXPECT_EQ(translate("BRAND_RESULTS_TITLE"), "BRAND_RESULTS_TITLE") << "a new language starts from its table";
+    EXPECT_EQ(translate("BRAND_RESULTS_TITLE"), "BRAND_RESULTS_TITLE")
+        << "a new language starts from its table";
     brand->startRoutine(brand->LoadBrandStrings(), "LoadBrandStrings");
     runFrames(2);
     EXPECT_EQ(translate("BRAND_RESULTS_TITLE"), "Armure Acme : -20 %");
@@ -118,10 +119,12 @@ TEST_F(BrandIntegrationTest, FailuresLeaveTheManagerAsItWas) {
         const char* logged;
     };
     const Case cases[] = {
-        {"download error", true, true, "", false, "Brand integration download failed with error: server said no"},
+        {"download error", true, true, "", false,
+         "Brand integration download failed with error: server said no"},
         {"wrong CRC", false, true, "", true, "Brand integration download failed with error: CRC mismatch"},
         {"no settings", false, false, "", false, "Failed to load BrandIntegrationConfig from bundle"},
-        {"settings not JSON", false, true, "{not json", false, "Failed to load BrandIntegrationConfig from bundle"},
+        {"settings not JSON", false, true, "{not json", false,
+         "Failed to load BrandIntegrationConfig from bundle"},
         {"a link not a text", false, true, R"({"upsellButtonUrlAndroid": 7})", false,
          "Failed to load BrandIntegrationConfig from bundle"},
     };

@@ -72,7 +72,8 @@ class BrandPlacementsTest : public RunFixture {
     static int campaignEvents(const std::string& type, const std::string& converted) {
         const auto& sent = Analytics::Sent();
         return int(std::count_if(sent.begin(), sent.end(), [&](const AnalyticEvent& e) {
-            return e.Name == "Ad Campaign Event" && e.Text("Impression Type") == type && e.Text("Converted") == converted;
+            return e.Name == "Ad Campaign Event" && e.Text("Impression Type") == type &&
+                   e.Text("Converted") == converted;
         }));
     }
     BrandInGameNotification* hudBanner() {
@@ -84,7 +85,8 @@ class BrandPlacementsTest : public RunFixture {
         return *g->getComponent<BrandIntegrationArmorSpawner>();
     }
     static engine::UIButton& buttonFor(engine::Behaviour& target, const char* method) {
-        auto& b = engine::GameObject::create(std::string("button_") + method).addComponent<engine::UIButton>();
+        auto& b =
+            engine::GameObject::create(std::string("button_") + method).addComponent<engine::UIButton>();
         b.scriptWithMethodToInvoke = &target;
         b.methodToInvoke = method;
         return b;

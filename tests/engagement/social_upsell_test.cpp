@@ -99,12 +99,15 @@ class SocialUpsellPanelTest : public SocialUpsellTest {
         panel->Init();
         runFrames(1);
     }
-    static std::string text(const engine::Ref<engine::SpriteText>& t) { return t ? t->text() : std::string(); }
+    static std::string text(const engine::Ref<engine::SpriteText>& t) {
+        return t ? t->text() : std::string();
+    }
     SocialUpsellPopup* panel = nullptr;
 };
 
 TEST_F(SocialUpsellPanelTest, ACoinOfferShowsTheFriendAndBothCoinPrices) {
-    EXPECT_NE(text(panel->SocialDescription).find("MAUD LÉA"), std::string::npos) << text(panel->SocialDescription);
+    EXPECT_NE(text(panel->SocialDescription).find("MAUD LÉA"), std::string::npos)
+        << text(panel->SocialDescription);
     EXPECT_FALSE(panel->IsPremium());
     EXPECT_TRUE(panel->OfferCoinPriceInfo.group->activeSelf());
     EXPECT_FALSE(panel->OfferPremiumPriceInfo.group->activeSelf());

@@ -193,7 +193,8 @@ TEST_F(ServedBundleTest, AServedBundleIsCheckedAgainstTheCrcOfItsContainer) {
     auto right = cache.loadFromCacheOrDownload("https://cdn.example.test/b.hfpack", 1, good);
     auto zero = cache.loadFromCacheOrDownload("https://cdn.example.test/b.hfpack", 1, 0);
     auto notHttps = cache.loadFromCacheOrDownload("mem://b.hfpack", 1, good);
-    ASSERT_TRUE(pumpUntil(eng(), [&] { return wrong->isDone() && right->isDone() && zero->isDone() && notHttps->isDone(); }));
+    ASSERT_TRUE(pumpUntil(
+        eng(), [&] { return wrong->isDone() && right->isDone() && zero->isDone() && notHttps->isDone(); }));
     EXPECT_NE(wrong->error().find("CRC mismatch"), std::string::npos) << wrong->error();
     EXPECT_EQ(wrong->bundle(), nullptr);
     ASSERT_EQ(right->error(), "");
@@ -208,7 +209,8 @@ TEST(ContentBundleContainer, CarriedBytesRoundTripInEveryLengthAndBadDataIsRefus
     std::string binary;
     for (int i = 0; i < 256; ++i) binary += char(i);
     // Lengths that leave 0, 1 and 2 bytes over a whole group, and bytes no text holds.
-    for (const std::string& bytes : {std::string(), std::string("a"), std::string("ab"), std::string("abc"), binary})
+    for (const std::string& bytes :
+         {std::string(), std::string("a"), std::string("ab"), std::string("abc"), binary})
         b.data["asset" + std::to_string(bytes.size())] = bytes;
     const auto back = ContentBundleCache::decode(ContentBundleCache::encode(b));
     ASSERT_TRUE(back);

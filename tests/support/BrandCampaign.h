@@ -38,8 +38,8 @@ struct BrandCampaign {
                                {"frequencyOfPickUp", 2},
                                {"mainMenuButtonUrlAndroid", "https://acme.example.test/menu"},
                                {"upsellButtonUrlAndroid", "https://acme.example.test/offer"}};
-    std::vector<std::string> pictures{"vest.png",           "results_bg.png",     "results_armour.png",
-                                      "menu_banner.png",    "armoury_banner.png", "ingame_banner.png"};
+    std::vector<std::string> pictures{"vest.png",        "results_bg.png",     "results_armour.png",
+                                      "menu_banner.png", "armoury_banner.png", "ingame_banner.png"};
     // Language table name to its entries ("English": {...}).
     std::map<std::string, std::map<std::string, std::string>> strings{
         {"English", {{"BRAND_RESULTS_TITLE", "Acme armour: 20% off"}}}};

@@ -93,8 +93,10 @@ void script_mainMenu::Init() {
             unlocks->CheckDailyChallengeUnlocks();
             PlayerProfile::Save();
         }
-    if (BrandMainMenuBanner* banner = getComponentInChildren<BrandMainMenuBanner>(true); banner && banner->ShouldShow())
-        AnalyticsHelper::SendBrandIntegrationEvent(0, "Title Screen Banner", 1, "Top middle", "Title Screen", 0.0f);
+    if (BrandMainMenuBanner* banner = getComponentInChildren<BrandMainMenuBanner>(true);
+        banner && banner->ShouldShow())
+        AnalyticsHelper::SendBrandIntegrationEvent(0, "Title Screen Banner", 1, "Top middle", "Title Screen",
+                                                   0.0f);
     if (ButtonsFacebook_Group) ButtonsFacebook_Group->setActive(false);
     if (ButtonsMobile_Group) ButtonsMobile_Group->setActive(true);
 

@@ -110,7 +110,8 @@ void buildNotifications(GameObject& hud, InGamePopupManager& queue) {
     GameObject& brandObject = child(hud, "BrandIntegrationPopup");
     label(brandObject, "BRAND_ARMOUR_POPUP");
     notificationClip(brandObject);
-    queue.popups.push_back({PopupType::BRAND_INTEGRATION, &brandObject.addComponent<BrandIntegrationInGamePopup>()});
+    queue.popups.push_back(
+        {PopupType::BRAND_INTEGRATION, &brandObject.addComponent<BrandIntegrationInGamePopup>()});
     // The campaign's banner on the run's screen; it hides itself while no campaign shows.
     GameObject& banner = child(hud, "BrandInGameBanner");
     banner.addComponent<BrandInGameNotification>().brandImage = &banner.addComponent<engine::SpriteImage>();
