@@ -33,7 +33,7 @@ namespace engine {
 // Asset name to the template path it stands for, and the assets the bundle carries as bytes.
 struct ContentBundle {
     std::map<std::string, std::string, std::less<>> assets;
-    std::map<std::string, std::string, std::less<>> data;
+    std::map<std::string, std::string, std::less<>> data{};
     bool contains(std::string_view name) const {
         return assets.find(name) != assets.end() || data.find(name) != data.end();
     }
