@@ -154,6 +154,14 @@ void BrandIntegrationManager::DownloadPayload(const std::string& url, std::int32
         history.push_back("not fetched on a TV device");
         return;
     }
+    // Two callers may hand over the same campaign (a stored one and a served one): it loads once.
+    const std::string key = url + "#" + std::to_string(version) + "#" + std::to_string(crc);
+    if (key == requestedKey_ && (fetching_ || bundle)) {
+        history.push_back("already fetched " + url);
+        return;
+    }
+    requestedKey_ = key;
+    fetching_ = true;
     history.push_back("fetch " + url + " version " + std::to_string(version));
     startRoutine(
         WaitForPayload(engine::ContentBundleCache::current().loadFromCacheOrDownload(url, version, crc)),
@@ -162,6 +170,7 @@ void BrandIntegrationManager::DownloadPayload(const std::string& url, std::int32
 
 engine::Routine BrandIntegrationManager::WaitForPayload(std::shared_ptr<engine::BundleRequest> download) {
     co_await engine::waitFor(download);
+    fetching_ = false;
     if (!download->error().empty()) {
         engine::Log::error("Brand integration download failed with error: " + download->error());
         history.push_back("download failed");
@@ -217,6 +226,7 @@ engine::Routine BrandIntegrationManager::LoadBrandStrings() {
 
 void BrandIntegrationManager::UnloadOldBundle() {
     ++bundleUnloads;
+    requestedKey_.clear();
     if (!bundle) return;
     bundle.reset();
     if (config) config->ReleasePictures();

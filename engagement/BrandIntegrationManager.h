@@ -123,4 +123,6 @@ class BrandIntegrationManager : public engine::Behaviour {
     static inline engine::Ref<BrandIntegrationManager> s_instance;
     // When an expiry check last said "expired"; within a minute the answer stands.
     mutable std::optional<double> expiredSeenAt_;
+    std::string requestedKey_;  // the campaign last asked for
+    bool fetching_ = false;
 };

@@ -69,6 +69,9 @@ TEST_F(BrandIntegrationTest, AServedBundleMakesItReadyWithItsSettingsAndAFullRun
     EXPECT_EQ(brand->numberOfRunSinceLastPickUp, 4);
     EXPECT_TRUE(brand->ShouldArmourSpawn()) << "true before any run";
     EXPECT_EQ(raised, 1);
+    brand->DownloadPayload(kUrl, 3, c.crc());  // handed over again: loaded once
+    runFrames(6);
+    EXPECT_EQ(raised, 1);
     EXPECT_EQ(translate("BRAND_RESULTS_TITLE"), "Acme armour: 20% off");
     EXPECT_EQ(brand->brandStringFile, "QX_brand_English");
 
