@@ -8,6 +8,7 @@
 
 #include "app/Commands.h"
 #include "app/Content.h"
+#include "app/OnlineBoot.h"
 #include "core/Content.h"
 #include "core/Hollowfield.h"
 #include "core/bridges/DevicePlatform.h"
@@ -73,6 +74,12 @@ int tree(const Options& opts) {
         }
         launches.push_back(*pop);
     }
+    std::string settingsError;
+    if (!UseBackendConfig(opts, settingsError)) {
+        std::cerr << "hollowfield ui tree: " << settingsError << "\n";
+        return kExitUsage;
+    }
+    const bool online = !opts.backendConfig.empty();
     engine::Log::setVerbose(false);
     engine::Log::setWarnings(false);
     {
@@ -89,6 +96,7 @@ int tree(const Options& opts) {
     // After the wake-up and the first frames; a scene that moves on at once (a loader) is shown
     // as it woke.
     bool launchFailed = false;
+    bool inboxMissed = false;
     struct Shown {
         std::string tree, popups;
     };
@@ -100,6 +108,11 @@ int tree(const Options& opts) {
         // screen moves on to the front end.
         hf::core::makeAppRoot(eng).SetNextScene(std::string(hf::core::kFrontEndScene));
         eng.loadSceneNow(scene);
+        // Online, the screen is shown as the backend's inbox leaves it.
+        if (online && !WaitForInbox(eng)) {
+            inboxMissed = true;
+            return Shown{};
+        }
         launchFailed = false;
         for (script_popupManager::POPUPS pop : launches) {
             script_popupManager* manager = script_popupManager::Instance();
@@ -112,7 +125,11 @@ int tree(const Options& opts) {
         return Shown{engine::ui::printTree(eng), popupStack()};
     };
     std::optional<Shown> shown = snapshot(2);
-    if (!shown) shown = snapshot(0);
+    if (!shown && !inboxMissed) shown = snapshot(0);
+    if (inboxMissed) {
+        std::cerr << "hollowfield ui tree: the backend's inbox was not read (is the backend up?)\n";
+        return 1;
+    }
     if (launchFailed) {
         std::cerr << "hollowfield: a popup could not be shown\n";
         return 1;
@@ -137,7 +154,8 @@ const CommandRegistration reg(
          popupKinds(80, "              ") +
          "\n"
          "Prints one line per control (path, kind, shown or hidden, text and state),\n"
-         "then the popup stack from the top."});
+         "then the popup stack from the top. With --backend-config FILE the game logs in\n"
+         "first and the scene is shown as the backend's inbox leaves it."});
 
 }  // namespace
 }  // namespace hf::app

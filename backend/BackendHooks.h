@@ -4,10 +4,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/app/Hooks.h"
 
+class OmbrelMessageReader;
 class ProfileTable;
+class Zentro;
 
 namespace hf::backend::hooks {
 
@@ -27,5 +30,9 @@ inline constinit core::Hook<void(std::function<void(const std::string& token)> h
 // The weapon-pack version and revision the backend's configuration names.
 inline constinit core::Hook<void(int version, int revision)> weaponPackVersions{
     "backend weapon pack versions"};
+
+// The typed inbox readers, bound to the client, in the order a full inbox load runs them.
+inline constinit core::Hook<std::vector<std::shared_ptr<OmbrelMessageReader>>(Zentro&)> createMessageReaders{
+    "backend inbox readers"};
 
 }  // namespace hf::backend::hooks

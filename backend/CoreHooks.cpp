@@ -9,6 +9,7 @@
 #include "backend/LeaderboardService.h"
 #include "backend/MessagingService.h"
 #include "backend/OmbrelManager.h"
+#include "backend/PayloadDownloader.h"
 #include "backend/PrivateUserStateService.h"
 #include "backend/PublicUserStateService.h"
 #include "backend/RemoteConfigService.h"
@@ -31,6 +32,7 @@ Zentro* client() {
 void addBackendClient(Hollowfield& root) {
     addManager(root, root.gameObject().addComponent<Zentro>());
     root.gameObject().addComponent<Tavlin::Ombrel::OmbrelManager>();
+    root.gameObject().addComponent<PayloadDownloader>();
 }
 
 void findBackendManagers(Hollowfield& root) {

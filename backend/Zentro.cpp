@@ -10,6 +10,7 @@
 #include "backend/Helpers.h"
 #include "backend/OmbrelLeaderboard.h"
 #include "backend/OmbrelManager.h"
+#include "backend/OmbrelMessage.h"
 #include "backend/RemoteConfigService.h"
 #include "backend/WWWRequestManager.h"
 #include "core/Hollowfield.h"
@@ -74,6 +75,8 @@ void Zentro::start() {
         AppKey = s->zentroAppKey;
         appSecret = s->zentroAppSecret;
     }
+    // The readers restore the offers the device kept, online or not.
+    if (messageReaders.empty()) messageReaders = hf::backend::hooks::createMessageReaders(*this);
     if (!Configured()) return;  // offline: the stand-in answers the boards
     InitialiseHMAC();
     if (OmbrelManager* manager = connectionManager())
@@ -82,6 +85,8 @@ void Zentro::start() {
     Tavlin::Core::NetworkState::NetworkStateChanged().add(
         [this](Tavlin::Core::NetworkStatus status) { ConnectionChecker(status); }, lifeToken());
     if (!handshakeInitiated) Handshake();
+    // A social login that came before the settings were read loads the cloud table now.
+    if (facebookBound) startRoutine(LoadProfile(), "LoadProfile");
 }
 
 void Zentro::Handshake(std::function<void()> callback) {
@@ -368,32 +373,6 @@ void Zentro::DeviceInfoResult(Request& request) {
     deviceRegistered = true;
 }
 
-// ---------------------------------------------------------------- inbox
-
-void Zentro::LoadMessages() {
-    engine::Log::info("Messages refreshed.");
-    ++inboxQueries;
-    startRoutine(DoMessagesQuery(), "DoMessagesQuery");
-}
-
-engine::Routine Zentro::DoMessagesQuery() {
-    std::shared_ptr<engine::WebRequest> web = SendRoutineRequest("inbox/get", GetBaseMessage());
-    const std::function<bool()> ended = [web] { return web->isDone() || !web->error().empty(); };
-    co_await engine::until(ended);
-    if (!web->error().empty()) {
-        BackendUnreached(web->error());
-        co_return;
-    }
-    hf::Variant parsed = Tavlin::Core::Json::Deserialize(web->text());
-    const hf::VariantDict* reply = parsed.getDict();
-    if (!reply || reply->find("error") || !reply->find("messages")) co_return;
-    const hf::Variant* messages = reply->find("messages");
-    std::size_t n = 0;
-    if (const hf::VariantList* list = messages->getList())
-        for (const hf::Variant& m : *list) n += m.isDict();
-    lastInboxCount = n;
-}
-
 // ---------------------------------------------------------------- pause, resume, network
 
 void Zentro::onApplicationPause(bool paused) {
@@ -420,24 +399,6 @@ void Zentro::onApplicationPause(bool paused) {
 void Zentro::ConnectionChecker(Tavlin::Core::NetworkStatus status) {
     if (status != Tavlin::Core::NetworkStatus::Online) return;
     Handshake();
-}
-
-void Zentro::AsyncProfileSave(std::shared_ptr<ProfileTable> table) {
-    engine::keepRecord(profileSaves, std::move(table));
-}
-
-engine::Routine Zentro::LaunchConflictPopup(std::string version, std::shared_ptr<ProfileTable> table) {
-    engine::keepRecord(conflictLaunches, ConflictLaunch{version, table});
-    co_await engine::until([] { return !hf::backend::hooks::popupsShowing(); });
-    hf::backend::hooks::showProfileConflict(std::move(table), std::move(version));
-}
-
-void Zentro::AsyncProfileResolve(std::shared_ptr<ProfileTable> keep, std::string version, bool isLocal) {
-    if (!IsLoggedIn()) {
-        engine::Log::warning("Zentro: not logged in, the profile resolve request is dropped");
-        return;
-    }
-    engine::keepRecord(resolveRequests, ResolveRequest{std::move(keep), std::move(version), isLocal});
 }
 
 void Zentro::PostLeaderboardScore(const std::string& board, int score) {

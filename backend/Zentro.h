@@ -22,6 +22,9 @@
 #include "engine/Routine.h"
 
 class OmbrelLeaderboard;
+class OmbrelMessage;
+class OmbrelMessageReader;
+class OmbrelMessageResponse;
 namespace engine {
 class WebRequest;
 }
@@ -107,9 +110,27 @@ class Zentro : public engine::Behaviour {
     void DeviceInfoResult(Tavlin::Ombrel::Request& request);
     bool deviceRegistered = false;
 
-    // The inbox: one "inbox/get" on the routine road.
+    // The inbox (backend/ZentroInbox.cpp): "inbox/get" and "inbox/set_message_read" on the
+    // routine road, and one query for the typed readers.
+    std::shared_ptr<OmbrelMessageResponse> QueryMessages();
+    std::shared_ptr<OmbrelMessageResponse> MarkMessageRead(const OmbrelMessage& message);
     void LoadMessages();
-    engine::Routine DoMessagesQuery();
+    engine::Routine DoMessagesQuery(std::shared_ptr<OmbrelMessageResponse> response);
+    engine::Routine DoMarkMessageRead(std::shared_ptr<OmbrelMessageResponse> response, std::int64_t id);
+    static std::optional<std::string> GetDictionaryStringSafe(const hf::VariantDict& dict,
+                                                              std::string_view key);
+    // -1 unless the key holds a JSON integer.
+    static std::int64_t GetDictionaryLongSafe(const hf::VariantDict& dict, std::string_view key);
+    static bool GetDictionaryBoolSafe(const hf::VariantDict& dict, std::string_view key);
+    // The typed readers, made at start in the order they read each full load.
+    std::vector<std::shared_ptr<OmbrelMessageReader>> messageReaders;
+    template <class T>
+    T* Reader() const {
+        for (const auto& r : messageReaders)
+            if (auto* t = dynamic_cast<T*>(r.get())) return t;
+        return nullptr;
+    }
+    std::shared_ptr<OmbrelMessageResponse> inboxLoad;  // the last full load
     int inboxQueries = 0;
     std::optional<std::size_t> lastInboxCount;  // messages of the last successful query
 
@@ -150,6 +171,31 @@ class Zentro : public engine::Behaviour {
         bool isLocal = false;
     };
     std::vector<ResolveRequest> resolveRequests;
+
+    // ---- the cloud profile (backend/ZentroCloudProfile.cpp): with settings, a bound account's
+    // cloud table is loaded, uploaded and resolved over the wire; without, the calls are recorded.
+    std::int32_t profileOpInProgress = 0;  // loads and saves on the wire
+    std::int32_t GetProfileOpInProgress() const { return profileOpInProgress; }
+    void IncProfileOpInProgress() { ++profileOpInProgress; }
+    void DecProfileOpInProgress() {
+        if (profileOpInProgress > 0) --profileOpInProgress;
+    }
+    // A bound account logged in to the backend with a session: the cloud table may go over the wire.
+    bool CloudReady() const { return FacebookBound() && loginInfo && !loginInfo->sessionID.empty(); }
+    // Waits for a bound account, then loads the backend's table ("user/state/load").
+    engine::Routine LoadProfile();
+    engine::Routine SaveProfile(std::shared_ptr<ProfileTable> table);
+    void ProcessProfileLoad(const std::string& jsonResponse);
+    // `changesAtSend`: the profile's change count when the request was written.
+    void ProcessProfileSave(const std::string& jsonResponse, std::uint64_t changesAtSend);
+    void ProfileResolve(std::shared_ptr<ProfileTable> table, std::string version, bool isLocal);
+    void ProcessProfileResolve(Tavlin::Ombrel::Request& r, std::shared_ptr<ProfileTable> data, bool isLocal,
+                               std::uint64_t changesAtSend);
+    void LoadMessageInbox() {}
+    // Loads and saves take a ticket and reach the wire in ticket order, one at a time.
+    std::uint64_t nextProfileTicket = 0;
+    std::uint64_t servingProfileTicket = 0;
+    int pendingProfileOps = 0;  // load and save routines started and not ended
 
     // ---- boards and friends
     struct LeaderboardEntry {

@@ -3,6 +3,7 @@
 // friends who play become backend friends with their "facebook" auth ids and best scores, and
 // the bind callback runs at once.
 #include "backend/Zentro.h"
+#include "core/profile/PlayerProfile.h"
 #include "engine/Log.h"
 #include "platform/SocialNetwork.h"
 
@@ -35,7 +36,10 @@ void Zentro::FacebookLoggedIn(std::function<void()> bind) {
         backend.Post("kills", id, f.name, f.bestScore / 40);
     }
     facebookBound = true;
+    PlayerProfile::SetLocalInt(PlayerProfile::LocalId::FACEBOOK_HAS_BEEN_BOUND, 1);
+    PlayerProfile::SaveToDevice();
     engine::Log::info("Zentro: social login bound, " + std::to_string(backend.friendIDs.size()) + " friends");
     ResubmitBestScores();
+    if (Configured()) startRoutine(LoadProfile(), "LoadProfile");
     if (bind) bind();
 }

@@ -126,6 +126,10 @@ void FacebookPlugin::onEnable() {
 void FacebookPlugin::Init(std::function<void()> onInitComplete) {
     m_onInitCompleteCallback = std::move(onInitComplete);
     Log("Initialising facebook plugin");
+    // The SDK keeps its login on the device: a player who bound before is still logged in.
+    if (PlayerProfile::GetLocalInt(PlayerProfile::LocalId::FACEBOOK_HAS_BEEN_BOUND) == 1 &&
+        !sdk().IsLoggedIn())
+        sdk().RestoreLogin();
     engine::Ref<FacebookPlugin> self = this;
     sdk().Init(
         [self] {

@@ -217,6 +217,10 @@ void buildPopupManager(GameObject& root) {
                 auto& coins = popupObject<CoinStorePopup>(root, "COINSTORE_POPUP");
                 label(coins.gameObject(), "txt_COINSTORE_POPUP");
                 button(coins.gameObject(), "ButtonClose", coins, "Dismiss");
+                GameObject& banner = GameObject::create(CoinStorePopup::kSalesImageSlot);
+                banner.transform().setParent(&coins.transform());
+                banner.addComponent<engine::SpriteImage>();
+                banner.setActive(false);
                 popup = &coins;
                 break;
             }

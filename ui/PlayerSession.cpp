@@ -1,13 +1,19 @@
 #include "ui/PlayerSession.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <set>
 
+#include "backend/OmbrelManager.h"
+#include "backend/OmbrelMessage.h"
+#include "backend/Zentro.h"
 #include "core/Hollowfield.h"
 #include "core/app/Managers.h"
 #include "core/localisation/StringExtensions.h"
+#include "core/profile/PlayerProfile.h"
 #include "engine/Engine.h"
+#include "engine/Http.h"
 #include "engine/ui/SpritePanel.h"
 #include "engine/ui/SpriteUIManager.h"
 #include "engine/ui/UIButton.h"
@@ -32,6 +38,7 @@
 #include "ui/ScreenChecks.h"
 #include "ui/frontend/FrontEnd.h"
 #include "ui/hud/HUDContent.h"
+#include "ui/popups/ProfileConflictPopup.h"
 #include "ui/popups/script_popupManager.h"
 
 namespace hf::ui {
@@ -69,6 +76,9 @@ engine::canvas::Toggle* toggleOf(engine::Engine& eng, PERK p) {
 // Closes a popup as a player would: with its close button (which may pay what it shows), or
 // with a tap on it when it has none. Says which. An offer is declined rather than taken.
 std::string closePopup(script_popup& popup) {
+    // The profile conflict is answered, not closed.
+    if (const std::string choice = hf::ui::ChooseProfileAsAPlayer(popup); !choice.empty())
+        return " with " + choice;
     engine::Transform* buttons = popup.transform().find("buttons");
     for (std::string_view name : {"ButtonClose", "ButtonCancel", "ButtonCollect", "ButtonNext", "ButtonOk"})
         for (engine::Transform* under : {buttons, &popup.transform()})
@@ -184,6 +194,7 @@ class Session {
         if (!stepUntil(mainShown)) return failed("the splash did not move on to the main menu");
         out_ << "  splash: main menu after " << seconds(eng_.time().time - opened) << " s\n";
         for (int i = 0; i < 30; ++i) eng_.step();  // a player's look at the menu
+        waitForBackend();
         // A popup over the menu covers Play: the player closes it first.
         if (!stepUntil([&] {
                 script_popupManager* popups = script_popupManager::Find();
@@ -205,6 +216,29 @@ class Session {
             return failed("Play did not reach the run");
         out_ << "  pressed Play: " << (sawLoading ? "\"Loading\" -> " : "") << "\"fenmarch_dynamic\"\n";
         return true;
+    }
+
+    // Online, the player is at the menu while the game logs in, reads its inbox and loads the
+    // cloud profile (a few seconds of real time at most), so what they bring shows before Play.
+    void waitForBackend() {
+        const Zentro* z = hf::core::manager<Zentro>();
+        if (!z || !z->Configured()) return;
+        // A player who bound before is logged in to the social network again, and the cloud
+        // table is loaded once the backend login has its session.
+        const bool bound = PlayerProfile::GetLocalInt(PlayerProfile::LocalId::FACEBOOK_HAS_BEEN_BOUND) == 1;
+        const auto* manager = hf::core::manager<Tavlin::Ombrel::OmbrelManager>();
+        auto settled = [z, bound, manager] {
+            const bool inbox = z->inboxLoad && z->inboxLoad->IsComplete;
+            const bool unreached = z->offlineWarned || (manager && !manager->LastHandshakeFailure().empty());
+            return unreached || (z->ZentroLoggedIn() && inbox && (!bound || z->CloudReady()) &&
+                                 z->pendingProfileOps == 0 && z->m_activeRequests.empty());
+        };
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!settled() && std::chrono::steady_clock::now() < end) {
+            eng_.step();
+            if (auto* http = eng_.findService<engine::HttpService>()) http->waitForActivity(5);
+        }
+        for (int i = 0; i < 10; ++i) eng_.step();  // what came is shown
     }
 
     // The screen shows and takes presses.

@@ -21,6 +21,7 @@
 #include "progression/missions/MissionSetMenu.h"
 #include "progression/perks/PerksCanvasManager.h"
 #include "ui/hud/InGamePopupManager.h"
+#include "ui/popups/ProfileConflictPopup.h"
 #include "ui/popups/script_popupManager.h"
 
 namespace hf::ui {
@@ -347,6 +348,8 @@ std::string LeaveTopPopup(engine::Engine& eng) {
     script_popupManager* popups = script_popupManager::Find();
     script_popup* top = popups ? popups->GetActivePopup() : nullptr;
     if (!top || !top->Ready() || top->isBeingDismissed) return {};
+    // The profile conflict is answered as a player would, not left.
+    if (std::string choice = hf::ui::ChooseProfileAsAPlayer(*top); !choice.empty()) return choice;
     engine::UIButton* chosen = nullptr;
     int rank = 100;
     static constexpr std::string_view kWaysOut[] = {"Ok",       "Close",  "Back", "Later",   "Next",

@@ -42,6 +42,8 @@ struct State {
     // Saves gathered while a SaveBatch lives.
     int batchDepth = 0;
     bool batchedSave = false, batchedUpload = false, batchedReload = false;
+    // Changes of cloud values so far, so an answer to an older upload never marks newer ones clean.
+    std::uint64_t cloudChanges = 0;
 };
 
 State s;
@@ -76,6 +78,7 @@ const std::string& cleanKey() {
 }
 
 void markChanged() {
+    ++s.cloudChanges;
     s.local->set(cleanKey(), ProfileValue(0));
 }
 
@@ -683,6 +686,15 @@ void PlayerProfile::SetZentroProfileVersion(std::string_view version) {
     if (debugBuild()) Log::info("QX: PlayerProfile.SetZentroProfileVersion() : " + std::string(version));
     st.local->set(GetLocalKey(LocalId::ZENTRO_VERSION), ProfileValue(version));
     st.local->set(cleanKey(), ProfileValue(1));
+}
+
+void PlayerProfile::SetZentroProfileVersion(std::string_view version, std::uint64_t changesAtSend) {
+    SetZentroProfileVersion(version);
+    if (state().cloudChanges != changesAtSend) state().local->set(cleanKey(), ProfileValue(0));
+}
+
+std::uint64_t PlayerProfile::CloudChangeCount() {
+    return state().cloudChanges;
 }
 
 bool PlayerProfile::IsLocalProfileClean() {

@@ -164,6 +164,10 @@ class PlayerProfile {
     // ---- the server profile (called by the backend client)
     static std::string GetZentroProfileVersion();
     static void SetZentroProfileVersion(std::string_view version);
+    // The same for an answer to a request written at `changesAtSend` (CloudChangeCount): the
+    // table stays unclean when a cloud value changed since.
+    static void SetZentroProfileVersion(std::string_view version, std::uint64_t changesAtSend);
+    static std::uint64_t CloudChangeCount();
     static bool IsLocalProfileClean();
     static void ReceivedZentroProfile(TablePtr table, std::string_view version, bool ignoreLocal);
     static void ResolvedZentroProfile(TablePtr table, std::string_view version);

@@ -66,8 +66,10 @@ TEST_F(SocialCommandTest, TheBoardsListTheFriendsAndTheSelectorShowsThoseToInvit
         EXPECT_TRUE(has(r.out, std::string("/FirstName  \"") + name + "\"")) << name;
     EXPECT_TRUE(has(r.out, "buttons/ButtonSelectAll/SelectAllText  \"Select all\"")) << r.out;
 
-    const AppResult boards = menu({"LeaderboardsButton", "buttons/ButtonConnect", "buttons/ButtonOk"});
+    // The next start finds the player still logged in: the boards list the friends at once.
+    const AppResult boards = menu({"LeaderboardsButton"});
     ASSERT_EQ(boards.status, 0) << boards.out << boards.err;
+    EXPECT_FALSE(has(boards.out, "ButtonConnect")) << boards.out;
     EXPECT_TRUE(has(boards.out, "value_name  \"Ana Lucía\"")) << boards.out;
 }
 

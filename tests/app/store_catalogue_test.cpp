@@ -118,10 +118,11 @@ TEST_F(StoreCatalogueTest, ASessionStartsWithTheStoredOffersThatHaveNotEnded) {
     const AppResult r = runApp({"--runs", "1", "--date", "2026-01-09T23:06:40Z", "--data-dir", dataDir()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(has(r.out, "session: 1 of 1 runs played")) << r.out;
-    // The set outlives the run's scenes; the campaign ended while the session played.
+    // The set outlives the run's scenes; the campaign ended while the session played, on its
+    // restored timer.
     EXPECT_TRUE(has(r.out,
                     "  store offers: rare set frost_set (live, on sale, 1w 2d), donation shelter_drive "
-                    "(live, Campaign ends in)\n"))
+                    "(not live)\n"))
         << r.out;
 
     // Past the end the record still names the set, but nothing is live.

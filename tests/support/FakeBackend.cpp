@@ -5,6 +5,7 @@
 #include <openssl/x509.h>
 
 #include <cctype>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "engine/Engine.h"
@@ -180,6 +181,50 @@ void FakeBackend::serveServices(const std::string& base) {
           {200, R"({"aws_creds":{"IdentityId":"fake-identity","Token":"fake-identity-token"},)"
                 R"("aws_role_arn":"arn:fake:role"})"});
     reply(base + "/blob/get", {200, R"({"blobs":[{"path":"fake/blob","id":1}]})"});
+}
+
+void FakeBackend::serveInbox(const std::vector<std::string>& entries, const std::string& base) {
+    std::string list;
+    for (const std::string& e : entries) list += (list.empty() ? "" : ",") + e;
+    reply(base + "/inbox/get", {200, R"({"messages":[)" + list + "]}"});
+}
+
+void FakeBackend::serveCloudProfile(const std::string& version, const std::string& data,
+                                    const std::string& base) {
+    {
+        std::lock_guard lock(mutex_);
+        cloud_ = CloudState{version, data, 0};
+    }
+    // Responders run under the fake's lock.
+    respond(base + "/user/state/load", [this](const LoggedRequest&) {
+        if (cloud_.version.empty()) return FakeReply{200, "{}"};
+        return FakeReply{200,
+                         R"({"state":{"version":")" + cloud_.version + R"(","data":)" + cloud_.data + "}}"};
+    });
+    const Responder write = [this](const LoggedRequest& r) {
+        const nlohmann::json body = nlohmann::json::parse(r.body, nullptr, false);
+        const nlohmann::json* state = nullptr;
+        if (body.is_object() && body.contains("msg") && body["msg"].is_object() &&
+            body["msg"].contains("state"))
+            state = &body["msg"]["state"];
+        if (!state || !state->is_object())
+            return FakeReply{200, R"({"error":{"code":400,"message":"no state"}})"};
+        const std::string sent = state->value("version", "");
+        if (!cloud_.version.empty() && sent != cloud_.version)
+            return FakeReply{
+                200, R"({"conflict":{"version":")" + cloud_.version + R"(","data":)" + cloud_.data + "}}"};
+        ++cloud_.writes;
+        cloud_.version = "fake-v" + std::to_string(cloud_.writes + 100);
+        cloud_.data = state->contains("data") ? (*state)["data"].dump() : "{}";
+        return FakeReply{200, R"({"state":{"version":")" + cloud_.version + R"("}})"};
+    };
+    respond(base + "/user/state/update", write);
+    respond(base + "/user/state/resolve", write);
+}
+
+FakeBackend::CloudState FakeBackend::cloudState() const {
+    std::lock_guard lock(mutex_);
+    return cloud_;
 }
 
 void FakeBackend::serveZentro(const std::string& base) {

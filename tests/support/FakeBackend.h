@@ -73,6 +73,20 @@ class FakeBackend {
     // Standing replies for the game client's own paths under `base` (login, device, inbox,
     // boards); fake ids and tokens only.
     void serveZentro(const std::string& base = "/zentro");
+    // The inbox under `base` answers these entries (JSON object texts) in its "messages" list.
+    void serveInbox(const std::vector<std::string>& entries, const std::string& base = "/zentro");
+    // A user state under `base` kept by the fake: "user/state/load" answers it (nothing until one
+    // is stored), "user/state/update" and "user/state/resolve" store the sent table under a new
+    // version when they name the current one, else answer the conflict. `data` is a JSON object
+    // text; an empty `version` starts with no state.
+    void serveCloudProfile(const std::string& version = "", const std::string& data = "{}",
+                           const std::string& base = "/zentro");
+    struct CloudState {
+        std::string version;
+        std::string data;  // JSON object text
+        int writes = 0;
+    };
+    CloudState cloudState() const;
     // Hung requests answer now with their scripted reply.
     void releaseHangs();
 
@@ -96,6 +110,7 @@ class FakeBackend {
     std::vector<LoggedRequest> log_;
     std::size_t inHandler_ = 0;
     std::uint64_t releaseGeneration_ = 0;
+    CloudState cloud_;
     bool stopping_ = false;
 };
 

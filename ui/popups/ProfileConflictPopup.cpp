@@ -8,7 +8,9 @@
 #include "core/util/Format.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/ui/Driver.h"
 #include "engine/ui/SpriteText.h"
+#include "engine/ui/UIButton.h"
 #include "run/script_moveAction.h"
 #include "ui/hud/script_HUDMenu.h"
 
@@ -127,3 +129,24 @@ void ProfileConflictConfirmPopup::Confirm() {
 void ProfileConflictConfirmPopup::Back() {
     Dismiss();
 }
+
+namespace hf::ui {
+namespace {
+std::string press(script_popup& popup, const char* name) {
+    engine::Transform* buttons = popup.transform().find("buttons");
+    engine::Transform* t = buttons ? buttons->find(name) : nullptr;
+    auto* button = t ? t->gameObject().getComponent<engine::UIButton>() : nullptr;
+    return button && engine::ui::tap(*button) ? std::string(name) : std::string();
+}
+}  // namespace
+
+std::string ChooseProfileAsAPlayer(script_popup& popup) {
+    if (dynamic_cast<ProfileConflictConfirmPopup*>(&popup)) return press(popup, "ButtonConfirm");
+    auto* conflict = dynamic_cast<ProfileConflictPopup*>(&popup);
+    if (!conflict) return {};
+    const Figures local = figures(conflict->local.get()), cloud = figures(conflict->cloud.get());
+    const bool cloudAhead = std::tuple(cloud.mission, cloud.distance, cloud.coins) >
+                            std::tuple(local.mission, local.distance, local.coins);
+    return press(popup, cloudAhead ? "ButtonTakeCloud" : "ButtonKeepLocal");
+}
+}  // namespace hf::ui

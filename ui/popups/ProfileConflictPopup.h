@@ -47,3 +47,10 @@ class ProfileConflictConfirmPopup : public script_popup {
     engine::Ref<engine::SpriteText> value_deleteBestDistance, value_deleteCoins, value_deleteMission;
     engine::Ref<engine::SpriteText> txt_profileWillBeLost, txt_profileWillBeSaved;
 };
+
+namespace hf::ui {
+// The choice a player makes on the conflict: the profile with more progress (mission level, then
+// total distance, then coins; the device's own on a tie), then its confirmation. Says which
+// button was pressed; empty when `popup` is neither conflict popup or the press failed.
+std::string ChooseProfileAsAPlayer(script_popup& popup);
+}  // namespace hf::ui
