@@ -9,6 +9,7 @@
 #include "core/profile/PlayerProfile.h"
 #include "core/util/AndroidTVHelpers.h"
 #include "engagement/BrandCampaignSettings.h"
+#include "engagement/InboxReaders.h"
 #include "engine/AppInfo.h"
 #include "engine/Clock.h"
 #include "engine/Log.h"
@@ -150,6 +151,7 @@ void BrandIntegrationManager::start() {
 
 void BrandIntegrationManager::DownloadPayload(const std::string& url, std::int32_t version,
                                               std::uint32_t crc) {
+    requestedPayloads.push_back({url, version, crc});
     if (AndroidTVHelpers::IsAndroidTV()) {
         history.push_back("not fetched on a TV device");
         return;
@@ -249,7 +251,15 @@ bool BrandIntegrationManager::CampaignExpired() const {
     const double now = engine::Clock::utcSeconds();
     if (expiredSeenAt_ && now >= *expiredSeenAt_ && now - *expiredSeenAt_ < kExpiredRecheckSeconds)
         return true;
-    const bool expired = checkLocalExpiration ? checkLocalExpiration() : StoredCampaignExpired();
+    bool expired = true;
+    if (checkLocalExpiration) {
+        expired = checkLocalExpiration();
+    } else if (const Zentro* client = hf::core::manager<Zentro>();
+               client && client->Reader<OmbrelMessageBrandIntegration>()) {
+        expired = client->Reader<OmbrelMessageBrandIntegration>()->CheckLocalExpiration();
+    } else {
+        expired = StoredCampaignExpired();
+    }
     if (expired)
         expiredSeenAt_ = now;
     else

@@ -98,8 +98,8 @@ class BrandIntegrationManager : public engine::Behaviour {
     engine::Routine LoadSetupData();
     engine::Routine LoadBrandStrings();
 
-    // Whether the stored campaign entry has expired: the inbox reader's check, installed at
-    // start-up; unset, the stored entry is read here and an expired one asks the inbox again.
+    // Whether the stored campaign entry has expired. Unset, the backend client's campaign reader
+    // answers, or without one the stored entry is read here (an expired one asks the inbox).
     static inline std::function<bool()> checkLocalExpiration;
     // The stored entry's own check (the device-only BRAND_INTEGRATION_INFO): true without one.
     static bool StoredCampaignExpired();
@@ -112,6 +112,13 @@ class BrandIntegrationManager : public engine::Behaviour {
     engine::Event<const Config&> OnBrandDataRecieced;
     std::string brandStringFile;
 
+    // Every campaign handed over, in order.
+    struct PayloadRequest {
+        std::string url;
+        std::int32_t version = 0;
+        std::uint32_t crc = 0;
+    };
+    std::vector<PayloadRequest> requestedPayloads;
     // What the manager did, in order, for reports ("downloaded ...", "ready: acme", ...).
     std::vector<std::string> history;
     int gamesCompleted = 0;
