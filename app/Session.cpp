@@ -22,6 +22,7 @@
 #include "core/storage/KeyValueStorage.h"
 #include "engagement/AdSettings.h"
 #include "engagement/BrandCampaignSettings.h"
+#include "engagement/ExtrasSettings.h"
 #include "engine/Audio.h"
 #include "engine/Clock.h"
 #include "engine/FaultyFileSystem.h"
@@ -234,6 +235,12 @@ int prepareGame(const Options& opts, engine::EngineConfig& cfg) {
     if (!hf::engagement::LoadBrandCampaign(dir.string(), campaign, campaignError))
         return fail(kExitUsage, "brand campaign " + campaignError);
     hf::engagement::BrandCampaignSettings::SetCurrent(std::move(campaign));
+    // The device login, cross-promotion and link hosts: the data dir's extras.json; none leaves them off.
+    std::string extrasError;
+    std::optional<hf::engagement::ExtrasSettings> extras =
+        hf::engagement::LoadExtrasSettings(dir.string(), extrasError);
+    if (!extras) return fail(kExitUsage, "extras settings " + extrasError);
+    hf::engagement::ExtrasSettings::SetCurrent(std::move(*extras));
 
     cfg.persistentDataPath = dir;
     cfg.debugBuild = opts.developer;
