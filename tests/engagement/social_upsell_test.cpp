@@ -5,7 +5,9 @@
 
 #include <algorithm>
 
+#include "backend/Zentro.h"
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/app_root/AppRootFixture.h"
 #include "core/profile/PlayerProfile.h"
 #include "engagement/SocialUpsellManager.h"
@@ -56,6 +58,26 @@ TEST_F(SocialUpsellTest, TheGraveIntervalIsTheBasisOverFriendsPlusNine) {
     engine::AppInfo::current().setDebugBuild(true);
     EXPECT_FLOAT_EQ(upsell().Interval(), 200.0f) << "1800 s over nine in a debug build";
     engine::AppInfo::current().setDebugBuild(false);
+}
+
+TEST_F(SocialUpsellTest, FifteenGameFriendsShortenTheIntervalTo1800Seconds) {
+    Zentro* client = hf::core::manager<Zentro>(*root);
+    ASSERT_NE(client, nullptr);
+    nlohmann::json friends = nlohmann::json::array();
+    for (int i = 0; i < 15; ++i)
+        friends.push_back({{"alias", "friend" + std::to_string(i)}, {"user_id", 100 + i}, {"hasapp", true}});
+    friends.push_back({{"alias", "no game"}, {"user_id", 99}, {"hasapp", false}});
+    client->QueryFriendsResult({true, "", nlohmann::json{{"status", "ok"}, {"friends", friends}}});
+    EXPECT_FLOAT_EQ(upsell().Interval(), 1800.0f);
+    upsell().UpsellCollected();
+    runSeconds(1799.9);
+    EXPECT_FALSE(upsell().IsUpsellAvailable());
+    runSeconds(0.2);
+    EXPECT_TRUE(upsell().IsUpsellAvailable());
+    // Game friends, but the social network not logged in: still a fixed name.
+    upsell().ChooseNewSocialFriend();
+    const auto& names = upsell().TavlinFakeFriends;
+    EXPECT_NE(std::find(names.begin(), names.end(), upsell().CurrentSocialFriend().Name), names.end());
 }
 
 TEST_F(SocialUpsellTest, ACollectedGraveKeepsTheNextAwayAcrossARestart) {
