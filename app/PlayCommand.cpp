@@ -20,6 +20,8 @@
 #include "core/app/Managers.h"
 #include "core/bridges/DevicePlatform.h"
 #include "core/profile/PlayerProfile.h"
+#include "engagement/BrandIntegrationManager.h"
+#include "engagement/BrandPlacements.h"
 #include "engine/Animation.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
@@ -48,6 +50,7 @@
 #include "store/Money.h"
 #include "ui/ScreenChecks.h"
 #include "ui/hud/HUDContent.h"
+#include "ui/hud/script_HUDMenu.h"
 #include "weapons/WeaponRunSummary.h"
 #include "weapons/dog/CompanionManager.h"
 #include "weapons/dog/script_companion.h"
@@ -177,6 +180,25 @@ void reportGraveDogs(std::ostream& out) {
         out << "  dog: " << dogs->GraveDogRows[i]->ID << " (grave), freed " << grouped(dog->timesFreed)
             << ", kills " << grouped(dog->kills) << "\n";
     }
+}
+
+// With a campaign loaded, what the run did with it: the branded armour and its in-run popup.
+void reportBrand(std::ostream& out) {
+    const BrandIntegrationManager* brand = BrandIntegrationManager::Instance();
+    if (!brand || !brand->IsReady() || !brand->config) return;
+    const script_trackables* stats = script_trackables::GetInstance();
+    static int popupsBefore = 0;
+    int popups = 0;
+    if (script_HUDMenu* hud = script_HUDMenu::instance())
+        if (auto* popup = hud->getComponentInChildren<BrandIntegrationInGamePopup>(true))
+            popups = popup->shown;
+    if (popups < popupsBefore) popupsBefore = 0;  // a new run scene, a new popup
+    const int shownNow = popups - popupsBefore;
+    popupsBefore = popups;
+    out << "  brand: " << brand->config->brandID << ", "
+        << (brand->IsBrandIntegrationAvailable() ? "available" : "not available") << ", "
+        << (stats && stats->CollectedBrandUpsellArmor ? "armour picked up" : "no armour picked up")
+        << (shownNow > 0 ? ", in-run popup shown" : "") << "\n";
 }
 
 // The perks of the list that the mode's perks screen does not offer ("BATTERYBOOST").
@@ -612,6 +634,7 @@ int play(const Options& opts) {
         adsShown += reportAds(out, adsTold);
         if (dog && !reportDog(out)) ++failures;
         reportGraveDogs(out);
+        reportBrand(out);
         // Pitch-black runs also tell how the torch was used.
         auto* torch = move->getComponent<FlashlightModeGamePlay>();
         if (script_pitchBlackModeManager* m = torch ? torch->Manager() : nullptr) {

@@ -21,6 +21,7 @@
 #include "backend/BackendSettings.h"
 #include "core/storage/KeyValueStorage.h"
 #include "engagement/AdSettings.h"
+#include "engagement/BrandCampaignSettings.h"
 #include "engagement/ExtrasSettings.h"
 #include "engine/Audio.h"
 #include "engine/Clock.h"
@@ -228,6 +229,12 @@ int prepareGame(const Options& opts, engine::EngineConfig& cfg) {
     std::optional<hf::engagement::AdSettings> ads = hf::engagement::LoadAdSettings(dir.string(), adsError);
     if (!ads) return fail(kExitUsage, "ad settings " + adsError);
     hf::engagement::AdSettings::SetCurrent(std::move(*ads));
+    // A campaign served without the inbox: the data dir's brand_campaign.json, when there.
+    std::optional<hf::engagement::BrandCampaignSettings> campaign;
+    std::string campaignError;
+    if (!hf::engagement::LoadBrandCampaign(dir.string(), campaign, campaignError))
+        return fail(kExitUsage, "brand campaign " + campaignError);
+    hf::engagement::BrandCampaignSettings::SetCurrent(std::move(campaign));
     // The device login, cross-promotion and link hosts: the data dir's extras.json; none leaves them off.
     std::string extrasError;
     std::optional<hf::engagement::ExtrasSettings> extras =

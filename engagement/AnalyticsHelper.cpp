@@ -33,7 +33,7 @@ void AnalyticsHelper::SendBrandIntegrationEvent(int converted, const std::string
                                                 const std::string& screen, float time) {
     const BrandIntegrationManager* brand = hf::core::manager<BrandIntegrationManager>();
     if (!brand) brand = BrandIntegrationManager::Instance();
-    if (!brand || !brand->IsAvailable()) return;
+    if (!brand || !brand->IsBrandIntegrationAvailable()) return;
     auto e = AnalyticExtensions::CreateEvent(AnalyticExtensions::Type::Ad_Campaign_Event);
     const std::string& brandId = brand->config->brandID;
     AnalyticExtensions::SetString(e, A::Brand, brandId, true);

@@ -1,65 +1,135 @@
 #pragma once
-// The sponsored-campaign component. No campaign is available here; the end of a game is counted.
+// The sponsored brand campaign, on the app root. A campaign is a content bundle fetched through
+// the engine's bundle cache (which checks its CRC and address); it carries the settings text
+// "BrandIntegrationConfig" (JSON, pictures named by the bundle's PNG assets) and one string
+// table per language, "QX_brand_<language>", merged into the game's table under "BRAND_" ids
+// only. The manager decides whether the campaign may show, counts runs for the branded armour
+// and tells the brand surfaces when the campaign's data arrives or must be shown again.
+//
+//   {"brandID": "acme-spring", "bodyArmourTexture": "vest.png", "mainMenuImg": "banner.png",
+//    "frequencyOfPickUp": 2, "upsellButtonUrlAndroid": "https://acme.example.test/offer", ...}
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/ContentBundles.h"
+#include "engine/Event.h"
 #include "engine/Object.h"
+#include "engine/Routine.h"
 #include "engine/Texture.h"
+
+namespace Tavlin {
+
+class BrandIntegrationConfig {
+  public:
+    static constexpr std::string_view kAssetName = "BrandIntegrationConfig";
+
+    std::string brandID;
+    engine::TextureRef bodyArmourTexture;
+    engine::TextureRef resultPoupBackground;
+    engine::TextureRef resultPopupArmourImg;
+    engine::TextureRef mainMenuImg;
+    engine::TextureRef armouryBanner;
+    engine::TextureRef inGameBanner;
+    engine::TextureRef inGameItemImg;
+    bool mainMenuButtonState = false;
+    std::int32_t frequencyOfPickUp = 2;
+    std::string mainMenuButtonUrlIOS;
+    std::string mainMenuButtonUrlAndroid;
+    std::string upsellButtonUrlIOS;
+    std::string upsellButtonUrlAndroid;
+
+    const std::string& MainMenuButtonUrl() const { return mainMenuButtonUrlAndroid; }
+    const std::string& UpsellButtonUrl() const { return upsellButtonUrlAndroid; }
+
+    // The settings read from the bundle's settings text; none with the reason in `error`. A
+    // picture named but not carried by the bundle is none (logged); a negative frequency is 0.
+    static std::optional<BrandIntegrationConfig> FromBundle(const engine::ContentBundle& bundle,
+                                                            std::string& error);
+    // Every picture released (an unloaded bundle's pictures are gone).
+    void ReleasePictures();
+};
+
+}  // namespace Tavlin
 
 class BrandIntegrationManager : public engine::Behaviour {
     HF_BEHAVIOUR(BrandIntegrationManager, engine::Behaviour)
 
+  public:
+    using Config = Tavlin::BrandIntegrationConfig;
+    using BrandDataRecievedDelegate = std::function<void(const Config&)>;
+    static constexpr std::string_view kStringIdPrefix = "BRAND_";
+    static constexpr std::string_view kStringAssetPrefix = "QX_brand_";
+    // Once the stored campaign has expired, the inbox is asked again at most this often.
+    static constexpr double kExpiredRecheckSeconds = 60.0;
+
     static BrandIntegrationManager* Instance() { return s_instance.get(); }
 
     // A second copy (a duplicate app root) must not take over the live instance.
-    void awake() override {
-        if (!s_instance) s_instance = this;
-    }
-    void onDestroy() override {
-        if (s_instance.get() == this) s_instance.reset();
-    }
+    void awake() override;
+    void start() override;
+    void onDestroy() override;
 
-    // A campaign bundle to fetch (url, version, crc); the download itself comes with the campaigns.
+    // Fetches the campaign's bundle (nothing on a TV device) and loads it when it arrives.
+    void DownloadPayload(const std::string& url, std::int32_t version, std::uint32_t crc);
+    // Drops the loaded bundle and the pictures loaded from it; the manager stays ready.
+    void UnloadOldBundle();
+
+    // Not a TV, the "BRAND_UPSELL" rule's prerequisite reached, ready, and the stored campaign
+    // not expired, tested in that order.
+    bool IsBrandIntegrationAvailable() const;
+    // Settings loaded (and, in a debug build, the developer switch not off).
+    bool IsReady() const;
+    bool ShouldArmourSpawn() const;
+    void ClearRunCounterToNextArmourSpawn() { numberOfRunSinceLastPickUp = 0; }
+    void AddNumOfRunToNextArmourSpawn() { ++numberOfRunSinceLastPickUp; }
+    // Shows the campaign again after a game when it is available and the rule says so.
+    void OnGameComplete();
+    // The developer switch; the event is raised either way.
+    void ToggleBrandIntegrationFeature();
+    // The live manager's developer switch (false without one).
+    static bool FeatureDisabled();
+
+    engine::Routine WaitForPayload(std::shared_ptr<engine::BundleRequest> download);
+    engine::Routine LoadSetupData();
+    engine::Routine LoadBrandStrings();
+
+    // Whether the stored campaign entry has expired. Unset, the backend client's campaign reader
+    // answers, or without one the stored entry is read here (an expired one asks the inbox).
+    static inline std::function<bool()> checkLocalExpiration;
+    // The stored entry's own check (the device-only BRAND_INTEGRATION_INFO): true without one.
+    static bool StoredCampaignExpired();
+
+    std::shared_ptr<const engine::ContentBundle> bundle;
+    bool isReady = false;
+    bool debugDisable = false;
+    std::optional<Config> config;
+    std::int32_t numberOfRunSinceLastPickUp = 0;
+    engine::Event<const Config&> OnBrandDataRecieced;
+    std::string brandStringFile;
+
+    // Every campaign handed over, in order.
     struct PayloadRequest {
         std::string url;
-        int32_t version = 0;
-        uint32_t crc = 0;
+        std::int32_t version = 0;
+        std::uint32_t crc = 0;
     };
-    void DownloadPayload(const std::string& url, int32_t version, uint32_t crc) {
-        requestedPayloads.push_back({url, version, crc});
-    }
-    // Drops the previous campaign's bundle before a new one is fetched.
-    void UnloadOldBundle() { ++bundleUnloads; }
     std::vector<PayloadRequest> requestedPayloads;
+    // What the manager did, in order, for reports ("downloaded ...", "ready: acme", ...).
+    std::vector<std::string> history;
+    int gamesCompleted = 0;
     int bundleUnloads = 0;
 
-    // Raises the campaign's event when a campaign may be shown; none exists yet.
-    void OnGameComplete() { ++gamesCompleted; }
-
-    // Runs since the sponsored body armour was last picked up.
-    void AddNumOfRunToNextArmourSpawn() { ++runsToNextArmourSpawn; }
-    void ClearRunCounterToNextArmourSpawn() { runsToNextArmourSpawn = 0; }
-
-    // The sponsored campaign's configuration; none while no campaign exists.
-    struct Config {
-        engine::TextureRef bodyArmourTexture;
-        std::string brandID;
-    };
-    // A campaign may be shown.
-    bool IsAvailable() const { return config.has_value(); }
-    std::optional<Config> config;
-
-    int gamesCompleted = 0;
-    int runsToNextArmourSpawn = 0;
-
-    // The developer switch that turns the campaign off for testing.
-    static void ToggleBrandIntegrationFeature() { s_featureDisabled = !s_featureDisabled; }
-    static bool FeatureDisabled() { return s_featureDisabled; }
-    static void ResetFeatureSwitch() { s_featureDisabled = false; }
-
   private:
+    bool CampaignExpired() const;
+    void Raise();
     static inline engine::Ref<BrandIntegrationManager> s_instance;
-    static inline bool s_featureDisabled = false;
+    // When an expiry check last said "expired"; within a minute the answer stands.
+    mutable std::optional<double> expiredSeenAt_;
+    std::string requestedKey_;  // the campaign last asked for
+    bool fetching_ = false;
 };

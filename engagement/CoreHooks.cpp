@@ -1,5 +1,6 @@
 // Engagement's part of the app root: brand integration, profile pictures, notifications, the ad
 // checks and the device report.
+#include "backend/BackendSettings.h"
 #include "core/Hollowfield.h"
 #include "core/app/Hooks.h"
 #include "core/app/Managers.h"
@@ -13,6 +14,7 @@
 #include "engagement/NotificationHandler.h"
 #include "engagement/analytics/AnalyticExtensions.h"
 #include "engagement/script_orvekExtras.h"
+#include "engine/ContentBundles.h"
 
 namespace hf::engagement {
 namespace {
@@ -55,6 +57,11 @@ void sendUserInfo(const hooks::UserInfo& info) {
 }  // namespace
 
 HF_INSTALL_HOOKS(engagement) {
+    // Campaign and content bundles over plain http go only to loopback, and only when allowed.
+    engine::ContentBundleCache::insecureLoopbackAllowed = [] {
+        const hf::backend::BackendSettings* settings = hf::backend::BackendSettings::Current();
+        return settings && settings->allowInsecureLoopback;
+    };
     hooks::addEngagementManagers.install(&addManagers);
     hooks::addNotifications.install(&addNotifications);
     hooks::findBrandIntegration.install(&findBrandIntegration);

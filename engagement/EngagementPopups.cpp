@@ -5,6 +5,7 @@
 #include "core/profile/PlayerProfile.h"
 #include "core/util/Links.h"
 #include "engagement/AdPopups.h"
+#include "engagement/BrandPlacements.h"
 #include "engagement/FacebookPopups.h"
 #include "engagement/NotificationHandler.h"
 #include "engagement/PushNotifications.h"
@@ -153,6 +154,7 @@ P& withAudio(P& p, const char* clip) {
 script_popup* buildEngagementPopup(engine::GameObject& root, script_popupManager::POPUPS kind) {
     using POPUPS = script_popupManager::POPUPS;
     if (script_popup* ad = buildAdPopup(root, kind)) return ad;
+    if (script_popup* brand = buildBrandPopup(root, kind)) return brand;
     if (kind == POPUPS::ENABLE_NOTIFICATIONS) {
         auto& p =
             withAudio(popupObject<EnableNotificationsPopup>(root, "EnableNotifications"), "sfx_popup_open");

@@ -15,8 +15,89 @@ namespace {
 
 constexpr std::string_view kMagic = "HFPACK 1";
 
-bool isWebAddress(std::string_view url) {
-    return url.starts_with("http://") || url.starts_with("https://");
+constexpr std::string_view kDataPrefix = "data:";
+constexpr std::string_view kBase64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string toBase64(std::string_view in) {
+    std::string out;
+    out.reserve((in.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 2 < in.size(); i += 3) {
+        const std::uint32_t v = std::uint32_t(std::uint8_t(in[i])) << 16 |
+                                std::uint32_t(std::uint8_t(in[i + 1])) << 8 | std::uint8_t(in[i + 2]);
+        for (int s = 18; s >= 0; s -= 6) out += kBase64[(v >> s) & 63];
+    }
+    if (const std::size_t left = in.size() - i; left > 0) {
+        std::uint32_t v = std::uint32_t(std::uint8_t(in[i])) << 16;
+        if (left == 2) v |= std::uint32_t(std::uint8_t(in[i + 1])) << 8;
+        out += kBase64[(v >> 18) & 63];
+        out += kBase64[(v >> 12) & 63];
+        out += left == 2 ? kBase64[(v >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+std::optional<std::string> fromBase64(std::string_view in) {
+    if (in.size() % 4 != 0) return std::nullopt;
+    std::string out;
+    out.reserve(in.size() / 4 * 3);
+    for (std::size_t i = 0; i < in.size(); i += 4) {
+        std::uint32_t v = 0;
+        int pad = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            const char c = in[i + k];
+            std::uint32_t d = 0;
+            if (c == '=') {
+                // Padding only at the very end, at most two.
+                if (i + 4 != in.size() || k < 2) return std::nullopt;
+                ++pad;
+            } else {
+                if (pad) return std::nullopt;
+                const auto at = kBase64.find(c);
+                if (at == std::string_view::npos) return std::nullopt;
+                d = std::uint32_t(at);
+            }
+            v = v << 6 | d;
+        }
+        out += char((v >> 16) & 0xff);
+        if (pad < 2) out += char((v >> 8) & 0xff);
+        if (pad < 1) out += char(v & 0xff);
+    }
+    return out;
+}
+
+// The host of an absolute http(s) address, without its port; empty when there is none.
+std::string_view hostOf(std::string_view url) {
+    const auto scheme = url.find("://");
+    if (scheme == std::string_view::npos) return {};
+    std::string_view rest = url.substr(scheme + 3);
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    if (rest.find('@') != std::string_view::npos) return {};
+    if (rest.starts_with("[")) return rest.substr(0, rest.find(']') + 1);
+    return rest.substr(0, rest.find(':'));
+}
+
+bool isLoopbackHost(std::string_view host) {
+    if (host == "localhost" || host == "[::1]") return true;
+    if (!host.starts_with("127.")) return false;
+    int parts = 0;
+    int digits = 0;
+    int value = 0;
+    for (char c : host) {
+        if (c == '.') {
+            if (digits == 0) return false;
+            ++parts;
+            digits = value = 0;
+        } else if (c >= '0' && c <= '9' && digits < 3) {
+            value = value * 10 + (c - '0');
+            if (value > 255) return false;
+            ++digits;
+        } else {
+            return false;
+        }
+    }
+    return digits > 0 && parts == 3;
 }
 
 std::string hex8(std::uint32_t v) {
@@ -46,7 +127,22 @@ std::string ContentBundleCache::encode(const ContentBundle& bundle) {
     std::string out(kMagic);
     out += '\n';
     for (const auto& [name, path] : bundle.assets) out += name + '\t' + path + '\n';
+    for (const auto& [name, bytes] : bundle.data)
+        out += name + '\t' + std::string(kDataPrefix) + toBase64(bytes) + '\n';
     return out;
+}
+
+std::string ContentBundleCache::Refusal(std::string_view url, std::uint32_t crc) {
+    if (crc == 0) return "the bundle has no CRC";
+    for (char c : url)
+        if (static_cast<unsigned char>(c) <= 32 || c == 127)
+            return "the address holds blanks or control characters";
+    if (url.starts_with("https://")) return hostOf(url).empty() ? "the address has no host" : "";
+    if (!url.starts_with("http://")) return "not an https address";
+    if (!isLoopbackHost(hostOf(url))) return "plain http is refused (https only)";
+    if (!insecureLoopbackAllowed || !insecureLoopbackAllowed())
+        return "plain http to a loopback host is not allowed by the backend settings";
+    return "";
 }
 
 std::optional<ContentBundle> ContentBundleCache::decode(std::string_view bytes) {
@@ -62,7 +158,14 @@ std::optional<ContentBundle> ContentBundleCache::decode(std::string_view bytes) 
         if (line.empty()) continue;
         const auto tab = line.find('\t');
         if (tab == std::string_view::npos || tab == 0) return std::nullopt;
-        bundle.assets[std::string(line.substr(0, tab))] = std::string(line.substr(tab + 1));
+        const std::string_view value = line.substr(tab + 1);
+        if (value.starts_with(kDataPrefix)) {
+            std::optional<std::string> bytes = fromBase64(value.substr(kDataPrefix.size()));
+            if (!bytes) return std::nullopt;
+            bundle.data[std::string(line.substr(0, tab))] = std::move(*bytes);
+        } else {
+            bundle.assets[std::string(line.substr(0, tab))] = std::string(value);
+        }
     }
     return bundle;
 }
@@ -92,8 +195,9 @@ std::filesystem::path ContentBundleCache::diskPath(std::string_view url, int ver
 
 std::shared_ptr<BundleRequest> ContentBundleCache::loadFromCacheOrDownload(std::string_view url,
                                                                            int version) {
-    if (isWebAddress(url) && served_.find(url) == served_.end())
-        return loadFromCacheOrDownload(url, version, 0);
+    // Only a served bundle goes without a CRC; anything else meets the check, which refuses it.
+    const auto served = served_.find(url);
+    if (served == served_.end()) return loadFromCacheOrDownload(url, version, 0);
     auto request = std::make_shared<BundleRequest>();
     request->url_ = std::string(url);
     request->version_ = version;
@@ -101,14 +205,9 @@ std::shared_ptr<BundleRequest> ContentBundleCache::loadFromCacheOrDownload(std::
         request->pending_ = hit->second.bundle;
     } else {
         fetched_.push_back(request->url_);
-        const auto it = served_.find(url);
-        if (it == served_.end()) {
-            request->pendingError_ = "cannot reach " + request->url_;
-        } else {
-            request->pending_ = it->second.bundle;
-            request->pendingError_ = it->second.error;
-            request->framesTotal_ = request->framesLeft_ = std::max(1, it->second.frames);
-        }
+        request->pending_ = served->second.bundle;
+        request->pendingError_ = served->second.error;
+        request->framesTotal_ = request->framesLeft_ = std::max(1, served->second.frames);
     }
     running_.push_back(request);
     return request;
@@ -116,18 +215,32 @@ std::shared_ptr<BundleRequest> ContentBundleCache::loadFromCacheOrDownload(std::
 
 std::shared_ptr<BundleRequest> ContentBundleCache::loadFromCacheOrDownload(std::string_view url, int version,
                                                                            std::uint32_t crc) {
-    if (!isWebAddress(url) || served_.find(url) != served_.end()) {
-        auto r = loadFromCacheOrDownload(url, version);
-        r->crc_ = crc;
-        return r;
-    }
     auto request = std::make_shared<BundleRequest>();
     request->url_ = std::string(url);
     request->version_ = version;
     request->crc_ = crc;
     running_.push_back(request);
-    if (crc == 0) {
-        request->pendingError_ = "refused " + request->url_ + ": the bundle has no CRC";
+    if (const std::string why = Refusal(url, crc); !why.empty()) {
+        request->pendingError_ = "refused " + request->url_ + ": " + why;
+        Log::warning("ContentBundleCache: " + request->pendingError_);
+        return request;
+    }
+    if (const auto served = served_.find(url); served != served_.end()) {
+        if (const auto hit = cached_.find(url);
+            hit != cached_.end() && hit->second.version == version && hit->second.crc == crc) {
+            request->pending_ = hit->second.bundle;
+            return request;
+        }
+        fetched_.push_back(request->url_);
+        request->pending_ = served->second.bundle;
+        request->pendingError_ = served->second.error;
+        request->framesTotal_ = request->framesLeft_ = std::max(1, served->second.frames);
+        if (request->pending_)
+            if (const std::uint32_t got = crc32(encode(*request->pending_)); got != crc) {
+                request->pending_.reset();
+                request->pendingError_ =
+                    "CRC mismatch for " + request->url_ + ": expected " + hex8(crc) + ", got " + hex8(got);
+            }
         return request;
     }
     if (const auto hit = cached_.find(url);

@@ -1,19 +1,23 @@
 #pragma once
 // The engine's content-bundle cache: bundles of templates fetched from an address and kept by
-// (address, version, CRC-32). An address served in memory (`serve`, by tests and tools) delivers
-// its bundle over its frames. An http(s) address is fetched with the HTTP service; the fetched
-// bytes must carry the CRC-32 asked for before they are read or kept, and a request without a
-// CRC (or with 0) is refused. Fetched bundles are kept in the "bundles" folder of the cache
-// folder, so a later start finds them there. Any other address fails with "cannot reach ADDRESS".
+// (address, version, CRC-32). Every request keyed by a CRC passes one check first: a CRC of 0 is
+// refused, and so is any address but https (plain http only to a loopback host, and only while
+// `insecureLoopbackAllowed` says so). An address served in memory (`serve`, by tests and tools)
+// then delivers its bundle over its frames, checked against the CRC of its container; any other
+// is fetched with the HTTP service, and the fetched bytes must carry the CRC-32 asked for before
+// they are read or kept. Fetched bundles are kept in the "bundles" folder of the cache folder, so
+// a later start finds them there. The version-only form reaches served addresses alone.
 //
 //   auto request = ContentBundleCache::current().loadFromCacheOrDownload(url, 3, crc);
 //   co_await engine::waitFor(request);
 //   if (request->error().empty()) use(request->bundle());
 //
 // The container (extension kBundleExtension) is text: the line "HFPACK 1", then one line per
-// asset, "NAME<TAB>TEMPLATE PATH".
+// asset, "NAME<TAB>TEMPLATE PATH", or "NAME<TAB>data:BASE64" for an asset carried in the bundle
+// itself (a settings text, a string table, a PNG).
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,10 +30,18 @@
 
 namespace engine {
 
-// Asset name to the template path it stands for.
+// Asset name to the template path it stands for, and the assets the bundle carries as bytes.
 struct ContentBundle {
     std::map<std::string, std::string, std::less<>> assets;
-    bool contains(std::string_view name) const { return assets.find(name) != assets.end(); }
+    std::map<std::string, std::string, std::less<>> data{};
+    bool contains(std::string_view name) const {
+        return assets.find(name) != assets.end() || data.find(name) != data.end();
+    }
+    // The bytes of a carried asset; null when the bundle carries none of that name.
+    const std::string* bytes(std::string_view name) const {
+        const auto it = data.find(name);
+        return it == data.end() ? nullptr : &it->second;
+    }
 };
 
 class BundleRequest {
@@ -70,6 +82,11 @@ class ContentBundleCache : public Service {
     static std::optional<ContentBundle> decode(std::string_view bytes);
     // zlib's CRC-32 of the bytes.
     static std::uint32_t crc32(std::string_view bytes);
+    // Why a bundle request is refused before anything is fetched; empty when it may go ahead.
+    static std::string Refusal(std::string_view url, std::uint32_t crc);
+    // Whether plain http to a loopback host is allowed; the backend settings decide (installed at
+    // start-up). Unset: never.
+    static inline std::function<bool()> insecureLoopbackAllowed;
 
     // The cache can be asked; a platform's cache may need a moment after start-up.
     bool ready = true;
@@ -77,11 +94,11 @@ class ContentBundleCache : public Service {
     bool isVersionCached(std::string_view url, int version) const;
     // Forgets every cached bundle; the next request for one fetches it again.
     void clearCache();
-    // The cached bundle of that version (done the next frame), else a fetch from the address
-    // that caches what it gets under the version. Without a CRC an http(s) address is refused.
+    // A served bundle, or the cached one of that version (done the next frame); without a CRC
+    // anything else is refused.
     std::shared_ptr<BundleRequest> loadFromCacheOrDownload(std::string_view url, int version);
-    // The same keyed by the CRC too; a second request for a bundle being fetched waits for that
-    // fetch instead of making its own.
+    // The same keyed by the CRC too, after the check above; a second request for a bundle being
+    // fetched waits for that fetch instead of making its own.
     std::shared_ptr<BundleRequest> loadFromCacheOrDownload(std::string_view url, int version,
                                                            std::uint32_t crc);
 

@@ -113,9 +113,12 @@ float PlayerAutoPlay::SteerToCrate(const script_weaponAction& holder, const engi
     consider(pool->lastDeath.get());
     consider(pool->bestDeath.get());
     consider(pool->upsellGrave.get());
-    if (const DogGraveSpawner* graves = pool->dogSpawner.get())
-        for (const auto& grave : graves->PropPool())
-            if (grave) consider(grave->getComponentInChildren<script_bonusAction>(true));
+    for (const script_propsSpawner* spawner :
+         {static_cast<const script_propsSpawner*>(pool->dogSpawner.get()),
+          static_cast<const script_propsSpawner*>(pool->armourSpawner.get())})
+        if (spawner)
+            for (const auto& prop : spawner->PropPool())
+                if (prop) consider(prop->getComponentInChildren<script_bonusAction>(true));
     if (!best || dx * dx < 0.09f) return 0.0f;
     return dx > 0.0f ? 1.0f : -1.0f;
 }

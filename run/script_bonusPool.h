@@ -63,6 +63,7 @@ class script_bonusPool : public script_restartable {
     float minSpawnDistance = 100.0f;
     bool isUpsellSpawned = false;
     engine::Ref<DogGraveSpawner> dogSpawner;  // its pool holds the dog pickups
+    engine::Ref<script_propsSpawner> armourSpawner;  // its pool holds the sponsored armour
     std::string crowPrefab;                   // template of the crow flock
     engine::Ref<BonusCrowGroup> localCrows;
     engine::Ref<engine::AudioSource> graveSound, crateSound;

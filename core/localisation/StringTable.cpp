@@ -283,6 +283,21 @@ bool StringTable::LoadStringTableFromText(std::string_view xml) {
     return true;
 }
 
+bool StringTable::MergePrefixedEntries(std::string_view xml, std::string_view idPrefix, int& skipped) {
+    skipped = 0;
+    std::unordered_map<std::string, std::string> read;
+    if (!ReadTable(xml, read)) return false;
+    for (auto& [name, value] : read) {
+        // Compared and kept as lookups see it, so " brand_x" cannot slip past as another id.
+        std::string key = KeyOf(name);
+        if (!key.empty() && key.starts_with(idPrefix))
+            _string_id_dictionary[std::move(key)] = std::move(value);
+        else
+            ++skipped;
+    }
+    return true;
+}
+
 bool StringTable::ReadTable(std::string_view xml, std::unordered_map<std::string, std::string>& into) {
     pugi::xml_document doc;
     // Standard character references only: no document type, no custom entities. White space

@@ -79,6 +79,9 @@ class StringTable : public engine::Behaviour {
     // Merge a table into the dictionary without clearing it; false when nothing could be read.
     bool LoadStringTable(std::string_view resourcePath);
     bool LoadStringTableFromText(std::string_view xml);
+    // Merges only the entries whose ids start with `idPrefix` (upper case); `skipped` counts the
+    // others. False when the text is no string table.
+    bool MergePrefixedEntries(std::string_view xml, std::string_view idPrefix, int& skipped);
     // Reads a table's entries into a map by id; false when the text is no string table.
     static bool ReadTable(std::string_view xml, std::unordered_map<std::string, std::string>& into);
     // The dictionary key of an id (trimmed, upper-cased).

@@ -7,6 +7,8 @@
 #include "engagement/BrandIntegrationManager.h"
 #include "engagement/FacebookPlugin.h"
 #include "engagement/InterstitialManager.h"
+#include "engagement/SocialUpsellManager.h"
+#include "engagement/SocialUpsellPopup.h"
 #include "engagement/analytics/CTAAnalyticGenerator.h"
 #include "engagement/analytics/FunnelEventManager.h"
 #include "engine/AppInfo.h"
@@ -30,6 +32,7 @@
 #include "run/input/ControllerInputManager.h"
 #include "run/script_trackables.h"
 #include "store/Money.h"
+#include "store/PurchaseManager.h"
 #include "ui/popups/PopupConfigManager.h"
 #include "ui/popups/script_popupManager.h"
 
@@ -40,11 +43,13 @@ using K = ResultsKind;
 // The templates' slots, in play order; each inner list is a slot's priority list.
 using SlotList = std::vector<std::vector<K>>;
 // The "level_complete" interstitial follows the score screen; its own pacing decides.
+// The sponsor's and the friend's weapon offers share a slot: at most one offer a game.
 const SlotList kNormalSlots{{K::SCORE},
                             {K::INTERSTITAL},
                             {K::NEW_HIGH_SCORE},
                             {K::LEADERBOARDS},
                             {K::CONNECT_TO_FACEBOOK, K::FRIENDS_SELECTOR},
+                            {K::BRAND_UPSELL, K::SOCIAL_UPSELL},
                             {K::MISSIONS},
                             {K::FIRST_WEAPON_UNLOCK, K::RATE_GAME},
                             {K::GOOGLE_PLAY_SERVICE}};
@@ -54,6 +59,7 @@ const SlotList kDCSlots{{K::SCORE},
                         {K::INTERSTITAL},
                         {K::LEADERBOARDS},
                         {K::CONNECT_TO_FACEBOOK, K::FRIENDS_SELECTOR},
+                        {K::BRAND_UPSELL, K::SOCIAL_UPSELL},
                         {K::MISSIONS},
                         {K::FIRST_WEAPON_UNLOCK},
                         {K::GOOGLE_PLAY_SERVICE},
@@ -103,6 +109,7 @@ void buildFlow(engine::GameObject& root, const SlotList& slots) {
     }
     buildScorePanel(root);
     hf::progression::buildLeaderboardPanel(root);
+    hf::engagement::buildSocialUpsellPanel(root);
 }
 
 void registerTemplates(engine::Engine& e) {
@@ -231,20 +238,32 @@ bool ResultsSlot::DCProgress() {
     return true;
 }
 
-// The brand, social-offer, interstitial and invite prompts have no campaign, offer, ad or invite
-// service behind them here: their conditions never hold and their slots fall through.
 bool ResultsSlot::BrandUpsell() {
     const script_trackables* stats = script_trackables::GetInstance();
     const BrandIntegrationManager* brand = BrandIntegrationManager::Instance();
-    if (!stats || !stats->CollectedBrandUpsellArmor || !brand || !brand->IsAvailable() ||
+    if (!stats || !stats->CollectedBrandUpsellArmor || !brand || !brand->IsBrandIntegrationAvailable() ||
         !popupRuleAllows("BRAND_UPSELL"))
         return false;
     if (!LaunchPopup(POPUPS::BRAND_RESULTS_POPUP)) return false;
-    log(K::BRAND_UPSELL);
+    if (PopupConfigManager* rules = PopupConfigManager::ForAppRoot()) rules->PopupShown("BRAND_UPSELL");
+    log(K::BRAND_UPSELL).detail = "the sponsor's popup (" + brand->config->brandID + ")";
     return true;
 }
+// The friend's weapon offer: its panel ends the wait with TaskFinished at the end of its
+// slide-out.
 bool ResultsSlot::SocialUpsell() {
-    return false;
+    const SocialUpsellManager& offer = SocialUpsellManager::Instance();
+    const PurchaseManager* purchases = hf::store::Purchases();
+    if (offer.WeaponName.empty() || !purchases || !purchases->IsInitialised()) return false;
+    SocialUpsellPopup* panel = transform().root().getComponentInChildren<SocialUpsellPopup>(true);
+    if (!panel) return false;
+    panel->gameObject().setActive(true);
+    panel->Init();
+    ResultsLog::Step& step = log(K::SOCIAL_UPSELL);
+    step.detail = "the " + (panel->m_weaponName.empty() ? offer.WeaponName : panel->m_weaponName) + " of " +
+                  offer.CurrentSocialFriend().Name + " offered at " + panel->GetStringPrice(false) +
+                  (panel->IsPremium() ? "" : " coins") + " (was " + panel->GetStringPrice(true) + ")";
+    return true;
 }
 bool ResultsSlot::Interstitial() {
     if (!InterstitialManager::Show("level_complete")) return false;

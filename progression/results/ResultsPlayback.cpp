@@ -1,5 +1,6 @@
 #include "progression/results/ResultsPlayback.h"
 
+#include "engagement/SocialUpsellPopup.h"
 #include "engine/Engine.h"
 #include "engine/Http.h"
 #include "engine/StaticRegistry.h"
@@ -43,6 +44,11 @@ void answerPopup() {
     if (s_acceptRateGame && popups->KindOf(top) == script_popupManager::POPUPS::RATE_GAME)
         if (engine::Transform* t = top->transform().find("buttons/ButtonRate"))
             if (auto* rate = t->gameObject().getComponent<engine::UIButton>(); rate && engine::ui::tap(*rate))
+                return;
+    // The sponsor's popup leaves only through its own buttons: the player declines.
+    if (popups->KindOf(top) == script_popupManager::POPUPS::BRAND_RESULTS_POPUP)
+        if (engine::Transform* t = top->transform().find("buttons/ButtonCancel"))
+            if (auto* no = t->gameObject().getComponent<engine::UIButton>(); no && engine::ui::tap(*no))
                 return;
     top->Cancel();
 }
@@ -92,6 +98,11 @@ bool playResults(engine::Engine& e, std::ostream& out, int maxFrames) {
                         screen->OnContinueClick();
                 }
         answerPopup();
+        // The friend's weapon offer is declined with its own button once it takes input.
+        if (ResultsSlot* slot = flow->CurrentSlot(); slot && slot->currentTask == ResultsKind::SOCIAL_UPSELL)
+            if (auto* offer = flow->transform().getComponentInChildren<SocialUpsellPopup>(true);
+                offer && offer->Offering() && offer->ButtonCancel.button)
+                engine::ui::tap(*offer->ButtonCancel.button);
         advanceLeaderboardScreen(*flow);
         // Frames spent waiting on the network do not count: the request's own time-out ends it.
         const bool waiting = boardWaitsForTheNetwork(*flow, e);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engagement/BrandPlacements.h"
 #include "engine/Animation.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
@@ -55,6 +56,14 @@ void dogGraveTemplate(GameObject& root) {
     auto& grave = root.addComponent<script_bonusAction>();
     grave.type = script_bonusAction::BONUS_TYPE::DOG;
     mesh(engine::createChild(root, "dogGraveModel"), "dogGrave");
+    trigger(engine::createChild(root, "pickupTrigger", {0.0f, 0.5f, 0.0f}), {1.2f, 1.0f, 1.2f});
+}
+
+// The sponsored body armour: its vest takes the campaign's texture when placed.
+void brandArmourTemplate(GameObject& root) {
+    auto& armour = root.addComponent<script_bonusAction>();
+    armour.type = script_bonusAction::BONUS_TYPE::BODY_ARMOR;
+    mesh(engine::createChild(root, "grave_assault_vest"), "assaultVest");
     trigger(engine::createChild(root, "pickupTrigger", {0.0f, 0.5f, 0.0f}), {1.2f, 1.0f, 1.2f});
 }
 
@@ -127,6 +136,19 @@ GameObject& buildProps(const PropsScene& s) {
     dogGraves.SpawnerInfoClassic.props = {grave};
     s.bonus.dogSpawner = &dogGraves;
 
+    // One sponsored armour a run, once a brand surface has armed the spawner.
+    auto& armour = GameObject::create("BrandArmorSpawner").addComponent<BrandIntegrationArmorSpawner>();
+    armour.cameraMove = &s.player;
+    armour.parentForSyncables = &root;
+    armour.highDevicesOnly = false;
+    script_propsSpawner::PropInfo vest;
+    vest.UniquePropSpawnDistances = 350;
+    vest.UniquePropName = "BrandArmour/bodyArmour";
+    vest.spawnBuffers = {0.0f, 0.0f, 6.0f};
+    vest.horizontalSpawnRange = 4.0f;
+    armour.SpawnerInfoClassic.props = {vest};
+    s.bonus.armourSpawner = &armour;
+
     GameObject::create("BloodShotManager").addComponent<BloodShotManager>();
     buildBarrels(s);
     return root;
@@ -139,6 +161,7 @@ void registerPropsContent(engine::Engine& e) {
     e.registerTemplate("Buildings/barn", [](GameObject& r) { propTemplate(r, "barn"); });
     e.registerTemplate("Buildings/silo", [](GameObject& r) { propTemplate(r, "silo"); });
     e.registerTemplate("DogGraves/dogGrave", dogGraveTemplate);
+    e.registerTemplate("BrandArmour/bodyArmour", brandArmourTemplate);
     e.registerTemplate("barrel_explosion_high/barrel_explosion",
                        [](GameObject& r) { explosionTemplate(r, true); });
     e.registerTemplate("barrel_explosion_low/barrel_explosion",

@@ -13,8 +13,9 @@ namespace hf::run {
 
 inline constexpr int kBarrelCount = 4;  // the last one is a bonus barrel
 // Restart registrants the props add when the scene starts: every barrel's actor and barrel
-// behaviour, the building placer and the dog-grave placer (a placed grave joins later).
-inline constexpr int kPropsRegistrants = 2 * kBarrelCount + 2;
+// behaviour, the building placer, the dog-grave placer (a placed grave joins later) and the
+// sponsored armour's placer.
+inline constexpr int kPropsRegistrants = 2 * kBarrelCount + 3;
 
 struct PropsScene {
     engine::GameObject& player;      // the camera rig that runs

@@ -2,6 +2,8 @@
 // second time; failures deliver nothing.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "backend/PayloadDownloader.h"
 #include "backend/ZentroFixture.h"
 #include "engine/ContentBundles.h"
@@ -23,9 +25,13 @@ class PayloadDownloaderTest : public ZentroFixture {
         ASSERT_NE(downloader, nullptr);
     }
     // Asks for the asset and steps until the routines are done.
-    std::vector<engine::TextureRef> fetch(const std::string& url, AssetInfo info, std::uint32_t crc = 77) {
+    // Without a CRC given, the served bundle's own: the cache checks served bundles too.
+    std::vector<engine::TextureRef> fetch(const std::string& url, AssetInfo info,
+                                          std::optional<std::uint32_t> crc = std::nullopt) {
         std::vector<engine::TextureRef> got;
-        downloader->DownloadPayload<engine::Texture>(url, 1, crc, std::move(info),
+        const std::uint32_t check =
+            crc.value_or(engine::ContentBundleCache::crc32(engine::ContentBundleCache::encode(bundle)));
+        downloader->DownloadPayload<engine::Texture>(url, 1, check, std::move(info),
                                                      [&](engine::TextureRef t) { got.push_back(t); });
         runFrames(10);
         return got;
@@ -56,6 +62,7 @@ TEST_F(PayloadDownloaderTest, FailedDownloadsMissingAssetsAndRefusedAddressesDel
     auto& cache = engine::ContentBundleCache::current();
     cache.serveError("https://cdn.example.test/broken.hfpack", "404 Not Found");
     cache.serve("https://cdn.example.test/ok.hfpack", bundle);
+    const std::uint32_t good = engine::ContentBundleCache::crc32(engine::ContentBundleCache::encode(bundle));
     struct Case {
         std::string url;
         AssetInfo info;
@@ -67,9 +74,9 @@ TEST_F(PayloadDownloaderTest, FailedDownloadsMissingAssetsAndRefusedAddressesDel
          {"banner", PayloadAssetType::Texture},
          77,
          "Error downloading payload: 404 Not Found"},
-        {"https://cdn.example.test/ok.hfpack", {"missing", PayloadAssetType::Texture}, 77, nullptr},
-        {"https://cdn.example.test/ok.hfpack", {"banner", PayloadAssetType::Template}, 77, nullptr},
-        {"https://cdn.example.test/ok.hfpack", {"scene", PayloadAssetType::Texture}, 77, nullptr},
+        {"https://cdn.example.test/ok.hfpack", {"missing", PayloadAssetType::Texture}, good, nullptr},
+        {"https://cdn.example.test/ok.hfpack", {"banner", PayloadAssetType::Template}, good, nullptr},
+        {"https://cdn.example.test/ok.hfpack", {"scene", PayloadAssetType::Texture}, good, nullptr},
         {"http://cdn.example.test/ok.hfpack",
          {"banner", PayloadAssetType::Texture},
          77,

@@ -21,6 +21,9 @@ class ContentBundlesHttpTest : public EngineFixture {
   protected:
     void SetUp() override {
         EngineFixture::SetUp();
+        // The fake serves plain http on loopback.
+        savedLoopback = ContentBundleCache::insecureLoopbackAllowed;
+        ContentBundleCache::insecureLoopbackAllowed = [] { return true; };
         bytes =
             ContentBundleCache::encode(ContentBundle{{{"splash", "DLC/splash"}, {"axe", "DLC/weapons/axe"}}});
         crc = ContentBundleCache::crc32(bytes);
@@ -43,6 +46,12 @@ class ContentBundlesHttpTest : public EngineFixture {
         return n;
     }
 
+    void TearDown() override {
+        ContentBundleCache::insecureLoopbackAllowed = savedLoopback;
+        EngineFixture::TearDown();
+    }
+
+    std::function<bool()> savedLoopback;
     FakeBackend backend;
     std::string bytes, url;
     std::uint32_t crc = 0;
@@ -125,6 +134,92 @@ TEST_F(ContentBundlesHttpTest, AKeptCopyServesTheNextStartAndADamagedOneIsFetche
     EXPECT_EQ(fetched->error(), "");
     EXPECT_EQ(fetched->bundle()->assets.at("splash"), "DLC/splash");
     EXPECT_EQ(backend.count("/packs/a.hfpack"), 2u);
+}
+
+TEST_F(ContentBundlesHttpTest, PlainHttpToLoopbackWaitsForTheBackendSettingsAllowance) {
+    ContentBundleCache::insecureLoopbackAllowed = [] { return false; };
+    auto refused = load(3, crc);
+    ASSERT_TRUE(done(refused));
+    EXPECT_NE(refused->error().find("not allowed by the backend settings"), std::string::npos)
+        << refused->error();
+    EXPECT_EQ(refused->bundle(), nullptr);
+    EXPECT_TRUE(backend.requests().empty());
+}
+
+// One check, whoever asks and whatever the address: served bundles meet it too.
+TEST(ContentBundleRefusal, RefusesNoCrcAndEveryAddressButHttpsOrAllowedLoopback) {
+    const auto saved = ContentBundleCache::insecureLoopbackAllowed;
+    struct Case {
+        const char* url;
+        std::uint32_t crc;
+        bool loopbackAllowed;
+        const char* refusal;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"https://cdn.example.test/brand/a.hfpack", 7, false, ""},
+        {"https://cdn.example.test/brand/a.hfpack", 0, true, "no CRC"},
+        {"http://cdn.example.test/a.hfpack", 7, true, "https only"},
+        {"http://127.0.0.1:8080/a.hfpack", 7, false, "not allowed by the backend settings"},
+        {"http://127.0.0.1:8080/a.hfpack", 7, true, ""},
+        {"http://localhost/a.hfpack", 7, true, ""},
+        {"http://127.0.0.1.example.test/a.hfpack", 7, true, "https only"},
+        {"http://user@127.0.0.1/a.hfpack", 7, true, "https only"},
+        {"ftp://cdn.example.test/a.hfpack", 7, true, "not an https address"},
+        {"8/weaponsA.hfpack", 7, true, "not an https address"},
+        {"https://cdn.example.test/a b.hfpack", 7, true, "blanks"},
+        {"https:///a.hfpack", 7, true, "no host"},
+    };
+    for (const Case& c : cases) {
+        const bool allowed = c.loopbackAllowed;
+        ContentBundleCache::insecureLoopbackAllowed = [allowed] { return allowed; };
+        const std::string why = ContentBundleCache::Refusal(c.url, c.crc);
+        if (std::string_view(c.refusal).empty())
+            EXPECT_EQ(why, "") << c.url;
+        else
+            EXPECT_NE(why.find(c.refusal), std::string::npos) << c.url << ": " << why;
+    }
+    ContentBundleCache::insecureLoopbackAllowed = saved;
+}
+
+class ServedBundleTest : public EngineFixture {};
+
+TEST_F(ServedBundleTest, AServedBundleIsCheckedAgainstTheCrcOfItsContainer) {
+    auto& cache = ContentBundleCache::current();
+    const ContentBundle b{{{"splash", "DLC/splash"}}, {{"BrandIntegrationConfig", "{}"}}};
+    const std::uint32_t good = ContentBundleCache::crc32(ContentBundleCache::encode(b));
+    cache.serve("https://cdn.example.test/b.hfpack", b);
+    cache.serve("mem://b.hfpack", b);
+    auto wrong = cache.loadFromCacheOrDownload("https://cdn.example.test/b.hfpack", 1, good ^ 1u);
+    auto right = cache.loadFromCacheOrDownload("https://cdn.example.test/b.hfpack", 1, good);
+    auto zero = cache.loadFromCacheOrDownload("https://cdn.example.test/b.hfpack", 1, 0);
+    auto notHttps = cache.loadFromCacheOrDownload("mem://b.hfpack", 1, good);
+    ASSERT_TRUE(pumpUntil(
+        eng(), [&] { return wrong->isDone() && right->isDone() && zero->isDone() && notHttps->isDone(); }));
+    EXPECT_NE(wrong->error().find("CRC mismatch"), std::string::npos) << wrong->error();
+    EXPECT_EQ(wrong->bundle(), nullptr);
+    ASSERT_EQ(right->error(), "");
+    ASSERT_NE(right->bundle()->bytes("BrandIntegrationConfig"), nullptr);
+    EXPECT_NE(zero->error().find("no CRC"), std::string::npos);
+    EXPECT_NE(notHttps->error().find("not an https address"), std::string::npos);
+}
+
+TEST(ContentBundleContainer, CarriedBytesRoundTripInEveryLengthAndBadDataIsRefused) {
+    ContentBundle b;
+    b.assets["splash"] = "DLC/splash";
+    std::string binary;
+    for (int i = 0; i < 256; ++i) binary += char(i);
+    // Lengths that leave 0, 1 and 2 bytes over a whole group, and bytes no text holds.
+    for (const std::string& bytes :
+         {std::string(), std::string("a"), std::string("ab"), std::string("abc"), binary})
+        b.data["asset" + std::to_string(bytes.size())] = bytes;
+    const auto back = ContentBundleCache::decode(ContentBundleCache::encode(b));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->assets, b.assets);
+    EXPECT_EQ(back->data, b.data);
+    EXPECT_TRUE(back->contains("asset256"));
+    for (const char* bad : {"HFPACK 1\na\tdata:abc\n", "HFPACK 1\na\tdata:a=bc\n", "HFPACK 1\na\tdata:ab!c\n",
+                            "HFPACK 1\na\tdata:a===\n"})
+        EXPECT_FALSE(ContentBundleCache::decode(bad)) << bad;
 }
 
 TEST(ContentBundleContainer, RoundTripsAndRefusesOtherBytes) {

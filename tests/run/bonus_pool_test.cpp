@@ -334,10 +334,10 @@ TEST_F(BonusPoolTest, PickupsCountByTypeAndHandOverTheirWeapon) {
     auto& armour = engine::GameObject::create("armour").addComponent<script_bonusAction>();
     armour.type = BONUS_TYPE::BODY_ARMOR;
     auto* brand = BrandIntegrationManager::Instance();
-    brand->runsToNextArmourSpawn = 4;
+    brand->numberOfRunSinceLastPickUp = 4;
     p.PickUpWeapon(armour, true);
     EXPECT_TRUE(move->IsInvincible);
-    EXPECT_EQ(brand->runsToNextArmourSpawn, 0);
+    EXPECT_EQ(brand->numberOfRunSinceLastPickUp, 0);
     EXPECT_TRUE(stats->CollectedBrandUpsellArmor);
     EXPECT_TRUE(script_HUDMenu::instance()->armorCounter->gameObject().activeSelf());
     EXPECT_EQ(stats->currentGravesPickedUp, 2);  // the armour counts as a grave

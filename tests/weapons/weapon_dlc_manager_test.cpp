@@ -237,12 +237,13 @@ TEST_F(WeaponDLCManagerTest, AFetchWaitsForTheCacheAndAnUnreachableAddressEndsTh
     EXPECT_FALSE(content->IsDone());
     bundles().ready = true;
     runFrames(3);
-    EXPECT_EQ(bundles().fetched().size(), 1u);
+    // The cache refuses an address that is not served without a CRC: nothing goes out.
+    EXPECT_TRUE(bundles().fetched().empty());
     EXPECT_TRUE(content->IsDone());
     EXPECT_EQ(content->www, nullptr);
     EXPECT_EQ(content->bundle, nullptr);
     EXPECT_EQ(loaded, 0);
-    EXPECT_TRUE(logContains("WeaponDLCManager: Weapon Pack Download ERROR = cannot reach 7/A.hfpack"));
+    EXPECT_TRUE(logContains("WeaponDLCManager: Weapon Pack Download ERROR = refused 7/A.hfpack"));
 }
 
 }  // namespace

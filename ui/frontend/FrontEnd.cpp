@@ -3,9 +3,11 @@
 #include <string>
 
 #include "core/localisation/StringExtensions.h"
+#include "engagement/BrandPlacements.h"
 #include "engagement/FBLoginForDevices.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
+#include "engine/ui/SpriteImage.h"
 #include "engine/ui/SpritePanel.h"
 #include "engine/ui/SpritePanelManager.h"
 #include "engine/ui/SpriteText.h"
@@ -93,6 +95,13 @@ void buildMain(GameObject& menus, script_menuTransition& switcher, engine::Sprit
     m.modesButton = &button(go, "ModesButton", switcher, "Modes", "TXT_MODES");
     m.merchButton = &button(go, "MerchButton", m, "Merchandise", "TXT_MERCHANDISE");
     m.tavlinButton = &button(go, "TavlinButton", m, "LaunchMoreGames", "TXT_MORE_GAMES").gameObject();
+    // The campaign's banner: shown only while a campaign with a main-menu picture is available.
+    GameObject& banner = child(go, "BrandBanner");
+    auto& brand = banner.addComponent<BrandMainMenuBanner>();
+    brand.brandImage = &banner.addComponent<engine::SpriteImage>();
+    auto& link = banner.addComponent<engine::UIButton>();
+    link.scriptWithMethodToInvoke = &brand;
+    link.methodToInvoke = "LaunchBrandLink";
 #ifdef HF_DEVELOPER_MENU
     m.debugButton = &button(go, "DebugButton", switcher, "DebugPanel", "TXT_DEVELOPER");
     m.debugMenuButton = &m.debugButton->gameObject();

@@ -115,7 +115,8 @@ void script_debugMenu::InfiniteAmmo() {
 
 void script_debugMenu::ToggleBrandIntegrationFeature() {
     if (!debugBuild()) return;
-    BrandIntegrationManager::ToggleBrandIntegrationFeature();
+    if (BrandIntegrationManager* brand = BrandIntegrationManager::Instance())
+        brand->ToggleBrandIntegrationFeature();
     RefreshLabels();
 }
 

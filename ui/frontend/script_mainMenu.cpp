@@ -5,6 +5,8 @@
 #include "core/localisation/StringExtensions.h"
 #include "core/profile/PlayerProfile.h"
 #include "core/util/AndroidTVHelpers.h"
+#include "engagement/AnalyticsHelper.h"
+#include "engagement/BrandPlacements.h"
 #include "engagement/script_orvekExtras.h"
 #include "engine/AppInfo.h"
 #include "engine/Input.h"
@@ -91,6 +93,10 @@ void script_mainMenu::Init() {
             unlocks->CheckDailyChallengeUnlocks();
             PlayerProfile::Save();
         }
+    if (BrandMainMenuBanner* banner = getComponentInChildren<BrandMainMenuBanner>(true);
+        banner && banner->ShouldShow())
+        AnalyticsHelper::SendBrandIntegrationEvent(0, "Title Screen Banner", 1, "Top middle", "Title Screen",
+                                                   0.0f);
     if (ButtonsFacebook_Group) ButtonsFacebook_Group->setActive(false);
     if (ButtonsMobile_Group) ButtonsMobile_Group->setActive(true);
 

@@ -9,6 +9,7 @@
 #include "core/profile/PlayerProfile.h"
 #include "core/util/AndroidTVHelpers.h"
 #include "core/util/Links.h"
+#include "engagement/BrandIntegrationManager.h"
 #include "engine/AppInfo.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
@@ -324,6 +325,10 @@ void script_settingsMenu::ToggleLanguages() {
     if (!table) return;
     table->ToggleLanguage();
     table->SaveLanguageSettings();
+    // A campaign's texts come in the new language too; run on the manager, which outlives the
+    // scene the language change rebuilds.
+    if (BrandIntegrationManager* brand = BrandIntegrationManager::Instance())
+        brand->startRoutine(brand->LoadBrandStrings(), "LoadBrandStrings");
     const auto& language = table->CurrentLangaugeDefinition();
     if (language.systemLangauge == engine::SystemLanguage::Russian) {
         if (langaugeText) langaugeText->setText(language.stringtableName);

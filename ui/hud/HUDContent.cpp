@@ -6,12 +6,14 @@
 #include <string_view>
 
 #include "core/Hollowfield.h"
+#include "engagement/BrandPlacements.h"
 #include "engine/Animation.h"
 #include "engine/Animator.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/Material.h"
 #include "engine/Rendering.h"
+#include "engine/ui/SpriteImage.h"
 #include "engine/ui/SpritePanel.h"
 #include "engine/ui/SpritePanelManager.h"
 #include "engine/ui/SpriteText.h"
@@ -106,9 +108,13 @@ void buildNotifications(GameObject& hud, InGamePopupManager& queue) {
     queue.popups.push_back({PopupType::MICRO_GOAL, &goalObject.addComponent<MicroGoalPopup>()});
 
     GameObject& brandObject = child(hud, "BrandIntegrationPopup");
-    label(brandObject, "txt_BrandIntegrationPopup");
+    label(brandObject, "BRAND_ARMOUR_POPUP");
     notificationClip(brandObject);
-    queue.popups.push_back({PopupType::BRAND_INTEGRATION, &brandObject.addComponent<InGameNotification>()});
+    queue.popups.push_back(
+        {PopupType::BRAND_INTEGRATION, &brandObject.addComponent<BrandIntegrationInGamePopup>()});
+    // The campaign's banner on the run's screen; it hides itself while no campaign shows.
+    GameObject& banner = child(hud, "BrandInGameBanner");
+    banner.addComponent<BrandInGameNotification>().brandImage = &banner.addComponent<engine::SpriteImage>();
 
     // The challenge notice shows the line of its criterion, kills or distance.
     GameObject& dcObject = child(hud, "DailyChallengeCompletePopup");

@@ -79,7 +79,8 @@ void InGamePopupManager::update() {
     engine::Ref<InGamePopup> next = queuedUpPopup.front();
     queuedUpPopup.pop_front();
     if (!next) return;
+    // Playing before it launches: a popup with nothing to play reports its end at once.
+    isPopupPlaying = true;
     next->gameObject().setActive(true);
     next->LaunchPopup();
-    isPopupPlaying = true;
 }

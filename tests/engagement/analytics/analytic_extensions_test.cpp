@@ -6,9 +6,11 @@
 #include "engagement/BrandIntegrationManager.h"
 #include "engagement/analytics/AnalyticExtensions.h"
 #include "engagement/analytics/FunnelEventManager.h"
+#include "engine/Clock.h"
 #include "progression/dailychallenge/DailyChallengeManager.h"
 #include "progression/missions/script_microgoalManager.h"
 #include "run/RunFixture.h"
+#include "support/BrandCampaign.h"
 #include "support/DailyChallengeToday.h"
 #include "ui/popups/script_popupManager.h"
 
@@ -207,6 +209,9 @@ TEST_F(AnalyticsHelperTest, StaticSendersFillTheirEvents) {
     ASSERT_NE(brand, nullptr);
     brand->config = BrandIntegrationManager::Config{};
     brand->config->brandID = "acme";
+    brand->isReady = true;
+    PlayerProfile::SetInt(PlayerProfile::CloudId::timesPlayed, 3);
+    storeCampaignEntry("https://cdn.example.test/a.hfpack", 1, 1, engine::Clock::utcMillis() + 3600 * 1000);
     AnalyticsHelper::SendBrandIntegrationEvent(-1, "Results", 2, "", "Results Screen", 1.5f);
     const AnalyticEvent& ad = Analytics::Sent().back();
     EXPECT_EQ(ad.Name, "Ad Campaign Event");
