@@ -1,0 +1,66 @@
+#include "store/script_menuListItem.h"
+
+#include "core/app/Managers.h"
+#include "core/localisation/StringExtensions.h"
+#include "engine/ui/SpriteText.h"
+#include "store/PurchaseManager.h"
+#include "ui/script_ImageLoader.h"
+#include "weapons/WeaponDLCManager.h"
+#include "weapons/tables/MenuData.h"
+
+void script_menuListItem::DisplayDefinition::Init(const MenuData& data) {
+    if (nameTextNode) nameTextNode->setText(StringExtensions::Localize(data.TitleName));
+    if (descriptionTextNode) descriptionTextNode->setText(StringExtensions::Localize(data.DescriptionName));
+    if (extraDescriptionNode && !data.ExtraDescription.empty())
+        extraDescriptionNode->setText(StringExtensions::Localize(data.ExtraDescription));
+    if (script_ImageLoader* image = imageLoader.get()) {
+        image->imageType(data.ImageType);
+        image->SetToggleState(data.ImageStateName);
+    }
+}
+
+void script_menuListItem::Init() {
+    if (!areEventsRegistered) RegisterEvents();
+}
+
+void script_menuListItem::Init(script_storeMenu* storeMenu) {
+    (void)storeMenu;
+    Init();
+}
+
+bool script_menuListItem::IsPendingPurchase() {
+    PurchaseManager* purchases = hf::store::Purchases();
+    return purchases && !ID.empty() && purchases->isPendingPayment(ID);
+}
+
+void script_menuListItem::RegisterEvents() {
+    areEventsRegistered = true;
+    if (WeaponDLCManager* content = hf::core::manager<WeaponDLCManager>()) {
+        engine::Ref<script_menuListItem> self(this);
+        dlcToken_ = content->DLCCompleteEvent.add(
+            [self] {
+                if (self) self->UpdateAvailability();
+            },
+            lifeToken());
+        dlcSource_ = content;
+    }
+}
+
+void script_menuListItem::DeRegisterEvents() {
+    if (WeaponDLCManager* content = dlcSource_.get()) content->DLCCompleteEvent.remove(dlcToken_);
+    dlcSource_ = nullptr;
+    areEventsRegistered = false;
+}
+
+bool script_menuListItem::IsObservedProduct(const std::vector<std::string>& ids) const {
+    const PurchaseManager* purchases = hf::store::Purchases();
+    for (const std::string& id : ids) {
+        if (id == ID && !ID.empty()) return true;
+        if (purchases && purchases->AreIDsForSameProduct(ID, id)) return true;
+    }
+    return false;
+}
+
+void script_menuListItem::onDestroy() {
+    if (areEventsRegistered) DeRegisterEvents();
+}
