@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "store/GoogleStoreBinding.h"
 #include "store/Money.h"
+#include "store/PurchasableProduct.h"
 #include "store/PurchaseLedger.h"
 #include "store/PurchaseManager.h"
 #include "store/PurchaseVerifier.h"
@@ -455,6 +456,7 @@ void GooglePlayPurchaseManager::purchasePendingSucceededEvent(const PurchasePtr&
         _pendingIdsCache.insert(_pendingIdsCache.end(), pack->dogIDS.begin(), pack->dogIDS.end());
     }
     Outcome_(*purchase, "pending");
+    PurchasableProduct::PurchasePendingSuccessfulDelegate.invoke(_pendingIdsCache);
     if (!isRestoring) LaunchPendingPopup();
 }
 

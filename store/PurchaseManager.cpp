@@ -15,6 +15,7 @@
 #include "progression/perks/script_perksMenu.h"
 #include "progression/unlocks/script_unlockManager.h"
 #include "store/CoinStoreData.h"
+#include "store/PurchasableProduct.h"
 #include "store/StoreSettings.h"
 #include "store/WeaponPackData.h"
 #include "ui/UIHelpers.h"
@@ -206,7 +207,17 @@ Purchasable* PurchaseManager::GetPurchaseFromDataID(std::string_view coinPackId)
 const WeaponPackRow* PurchaseManager::GetPackData(std::string_view id) const {
     if (const WeaponPackRow* row = WeaponPackData::Instance().GetByPurchaseID(id, weaponPurchaseDataXMLID))
         return row;
-    return WeaponPackData::Instance().GetByPackID(id);
+    if (const WeaponPackRow* row = WeaponPackData::Instance().GetByPackID(id)) return row;
+    // A bundle button's pack id is the last section of the bundle's product code.
+    if (id.empty() || id.find('.') != std::string_view::npos) return nullptr;
+    for (const auto& row : WeaponPackData::Instance().Info()) {
+        const auto it = row->storeData.PurchaseID.find(weaponPurchaseDataXMLID);
+        if (it == row->storeData.PurchaseID.end()) continue;
+        const std::string_view code = it->second;
+        const std::size_t dot = code.rfind('.');
+        if (dot != std::string_view::npos && code.substr(dot + 1) == id) return row.get();
+    }
+    return nullptr;
 }
 
 const WeaponRow* PurchaseManager::GetWeaponData(std::string_view id) const {
@@ -328,6 +339,7 @@ PurchaseGrant PurchaseManager::ProcessPurchase(const std::string& id, bool, cons
     describeChange(before, Holdings::Read(), grant);
     grant.matched = matched;
     grant.ids = std::move(granted);
+    if (matched) PurchasableProduct::PurchaseSuccessfulDelegate.invoke(grant.ids);
     return grant;
 }
 
