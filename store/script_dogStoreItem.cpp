@@ -14,6 +14,7 @@
 #include "progression/perks/script_perkManager.h"
 #include "progression/unlocks/script_unlockManager.h"
 #include "store/DonationsData.h"
+#include "store/PurchasableProduct.h"
 #include "store/PurchaseManager.h"
 #include "store/RareSetItemDisplay.h"
 #include "store/SpecialsData.h"
@@ -49,6 +50,7 @@ engine::GameObject* script_dogStoreItem::CreateMenuItem(const CompanionRow& data
     }
     if (auto* item = made->getComponentInChildren<script_dogStoreItem>(true)) {
         item->dogId = data.ID;
+        item->SetUpFromData();
         if (!data.UnlockData.IsUnlockedbyDC()) item->SetDailyChallengeTrialActive(false);
         item->display.Init(data.menuData);
     }
@@ -96,6 +98,19 @@ void script_dogStoreItem::SetUpFromData() {
     isDefaultDogPack = row->cloudID == "DOG_PACK_DEFAULT";
     tokenCost = row->UnlockData.FastUnlockCost;
     extraDescription = row->menuData.ExtraDescription;
+    if (isPremiumDog && premiumPurchaseButton)
+        if (auto* cash = premiumPurchaseButton->getComponent<CashProduct>()) {
+            const PurchaseManager* purchases = hf::store::Purchases();
+            const std::string key =
+                purchases ? purchases->weaponPurchaseDataXMLID : std::string(PurchaseManager::kDefaultPlatformKey);
+            const std::string prefix =
+                purchases ? purchases->productPrefix : std::string(PurchaseManager::kDefaultProductPrefix);
+            auto id = [&](const auto& ids) {
+                const auto it = ids.find(key);
+                return it == ids.end() ? std::string() : hf::store::WithoutPrefix(it->second, prefix);
+            };
+            cash->Init(id(row->StoreData.PurchaseID), id(row->StoreData.PromoID));
+        }
     if (rareSetGroup) rareSetGroup->Init(SpecialsData::Instance().GetByID(row->menuData.TabCategory));
 }
 
@@ -134,14 +149,18 @@ void script_dogStoreItem::SetState(DOGPACK_STATE newState) {
 }
 
 void script_dogStoreItem::SaveStateToProfile(bool saveToCloud) {
+    StoreState();
+    if (saveToCloud) PlayerProfile::Save();
+    else PlayerProfile::SaveToDevice();
+}
+
+void script_dogStoreItem::StoreState() {
     const CompanionRow* row = DogData();
     if (row) {
         if (script_unlockManager* unlocks = script_unlockManager::instance())
             unlocks->SetDogPackState(row->cloudID, int(state));
         if (state == DOGPACK_STATE::EQUIPPED) PlayerProfile::SetInt(Id::DOG_PACK_CURRENT, row->profileIndex);
     }
-    if (saveToCloud) PlayerProfile::Save();
-    else PlayerProfile::SaveToDevice();
 }
 
 void script_dogStoreItem::SetDailyChallengeTrialActive(bool active) {

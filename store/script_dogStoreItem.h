@@ -40,6 +40,8 @@ class script_dogStoreItem : public script_menuListItem {
     void ChangePack();
     void SetState(DOGPACK_STATE newState);
     void SaveStateToProfile(bool saveToCloud);
+    // The state into the profile without a save.
+    void StoreState();
     void UpdateStateFromPlayerProfile();
     void UpdateUIBasedOnState();
     void SetDailyChallengeTrialActive(bool active);

@@ -11,8 +11,12 @@
 void script_menuListItem::DisplayDefinition::Init(const MenuData& data) {
     if (nameTextNode) nameTextNode->setText(StringExtensions::Localize(data.TitleName));
     if (descriptionTextNode) descriptionTextNode->setText(StringExtensions::Localize(data.DescriptionName));
-    if (extraDescriptionNode && !data.ExtraDescription.empty())
-        extraDescriptionNode->setText(StringExtensions::Localize(data.ExtraDescription));
+    if (extraDescriptionNode) {
+        // Rows without an extra description leave its line out.
+        extraDescriptionNode->gameObject().setActive(!data.ExtraDescription.empty());
+        if (!data.ExtraDescription.empty())
+            extraDescriptionNode->setText(StringExtensions::Localize(data.ExtraDescription));
+    }
     if (script_ImageLoader* image = imageLoader.get()) {
         image->imageType(data.ImageType);
         image->SetToggleState(data.ImageStateName);

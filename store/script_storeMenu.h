@@ -56,7 +56,7 @@ class script_storeMenu : public script_popup {
     void RefreshMenuItems();
     void ResetCarousel(bool resetCarouselPosition);
     void ResetCarouselToLastPurchase();
-    void UpdateCurrentPurchasePostition(engine::SpriteListItem* purchasedItem) { purchaseItem = purchasedItem; }
+    void UpdateCurrentPurchasePostition(engine::SpriteListItem* purchasedItem);
     void SetActivePack(script_menuListItem* pack);
     void SetCategory(CATEGORY cat) { category = cat; }
     engine::SpriteScrollList* GetCurrentScrollList() const;

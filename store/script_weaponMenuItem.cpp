@@ -10,7 +10,11 @@
 #include "engine/ui/SpriteToggle.h"
 #include "engine/ui/UIButton.h"
 #include "progression/unlocks/script_unlockManager.h"
+#include "store/CoinProducts.h"
+#include "store/PurchasableProduct.h"
 #include "store/RareSetItemDisplay.h"
+#include "store/StoreTab.h"
+#include "store/script_storeMenu.h"
 #include "store/WeaponPackData.h"
 #include "store/script_weaponStats.h"
 #include "ui/UIHelpers.h"
@@ -111,20 +115,50 @@ void script_weaponMenuItem::CreateButton(BUTTON_TYPE newType) {
         engine::Log::error("No purchase button template " + std::string(name));
         return;
     }
+    made->setName(std::string(name.substr(name.rfind('/') + 1)));
     engine::GameObject& parent = buttonNode ? *buttonNode : gameObject();
     made->transform().setParent(&parent.transform(), false);
     made->transform().setLocalPosition(engine::Vec3(0.0f));
     made->transform().setLocalScale(engine::Vec3(1.0f));
     made->transform().setLocalRotation(engine::Quat{});
     button = made->getComponent<engine::UIButton>();
+    if (Hollowfield* root = Hollowfield::Instance(); root && root->strings)
+        UIHelpers::TranslateTree(made->transform(), *root->strings);
 }
 
 void script_weaponMenuItem::SetupButton() {
     CreateButton(GetButtonType());
-    if (engine::UIButton* b = button.get()) {
-        b->gameObject().setActive(true);
-        b->setControlIsEnabled(true);
+    engine::UIButton* b = button.get();
+    if (!b) return;
+    b->gameObject().setActive(true);
+    b->setControlIsEnabled(true);
+    if (buttonType == BUTTON_TYPE::NONE) return;
+    if (auto* product = b->getComponent<PurchasableProduct>()) {
+        product->Init(GetID());
+    } else if (auto* coins = b->getComponent<CoinWeaponsProduct>()) {
+        coins->Init(GetID());
+        b->scriptWithMethodToInvoke = this;
+        b->methodToInvoke = "BuyWithCoins";
+        const WeaponData::Data* row = WeaponData::Instance().Get(weaponIndex);
+        if (engine::Transform* t = b->transform().find("value_price"); t && row)
+            if (auto* price = t->gameObject().getComponent<engine::SpriteText>())
+                price->setText(StringExtensions::FormatCurrency(row->UnlockData.FastUnlockCost));
+    } else if (b->methodToInvoke.empty()) {
+        b->scriptWithMethodToInvoke = this;
+        b->methodToInvoke = "FocusOnItem";
     }
+}
+
+void script_weaponMenuItem::FocusOnItem() {
+    script_storeMenu* store = gameObject().getComponentInParent<script_storeMenu>();
+    if (StoreTab* tab = store ? store->CurrentTab() : nullptr) tab->ResetCarouselToIndex(listItem.get());
+}
+
+void script_weaponMenuItem::BuyWithCoins() {
+    auto* coins = button ? button->getComponent<CoinWeaponsProduct>() : nullptr;
+    if (!coins || !coins->OnPurchaseButtonPressed()) return;
+    // A product that broadcasts its success has unlocked the item already.
+    if (GetButtonType() != buttonType) OnPurchaseSuccess();
 }
 
 void script_weaponMenuItem::RefreshButton() {

@@ -32,6 +32,8 @@ class script_zombieStoreItem : public script_menuListItem {
     void ChangePack();
     void SetState(ZP_STATE newState);
     void SaveStateToProfile(bool saveToCloud);
+    // The state into the profile without a save.
+    void StoreState();
     void UpdateStateFromPlayerProfile();
     void UpdateUIBasedOnState();
     void ShowPurchaseText(bool show);

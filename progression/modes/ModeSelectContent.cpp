@@ -120,7 +120,7 @@ void buildModeSelectScreen(GameObject& panel, script_menuTransition& switcher) {
     menu.coinsBtn = &button(panel, "CoinsButton", &menu, "OpenCoinStore", "TXT_MORE_COINS");
     GameObject& armory = child(panel, "armory");
     auto& store = armory.addComponent<ArmouryButton>();
-    store.button = &button(armory, "StoreButton", &store, "OnClick", "TXT_ARMORY");
+    store.button = &button(armory, "StoreButton", &store, "OnArmoryButtonPressed", "TXT_ARMORY");
     menu.armoryNode = &armory;
     GameObject& bannerObject = child(panel, "banner");
     auto& banner = bannerObject.addComponent<DailyChallengeProgressPanel>();
@@ -169,7 +169,7 @@ void buildHardcoreScreen(GameObject& panel, script_menuTransition& switcher) {
     menu.moreCoinsButton = &button(panel, "CoinsButton", &menu, "OpenCoinStore", "TXT_MORE_COINS");
     GameObject& armory = child(panel, "armory");
     auto& store = armory.addComponent<ArmouryButton>();
-    store.button = &button(armory, "StoreButton", &store, "OnClick", "TXT_ARMORY");
+    store.button = &button(armory, "StoreButton", &store, "OnArmoryButtonPressed", "TXT_ARMORY");
     menu.armoryNode = &armory;
 }
 
