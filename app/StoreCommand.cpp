@@ -22,6 +22,7 @@
 #include "progression/perks/PerksCanvasManager.h"
 #include "run/script_moveAction.h"
 #include "store/Money.h"
+#include "store/PurchasableProduct.h"
 #include "store/PurchaseManager.h"
 #include "store/StoreSettings.h"
 #include "store/script_storeMenu.h"
@@ -43,6 +44,36 @@ constexpr const char* kRunScene = "fenmarch_dynamic";
 bool perksScreenShown() {
     PerksCanvasManager* screen = PerksCanvasManager::Find();
     return screen && screen->perksCanvasObject && screen->perksCanvasObject->gameObject().activeInHierarchy();
+}
+
+std::string pathOf(engine::GameObject& g) {
+    std::string path = g.name();
+    for (engine::Transform* t = g.transform().parent(); t; t = t->parent())
+        path = t->gameObject().name() + "/" + path;
+    return path;
+}
+
+engine::GameObject* findCoinStoreButton() {
+    PerksCanvasManager* screen = PerksCanvasManager::Find();
+    if (!screen || !screen->perksCanvasObject) return nullptr;
+    engine::Transform* t = screen->perksCanvasObject->transform().find("CoinStoreButton");
+    return t ? &t->gameObject() : nullptr;
+}
+
+// The shown coin store's buy button that sells the product at the price it shows.
+engine::UIButton* coinPackButton(const Purchasable& product) {
+    script_popupManager* popups = script_popupManager::Find();
+    auto* store = popups ? dynamic_cast<CoinStorePopup*>(popups->GetActivePopup()) : nullptr;
+    if (!store) return nullptr;
+    for (const CoinStorePopup::CoinItemDefinition& def : store->coinItemDefinitions) {
+        if (!def.coin_pack) continue;
+        const CashProduct& b = *def.coin_pack;
+        const std::string& sells = b.is_promo() ? b.promo_product_id : b.original_product_id;
+        Purchasable* p =
+            hf::store::Purchases() ? hf::store::Purchases()->GetPurchaseFromShortCode(sells) : nullptr;
+        if (p == &product) return b.getComponent<engine::UIButton>();
+    }
+    return nullptr;
 }
 
 // Frames for the store to answer the finish calls of a grant.
@@ -176,9 +207,17 @@ int buy(const Options& opts) {
     // The purchase starts on its store screen: the coin store for coins, the store otherwise.
     script_popupManager* popups = script_popupManager::Instance();
     if (!popups) return failed(command, "the game has no popups to show a store screen on");
-    const POPUPS screen =
-        product->category == Purchasable::CATEGORY::COINS ? POPUPS::COINSTORE_POPUP : POPUPS::STORE;
-    if (!popups->LaunchPopup(screen, true)) return failed(command, "the store screen could not be shown");
+    const bool coins = product->category == Purchasable::CATEGORY::COINS;
+    const POPUPS screen = coins ? POPUPS::COINSTORE_POPUP : POPUPS::STORE;
+    // The coin store opens as the player opens it: the perks screen's coin store button.
+    engine::GameObject* coinStoreButton = perksScreenShown() ? findCoinStoreButton() : nullptr;
+    if (coins && coinStoreButton) {
+        for (int i = 0; i < kAnswerFrames && !::ui::tap(eng, pathOf(*coinStoreButton)); ++i) eng.step();
+        if (!popups->IsPopupActive(screen))
+            return failed(command, "the perks screen's coin store button did not open the coin store");
+    } else if (!popups->LaunchPopup(screen, true)) {
+        return failed(command, "the store screen could not be shown");
+    }
     // Purchases held from before are granted (or only finished) as the screen opens; the
     // store answers their finish in the next frames.
     for (int i = 0; i < kSettleFrames; ++i) eng.step();
@@ -199,7 +238,14 @@ int buy(const Options& opts) {
         };
     }
     const std::size_t storeCalls = store.calls.size();
-    m.Purchase(*product);
+    // A coin pack is bought with its button in the coin store when one sells it.
+    if (engine::UIButton* pack = coins ? coinPackButton(*product) : nullptr) {
+        auto* popup = dynamic_cast<script_popup*>(popups->GetActivePopup());
+        s.stepUntil([&] { return popup && popup->Ready(); });
+        if (!::ui::tap(*pack)) return failed(command, "the coin pack's buy button could not be pressed");
+    } else {
+        m.Purchase(*product);
+    }
     if (store.calls.size() == storeCalls) {
         for (const auto& o : m.outcomes) std::cout << describe(o) << "\n";
         const std::string why = !product->IsReady() ? "the store gave no details of " + product->id

@@ -10,3 +10,7 @@ void script_orvekExtras::LaunchMoreGames() {
 void script_orvekExtras::LikeUsOnFacebook() {
     Tavlin::Core::Links::Open(facebookPageUrl);
 }
+
+void script_orvekExtras::FollowTavlinOnTwitter() {
+    Tavlin::Core::Links::Open(accountPageUrl);
+}

@@ -16,12 +16,15 @@ class script_orvekExtras : public engine::Behaviour {
     void CheckCrossPromoReady() { ++readyChecks; }
     // Opens the maker's more-games page.
     void LaunchMoreGames();
+    // Opens the maker's account page on the short-message network.
+    void FollowTavlinOnTwitter();
     // Opens the game's page on the social network.
     void LikeUsOnFacebook();
     // Posts a score to the social network; with no network the posts are recorded.
     void PostScoreToFacebook(int score) { postedScores.push_back(score); }
 
     std::string facebookPageUrl = "https://social.example.com/hollowfield";
+    std::string accountPageUrl = "https://microblog.example.com/tavlin";
     int prepCalls = 0;
     int readyChecks = 0;
     int moreGamesCalls = 0;

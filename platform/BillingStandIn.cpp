@@ -188,6 +188,18 @@ void BillingStandIn::load() {
         if (auto it = j.find(list); it != j.end() && it->is_array())
             for (const auto& e : *it)
                 if (auto p = fromJson(e)) (std::string_view(list) == "owned" ? owned : pending).push_back(*p);
+    // The store's product details, by product id; the others sell at the default product.
+    if (auto it = j.find("products"); it != j.end() && it->is_object())
+        for (const auto& [id, e] : it->items()) {
+            if (!e.is_object()) continue;
+            Product p;
+            p.title = e.value("title", std::string());
+            p.price = e.value("price", p.price);
+            p.currency = e.value("currency", p.currency);
+            if (auto m = e.find("micros"); m != e.end() && m->is_number_integer())
+                p.micros = m->get<std::int64_t>();
+            products[id] = p;
+        }
 }
 
 bool BillingStandIn::save() {
@@ -195,6 +207,13 @@ bool BillingStandIn::save() {
         {"next_order", nextOrder_}, {"owned", nlohmann::json::array()}, {"pending", nlohmann::json::array()}};
     for (const auto& p : owned) j["owned"].push_back(toJson(p));
     for (const auto& p : pending) j["pending"].push_back(toJson(p));
+    if (!products.empty()) {
+        nlohmann::json list = nlohmann::json::object();
+        for (const auto& [id, p] : products)
+            list[id] = {
+                {"title", p.title}, {"price", p.price}, {"currency", p.currency}, {"micros", p.micros}};
+        j["products"] = std::move(list);
+    }
     const bool ok = engine::Files::writeAll(folder_ / kBillingStateFile, j.dump(2) + "\n");
     if (!ok) engine::Log::error("[BillingStandIn] the store's purchases could not be written");
     return ok;

@@ -61,7 +61,8 @@ class BillingStandIn {
 
     // ---- the script
     bool supported = true;
-    // Products sold: every id asked for, at the default product, unless listed as unknown.
+    // Products sold: every id asked for, at the default product, unless listed as unknown. The
+    // saved file may list products ("products": {id: {"title", "price", "currency", "micros"}}).
     std::map<std::string, Product, std::less<>> products;
     std::vector<std::string> unknownProducts;
     // Outcomes of the next purchases, in order; Buy once they run out.

@@ -1,29 +1,48 @@
 #pragma once
-// Coin products of the store: a weapon or a dog bought with coins, at its fast-unlock price or,
-// as a promotion, at its discount price. Pressing buys when the wallet holds the price and
-// reports whether it did; with too few coins the no-coins popup shows.
+// Buttons that buy with coins: a weapon or a dog (or several) at its coin price, or at its
+// discount price as a promotion. A press with too few coins opens the no-coins popup and spends
+// nothing; a balance equal to the price is enough.
 #include <string>
+#include <vector>
 
-#include "engine/Object.h"
+#include "store/PurchasableProduct.h"
 
-class CoinWeaponsProduct : public engine::Behaviour {
-    HF_BEHAVIOUR(CoinWeaponsProduct, engine::Behaviour)
+class CoinProduct : public PurchasableProduct {
+    HF_BEHAVIOUR(CoinProduct, PurchasableProduct)
 
-    void Init(const std::string& weaponId) { itemId = weaponId; }
-    // True when the weapon was paid and unlocked.
-    bool OnPurchaseButtonPressed();
+  public:
+    int product_cost = 0;  // coins
 
-    std::string itemId;
-    bool isPromotion = false;
+    void Init(const std::string& id) override;
+    void Init(const std::vector<std::string>& ids, int cost) override;
+    bool OnPurchaseButtonPressed() override;
+    void SetPrice(int cost) override;
+    void UpdatePrice() override;
+
+    // Pays and unlocks what the button sells, then refreshes the coin counters.
+    void Unlock();
+    virtual void CheckData(const std::string& id) { (void)id; }
+    virtual void UnlockSinguler(const std::string& id) { (void)id; }
+    virtual void UnlockMultiple() {}
 };
 
-class CoinCompanionProduct : public engine::Behaviour {
-    HF_BEHAVIOUR(CoinCompanionProduct, engine::Behaviour)
+class CoinWeaponsProduct : public CoinProduct {
+    HF_BEHAVIOUR(CoinWeaponsProduct, CoinProduct)
 
-    void Init(const std::string& dogId) { itemId = dogId; }
-    // True when the dog was paid and is owned.
-    bool OnPurchaseButtonPressed();
+  public:
+    void CheckData(const std::string& id) override;
+    void UnlockSinguler(const std::string& id) override;
+    void UnlockMultiple() override;
+    // Store items refresh as after a real-money purchase.
+    void LaunchWeaponPurchaseDeletagte();
+};
 
-    std::string itemId;
-    bool isPromotion = false;
+class CoinCompanionProduct : public CoinProduct {
+    HF_BEHAVIOUR(CoinCompanionProduct, CoinProduct)
+
+  public:
+    void CheckData(const std::string& id) override;
+    void UnlockSinguler(const std::string& id) override;
+    // Charges the price once, then owns every listed dog not owned yet.
+    void UnlockMultiple() override;
 };

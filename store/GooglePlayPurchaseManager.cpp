@@ -11,6 +11,7 @@
 #include "store/GoogleStoreBinding.h"
 #include "store/Money.h"
 #include "store/PurchasableProduct.h"
+#include "store/script_perkStoreItem.h"
 #include "store/PurchaseLedger.h"
 #include "store/PurchaseManager.h"
 #include "store/PurchaseVerifier.h"
@@ -382,6 +383,8 @@ void GooglePlayPurchaseManager::OnPurchaseSucceeded(const std::string& purchaseI
     PlayerProfile::SetString(Id::purchaseCurrency, product->CurrencyCode);
     PurchaseGrant grant = ProcessPurchase(product->id, true, "");
     if (out) *out = grant;
+    if (grant.matched)
+        if (script_perkStoreItem* item = GetItem(product->id)) item->PurchaseCallback(true, isRestoring);
     UpdateStore();
     if (engine::GameObject* sound = engine::GameObject::find("UIAudio/UIAudioIAPPurchased"))
         if (auto* source = sound->getComponent<engine::AudioSource>()) source->play();

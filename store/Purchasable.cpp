@@ -44,9 +44,10 @@ void Purchasable::SetPrice(std::string text) {
 void Purchasable::SetAndroidData(const Tavlin::Store::AndroidSkuInfo& sku) {
     ready = true;
     name = sku.Title();
-    SetPrice(sku.Price());
     PurchasePrice = sku.GetPriceNotDiscounted();
     CurrencyCode = sku.PriceCurrencyCode();
+    // Last: the price change tells the buttons, which read the rest of the details.
+    SetPrice(sku.Price());
 }
 
 bool Purchasable::Purchased() {

@@ -16,6 +16,7 @@
 #include "progression/unlocks/script_unlockManager.h"
 #include "store/CoinStoreData.h"
 #include "store/PurchasableProduct.h"
+#include "store/script_perkStoreItem.h"
 #include "store/StoreSettings.h"
 #include "store/WeaponPackData.h"
 #include "ui/UIHelpers.h"
@@ -341,6 +342,29 @@ PurchaseGrant PurchaseManager::ProcessPurchase(const std::string& id, bool, cons
     grant.ids = std::move(granted);
     if (matched) PurchasableProduct::PurchaseSuccessfulDelegate.invoke(grant.ids);
     return grant;
+}
+
+void PurchaseManager::RegisterStoreItem(script_perkStoreItem& item) {
+    DeregisterStoreItem(item);
+    storeItems.emplace_back(&item);
+    engine::Log::info("StoreItems: " + std::to_string(storeItems.size()));
+}
+
+void PurchaseManager::DeregisterStoreItem(script_perkStoreItem& item) {
+    const std::size_t before = storeItems.size();
+    std::erase_if(storeItems, [&](const engine::Ref<script_perkStoreItem>& r) { return !r || r.get() == &item; });
+    if (storeItems.size() != before) engine::Log::info("StoreItems: " + std::to_string(storeItems.size()));
+}
+
+script_perkStoreItem* PurchaseManager::GetItem(std::string_view id) const {
+    const std::string code = GetShortCode(id);
+    for (const engine::Ref<script_perkStoreItem>& item : storeItems) {
+        if (!item) continue;
+        engine::Log::info("Checking item " + code + " against " + item->purchaseID);
+        if (item->purchaseID == code) return item.get();
+    }
+    engine::Log::info("Failed to find matching item for " + code);
+    return nullptr;
 }
 
 void PurchaseManager::SendPurchaseSuccessAnalytics(const Purchasable& purchase, const std::string& receipt) {

@@ -20,6 +20,7 @@ class WeaponPackRow;
 class WeaponRow;
 class CompanionRow;
 class CoinStoreRow;
+class script_perkStoreItem;
 
 // What one grant changed, for the purchase's report.
 struct PurchaseGrant {
@@ -107,6 +108,12 @@ class PurchaseManager : public engine::Behaviour {
     void SendPurchaseSuccessAnalytics(const Purchasable& purchase, const std::string& receipt);
     void UpdateStore();
     void UnlockZombiePack(const std::string& packName);
+
+    // ---- the real-money store items shown, found by their product when a purchase completes
+    void RegisterStoreItem(script_perkStoreItem& item);
+    void DeregisterStoreItem(script_perkStoreItem& item);
+    script_perkStoreItem* GetItem(std::string_view id) const;
+    std::vector<engine::Ref<script_perkStoreItem>> storeItems;
 
   protected:
     // False (logged) when this manager is not the one of the running platform.

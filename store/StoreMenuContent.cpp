@@ -16,6 +16,7 @@
 #include "store/CoinProducts.h"
 #include "store/PurchasableProduct.h"
 #include "store/StoreTab.h"
+#include "store/script_perkStoreItem.h"
 #include "store/script_allWeaponsStoreItem.h"
 #include "store/script_dogStoreItem.h"
 #include "store/script_storeMenu.h"
@@ -130,10 +131,13 @@ void buildWeaponPack(GameObject& root) {
 
 // A coin-priced purchase button: its price label, the coin icon; the item sets its action.
 void buildCoinButton(GameObject& root, const char* caption) {
-    root.addComponent<engine::UIButton>();
-    root.addComponent<CoinWeaponsProduct>();
+    auto& b = root.addComponent<engine::UIButton>();
+    auto& coins = root.addComponent<CoinWeaponsProduct>();
+    b.scriptWithMethodToInvoke = &coins;
+    b.methodToInvoke = "OnPurchaseButtonPressed";
     text(root, caption);
-    text(root, "value_price").setText(" ");
+    coins.price_text = &text(root, "value_price");
+    coins.price_text->setText(" ");
     sprite(root, "img_perk_token");
 }
 
@@ -162,10 +166,15 @@ void buildDogItem(GameObject& root) {
     text(coins.gameObject(), "value_unlockPriceSingle").setText(" ");
     sprite(coins.gameObject(), "img_perk_token");
     item.coinButton = &coins;
-    GameObject& premium = engine::createChild(root, "PurchaseButton");
-    buildCashButton(premium, "TXT_PURCHASEPACK");
-    text(premium, "TXT_EQUIP");
-    item.premiumPurchaseButton = premium.getComponent<engine::UIButton>();
+    engine::UIButton& premium = button(root, "PurchaseButton");
+    text(premium.gameObject(), "TXT_PURCHASEPACK");
+    text(premium.gameObject(), "TXT_EQUIP");
+    text(premium.gameObject(), "value_purchasePackPrice").setText("---");
+    item.premiumPurchaseButton = &premium;
+    // A premium dog is sold by the real-money item on the same object.
+    auto& cash = root.addComponent<script_perkStoreItem>();
+    cash.isDog = true;
+    cash.buyButton = &premium;
     engine::UIButton& status = button(root, "StatusButton");
     text(status.gameObject(), "txt_current");
     item.statusButton = &status;
@@ -181,7 +190,8 @@ void buildCarrot(GameObject& root) {
     text(root, "TXT_MORE_COMING");
 }
 
-void buildAllWeapons(GameObject& parent, const nlohmann::json& data, engine::SpriteScrollList& list) {
+// The items placed in a list join it when the list wakes, in child order.
+void buildAllWeapons(GameObject& parent, const nlohmann::json& data) {
     const bool premium = data.value("premium", false);
     GameObject& go = child(parent, premium ? "AllWeaponsPremium" : "AllWeapons");
     auto& entry = listItem(go);
@@ -189,14 +199,21 @@ void buildAllWeapons(GameObject& parent, const nlohmann::json& data, engine::Spr
     auto& item = go.addComponent<script_allWeaponsStoreItem>();
     item.tokenCost = data.value("token_cost", 0);
     item.premiumWeapons = premium;
+    engine::UIButton& buy = button(go, "BuyButton");
     if (!premium) {
-        engine::UIButton& buy = button(go, "BuyButton");
         text(buy.gameObject(), "value_unlockPriceSingle").setText(" ");
         sprite(buy.gameObject(), "img_perk_token");
         item.buyButton = &buy;
+    } else {
+        // Sold for real money by the real-money item on the same object.
+        auto& cash = go.addComponent<script_perkStoreItem>();
+        cash.purchaseID = data.value("product", std::string());
+        cash.isWeaponsBundle = true;
+        cash.buyButton = &buy;
+        cash.pricing = &text(buy.gameObject(), "value_purchasePackPrice");
+        cash.pricing->setText("---");
     }
     item.container = &entry;
-    list.AddItem(entry);
 }
 
 void buildZombiePack(GameObject& parent, const nlohmann::json& data, StoreTab& tab) {
@@ -227,6 +244,48 @@ void buildZombiePack(GameObject& parent, const nlohmann::json& data, StoreTab& t
     tab.sceneItems.emplace_back(&entry);
 }
 
+void buildPerkItem(GameObject& parent, const nlohmann::json& data) {
+    const std::string product = data.value("product", std::string());
+    GameObject& go = child(parent, product);
+    auto& entry = listItem(go);
+    auto& item = go.addComponent<script_perkStoreItem>();
+    item.purchaseID = product;
+    const std::string kind = data.value("sells", std::string());
+    item.doubler = kind == "doubler";
+    item.disableAds = kind == "ads_off";
+    item.isDog = kind == "dog_pack";
+    text(go, data.value("title", std::string("TXT_PERKTOKENS")));
+    item.description = &text(go, "value_description");
+    item.description->setText(" ");
+    engine::UIButton& buy = button(go, "PurchasePackButton");
+    text(buy.gameObject(), "TXT_PURCHASEPACK");
+    item.pricing = &text(buy.gameObject(), "value_purchasePackPrice");
+    item.pricing->setText("---");
+    item.buyButton = &buy;
+    (void)entry;
+}
+
+void buildFreeCoinsItem(GameObject& parent, const nlohmann::json& data) {
+    const std::string offer = data.value("offer", std::string());
+    GameObject& go = child(parent, "FreeCoins_" + offer);
+    auto& entry = listItem(go);
+    auto& item = go.addComponent<script_freeCoinsStoreItem>();
+    using T = script_freeCoinsStoreItem::FREE_COINS_TYPE;
+    item.itemType = offer == "video" ? T::VIDEO_ADS : offer == "offer_wall" ? T::OFFER_WALL : T::COMING_SOON;
+    GameObject& panel = child(go, "panel");
+    engine::UIButton& b = button(panel, "PurchasePackButton");
+    text(b.gameObject(), data.value("title", std::string("TXT_TOKENEARN")));
+    if (item.itemType != T::VIDEO_ADS) {
+        b.scriptWithMethodToInvoke = &item;
+        b.methodToInvoke = "OnButtonPressed";
+        item.storeItemButton = &b;
+    } else {
+        item.coinRewardLabel = &text(panel, "value_coinReward");
+        item.coinRewardLabel->setText(" ");
+    }
+    (void)entry;
+}
+
 StoreTab& addTab(GameObject& tabs, GameObject& lists, const nlohmann::json& data, script_storeMenu& store) {
     const std::string kind = data.value("kind", std::string("plain"));
     const auto type = engine::parse<CATEGORY>(data.value("type", std::string()));
@@ -252,10 +311,20 @@ StoreTab& addTab(GameObject& tabs, GameObject& lists, const nlohmann::json& data
     list.snap = true;
     tab->scrollList = &list;
     if (auto* rare = dynamic_cast<StoreTabRareSet*>(tab)) rare->carrotObject = data.value("carrot", std::string());
+    GameObject* packs = nullptr;
     for (const nlohmann::json& item : data.value("items", nlohmann::json::array())) {
         const std::string itemKind = item.value("kind", std::string());
-        if (itemKind == "all_weapons") buildAllWeapons(list.gameObject(), item, list);
-        else if (itemKind == "zombie_pack") buildZombiePack(list.gameObject(), item, *tab);
+        if (itemKind == "all_weapons") {
+            buildAllWeapons(list.gameObject(), item);
+        } else if (itemKind == "zombie_pack") {
+            // Kept off the list until the tab first opens.
+            if (!packs) packs = &child(tabObject, "packs");
+            buildZombiePack(*packs, item, *tab);
+        } else if (itemKind == "perk") {
+            buildPerkItem(list.gameObject(), item);
+        } else if (itemKind == "free_coins") {
+            buildFreeCoinsItem(list.gameObject(), item);
+        }
     }
     return *tab;
 }

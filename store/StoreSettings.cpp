@@ -1,5 +1,8 @@
 #include "store/StoreSettings.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/Files.h"
@@ -35,7 +38,7 @@ std::optional<StoreSettings> StoreSettings::Parse(std::string_view text, std::st
     }
     for (const auto& [key, value] : j.items())
         if (key != "product_prefix" && key != "platform_key" && key != "product_definitions" &&
-            key != "public_key_file") {
+            key != "public_key_file" && key != "store_pages") {
             why = "unknown key \"" + key + "\"";
             return std::nullopt;
         }
@@ -44,6 +47,25 @@ std::optional<StoreSettings> StoreSettings::Parse(std::string_view text, std::st
         !readText(j, "platform_key", s.platformKey, why) ||
         !readText(j, "public_key_file", s.publicKeyFile, why))
         return std::nullopt;
+    if (const auto pages = j.find("store_pages"); pages != j.end()) {
+        if (!pages->is_object()) {
+            why = "\"store_pages\" must be an object of store names and addresses";
+            return std::nullopt;
+        }
+        for (const auto& [store, address] : pages->items()) {
+            const auto& names = kStorePageNames;
+            if (std::find(std::begin(names), std::end(names), store) == std::end(names)) {
+                why = "\"store_pages\" names an unknown store \"" + store + "\"";
+                return std::nullopt;
+            }
+            if (!address.is_string() || !address.get<std::string>().starts_with("https://") ||
+                address.get<std::string>().size() <= 8) {
+                why = "the store page of \"" + store + "\" must be an https address";
+                return std::nullopt;
+            }
+            s.storePages[store] = address.get<std::string>();
+        }
+    }
     if (const auto defs = j.find("product_definitions"); defs != j.end()) {
         if (!defs->is_array()) {
             why = "\"product_definitions\" must be a list";

@@ -4,6 +4,7 @@
 // Read from "store.json" in the data dir when there is one, else from the shipped resource
 // "store_settings".
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,10 @@ struct StoreSettings {
     std::vector<ProductDefinitionSetting> productDefinitions;
     // The store's public key (PEM); a relative path is read from the data dir.
     std::string publicKeyFile;
+    // The game's page on each app store, by store ("ios", "google", "windows", "windows_phone",
+    // "amazon"); https addresses, none for a store not listed.
+    std::map<std::string, std::string, std::less<>> storePages;
+    static constexpr std::string_view kStorePageNames[] = {"ios", "google", "windows", "windows_phone", "amazon"};
 
     // Parses a settings text; none, with the reason, when it does not fit.
     static std::optional<StoreSettings> Parse(std::string_view text, std::string& why);

@@ -11,6 +11,7 @@
 #include "store/StoreTabLoaderHelpers.h"
 #include "store/script_allWeaponsStoreItem.h"
 #include "store/script_dogStoreItem.h"
+#include "store/script_perkStoreItem.h"
 #include "store/script_menuListItem.h"
 #include "store/script_weaponStoreItem.h"
 #include "store/script_zombieStoreItem.h"
@@ -90,6 +91,14 @@ void StoreTab::RefreshMenuItems() {
     for (script_menuListItem* item : ItemsOf<script_menuListItem>()) item->Init(menu.get());
     // The unlock-all offers follow the weapons owned at every opening too.
     for (script_allWeaponsStoreItem* offer : ItemsOf<script_allWeaponsStoreItem>()) offer->Init();
+    const PurchaseManager* purchases = hf::store::Purchases();
+    for (script_perkStoreItem* item : ItemsOf<script_perkStoreItem>()) {
+        // The dog items keep their own real-money item's price.
+        if (item->isDog && item->getComponent<script_dogStoreItem>()) continue;
+        item->Init();
+        item->RefreshPrice(purchases && purchases->isPendingPayment(item->purchaseID));
+    }
+    for (script_freeCoinsStoreItem* item : ItemsOf<script_freeCoinsStoreItem>()) item->Init(menu.get());
     scrollList->RepositionItems();
 }
 

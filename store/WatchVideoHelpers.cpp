@@ -1,9 +1,11 @@
 #include "store/WatchVideoHelpers.h"
 
 #include "core/Hollowfield.h"
+#include "core/localisation/StringExtensions.h"
 #include "core/util/AndroidTVHelpers.h"
 #include "engagement/AdData.h"
 #include "engine/AppInfo.h"
+#include "engine/Log.h"
 #include "engine/ui/SpriteText.h"
 #include "ui/popups/script_popupManager.h"
 
@@ -19,11 +21,15 @@ bool WatchVideoHelpers::WatchVideo(InterstitialManager::IVIOrigin origin,
         if (popups) popups->LaunchInternetConnectionPopup();
         return false;
     }
-    if (InterstitialManager::ShowVideo(origin, reward)) return true;
+    if (InterstitialManager::ShowVideo(origin, reward)) {
+        engine::Log::info("Trying to show videos");
+        return true;
+    }
+    engine::Log::info("No more videos");
     if (popups) popups->LaunchNoVideoAdsPopup();
     return false;
 }
 
 void WatchVideoHelpers::UpdateWatchVideoRewardValue(engine::SpriteText& text, bool perkBased) {
-    text.setText("+" + std::to_string(AdData::Get().GetWatchVideoReward(perkBased)));
+    text.setText("+" + StringExtensions::FormatCurrency(AdData::Get().GetWatchVideoReward(perkBased)));
 }

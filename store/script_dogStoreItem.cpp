@@ -19,6 +19,7 @@
 #include "store/RareSetItemDisplay.h"
 #include "store/SpecialsData.h"
 #include "store/StoreTab.h"
+#include "store/script_perkStoreItem.h"
 #include "store/script_storeMenu.h"
 #include "ui/UIHelpers.h"
 #include "weapons/tables/CompanionData.h"
@@ -98,18 +99,11 @@ void script_dogStoreItem::SetUpFromData() {
     isDefaultDogPack = row->cloudID == "DOG_PACK_DEFAULT";
     tokenCost = row->UnlockData.FastUnlockCost;
     extraDescription = row->menuData.ExtraDescription;
-    if (isPremiumDog && premiumPurchaseButton)
-        if (auto* cash = premiumPurchaseButton->getComponent<CashProduct>()) {
+    if (isPremiumDog)
+        if (auto* cash = getComponent<script_perkStoreItem>()) {
             const PurchaseManager* purchases = hf::store::Purchases();
-            const std::string key =
-                purchases ? purchases->weaponPurchaseDataXMLID : std::string(PurchaseManager::kDefaultPlatformKey);
-            const std::string prefix =
-                purchases ? purchases->productPrefix : std::string(PurchaseManager::kDefaultProductPrefix);
-            auto id = [&](const auto& ids) {
-                const auto it = ids.find(key);
-                return it == ids.end() ? std::string() : hf::store::WithoutPrefix(it->second, prefix);
-            };
-            cash->Init(id(row->StoreData.PurchaseID), id(row->StoreData.PromoID));
+            cash->purchaseID = hf::store::WithoutPrefix(
+                GetPurchaseId(), purchases ? purchases->productPrefix : std::string(PurchaseManager::kDefaultProductPrefix));
         }
     if (rareSetGroup) rareSetGroup->Init(SpecialsData::Instance().GetByID(row->menuData.TabCategory));
 }
@@ -287,7 +281,7 @@ void script_dogStoreItem::OnPurchaseSuccess() {
 }
 
 void script_dogStoreItem::RefreshPrice() {
-    // The real-money item's price refresh joins here.
+    if (auto* cash = getComponent<script_perkStoreItem>(); cash && isPremiumDog) cash->RefreshPrice(IsPendingPurchase());
 }
 
 void script_dogStoreItem::UpdateStore() {

@@ -3,6 +3,7 @@
 #include "core/app/Managers.h"
 #include "core/localisation/StringExtensions.h"
 #include "engine/ui/SpriteText.h"
+#include "store/PurchasableProduct.h"
 #include "store/PurchaseManager.h"
 #include "ui/script_ImageLoader.h"
 #include "weapons/WeaponDLCManager.h"
@@ -48,11 +49,26 @@ void script_menuListItem::RegisterEvents() {
             lifeToken());
         dlcSource_ = content;
     }
+    engine::Ref<script_menuListItem> self(this);
+    using Ids = const std::vector<std::string>&;
+    successToken_ = PurchasableProduct::PurchaseSuccessfulDelegate.add([self](Ids ids) {
+        if (self) self->OnPurchaseSuccess(ids);
+    });
+    pendingToken_ = PurchasableProduct::PurchasePendingSuccessfulDelegate.add([self](Ids ids) {
+        if (self) self->OnPurchasePendingSuccess(ids);
+    });
+    failedToken_ = PurchasableProduct::WeaponFailedDelegate.add([self](Ids ids) {
+        if (self) self->OnPurchaseFailed(ids);
+    });
 }
 
 void script_menuListItem::DeRegisterEvents() {
     if (WeaponDLCManager* content = dlcSource_.get()) content->DLCCompleteEvent.remove(dlcToken_);
     dlcSource_ = nullptr;
+    PurchasableProduct::PurchaseSuccessfulDelegate.remove(successToken_);
+    PurchasableProduct::PurchasePendingSuccessfulDelegate.remove(pendingToken_);
+    PurchasableProduct::WeaponFailedDelegate.remove(failedToken_);
+    successToken_ = pendingToken_ = failedToken_ = 0;
     areEventsRegistered = false;
 }
 

@@ -63,5 +63,5 @@ class script_menuListItem : public engine::Behaviour {
 
   private:
     engine::Ref<WeaponDLCManager> dlcSource_;
-    engine::EventToken dlcToken_ = 0;
+    engine::EventToken dlcToken_ = 0, successToken_ = 0, pendingToken_ = 0, failedToken_ = 0;
 };

@@ -10,7 +10,6 @@
 #include "engine/ui/SpriteToggle.h"
 #include "engine/ui/UIButton.h"
 #include "progression/unlocks/script_unlockManager.h"
-#include "store/CoinProducts.h"
 #include "store/PurchasableProduct.h"
 #include "store/RareSetItemDisplay.h"
 #include "store/StoreTab.h"
@@ -135,14 +134,6 @@ void script_weaponMenuItem::SetupButton() {
     if (buttonType == BUTTON_TYPE::NONE) return;
     if (auto* product = b->getComponent<PurchasableProduct>()) {
         product->Init(GetID());
-    } else if (auto* coins = b->getComponent<CoinWeaponsProduct>()) {
-        coins->Init(GetID());
-        b->scriptWithMethodToInvoke = this;
-        b->methodToInvoke = "BuyWithCoins";
-        const WeaponData::Data* row = WeaponData::Instance().Get(weaponIndex);
-        if (engine::Transform* t = b->transform().find("value_price"); t && row)
-            if (auto* price = t->gameObject().getComponent<engine::SpriteText>())
-                price->setText(StringExtensions::FormatCurrency(row->UnlockData.FastUnlockCost));
     } else if (b->methodToInvoke.empty()) {
         b->scriptWithMethodToInvoke = this;
         b->methodToInvoke = "FocusOnItem";
@@ -154,12 +145,6 @@ void script_weaponMenuItem::FocusOnItem() {
     if (StoreTab* tab = store ? store->CurrentTab() : nullptr) tab->ResetCarouselToIndex(listItem.get());
 }
 
-void script_weaponMenuItem::BuyWithCoins() {
-    auto* coins = button ? button->getComponent<CoinWeaponsProduct>() : nullptr;
-    if (!coins || !coins->OnPurchaseButtonPressed()) return;
-    // A product that broadcasts its success has unlocked the item already.
-    if (GetButtonType() != buttonType) OnPurchaseSuccess();
-}
 
 void script_weaponMenuItem::RefreshButton() {
     if (GetButtonType() != buttonType) SetupButton();

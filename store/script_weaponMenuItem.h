@@ -23,7 +23,7 @@ class UIButton;
 
 class script_weaponMenuItem : public script_menuListItem {
     HF_BEHAVIOUR(script_weaponMenuItem, script_menuListItem)
-    HF_METHODS(HF_METHOD(FocusOnItem), HF_METHOD(BuyWithCoins))
+    HF_METHODS(HF_METHOD(FocusOnItem))
 
     HF_NESTED_ENUM(BASE_TYPE, int, SINGLE_ARMORY, DOUBLE_ARMORY, HARDCORE, PACK)
     HF_NESTED_ENUM(BUTTON_TYPE, int, FAST_UNLOCK, COIN_UNLOCK, PREMIUM, UPGRADE, STATUS, COIN_UNLOCK_SPECIAL,
@@ -74,8 +74,7 @@ class script_weaponMenuItem : public script_menuListItem {
     void UpdateAllStats();
     // The store's open tab scrolls to the item (an owned weapon's button).
     void FocusOnItem();
-    // The coin button: its product pays and unlocks; a purchase it made counts as a success.
-    virtual void BuyWithCoins();
+
     // The weapon's content is present.
     bool IsItemAvailable() const;
     bool IsRare() const { return _specialsData != nullptr; }

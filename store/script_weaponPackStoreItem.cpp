@@ -127,30 +127,8 @@ void script_weaponPackStoreItem::SetupButton() {
         packet.Init(ids, 0);
         return;
     }
-    if (auto* product = b->getComponent<PurchasableProduct>()) {
-        product->Init(ids, 0);
-    } else if (b->getComponent<CoinWeaponsProduct>()) {
-        b->scriptWithMethodToInvoke = this;
-        b->methodToInvoke = "BuyWithCoins";
-    }
+    if (auto* product = b->getComponent<PurchasableProduct>()) product->Init(ids, 0);
     RefreshPrice();
-}
-
-void script_weaponPackStoreItem::BuyWithCoins() {
-    script_perkManager* perks = script_perkManager::instance();
-    script_unlockManager* u = script_unlockManager::instance();
-    if (!perks || !u || isPremium) return;
-    const int price = CoinPrice();
-    if (perks->GetNumTokens() < price) {
-        if (script_popupManager* popups = script_popupManager::Instance())
-            popups->LauncNoCoinsPopup("TXT_PERKPOPUPINFO");
-        return;
-    }
-    if (!perks->PayForWeaponPack(price)) return;
-    for (const std::string& id : weaponsIDs)
-        if (const WeaponData::Data* row = WeaponData::Instance().GetByWeaponID(id); row && !u->IsWeaponUnlocked(row->Index))
-            u->WeaponBought(row->Index, script_unlockManager::WeaponUnlockSource::Purchase_Unlock);
-    if (script_storeMenu* store = FindStoreMenu(); store && store->gameObject().activeInHierarchy()) store->Init();
 }
 
 int script_weaponPackStoreItem::CoinPrice() const {
@@ -169,9 +147,6 @@ void script_weaponPackStoreItem::RefreshPrice() {
     if (auto* product = b->getComponent<PurchasableProduct>()) {
         if (!isPremium) product->SetPrice(CoinPrice());
         else product->UpdatePrice();
-    } else if (engine::Transform* t = b->transform().find("value_price")) {
-        if (auto* price = t->gameObject().getComponent<engine::SpriteText>())
-            price->setText(StringExtensions::FormatCurrency(CoinPrice()));
     }
 }
 

@@ -18,8 +18,6 @@ class script_weaponPackStoreItem : public script_weaponMenuItem {
     void RefreshPrice() override;
     BUTTON_TYPE GetButtonType() override;
     void SetupButton() override;
-    // A coin bundle: pays its price and unlocks its weapons.
-    void BuyWithCoins() override;
 
     bool IsPackValid() const;
     bool IsPremiumPackValid() const;

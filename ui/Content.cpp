@@ -16,7 +16,7 @@
 #include "progression/missions/MissionContent.h"
 #include "progression/modes/ModeSelectContent.h"
 #include "progression/results/ResultsPopups.h"
-#include "store/CoinStorePopup.h"
+#include "store/CoinStoreContent.h"
 #include "store/StoreMenuContent.h"
 #include "store/script_storeMenu.h"
 #include "ui/UIAudioManager.h"
@@ -209,13 +209,15 @@ void buildPopupManager(GameObject& root) {
             case POPUPS::STORE:
                 popup = &hf::store::buildStorePopup(root);
                 break;
-            case POPUPS::COINSTORE_POPUP: {
-                auto& coins = popupObject<CoinStorePopup>(root, "COINSTORE_POPUP");
-                label(coins.gameObject(), "txt_COINSTORE_POPUP");
-                button(coins.gameObject(), "ButtonClose", coins, "Dismiss");
-                popup = &coins;
+            case POPUPS::COINSTORE_POPUP:
+                popup = &hf::store::buildCoinStorePopup(root);
                 break;
-            }
+            case POPUPS::PERK_TOKENS:
+                popup = &hf::store::buildPerkTokensPopup(root);
+                break;
+            case POPUPS::ZOMBIE_PACK:
+                popup = &hf::store::buildZombiePackPopup(root);
+                break;
             case POPUPS::CONTROLS:
             case POPUPS::MOGA_POCKET:
             case POPUPS::MOGA_PRO:

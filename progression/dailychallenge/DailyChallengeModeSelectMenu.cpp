@@ -20,6 +20,7 @@
 #include "run/input/ControllerInputManager.h"
 #include "run/script_trackables.h"
 #include "store/ArmouryButton.h"
+#include "store/CoinStorePopup.h"
 #include "ui/popups/script_popupManager.h"
 #include "ui/script_ImageLoader.h"
 #include "ui/script_menuTransition.h"
@@ -372,6 +373,10 @@ void DailyChallengeModeSelectMenu::MoveDownATier(bool startAtEndOfTier, int spec
 }
 
 void DailyChallengeModeSelectMenu::OpenCoinStore() {
+    if (CoinStoreButton* coins = coinsBtn ? coinsBtn->getComponent<CoinStoreButton>() : nullptr) {
+        coins->CoinStore();
+        return;
+    }
     if (script_popupManager* popups = script_popupManager::Instance())
         popups->LaunchPopup(script_popupManager::POPUPS::COINSTORE_POPUP, true);
     PlayerProfile::SetInt(PlayerProfile::CloudId::NEW_COIN_STORE_VISITED, 1);

@@ -402,7 +402,7 @@ bool DailyChallengeUpsellPopup::MakePurchase() {
         auto& product = gameObject().getComponent<CoinWeaponsProduct>()
                             ? *gameObject().getComponent<CoinWeaponsProduct>()
                             : gameObject().addComponent<CoinWeaponsProduct>();
-        product.isPromotion = true;
+        product.is_promo(true);
         product.Init(m_weaponData->ID);
         return product.OnPurchaseButtonPressed();
     }
@@ -410,7 +410,7 @@ bool DailyChallengeUpsellPopup::MakePurchase() {
         auto& product = gameObject().getComponent<CoinCompanionProduct>()
                             ? *gameObject().getComponent<CoinCompanionProduct>()
                             : gameObject().addComponent<CoinCompanionProduct>();
-        product.isPromotion = true;
+        product.is_promo(true);
         product.Init(m_companionData->ID);
         return product.OnPurchaseButtonPressed();
     }

@@ -15,6 +15,7 @@
 #include "progression/modes/script_hardcoreMenu.h"
 #include "progression/modes/script_modesMenu.h"
 #include "store/ArmouryButton.h"
+#include "store/CoinStorePopup.h"
 #include "ui/popups/PopupBuilders.h"
 #include "ui/script_ImageLoader.h"
 #include "ui/script_menuTransition.h"
@@ -38,6 +39,20 @@ engine::UIButton& button(GameObject& parent, std::string name, engine::Behaviour
     b.scriptWithMethodToInvoke = target;
     b.methodToInvoke = std::move(method);
     if (!captionId.empty()) text(go, captionId).setText(captionId);
+    return b;
+}
+
+// The "more coins" button: the coin balance, the new-store badge, and the coin store on a tap.
+engine::UIButton& coinStoreButton(GameObject& panel, std::string menuName) {
+    auto& coins = child(panel, "CoinsButton").addComponent<CoinStoreButton>();
+    auto& b = coins.gameObject().addComponent<engine::UIButton>();
+    b.scriptWithMethodToInvoke = &coins;
+    b.methodToInvoke = "CoinStore";
+    text(coins.gameObject(), "TXT_MORE_COINS").setText("TXT_MORE_COINS");
+    coins.tokenCount = &text(coins.gameObject(), "value_coins");
+    coins.notification = &child(coins.gameObject(), "new_badge");
+    coins.button = &b;
+    coins.menuName = std::move(menuName);
     return b;
 }
 
@@ -117,7 +132,7 @@ void buildModeSelectScreen(GameObject& panel, script_menuTransition& switcher) {
         menu.modeNodes.push_back(node);
     }
     menu.backBtn = &button(panel, "BackButton", &switcher, "Main", "TXT_BACK");
-    menu.coinsBtn = &button(panel, "CoinsButton", &menu, "OpenCoinStore", "TXT_MORE_COINS");
+    menu.coinsBtn = &coinStoreButton(panel, "Mode Select");
     GameObject& armory = child(panel, "armory");
     auto& store = armory.addComponent<ArmouryButton>();
     store.button = &button(armory, "StoreButton", &store, "OnArmoryButtonPressed", "TXT_ARMORY");
@@ -166,7 +181,7 @@ void buildHardcoreScreen(GameObject& panel, script_menuTransition& switcher) {
     menu.weaponSlots = &slots;
     menu.playButton = &button(panel, "PlayButton", &menu, "Play", "TXT_PLAY");
     menu.backButton = &button(panel, "BackButton", &switcher, "Modes", "TXT_BACK");
-    menu.moreCoinsButton = &button(panel, "CoinsButton", &menu, "OpenCoinStore", "TXT_MORE_COINS");
+    menu.moreCoinsButton = &coinStoreButton(panel, "Hardcore Menu");
     GameObject& armory = child(panel, "armory");
     auto& store = armory.addComponent<ArmouryButton>();
     store.button = &button(armory, "StoreButton", &store, "OnArmoryButtonPressed", "TXT_ARMORY");

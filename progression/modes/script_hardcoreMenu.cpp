@@ -20,6 +20,7 @@
 #include "progression/unlocks/script_unlockManager.h"
 #include "run/input/ControllerInputManager.h"
 #include "store/ArmouryButton.h"
+#include "store/CoinStorePopup.h"
 #include "ui/popups/script_popupManager.h"
 #include "ui/script_ImageLoader.h"
 #include "ui/script_menuTransition.h"
@@ -547,6 +548,11 @@ std::string ChooseHardcoreLoadout(std::string_view ids, std::vector<std::string>
 }  // namespace hf::progression
 
 void script_hardcoreMenu::OpenCoinStore() {
+    if (CoinStoreButton* coins =
+            moreCoinsButton ? moreCoinsButton->getComponent<CoinStoreButton>() : nullptr) {
+        coins->CoinStore();
+        return;
+    }
     if (script_popupManager* popups = script_popupManager::Instance())
         popups->LaunchPopup(script_popupManager::POPUPS::COINSTORE_POPUP, true);
     PlayerProfile::SetInt(PlayerProfile::CloudId::NEW_COIN_STORE_VISITED, 1);

@@ -160,6 +160,8 @@ class script_unlockManager : public engine::Behaviour {
     // Grants the dog row with that ID; nothing for an unknown id.
     void UnlockDog(std::string_view id);
     void UnlockDog(const CompanionRow* data);
+    // A dog bought on its own: the dog selected so far is only owned, this one owned and selected.
+    void BuyAndSelectDog(const CompanionRow& data);
     // Stores 1 under the key unless it already holds a value other than 0; marks new dog content
     // when the dog belongs to a rare set.
     void SetDogPackOwned(std::string_view id);

@@ -171,6 +171,16 @@ void script_unlockManager::UnlockDog(const CompanionRow* data) {
     if (data) SetDogPackOwned(data->cloudID);
 }
 
+void script_unlockManager::BuyAndSelectDog(const CompanionRow& data) {
+    for (const auto& row : CompanionData::Instance().Info())
+        if (!row->cloudID.empty() && PlayerProfile::HasKey(row->cloudID) &&
+            PlayerProfile::GetIntUnsafe(row->cloudID) == 2)
+            PlayerProfile::SetIntUnsafe(row->cloudID, 1);
+    SetDogPackOwned(data.cloudID);
+    if (!data.cloudID.empty()) PlayerProfile::SetIntUnsafe(data.cloudID, 2);
+    PlayerProfile::SetInt(Id::DOG_PACK_CURRENT, data.profileIndex);
+}
+
 void script_unlockManager::SetDogPackOwned(std::string_view id) {
     engine::Log::info("SetDogPackOwned: " + std::string(id));
     if (id.empty()) return;
