@@ -210,7 +210,12 @@ int buy(const Options& opts) {
     const bool coins = product->category == Purchasable::CATEGORY::COINS;
     const POPUPS screen = coins ? POPUPS::COINSTORE_POPUP : POPUPS::STORE;
     // The coin store opens as the player opens it: the perks screen's coin store button.
-    engine::GameObject* coinStoreButton = perksScreenShown() ? findCoinStoreButton() : nullptr;
+    const bool onPerksScreen =
+        perksScreenShown() && script_moveAction::CurrentState() == script_moveAction::GameState::INACTIVE;
+    engine::GameObject* coinStoreButton = onPerksScreen ? findCoinStoreButton() : nullptr;
+    // The screen fades in: its button shows once it has.
+    for (int i = 0; coinStoreButton && i < kAnswerFrames && !::ui::isShown(*coinStoreButton); ++i) eng.step();
+    if (coinStoreButton && !::ui::isShown(*coinStoreButton)) coinStoreButton = nullptr;
     if (coins && coinStoreButton) {
         for (int i = 0; i < kAnswerFrames && !::ui::tap(eng, pathOf(*coinStoreButton)); ++i) eng.step();
         if (!popups->IsPopupActive(screen))

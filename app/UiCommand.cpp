@@ -1,6 +1,6 @@
-// "hollowfield ui tree [SCENE] [--popup KIND]...": loads a scene, shows the popups asked for, lets
-// it wake and start, and prints its UI tree (each control's path, kind, shown or hidden, text and
-// state) and the popup stack, so a screen can be seen headless.
+// "hollowfield ui tree [SCENE] [--popup KIND]... [--coin-sale]": loads a scene, shows the popups asked for,
+// lets it wake and start, and prints its UI tree (each control's path, kind, shown or hidden, text and state)
+// and the popup stack, so a screen can be seen headless.
 #include <iostream>
 #include <optional>
 #include <string>
@@ -15,6 +15,7 @@
 #include "engine/Enum.h"
 #include "engine/Log.h"
 #include "engine/ui/UITree.h"
+#include "store/CoinStorePopup.h"
 #include "ui/popups/script_popupManager.h"
 
 namespace hf::app {
@@ -96,6 +97,8 @@ int tree(const Options& opts) {
         engine::Engine eng(config(opts));
         hf::core::installDevicePlugins();
         registerAllContent(eng);
+        // The state a coin-store sale from the inbox leaves (the sale banner is not downloaded).
+        if (opts.flag("--coin-sale")) CoinStorePopup::IsOnSpecial = true;
         // The app root, as the boot scene leaves it: the texts are shown translated, and a loading
         // screen moves on to the front end.
         hf::core::makeAppRoot(eng).SetNextScene(std::string(hf::core::kFrontEndScene));
@@ -128,7 +131,7 @@ int tree(const Options& opts) {
 const CommandRegistration reg(
     {"ui tree",
      "print the UI tree and popup stack of a scene after it wakes",
-     {{"--popup", "KIND", true}},
+     {{"--popup", "KIND", true}, {"--coin-sale", "", false}},
      {"[SCENE]"},
      tree,
      "SCENE         the scene to wake (default UI)\n"
@@ -136,6 +139,8 @@ const CommandRegistration reg(
      "              " +
          popupKinds(80, "              ") +
          "\n"
+         "--coin-sale   shows the screens during a coin-store sale: the coin packs sell at\n"
+         "              their sale products\n"
          "Prints one line per control (path, kind, shown or hidden, text and state),\n"
          "then the popup stack from the top."});
 

@@ -115,6 +115,9 @@ void PriceInfo::SetupPurchaseInfo(const std::optional<std::string>& originalPric
             root && root->strings ? root->strings->TranslateWithParameter("TXT_OFFER_PERCENT_OFF", *discount)
                                   : std::to_string(*discount) + "%";
         write(SalePercent, label);
+    } else if (SalePercent && SalePercent->text().empty()) {
+        // No discount was ever worked out for it: a blank label is not shown.
+        show(SalePercent, false);
     }
     SetupCurrency(code);
 }

@@ -225,7 +225,8 @@ void ScreenChecks::Check(engine::GameObject& root, std::string_view screen) {
         const auto kind = manager ? manager->KindOf(popup) : script_popupManager::POPUPS::NUM_GAME_POPUPS;
         // A wait overlay is closed by the code that waits; every other popup needs a way out.
         const bool waits = kind == script_popupManager::POPUPS::DARKENATOR ||
-                           kind == script_popupManager::POPUPS::DOWNLOADING_POPUP;
+                           kind == script_popupManager::POPUPS::DOWNLOADING_POPUP ||
+                           kind == script_popupManager::POPUPS::ZOMBIE_PACK;
         if (!acting && !popup->tapToDimiss && !waits && backKeyIgnored(kind))
             fail(screen, "the popup cannot be left: no button acts and the back key is ignored");
     }

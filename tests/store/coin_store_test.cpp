@@ -107,6 +107,11 @@ TEST_F(CoinStoreTest, DuringASaleThePacksSellTheirPromotionalProductsAndShowTheB
     EXPECT_EQ(small.priceDisplay.SalePercent->text(), "40% off");
     // No banner downloaded: the slots stay hidden even during the sale.
     EXPECT_FALSE(small.salesImageSlot->GetNode()->activeSelf());
+    // Equal prices: both shown, no discount label.
+    const PriceInfo& medium = store.coinItemDefinitions[1].priceDisplay;
+    EXPECT_EQ(medium.FullPriceText->text(), medium.OfferPriceText->text());
+    EXPECT_TRUE(medium.FullPriceText->gameObject().activeSelf());
+    EXPECT_FALSE(medium.SalePercent->gameObject().activeSelf());
     // The huge pack has no promotional product: no price to show.
     EXPECT_FALSE(store.coinItemDefinitions[3].priceDisplay.PricesNode->activeSelf());
 
