@@ -104,4 +104,14 @@ TEST_F(StoreMenuCommandTest, ADogAndAZombiePackBoughtAreEquippedAndTooFewCoinsBu
     EXPECT_EQ(coins(), 500) << "nothing is charged";
 }
 
+TEST_F(StoreMenuCommandTest, ASessionPlayerWithCoinsToSpareBuysTheNextLadderWeaponInTheArmoury) {
+    wallet(20000);
+    const AppResult r = app({"--runs", "2"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;  // the session's own wallet check included
+    EXPECT_TRUE(has(r.out, "\n  armoury: bought shotgun for 2,500 coins\n")) << r.out;
+    const AppResult shown = app({"menu", "--press", "armory/StoreButton", "--press", "tabs/Tab_WEAPONS"});
+    ASSERT_EQ(shown.status, 0) << shown.out << shown.err;
+    EXPECT_TRUE(has(shown.out, "lists/WEAPONS/shotgun/unlocked_grp/TXT_OWNED")) << shown.out;
+}
+
 }  // namespace
