@@ -92,11 +92,13 @@ void StoreTab::RefreshMenuItems() {
     // The unlock-all offers follow the weapons owned at every opening too.
     for (script_allWeaponsStoreItem* offer : ItemsOf<script_allWeaponsStoreItem>()) offer->Init();
     const PurchaseManager* purchases = hf::store::Purchases();
+    const bool shown = scrollList->gameObject().activeInHierarchy();
     for (script_perkStoreItem* item : ItemsOf<script_perkStoreItem>()) {
         // The dog items keep their own real-money item's price.
         if (item->isDog && item->getComponent<script_dogStoreItem>()) continue;
         item->Init();
-        item->RefreshPrice(purchases && purchases->isPendingPayment(item->purchaseID));
+        // Pricing sets the item up with the purchase manager: only once its tab shows.
+        if (shown) item->RefreshPrice(purchases && purchases->isPendingPayment(item->purchaseID));
     }
     for (script_freeCoinsStoreItem* item : ItemsOf<script_freeCoinsStoreItem>()) item->Init(menu.get());
     scrollList->RepositionItems();
