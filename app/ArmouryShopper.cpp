@@ -3,7 +3,6 @@
 #include "app/RunStory.h"
 #include "engine/Engine.h"
 #include "engine/ui/Driver.h"
-#include "ui/Driver.h"
 #include "engine/ui/UIButton.h"
 #include "progression/unlocks/script_unlockManager.h"
 #include "store/Money.h"
@@ -11,6 +10,7 @@
 #include "store/script_dogStoreItem.h"
 #include "store/script_menuListItem.h"
 #include "store/script_storeMenu.h"
+#include "ui/Driver.h"
 #include "ui/popups/script_popupManager.h"
 #include "weapons/tables/CompanionData.h"
 #include "weapons/tables/WeaponData.h"
@@ -44,8 +44,9 @@ std::optional<Want> wanted() {
     for (const auto& dog : dogs.Info())
         if (dog->cloudID != "DOG_PACK_DEFAULT" && unlocks->IsDogUnlocked(dog->cloudID)) return std::nullopt;
     for (const auto& dog : dogs.Info()) {
-        if (dog->cloudID == "DOG_PACK_DEFAULT" || dog->UnlockData.IsPremium || dog->UnlockData.IsUnlockedbyDC() ||
-            dog->menuData.TabCategory != "DOG" || dog->menuData.ArmoryIndex < 0)
+        if (dog->cloudID == "DOG_PACK_DEFAULT" || dog->UnlockData.IsPremium ||
+            dog->UnlockData.IsUnlockedbyDC() || dog->menuData.TabCategory != "DOG" ||
+            dog->menuData.ArmoryIndex < 0)
             continue;
         if (wallet >= dog->UnlockData.FastUnlockCost + kReserve)
             return Want{CATEGORY::DOGS, dog->ID, dog->UnlockData.FastUnlockCost};
@@ -103,7 +104,8 @@ void ShopInArmoury(engine::Engine& eng, std::ostream& out) {
     engine::UIButton* buy = buttonOf(*store, *want);
     if (buy && engine::ui::tap(*buy)) stepUntil(eng, [&] { return owned(*want); });
     if (owned(*want))
-        out << "  armoury: bought " << want->id << " for " << grouped(before - Money::GetAmount()) << " coins\n";
+        out << "  armoury: bought " << want->id << " for " << grouped(before - Money::GetAmount())
+            << " coins\n";
     else
         out << "  armoury: " << want->id << " could not be bought\n";
     // Out through the store's back button, as a player leaves it.

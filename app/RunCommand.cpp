@@ -9,10 +9,10 @@
 #include <string>
 
 #include "app/Ads.h"
+#include "app/ArmouryShopper.h"
 #include "app/Commands.h"
 #include "app/Content.h"
 #include "app/Daily.h"
-#include "app/ArmouryShopper.h"
 #include "app/GoalPlayer.h"
 #include "app/RunStory.h"
 #include "app/Session.h"

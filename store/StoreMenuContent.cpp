@@ -16,9 +16,9 @@
 #include "store/CoinProducts.h"
 #include "store/PurchasableProduct.h"
 #include "store/StoreTab.h"
-#include "store/script_perkStoreItem.h"
 #include "store/script_allWeaponsStoreItem.h"
 #include "store/script_dogStoreItem.h"
+#include "store/script_perkStoreItem.h"
 #include "store/script_storeMenu.h"
 #include "store/script_weaponPackStoreItem.h"
 #include "store/script_weaponStats.h"
@@ -39,7 +39,9 @@ constexpr const char* kCarrotTemplate = "store_menu/CarrotPanel";
 GameObject& child(GameObject& parent, std::string name, bool active = true) {
     return hf::ui::child(parent, std::move(name), active);
 }
-engine::SpriteText& text(GameObject& parent, std::string name) { return hf::ui::label(parent, std::move(name)); }
+engine::SpriteText& text(GameObject& parent, std::string name) {
+    return hf::ui::label(parent, std::move(name));
+}
 engine::UIButton& button(GameObject& parent, std::string name, engine::Behaviour* target = nullptr,
                          std::string method = {}) {
     auto& b = engine::createChild(parent, std::move(name)).addComponent<engine::UIButton>();
@@ -292,11 +294,16 @@ StoreTab& addTab(GameObject& tabs, GameObject& lists, const nlohmann::json& data
     const std::string name = engine::name(type ? *type : CATEGORY::WEAPONS);
     GameObject& tabObject = child(tabs, "Tab_" + name);
     StoreTab* tab = nullptr;
-    if (kind == "weapons") tab = &tabObject.addComponent<StoreTabWeapons>();
-    else if (kind == "dogs") tab = &tabObject.addComponent<StoreTabDog>();
-    else if (kind == "rare_set") tab = &tabObject.addComponent<StoreTabRareSet>();
-    else if (kind == "zombies") tab = &tabObject.addComponent<StoreTabZombie>();
-    else tab = &tabObject.addComponent<StoreTab>();
+    if (kind == "weapons")
+        tab = &tabObject.addComponent<StoreTabWeapons>();
+    else if (kind == "dogs")
+        tab = &tabObject.addComponent<StoreTabDog>();
+    else if (kind == "rare_set")
+        tab = &tabObject.addComponent<StoreTabRareSet>();
+    else if (kind == "zombies")
+        tab = &tabObject.addComponent<StoreTabZombie>();
+    else
+        tab = &tabObject.addComponent<StoreTab>();
     tab->type = type ? *type : CATEGORY::WEAPONS;
     tab->menu = &store;
     engine::UIButton& b = tabObject.addComponent<engine::UIButton>();
@@ -310,7 +317,8 @@ StoreTab& addTab(GameObject& tabs, GameObject& lists, const nlohmann::json& data
     list.viewLength = kItemExtent;
     list.snap = true;
     tab->scrollList = &list;
-    if (auto* rare = dynamic_cast<StoreTabRareSet*>(tab)) rare->carrotObject = data.value("carrot", std::string());
+    if (auto* rare = dynamic_cast<StoreTabRareSet*>(tab))
+        rare->carrotObject = data.value("carrot", std::string());
     GameObject* packs = nullptr;
     for (const nlohmann::json& item : data.value("items", nlohmann::json::array())) {
         const std::string itemKind = item.value("kind", std::string());
@@ -354,13 +362,18 @@ void registerStoreMenuTemplates(engine::Engine& e) {
     reg(W::BasePrefabNames[std::size_t(W::BASE_TYPE::DOUBLE_ARMORY)], buildWeaponUpgrade);
     reg(W::BasePrefabNames[std::size_t(W::BASE_TYPE::PACK)], buildWeaponPack);
     using B = W::BUTTON_TYPE;
-    reg(W::ButtonPrefabNames[std::size_t(B::FAST_UNLOCK)], [](GameObject& g) { buildCoinButton(g, "TXT_FAST_UNLOCK"); });
-    reg(W::ButtonPrefabNames[std::size_t(B::COIN_UNLOCK)], [](GameObject& g) { buildCoinButton(g, "TXT_UNLOCK"); });
+    reg(W::ButtonPrefabNames[std::size_t(B::FAST_UNLOCK)],
+        [](GameObject& g) { buildCoinButton(g, "TXT_FAST_UNLOCK"); });
+    reg(W::ButtonPrefabNames[std::size_t(B::COIN_UNLOCK)],
+        [](GameObject& g) { buildCoinButton(g, "TXT_UNLOCK"); });
     reg(W::ButtonPrefabNames[std::size_t(B::COIN_UNLOCK_SPECIAL)],
         [](GameObject& g) { buildCoinButton(g, "TXT_SALE"); });
-    reg(W::ButtonPrefabNames[std::size_t(B::PREMIUM)], [](GameObject& g) { buildCashButton(g, "TXT_PURCHASEPACK"); });
-    reg(W::ButtonPrefabNames[std::size_t(B::PREMIUM_SPECIAL)], [](GameObject& g) { buildCashButton(g, "TXT_SALE"); });
-    reg(W::ButtonPrefabNames[std::size_t(B::UPGRADE)], [](GameObject& g) { buildCashButton(g, "TXT_UPGRADE"); });
+    reg(W::ButtonPrefabNames[std::size_t(B::PREMIUM)],
+        [](GameObject& g) { buildCashButton(g, "TXT_PURCHASEPACK"); });
+    reg(W::ButtonPrefabNames[std::size_t(B::PREMIUM_SPECIAL)],
+        [](GameObject& g) { buildCashButton(g, "TXT_SALE"); });
+    reg(W::ButtonPrefabNames[std::size_t(B::UPGRADE)],
+        [](GameObject& g) { buildCashButton(g, "TXT_UPGRADE"); });
     reg(W::ButtonPrefabNames[std::size_t(B::STATUS)], [](GameObject& g) {
         g.addComponent<engine::UIButton>();
         text(g, "txt_current");

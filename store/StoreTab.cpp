@@ -11,8 +11,8 @@
 #include "store/StoreTabLoaderHelpers.h"
 #include "store/script_allWeaponsStoreItem.h"
 #include "store/script_dogStoreItem.h"
-#include "store/script_perkStoreItem.h"
 #include "store/script_menuListItem.h"
+#include "store/script_perkStoreItem.h"
 #include "store/script_weaponStoreItem.h"
 #include "store/script_zombieStoreItem.h"
 #include "ui/UIAudioManager.h"
@@ -106,8 +106,10 @@ void StoreTab::RefreshMenuItems() {
 
 void StoreTab::RefreshNewIcon() {
     bool show;
-    if (!PlayerProfile::HasKey(newIconCloudID) && !turnOffNewIcon) show = true;
-    else show = PlayerProfile::HasKey(newIconCloudID) && PlayerProfile::GetInt(newIconCloudID) != 0;
+    if (!PlayerProfile::HasKey(newIconCloudID) && !turnOffNewIcon)
+        show = true;
+    else
+        show = PlayerProfile::HasKey(newIconCloudID) && PlayerProfile::GetInt(newIconCloudID) != 0;
     ShowTabNewIcon(show);
 }
 
@@ -161,7 +163,8 @@ void StoreTab::OnInput(engine::POINTER_INFO& ptr) {
 void StoreTab::OnValueChange() {
     const PurchaseManager* purchases = hf::store::Purchases();
     if (!(purchases && purchases->isRestoringPurchases()) && !delayAudio)
-        if (UIAudioManager* audio = UIAudioManager::Instance()) audio->PlayAudio(UIAudioManager::AudioType::SWIPE);
+        if (UIAudioManager* audio = UIAudioManager::Instance())
+            audio->PlayAudio(UIAudioManager::AudioType::SWIPE);
     delayAudio = false;
 }
 
@@ -319,9 +322,11 @@ void StoreTabDog::UpdateDogPacks() {
 void StoreTabDog::SetEquippedPack(script_menuListItem* pack) {
     auto* chosen = dynamic_cast<script_dogStoreItem*>(pack);
     if (!chosen) return;
-    if (const CompanionRow* row = chosen->DogData()) PlayerProfile::SetInt(Id::DOG_PACK_CURRENT, row->profileIndex);
+    if (const CompanionRow* row = chosen->DogData())
+        PlayerProfile::SetInt(Id::DOG_PACK_CURRENT, row->profileIndex);
     for (script_dogStoreItem* dog : ItemsOf<script_dogStoreItem>()) {
-        if (dog == chosen) dog->SetState(script_dogStoreItem::DOGPACK_STATE::EQUIPPED);
+        if (dog == chosen)
+            dog->SetState(script_dogStoreItem::DOGPACK_STATE::EQUIPPED);
         else if (dog->GetState() == script_dogStoreItem::DOGPACK_STATE::EQUIPPED)
             dog->SetState(script_dogStoreItem::DOGPACK_STATE::OWNED);
     }
@@ -405,7 +410,8 @@ void StoreTabZombie::SetCurrentPack() {
 void StoreTabZombie::ResetToDefaultPack() {
     for (script_zombieStoreItem* pack : ItemsOf<script_zombieStoreItem>()) {
         pack->UpdateStateFromPlayerProfile();
-        if (upper(pack->packName) == "DEFAULT") pack->SetState(script_zombieStoreItem::ZP_STATE::EQUIPPED);
+        if (upper(pack->packName) == "DEFAULT")
+            pack->SetState(script_zombieStoreItem::ZP_STATE::EQUIPPED);
         else if (pack->GetState() == script_zombieStoreItem::ZP_STATE::EQUIPPED)
             pack->SetState(script_zombieStoreItem::ZP_STATE::OWNED);
     }
@@ -425,7 +431,8 @@ void StoreTabZombie::SetEquippedPack(script_menuListItem* pack) {
     if (Hollowfield* root = Hollowfield::Instance()) root->SetZombiePack(chosen->packName);
     PlayerProfile::SetLocalString(LocalId::ZOMBIE_PACK_CURRENT, chosen->packName);
     for (script_zombieStoreItem* p : ItemsOf<script_zombieStoreItem>()) {
-        if (p == chosen) p->SetState(script_zombieStoreItem::ZP_STATE::EQUIPPED);
+        if (p == chosen)
+            p->SetState(script_zombieStoreItem::ZP_STATE::EQUIPPED);
         else if (p->GetState() == script_zombieStoreItem::ZP_STATE::EQUIPPED)
             p->SetState(script_zombieStoreItem::ZP_STATE::OWNED);
     }

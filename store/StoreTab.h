@@ -81,7 +81,8 @@ class StoreTabWeapons : public StoreTab {
 
     // Focus positions p = 2 * index + (0 primary, 1 secondary), wrapping; false (and nothing
     // changed) when no position is selectable.
-    bool GetNextWeaponIndex(int& index, bool& primaryButton, bool forwards, bool lockedOnly, bool primaryOnly);
+    bool GetNextWeaponIndex(int& index, bool& primaryButton, bool forwards, bool lockedOnly,
+                            bool primaryOnly);
     bool IsItemSelectable(int index, bool primary, bool primaryOnly);
     // The item holds more than one active weapon store item.
     bool DoesNodeHaveMultipleButtons(const engine::GameObject& item) const;

@@ -16,7 +16,8 @@
 
 using Checker = StoreTabLoaderHelpers::ShouldLoadItemChecker;
 
-Checker::ShouldLoadItemChecker(std::string type, const engine::SpriteScrollList& list) : tabType(std::move(type)) {
+Checker::ShouldLoadItemChecker(std::string type, const engine::SpriteScrollList& list)
+    : tabType(std::move(type)) {
     for (script_menuListItem* item : list.gameObject().getComponentsInChildren<script_menuListItem>(false))
         compairItems.push_back(item->ID);
 }
@@ -38,8 +39,8 @@ void setID(engine::GameObject& made, const std::string& id) {
 }
 }  // namespace
 
-void StoreTabLoaderHelpers::LoadStoreItemsFromExcel(engine::SpriteScrollList& scrollList, const std::string& tabType,
-                                                    bool newIcon) {
+void StoreTabLoaderHelpers::LoadStoreItemsFromExcel(engine::SpriteScrollList& scrollList,
+                                                    const std::string& tabType, bool newIcon) {
     const Checker checker(tabType, scrollList);
     std::vector<StoreItemLoadData> loads;
     const script_unlockManager* unlocks = script_unlockManager::instance();
@@ -49,7 +50,8 @@ void StoreTabLoaderHelpers::LoadStoreItemsFromExcel(engine::SpriteScrollList& sc
         const WeaponData::Data* row = weapons.Get(w);
         if (!row) continue;
         const bool unlocked = unlocks && unlocks->IsWeaponUnlocked(w);
-        if (!checker.IsItemInTab(row->MenuData, unlocked, "WEAPON") || checker.ContainsItem(row->ID)) continue;
+        if (!checker.IsItemInTab(row->MenuData, unlocked, "WEAPON") || checker.ContainsItem(row->ID))
+            continue;
         if (unlocks && unlocks->IsWeaponAnUpgrade(w)) continue;
         const auto kind = unlocks && unlocks->IsWeaponOverridden(w, true)
                               ? script_weaponMenuItem::BASE_TYPE::DOUBLE_ARMORY
@@ -88,11 +90,14 @@ void StoreTabLoaderHelpers::LoadStoreItemsFromExcel(engine::SpriteScrollList& sc
         loads.push_back({dog->menuData.ArmoryIndex, made});
     }
 
-    std::stable_sort(loads.begin(), loads.end(),
-                     [](const StoreItemLoadData& a, const StoreItemLoadData& b) { return a.index < b.index; });
+    std::stable_sort(loads.begin(), loads.end(), [](const StoreItemLoadData& a, const StoreItemLoadData& b) {
+        return a.index < b.index;
+    });
     for (const StoreItemLoadData& load : loads) {
-        if (auto* entry = load.storeItem->getComponent<engine::SpriteListItem>()) scrollList.AddItem(*entry);
-        else load.storeItem->transform().setParent(&scrollList.transform(), false);
+        if (auto* entry = load.storeItem->getComponent<engine::SpriteListItem>())
+            scrollList.AddItem(*entry);
+        else
+            load.storeItem->transform().setParent(&scrollList.transform(), false);
         load.storeItem->setActive(true);
     }
     scrollList.RepositionItems();

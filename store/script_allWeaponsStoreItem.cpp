@@ -77,7 +77,8 @@ void script_allWeaponsStoreItem::UnlockAll() {
     script_unlockManager* u = script_unlockManager::instance();
     engine::SpriteScrollList* list = container ? container->List() : nullptr;
     if (list && u) {
-        for (script_weaponStoreItem* item : list->gameObject().getComponentsInChildren<script_weaponStoreItem>(true)) {
+        for (script_weaponStoreItem* item :
+             list->gameObject().getComponentsInChildren<script_weaponStoreItem>(true)) {
             if (item->IsUnlocked() || item->isPremium || u->IsWeaponPremium(item->weaponIndex)) continue;
             item->Unlock();
             u->WeaponBought(item->weaponIndex, script_unlockManager::WeaponUnlockSource::All_Weapons_Unlock);

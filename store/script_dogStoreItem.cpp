@@ -103,7 +103,8 @@ void script_dogStoreItem::SetUpFromData() {
         if (auto* cash = getComponent<script_perkStoreItem>()) {
             const PurchaseManager* purchases = hf::store::Purchases();
             cash->purchaseID = hf::store::WithoutPrefix(
-                GetPurchaseId(), purchases ? purchases->productPrefix : std::string(PurchaseManager::kDefaultProductPrefix));
+                GetPurchaseId(),
+                purchases ? purchases->productPrefix : std::string(PurchaseManager::kDefaultProductPrefix));
         }
     if (rareSetGroup) rareSetGroup->Init(SpecialsData::Instance().GetByID(row->menuData.TabCategory));
 }
@@ -127,9 +128,12 @@ void script_dogStoreItem::UpdateStateFromPlayerProfile() {
     const std::string key = row ? row->cloudID : std::string();
     if (!key.empty() && PlayerProfile::HasKey(key)) {
         const int v = PlayerProfile::GetIntUnsafe(key);
-        if (v < 0 || v > 2) state = isDefaultDogPack ? DOGPACK_STATE::OWNED : DOGPACK_STATE::NOT_OWNED;
-        else if (v == 0 && isDefaultDogPack) state = DOGPACK_STATE::OWNED;
-        else state = DOGPACK_STATE(v);
+        if (v < 0 || v > 2)
+            state = isDefaultDogPack ? DOGPACK_STATE::OWNED : DOGPACK_STATE::NOT_OWNED;
+        else if (v == 0 && isDefaultDogPack)
+            state = DOGPACK_STATE::OWNED;
+        else
+            state = DOGPACK_STATE(v);
         return;
     }
     state = isDefaultDogPack ? DOGPACK_STATE::EQUIPPED : DOGPACK_STATE::NOT_OWNED;
@@ -144,8 +148,10 @@ void script_dogStoreItem::SetState(DOGPACK_STATE newState) {
 
 void script_dogStoreItem::SaveStateToProfile(bool saveToCloud) {
     StoreState();
-    if (saveToCloud) PlayerProfile::Save();
-    else PlayerProfile::SaveToDevice();
+    if (saveToCloud)
+        PlayerProfile::Save();
+    else
+        PlayerProfile::SaveToDevice();
 }
 
 void script_dogStoreItem::StoreState() {
@@ -193,7 +199,8 @@ void script_dogStoreItem::UpdateUIBasedOnState() {
         if (background) background->SetToggleState(s);
     };
     if (!equippable && GetIsOwned()) {
-        for (engine::UIButton* b : {coinButton.get(), premiumPurchaseButton.get(), statusButton.get()}) show(b, false);
+        for (engine::UIButton* b : {coinButton.get(), premiumPurchaseButton.get(), statusButton.get()})
+            show(b, false);
         frame("SELECTED");
     } else if (state == DOGPACK_STATE::OWNED) {
         show(own, true);
@@ -212,7 +219,8 @@ void script_dogStoreItem::UpdateUIBasedOnState() {
         showObject(DailyChallengeTrialTimer.get(), false);
     } else if (dailyDog) {
         showObject(DailyChallengeTrialTimer.get(), true);
-        for (engine::UIButton* b : {coinButton.get(), premiumPurchaseButton.get(), statusButton.get()}) show(b, false);
+        for (engine::UIButton* b : {coinButton.get(), premiumPurchaseButton.get(), statusButton.get()})
+            show(b, false);
         frame("UNSELECTED");
     } else {
         show(own, true);
@@ -281,7 +289,8 @@ void script_dogStoreItem::OnPurchaseSuccess() {
 }
 
 void script_dogStoreItem::RefreshPrice() {
-    if (auto* cash = getComponent<script_perkStoreItem>(); cash && isPremiumDog) cash->RefreshPrice(IsPendingPurchase());
+    if (auto* cash = getComponent<script_perkStoreItem>(); cash && isPremiumDog)
+        cash->RefreshPrice(IsPendingPurchase());
 }
 
 void script_dogStoreItem::UpdateStore() {

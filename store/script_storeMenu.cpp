@@ -24,7 +24,9 @@
 namespace {
 using CATEGORY = script_storeMenu::CATEGORY;
 
-bool controllerConnected() { return ControllerInputManager::IsControllerConnected(); }
+bool controllerConnected() {
+    return ControllerInputManager::IsControllerConnected();
+}
 }  // namespace
 
 void script_storeMenu::awake() {
@@ -61,14 +63,17 @@ StoreTab* script_storeMenu::Tab(CATEGORY cat) const {
     return it == storeTabsDir.end() ? nullptr : it->second.get();
 }
 
-StoreTab* script_storeMenu::CurrentTab() const { return Tab(category); }
+StoreTab* script_storeMenu::CurrentTab() const {
+    return Tab(category);
+}
 
 void script_storeMenu::InitialiseInput(int startingTierNumber) {
     ResetBaseMenu();
     SetStartingTier(startingTierNumber);
     if (backButton) AddBaseMenuButton(backButton.get(), kBackTier, false, true);
     for (const engine::Ref<StoreTab>& tab : storeTabs)
-        if (tab && tab->tabButton) AddBaseMenuButton(tab->tabButton.get(), kTabTier, tab->type == category, false);
+        if (tab && tab->tabButton)
+            AddBaseMenuButton(tab->tabButton.get(), kTabTier, tab->type == category, false);
     if (restoreButton) AddBaseMenuButton(restoreButton.get(), kCoinsTier, false, false);
     if (moreCoinButton) AddBaseMenuButton(moreCoinButton.get(), kCoinsTier, true, false);
     ControllerInputManager::SetPopupDelegate(this);
@@ -108,7 +113,8 @@ void script_storeMenu::Init() {
     }
     BrandIntegrationManager* brands = BrandIntegrationManager::Instance();
     const bool brandAvailable = brands && brands->IsAvailable();
-    if (root && root->deactivateFreemiumFeatures && restoreButton) restoreButton->gameObject().setActive(false);
+    if (root && root->deactivateFreemiumFeatures && restoreButton)
+        restoreButton->gameObject().setActive(false);
     SetToggleState();
     if (brandIntergrationItem && brandIntergrationItem->activeInHierarchy() && brandAvailable)
         AnalyticsHelper::SendBrandIntegrationEvent(-1, "Banner", 1, "Bottom Middle", "Store Menu", 0);
@@ -174,7 +180,8 @@ void script_storeMenu::ResetCarousel(bool resetCarouselPosition) {
     if (!tab) return;
     for (engine::GameObject* item : tab->ItemObjects())
         if (auto* entry = item->getComponentInChildren<script_menuListItem>(true))
-            if (engine::UIButton* b = entry->GetActiveButton()) AddBaseMenuButton(b, kCarouselTier, false, false);
+            if (engine::UIButton* b = entry->GetActiveButton())
+                AddBaseMenuButton(b, kCarouselTier, false, false);
     if (resetCarouselPosition) tab->MoveToCurrentCarouselItem();
 }
 
@@ -222,8 +229,12 @@ CATEGORY script_storeMenu::GetPreviousTab(CATEGORY cat) const {
     return storeTabs[prev] ? storeTabs[prev]->type : cat;
 }
 
-void script_storeMenu::TabLeft() { ChangeStoreTab(GetPreviousTab(category)); }
-void script_storeMenu::TabRight() { ChangeStoreTab(GetNextTab(category)); }
+void script_storeMenu::TabLeft() {
+    ChangeStoreTab(GetPreviousTab(category));
+}
+void script_storeMenu::TabRight() {
+    ChangeStoreTab(GetNextTab(category));
+}
 
 StoreTab* script_storeMenu::GetHighlightedTab() {
     for (const engine::Ref<StoreTab>& tab : storeTabs)

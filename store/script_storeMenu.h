@@ -27,8 +27,8 @@ void RestoreFromStore();
 class script_storeMenu : public script_popup {
     HF_BEHAVIOUR(script_storeMenu, script_popup)
     HF_METHODS(HF_METHOD(Dismiss), HF_METHOD(Cancel), HF_METHOD(RestorePurchases),
-               HF_METHOD(ChangeCarouselTabNext), HF_METHOD(ChangeCarouselTabPrevoius), HF_METHOD(OpenCoinStore),
-               HF_METHOD(TabLeft), HF_METHOD(TabRight))
+               HF_METHOD(ChangeCarouselTabNext), HF_METHOD(ChangeCarouselTabPrevoius),
+               HF_METHOD(OpenCoinStore), HF_METHOD(TabLeft), HF_METHOD(TabRight))
 
     HF_NESTED_ENUM(CATEGORY, int, ALL_WEAPONS, FREE_COINS, COINS, WEAPONS, ZOMBIES, DOGS, SPECIAL_WEAPONS,
                    NUM_CATEGORIES)
@@ -41,7 +41,8 @@ class script_storeMenu : public script_popup {
     void PreviousButton() override;
     void TabLeft() override;
     void TabRight() override;
-    void MoveUpATier(bool startAtEndOfTier, int specificTier, int specificButton, bool usePrevTierButton) override;
+    void MoveUpATier(bool startAtEndOfTier, int specificTier, int specificButton,
+                     bool usePrevTierButton) override;
     void MoveDownATier(bool startAtEndOfTier, int specificTier, int specificButton,
                        bool usePrevTierButton) override;
     // The opening sequence; also the whole store's refresh after a purchase.

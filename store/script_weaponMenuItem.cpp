@@ -13,15 +13,17 @@
 #include "store/PurchasableProduct.h"
 #include "store/RareSetItemDisplay.h"
 #include "store/StoreTab.h"
-#include "store/script_storeMenu.h"
 #include "store/WeaponPackData.h"
+#include "store/script_storeMenu.h"
 #include "store/script_weaponStats.h"
 #include "ui/UIHelpers.h"
 #include "ui/script_ImageLoader.h"
 #include "weapons/tables/WeaponData.h"
 
 namespace {
-script_unlockManager* unlocks() { return script_unlockManager::instance(); }
+script_unlockManager* unlocks() {
+    return script_unlockManager::instance();
+}
 }  // namespace
 
 engine::GameObject* script_weaponMenuItem::CreateMenuItem(BASE_TYPE type, int weaponID, bool displayNewIcon) {
@@ -145,7 +147,6 @@ void script_weaponMenuItem::FocusOnItem() {
     if (StoreTab* tab = store ? store->CurrentTab() : nullptr) tab->ResetCarouselToIndex(listItem.get());
 }
 
-
 void script_weaponMenuItem::RefreshButton() {
     if (GetButtonType() != buttonType) SetupButton();
 }
@@ -165,8 +166,10 @@ void script_weaponMenuItem::SetLockedState(bool isUnlocked, bool isAvailable) {
     if (imageToggleState)
         if (auto* sprite = imageToggleState->getComponent<engine::SpriteRenderer>())
             sprite->color.a = isUnlocked ? 1.0f : lockedWeaponAlpha;
-    if (!isUnlocked) UpdateMissionCost();
-    else if (!isAvailable) UpdateUnAvaibleText();
+    if (!isUnlocked)
+        UpdateMissionCost();
+    else if (!isAvailable)
+        UpdateUnAvaibleText();
     SetSalesState(isAvailable && IsOnSale() && !isUnlocked);
 }
 

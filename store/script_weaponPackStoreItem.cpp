@@ -4,10 +4,9 @@
 
 #include "core/Hollowfield.h"
 #include "core/localisation/StringExtensions.h"
-#include "engine/ui/SpriteText.h"
-#include "ui/popups/script_popupManager.h"
 #include "engine/Engine.h"
 #include "engine/ui/SpriteScrollList.h"
+#include "engine/ui/SpriteText.h"
 #include "engine/ui/UIButton.h"
 #include "progression/perks/script_perkManager.h"
 #include "progression/unlocks/script_unlockManager.h"
@@ -17,6 +16,7 @@
 #include "store/SpecialsData.h"
 #include "store/WeaponPackData.h"
 #include "store/script_storeMenu.h"
+#include "ui/popups/script_popupManager.h"
 #include "weapons/tables/CompanionData.h"
 #include "weapons/tables/WeaponData.h"
 
@@ -29,7 +29,8 @@ const WeaponPackRow* packRow(int index) {
 
 std::string platformId(const std::map<std::string, std::string, std::less<>>& ids) {
     const PurchaseManager* purchases = hf::store::Purchases();
-    const std::string key = purchases ? purchases->weaponPurchaseDataXMLID : std::string(PurchaseManager::kDefaultPlatformKey);
+    const std::string key =
+        purchases ? purchases->weaponPurchaseDataXMLID : std::string(PurchaseManager::kDefaultPlatformKey);
     const auto it = ids.find(key);
     return it == ids.end() ? std::string() : it->second;
 }
@@ -71,7 +72,8 @@ bool script_weaponPackStoreItem::IsPackValid() const {
 }
 
 bool script_weaponPackStoreItem::IsPremiumPackValid() const {
-    if (const Hollowfield* root = Hollowfield::Instance(); root && root->deactivateFreemiumFeatures) return false;
+    if (const Hollowfield* root = Hollowfield::Instance(); root && root->deactivateFreemiumFeatures)
+        return false;
     return GetNumWeaponsInPackUnlocked() == 0 && GetNumDogsInPackUnlocked() == 0;
 }
 
@@ -92,7 +94,8 @@ int script_weaponPackStoreItem::GetNumDogsInPackUnlocked() const {
     if (!u) return 0;
     int n = 0;
     for (const std::string& id : dogIDs)
-        if (const CompanionRow* row = CompanionData::Instance().GetByID(id); row && u->IsDogUnlocked(row->cloudID))
+        if (const CompanionRow* row = CompanionData::Instance().GetByID(id);
+            row && u->IsDogUnlocked(row->cloudID))
             ++n;
     return n;
 }
@@ -145,8 +148,10 @@ void script_weaponPackStoreItem::RefreshPrice() {
     engine::UIButton* b = button.get();
     if (!b) return;
     if (auto* product = b->getComponent<PurchasableProduct>()) {
-        if (!isPremium) product->SetPrice(CoinPrice());
-        else product->UpdatePrice();
+        if (!isPremium)
+            product->SetPrice(CoinPrice());
+        else
+            product->UpdatePrice();
     }
 }
 

@@ -88,9 +88,12 @@ void script_zombieStoreItem::UpdateStateFromPlayerProfile() {
     }
     if (PlayerProfile::HasKey(*key)) {
         const int v = PlayerProfile::GetInt(*key);
-        if (v < 0 || v > 2) state = isDefaultZombiesPack ? ZP_STATE::OWNED : ZP_STATE::NOT_OWNED;
-        else if (v == 0 && isDefaultZombiesPack) state = ZP_STATE::OWNED;
-        else state = ZP_STATE(v);
+        if (v < 0 || v > 2)
+            state = isDefaultZombiesPack ? ZP_STATE::OWNED : ZP_STATE::NOT_OWNED;
+        else if (v == 0 && isDefaultZombiesPack)
+            state = ZP_STATE::OWNED;
+        else
+            state = ZP_STATE(v);
         return;
     }
     if (isDefaultZombiesPack) {
@@ -110,8 +113,10 @@ void script_zombieStoreItem::SetState(ZP_STATE newState) {
 
 void script_zombieStoreItem::SaveStateToProfile(bool saveToCloud) {
     StoreState();
-    if (saveToCloud) PlayerProfile::Save();
-    else PlayerProfile::SaveToDevice();
+    if (saveToCloud)
+        PlayerProfile::Save();
+    else
+        PlayerProfile::SaveToDevice();
 }
 
 void script_zombieStoreItem::StoreState() {
@@ -130,8 +135,8 @@ void script_zombieStoreItem::UpdateUIBasedOnState() {
         if (equip) equip->gameObject().setActive(false);
         if (statusButton) statusButton->gameObject().setActive(true);
         showChild(statusButton.get(), "txt_dog_active", true);
-        for (const char* name : {"txt_equipPack", "txt_purchasePack", "value_purchasePackPrice", "img_perk_token",
-                                 "FacebookButton", "txt_connect"})
+        for (const char* name : {"txt_equipPack", "txt_purchasePack", "value_purchasePackPrice",
+                                 "img_perk_token", "FacebookButton", "txt_connect"})
             showChild(equip, name, false);
         if (equip)
             if (auto* box = equip->gameObject().getComponent<engine::BoxCollider>()) box->setEnabled(false);
@@ -139,8 +144,10 @@ void script_zombieStoreItem::UpdateUIBasedOnState() {
         if (equip) equip->gameObject().setActive(true);
         if (statusButton) statusButton->gameObject().setActive(false);
         const bool notOwned = state == ZP_STATE::NOT_OWNED;
-        if (IsZentroReward()) ShowConnectText(notOwned);
-        else ShowPurchaseText(notOwned);
+        if (IsZentroReward())
+            ShowConnectText(notOwned);
+        else
+            ShowPurchaseText(notOwned);
         if (equip)
             if (auto* box = equip->gameObject().getComponent<engine::BoxCollider>()) box->setEnabled(true);
     }
@@ -180,7 +187,8 @@ void script_zombieStoreItem::OnSelectPressed() {
     }
     if (state == ZP_STATE::EQUIPPED || isDefaultZombiesPack) return;
     if (IsZentroReward()) {
-        if (script_popupManager* popups = script_popupManager::Instance()) popups->ForceLaunchFacebookConnectPopup();
+        if (script_popupManager* popups = script_popupManager::Instance())
+            popups->ForceLaunchFacebookConnectPopup();
         return;
     }
     script_perkManager* perks = perkManager ? perkManager.get() : script_perkManager::instance();
@@ -213,7 +221,8 @@ void script_zombieStoreItem::UpdateStore() {
     engine::Log::info("Refreshing store");
     script_storeMenu* s = FindStoreMenu();
     if (!s || !s->gameObject().activeInHierarchy() || !s->enabled()) return;
-    if (StoreTab* zombies = s->Tab(script_storeMenu::CATEGORY::ZOMBIES)) zombies->ResetCarouselToIndex(listItem.get());
+    if (StoreTab* zombies = s->Tab(script_storeMenu::CATEGORY::ZOMBIES))
+        zombies->ResetCarouselToIndex(listItem.get());
 }
 
 script_storeMenu* script_zombieStoreItem::FindStoreMenu() const {

@@ -46,7 +46,8 @@ TEST_F(StoreMenuCommandTest, TheArmouryOpensOnTheRareSetAndEveryTabIsShownCleanl
     ASSERT_EQ(opened.status, 0) << opened.out << opened.err;
     EXPECT_TRUE(has(opened.out, "popup: Popup_STORE")) << opened.out;
     EXPECT_TRUE(has(opened.out, "button tabs/Tab_SPECIAL_WEAPONS  ACTIVE")) << opened.out;
-    EXPECT_TRUE(has(opened.out, "lists/SPECIAL_WEAPONS/hunting_rifle/value_name  \"Hunting Rifle\"")) << opened.out;
+    EXPECT_TRUE(has(opened.out, "lists/SPECIAL_WEAPONS/hunting_rifle/value_name  \"Hunting Rifle\""))
+        << opened.out;
 
     const std::vector<std::pair<std::string, std::string>> tabs = {
         {"WEAPONS", "lists/WEAPONS/shotgun/buttonNode/FastUnlockButton/value_price  \"2,500\""},
@@ -67,8 +68,8 @@ TEST_F(StoreMenuCommandTest, TheArmouryOpensOnTheRareSetAndEveryTabIsShownCleanl
 
 TEST_F(StoreMenuCommandTest, ACoinWeaponBoughtInTheArmouryIsOwnedAtTheNextStart) {
     wallet(3000);
-    const AppResult bought = app({"menu", "--press", "armory/StoreButton", "--press", "tabs/Tab_WEAPONS", "--press",
-                                  "lists/WEAPONS/shotgun/buttonNode/FastUnlockButton"});
+    const AppResult bought = app({"menu", "--press", "armory/StoreButton", "--press", "tabs/Tab_WEAPONS",
+                                  "--press", "lists/WEAPONS/shotgun/buttonNode/FastUnlockButton"});
     ASSERT_EQ(bought.status, 0) << bought.out << bought.err;
     EXPECT_TRUE(has(bought.out, "lists/WEAPONS/shotgun/unlocked_grp/TXT_OWNED  \"Owned\"")) << bought.out;
     EXPECT_EQ(coins(), 500) << "the shotgun's 2,500 coins, once";
@@ -77,8 +78,8 @@ TEST_F(StoreMenuCommandTest, ACoinWeaponBoughtInTheArmouryIsOwnedAtTheNextStart)
     ASSERT_EQ(again.status, 0) << again.out << again.err;
     EXPECT_TRUE(has(again.out, "lists/WEAPONS/shotgun/unlocked_grp/TXT_OWNED  \"Owned\"")) << again.out;
     EXPECT_FALSE(has(again.out, "lists/WEAPONS/shotgun/buttonNode/FastUnlockButton")) << again.out;
-    const AppResult gone = app({"menu", "--press", "armory/StoreButton", "--press", "tabs/Tab_WEAPONS", "--press",
-                                "lists/WEAPONS/shotgun/buttonNode/FastUnlockButton"});
+    const AppResult gone = app({"menu", "--press", "armory/StoreButton", "--press", "tabs/Tab_WEAPONS",
+                                "--press", "lists/WEAPONS/shotgun/buttonNode/FastUnlockButton"});
     EXPECT_EQ(gone.status, 1) << "an owned weapon has no buy button to press\n" << gone.out;
     EXPECT_TRUE(has(gone.err, "no control lists/WEAPONS/shotgun/buttonNode/FastUnlockButton")) << gone.err;
     EXPECT_EQ(coins(), 500);
@@ -87,18 +88,19 @@ TEST_F(StoreMenuCommandTest, ACoinWeaponBoughtInTheArmouryIsOwnedAtTheNextStart)
 TEST_F(StoreMenuCommandTest, ADogAndAZombiePackBoughtAreEquippedAndTooFewCoinsBuyNothing) {
     wallet(9500);
     const AppResult r = app({"menu", "--press", "armory/StoreButton", "--press", "tabs/Tab_DOGS", "--press",
-                             "lists/DOGS/belgianmalinois/CoinButton", "--press", "tabs/Tab_ZOMBIES", "--press",
-                             "lists/ZOMBIES/ZombiePack_Football/EquipButton"});
+                             "lists/DOGS/belgianmalinois/CoinButton", "--press", "tabs/Tab_ZOMBIES",
+                             "--press", "lists/ZOMBIES/ZombiePack_Football/EquipButton"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(has(r.out, "lists/ZOMBIES/ZombiePack_Football/StatusButton/txt_dog_active")) << r.out;
     EXPECT_EQ(coins(), 500);
     const AppResult dogs = app({"menu", "--press", "armory/StoreButton", "--press", "tabs/Tab_DOGS"});
     ASSERT_EQ(dogs.status, 0) << dogs.out << dogs.err;
-    EXPECT_TRUE(has(dogs.out, "lists/DOGS/belgianmalinois/StatusButton/txt_current  \"Current\"")) << dogs.out;
+    EXPECT_TRUE(has(dogs.out, "lists/DOGS/belgianmalinois/StatusButton/txt_current  \"Current\""))
+        << dogs.out;
     EXPECT_TRUE(has(dogs.out, "lists/DOGS/shepherd/CoinButton/TXT_EQUIP  \"Equip\"")) << dogs.out;
 
-    const AppResult poor = app({"menu", "--press", "armory/StoreButton", "--press", "tabs/Tab_DOGS", "--press",
-                                "lists/DOGS/doberman/CoinButton"});
+    const AppResult poor = app({"menu", "--press", "armory/StoreButton", "--press", "tabs/Tab_DOGS",
+                                "--press", "lists/DOGS/doberman/CoinButton"});
     ASSERT_EQ(poor.status, 0) << poor.out << poor.err;
     EXPECT_TRUE(has(poor.out, "popup: Popup_PERK_TOKENS")) << poor.out;
     EXPECT_EQ(coins(), 500) << "nothing is charged";

@@ -36,17 +36,14 @@ class StoreMenuTest : public hftest::PurchaseFixture {
         runFrames(40);  // past the popup's input delay
         return *menu;
     }
-    void closeStore() {
-        closeAll();
-    }
+    void closeStore() { closeAll(); }
     script_unlockManager& unlocks() { return *script_unlockManager::instance(); }
     int weapon(const std::string& id) { return WeaponData::Instance().GetByWeaponID(id)->Index; }
 
     // The ids of the open tab's list items, in list order.
     std::vector<std::string> ids(script_storeMenu& menu) {
         std::vector<std::string> out;
-        for (engine::GameObject* item : menu.CurrentTab()->ItemObjects())
-            out.push_back(item->name());
+        for (engine::GameObject* item : menu.CurrentTab()->ItemObjects()) out.push_back(item->name());
         return out;
     }
     template <typename T>
@@ -108,8 +105,8 @@ TEST_F(StoreMenuTest, OpeningsAreCountedOnceEachAndARefreshIsNoVisit) {
 TEST_F(StoreMenuTest, TheWeaponsTabListsTheTablesInArmouryOrderStably) {
     script_storeMenu& menu = openStore(CATEGORY::WEAPONS);
     const std::vector<std::string> shown = ids(menu);
-    const std::vector<std::string> start = {"AllWeapons", "AllWeaponsPremium", "pistol", "shotgun", "smg",
-                                            "promo_weapon_pack", "magnum", "heavy_bundle"};
+    const std::vector<std::string> start = {"AllWeapons", "AllWeaponsPremium", "pistol", "shotgun",
+                                            "smg",        "promo_weapon_pack", "magnum", "heavy_bundle"};
     ASSERT_GE(shown.size(), start.size());
     // smg and the promo bundle share an armoury index: weapons come before bundles as loaded.
     EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + std::ptrdiff_t(start.size())), start);
@@ -306,8 +303,9 @@ class WeaponsFocusTest : public hftest::EngineFixture {
         auto& item = engine::createChild(list->gameObject(), "item" + std::to_string(list->Count()));
         auto& entry = item.addComponent<engine::SpriteListItem>();
         for (std::size_t i = 0; i < owned.size(); ++i)
-            engine::createChild(item, "half" + std::to_string(i)).addComponent<script_weaponStoreItem>().isUnlocked =
-                owned[i];
+            engine::createChild(item, "half" + std::to_string(i))
+                .addComponent<script_weaponStoreItem>()
+                .isUnlocked = owned[i];
         list->AddItem(entry);
     }
     engine::SpriteScrollList* list = nullptr;
@@ -327,7 +325,7 @@ TEST_F(WeaponsFocusTest, FocusMovesOverSelectableButtonsAndWrapsAtBothEnds) {
         {1, false, true, false, 2, false},  // an owned first weapon is skipped
         {1, true, true, true, 2, true},     // primary only: second buttons are skipped, owned firsts are not
         {2, false, true, false, 3, true},
-        {0, true, false, false, 3, true},   // from the first item back to the last
+        {0, true, false, false, 3, true},  // from the first item back to the last
         {2, false, false, false, 1, false},
         {1, true, false, false, 0, true},
     };
@@ -335,9 +333,10 @@ TEST_F(WeaponsFocusTest, FocusMovesOverSelectableButtonsAndWrapsAtBothEnds) {
         int index = c.index;
         bool primary = c.primary;
         EXPECT_TRUE(tab->GetNextWeaponIndex(index, primary, c.forwards, false, c.primaryOnly));
-        EXPECT_EQ(index, c.toIndex) << c.index << (c.primary ? " first" : " second") << (c.forwards ? " >" : " <");
-        EXPECT_EQ(primary, c.toPrimary) << c.index << (c.primary ? " first" : " second")
-                                        << (c.forwards ? " >" : " <");
+        EXPECT_EQ(index, c.toIndex) << c.index << (c.primary ? " first" : " second")
+                                    << (c.forwards ? " >" : " <");
+        EXPECT_EQ(primary, c.toPrimary)
+            << c.index << (c.primary ? " first" : " second") << (c.forwards ? " >" : " <");
     }
 }
 
