@@ -349,11 +349,6 @@ void StoreTabRareSet::LoadItems() {
     engine::Log::info("Setting up rareset tab");
 }
 
-void StoreTabRareSet::onDestroy() {
-    if (setChanged_) SpecialsData::Instance().OnActiveSetChanged.remove(setChanged_);
-    setChanged_ = 0;
-}
-
 void StoreTabRareSet::CreateCarrotPanel() {
     if (carrotObject.empty() || !scrollList) return;
     engine::GameObject* made = engine::Engine::current().instantiate(carrotObject);

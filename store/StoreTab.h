@@ -111,7 +111,6 @@ class StoreTabRareSet : public StoreTab {
     void SetEquippedPack(script_menuListItem* pack) override;
     void OnActiveSetChanged(const RareSetData* data);
     void CreateCarrotPanel();
-    void onDestroy() override;
 
     std::string tabCategory;
     std::string carrotObject;  // template of the panel at the list's end
@@ -121,6 +120,7 @@ class StoreTabRareSet : public StoreTab {
     void LoadItems() override;
 
   private:
+    // The handler has the tab as its owner: it is skipped once the tab is gone.
     engine::EventToken setChanged_ = 0;
 };
 

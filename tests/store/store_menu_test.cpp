@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "core/profile/PlayerProfile.h"
+#include "engine/Clock.h"
 #include "engine/ui/Driver.h"
 #include "engine/ui/SpriteScrollList.h"
 #include "progression/unlocks/script_unlockManager.h"
+#include "store/LiveOffer.h"
 #include "store/Money.h"
 #include "store/PurchaseFixture.h"
+#include "store/SpecialsData.h"
 #include "store/StoreTab.h"
 #include "store/WeaponPackData.h"
 #include "store/script_allWeaponsStoreItem.h"
@@ -281,6 +284,35 @@ TEST_F(StoreMenuTest, APremiumWeaponBoughtWithTheStoreOpenIsUnlockedAndShown) {
     EXPECT_EQ(launcher->GetActiveButtonType(), script_weaponMenuItem::BUTTON_TYPE::NONE);
     EXPECT_EQ(menu.category, CATEGORY::WEAPONS);
     EXPECT_EQ(menu.GetCurrentIndex(), launcher->listItem->Index());
+}
+
+TEST_F(StoreMenuTest, TheRareSetTabFollowsTheActiveSetAndASaleShowsOnItsWeapons) {
+    script_storeMenu& menu = openStore(CATEGORY::SPECIAL_WEAPONS);
+    std::vector<std::string> shown = ids(menu);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), "CarrotPanel(Clone)") << "the carrot panel ends the list";
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "hunting_rifle"), 1);
+
+    auto& set = engine::GameObject::create(RareSetData::kObjectName).addComponent<RareSetData>();
+    set.SetId = "frost_set";
+    set.isPromo = true;
+    set.expiryMillis = engine::Clock::utcMillis() + 3600 * 1000;
+    SpecialsData::Instance().ActiveRareSet(&set);
+    runFrames(2);
+    shown = ids(menu);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "frost_rifle"), 1);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "hunting_rifle"), 0);
+    auto* rifle = item<script_weaponStoreItem>(menu, CATEGORY::SPECIAL_WEAPONS, "frost_rifle");
+    ASSERT_NE(rifle, nullptr);
+    EXPECT_TRUE(rifle->IsOnSale());
+    EXPECT_EQ(rifle->GetButtonType(), script_weaponMenuItem::BUTTON_TYPE::PREMIUM_SPECIAL);
+
+    // The same set again changes only the promotion flag: the list is not rebuilt.
+    const std::size_t before = menu.GetCurrentScrollList()->Count();
+    SpecialsData::Instance().ActiveRareSet(&set);
+    runFrames(2);
+    EXPECT_EQ(std::size_t(menu.GetCurrentScrollList()->Count()), before);
+    EXPECT_EQ(item<script_weaponStoreItem>(menu, CATEGORY::SPECIAL_WEAPONS, "frost_rifle"), rifle);
 }
 
 // Weapons-tab focus over positions 2 * item + (0 first button, 1 second button).
