@@ -1,6 +1,7 @@
 #pragma once
-// An app root with its social plug-in and popup manager, the social SDK stand-in answering from
-// its in-process host (the default friends), and shortcuts to start the SDK and log in.
+// App roots for the engagement tests: one with its popup manager, and one with the social plug-in,
+// the social SDK stand-in answering from its in-process host (the default friends), and shortcuts
+// to start the SDK and log in.
 #include <gtest/gtest.h>
 
 #include "backend/Zentro.h"
@@ -16,7 +17,8 @@
 
 namespace hftest {
 
-class SocialFixture : public AppRootFixture {
+// An app root with the device plug-ins, the UI content and its popup manager.
+class PopupRootFixture : public AppRootFixture {
   protected:
     void SetUp() override {
         AppRootFixture::SetUp();
@@ -27,6 +29,14 @@ class SocialFixture : public AppRootFixture {
         popups = script_popupManager::Instance();
         runFrames(2);
     }
+
+    hf::core::InstalledPlugins plugins;
+    Hollowfield* root = nullptr;
+    script_popupManager* popups = nullptr;
+};
+
+class SocialFixture : public PopupRootFixture {
+  protected:
     FacebookPlugin& plugin() { return *hf::core::manager<FacebookPlugin>(*root); }
     Zentro& zentro() { return *hf::core::manager<Zentro>(*root); }
     static hf::platform::SocialNetwork& sdk() { return hf::platform::SocialNetwork::current(); }
@@ -43,10 +53,6 @@ class SocialFixture : public AppRootFixture {
         ASSERT_TRUE(runUntil(
             [this] { return plugin().FriendListReady() && !plugin().InvitableFriends().empty(); }, 20));
     }
-
-    hf::core::InstalledPlugins plugins;
-    Hollowfield* root = nullptr;
-    script_popupManager* popups = nullptr;
 };
 
 }  // namespace hftest

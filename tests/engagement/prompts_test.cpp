@@ -2,7 +2,6 @@
 // popups with their choices.
 #include <gtest/gtest.h>
 
-#include "core/app_root/AppRootFixture.h"
 #include "core/bridges/DevicePlatform.h"
 #include "core/profile/PlayerProfile.h"
 #include "core/util/Links.h"
@@ -10,6 +9,7 @@
 #include "engagement/EngagementPopups.h"
 #include "engagement/PushNotifications.h"
 #include "engagement/ScreenRecorder.h"
+#include "engagement/SocialFixture.h"
 #include "engagement/analytics/Analytics.h"
 #include "engine/AppInfo.h"
 #include "engine/Input.h"
@@ -31,21 +31,12 @@ using LocalId = PlayerProfile::LocalId;
 using POPUPS = script_popupManager::POPUPS;
 using Tavlin::Analytics::Analytics;
 
-class PromptsTest : public hftest::AppRootFixture {
+class PromptsTest : public hftest::PopupRootFixture {
   protected:
-    void SetUp() override {
-        AppRootFixture::SetUp();
-        plugins = hf::core::installDevicePlugins();
-        hf::ui::registerContent(eng());
-        root = &makeRoot();
-        ControllerInputManager::Init();
-        manager = script_popupManager::Instance();
-        runFrames(2);
-    }
-    GenericPopup& generic() { return *dynamic_cast<GenericPopup*>(manager->GetPopupOfType(POPUPS::GENERIC)); }
+    GenericPopup& generic() { return *dynamic_cast<GenericPopup*>(popups->GetPopupOfType(POPUPS::GENERIC)); }
     template <typename P>
     P& launch(POPUPS kind) {
-        auto* p = dynamic_cast<P*>(manager->LaunchPopup(kind, true));
+        auto* p = dynamic_cast<P*>(popups->LaunchPopup(kind, true));
         EXPECT_NE(p, nullptr);
         runSeconds(0.6);  // the input delay
         Analytics::ClearSent();
@@ -64,10 +55,6 @@ class PromptsTest : public hftest::AppRootFixture {
     static int timesShown(const char* rule) {
         return PlayerProfile::GetLocalIntUnsafe(PopupConfigManager::TimesShownKey(rule));
     }
-
-    hf::core::InstalledPlugins plugins;
-    Hollowfield* root = nullptr;
-    script_popupManager* manager = nullptr;
 };
 
 // ---- the permission gate
@@ -98,7 +85,7 @@ TEST_F(PromptsTest, PermissionTextsFallBackToEnglishAndUpperCaseAccentedLetters)
         EXPECT_FLOAT_EQ(popup.textContainer->transform().localScale().x, c.scaled ? 0.8f : 1.0f);
         EXPECT_EQ(popup.okText->text(), c.button);
         EXPECT_FLOAT_EQ(popup.okText->transform().localScale().x, 0.75f);
-        manager->DismissPopup();
+        popups->DismissPopup();
         runSeconds(1.0);
     }
 }
@@ -168,7 +155,7 @@ TEST_F(PromptsTest, EnablingNotificationsTurnsThemOnAndSendsOneEvent) {
     EXPECT_EQ(timesShown("ENABLE_NOTIFICATIONS"), 1);
     EXPECT_EQ(hf::platform::NotificationScheduler::current().Pending().size(), 2u);
     EXPECT_EQ(hf::platform::PushMessaging::current().TokenReceived.size(), 1u);
-    EXPECT_FALSE(manager->PopupsActive());
+    EXPECT_FALSE(popups->PopupsActive());
 }
 
 TEST_F(PromptsTest, DecliningOrTheBackKeyLeavesNotificationsOff) {
@@ -181,7 +168,7 @@ TEST_F(PromptsTest, DecliningOrTheBackKeyLeavesNotificationsOff) {
             ASSERT_TRUE(tap("EnableNotifications", "ButtonNoThanks"));
         runSeconds(1.0);
         EXPECT_EQ(choices("Enable Notifications Popup"), std::vector<std::string>{"0"});
-        EXPECT_FALSE(manager->PopupsActive());
+        EXPECT_FALSE(popups->PopupsActive());
     }
     EXPECT_EQ(PlayerProfile::GetLocalInt(LocalId::NOTIFICATIONS_ENABLED), 0);
     EXPECT_EQ(timesShown("ENABLE_NOTIFICATIONS"), 2);
@@ -223,7 +210,7 @@ TEST_F(PromptsTest, RatingOpensTheStorePageAndCountsOnlyWhenItOpened) {
                 engine::Prefs::getString(std::string(PlayerProfile::LOCAL_DATA_KEY)).find("\"RATED_GAME\":1"),
                 std::string::npos);
         }
-        EXPECT_FALSE(manager->PopupsActive());
+        EXPECT_FALSE(popups->PopupsActive());
     }
     EXPECT_EQ(timesShown("RATE_GAME"), 3);
 }
@@ -237,7 +224,7 @@ TEST_F(PromptsTest, TheBackKeyClosesTheRatePopupOnceWithoutRating) {
     EXPECT_EQ(choices("Rate Game Popup"), std::vector<std::string>{"0"});
     EXPECT_EQ(PlayerProfile::GetLocalInt(LocalId::RATED_GAME), 0);
     EXPECT_EQ(timesShown("RATE_GAME"), 1);
-    EXPECT_FALSE(manager->PopupsActive());
+    EXPECT_FALSE(popups->PopupsActive());
 }
 
 TEST_F(PromptsTest, PopupSoundsFollowTheSoundSwitch) {
