@@ -5,6 +5,7 @@
 // screen, whose Next leads back to the perks screen. A PATH is a control of the popup on top
 // ("buttons/ButtonOk"), of the current screen ("PlayButton", "Schemes/TiltButton"), or a full
 // path from a root object ("GUICamera/Menus/MainMenu/SettingsButton").
+#include <chrono>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -15,8 +16,10 @@
 #include "app/Session.h"
 #include "core/bridges/DevicePlatform.h"
 #include "core/profile/PlayerProfile.h"
+#include "engagement/ExtrasReport.h"
 #include "engagement/FacebookReport.h"
 #include "engine/Engine.h"
+#include "engine/Http.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/ui/SpritePanel.h"
@@ -44,8 +47,38 @@ constexpr int kWaitFrames = 60 * 60;  // a minute of frames for a screen of the 
 constexpr double kMaxRunSeconds = 600.0;
 constexpr const char* kRunScene = "fenmarch_dynamic";
 constexpr const char* kPerksCanvas = "PerksCanvas";
+// The close button of a native web page over the game (the cross-promotion's).
+constexpr const char* kWebPageClose = "CrossClose";
 
 using State = script_moveAction::GameState;
+
+// One frame; while transfers run, the network gets a few milliseconds first, so a reply from a
+// host on this machine arrives in frames as it would in a player's seconds.
+void frame(engine::Engine& eng) {
+    if (auto* http = eng.findService<engine::HttpService>(); http && http->inFlight() > 0)
+        http->waitForActivity(5);
+    eng.step();
+}
+
+// Frames while transfers run, up to a few seconds of real time.
+void finishTransfers(engine::Engine& eng) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (auto* http = eng.findService<engine::HttpService>();
+         http && http->inFlight() > 0 && std::chrono::steady_clock::now() < end && !interrupted();)
+        frame(eng);
+}
+
+// The player closes the native page on top (the cross-promotion's): false when none is shown.
+bool closeWebPage(engine::Engine& eng, const hf::core::InstalledPlugins& plugins) {
+    if (!plugins.bridges) return false;
+    for (const auto& [id, view] : plugins.bridges->webViews)
+        if (view.visible && !view.removed) {
+            plugins.bridges->closeWebView(id);
+            frame(eng);
+            return true;
+        }
+    return false;
+}
 
 bool transitioning(engine::Engine& eng) {
     engine::SpritePanel* p = ::ui::currentPanel(eng);
@@ -172,11 +205,12 @@ bool playTheRun(engine::Engine& eng, std::string& error) {
 // Frames until the screen reached takes presses: the front end's panels stop moving; in the run
 // scene the perks screen, the mission screen or a popup is ready (a run started is played first).
 bool settle(engine::Engine& eng, std::string& error) {
-    for (int i = 0; i < kSettleFrames && transitioning(eng); ++i) eng.step();
-    for (int i = 0; i < kWaitFrames && eng.activeSceneName() == "Loading"; ++i) eng.step();
+    for (int i = 0; i < kSettleFrames && transitioning(eng); ++i) frame(eng);
+    for (int i = 0; i < kWaitFrames && eng.activeSceneName() == "Loading"; ++i) frame(eng);
     if (eng.activeSceneName() != kRunScene) {
         // Popups take input after a delay of their own.
-        for (int i = 0; i < 45; ++i) eng.step();
+        for (int i = 0; i < 45; ++i) frame(eng);
+        finishTransfers(eng);
         return true;
     }
     // A button may act after a short delay (the perks screen's back, 0.1 s): a player's look first.
@@ -233,20 +267,27 @@ int menu(const Options& opts) {
     cfg.fixedDelta = 0.02f;
     engine::Engine eng(cfg);
     if (int status = refuseUnreadableSave("menu")) return status;
-    hf::core::installDevicePlugins();
+    const hf::core::InstalledPlugins plugins = hf::core::installDevicePlugins();
     registerAllContent(eng);
     hf::ui::ScreenChecks::Start(eng);
     catchInterrupts();
     eng.loadSceneNow("boot");
-    for (int i = 0; i < 120 && eng.activeSceneName() == "boot"; ++i) eng.step();
+    for (int i = 0; i < 120 && eng.activeSceneName() == "boot"; ++i) frame(eng);
     // A new player's boot heads for the run: the menus are opened instead.
     if (eng.activeSceneName() != "UI") eng.loadSceneNow("UI");
-    for (int i = 0; i < kSettleFrames && ::ui::currentPanelName(eng) == "SplashPanel"; ++i) eng.step();
+    for (int i = 0; i < kSettleFrames && ::ui::currentPanelName(eng) == "SplashPanel"; ++i) frame(eng);
     std::string error;
     if (!settle(eng, error)) return fail(eng, error);
+    hf::engagement::tellExtras(std::cout);
     for (std::size_t n = 0; n < presses.size(); ++n) {
         const std::string& p = presses[n];
         if (eng.quitRequested()) return fail(eng, "the game quit before " + p + " could be pressed");
+        if (p == kWebPageClose) {
+            if (!closeWebPage(eng, plugins)) return fail(eng, "no web page is shown to close with " + p);
+            std::cout << "pressed " << p << "\n";
+            hf::engagement::tellExtras(std::cout);
+            continue;
+        }
         const std::string path = resolve(eng, p);
         if (path.empty()) return fail(eng, "no control " + p + " on the screen");
         if (!::ui::tap(eng, path)) {
@@ -258,9 +299,10 @@ int menu(const Options& opts) {
             return fail(eng, p + " cannot be pressed (hidden, disabled or covered)");
         }
         std::cout << "pressed " << p << "\n";
-        eng.step();
+        frame(eng);
         if (!settle(eng, error)) return fail(eng, "after " + p + ": " + error);
         hf::engagement::tellSocialDialogs(std::cout);
+        hf::engagement::tellExtras(std::cout);
         if (interrupted()) {
             keepChoices(eng);
             return kExitInterrupted;
@@ -290,6 +332,7 @@ const CommandRegistration reg(
      "buttons/ButtonNext leads back to the perks screen.\n"
      "A PATH that is not on the screen, or cannot be pressed, exits 1 with the reason\n"
      "and the screen it was looked for on. Settings chosen this way are kept.\n"
+     "The PATH CrossClose closes the cross-promotion page when one is shown over the menus.\n"
      "--debug  the game's own log lines on stderr"});
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "backend/BackendSettings.h"
 #include "core/storage/KeyValueStorage.h"
 #include "engagement/AdSettings.h"
+#include "engagement/ExtrasSettings.h"
 #include "engine/Audio.h"
 #include "engine/Clock.h"
 #include "engine/FaultyFileSystem.h"
@@ -227,6 +228,12 @@ int prepareGame(const Options& opts, engine::EngineConfig& cfg) {
     std::optional<hf::engagement::AdSettings> ads = hf::engagement::LoadAdSettings(dir.string(), adsError);
     if (!ads) return fail(kExitUsage, "ad settings " + adsError);
     hf::engagement::AdSettings::SetCurrent(std::move(*ads));
+    // The device login, cross-promotion and link hosts: the data dir's extras.json; none leaves them off.
+    std::string extrasError;
+    std::optional<hf::engagement::ExtrasSettings> extras =
+        hf::engagement::LoadExtrasSettings(dir.string(), extrasError);
+    if (!extras) return fail(kExitUsage, "extras settings " + extrasError);
+    hf::engagement::ExtrasSettings::SetCurrent(std::move(*extras));
 
     cfg.persistentDataPath = dir;
     cfg.debugBuild = opts.developer;

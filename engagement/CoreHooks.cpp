@@ -6,6 +6,7 @@
 #include "engagement/AdMediation.h"
 #include "engagement/AdSettings.h"
 #include "engagement/BrandIntegrationManager.h"
+#include "engagement/CrossPromo.h"
 #include "engagement/FacebookPhotos.h"
 #include "engagement/FacebookPlugin.h"
 #include "engagement/InterstitialManager.h"
@@ -22,6 +23,7 @@ void addManagers(Hollowfield& root) {
     root.gameObject().addComponent<FacebookPhotos>();
     addManager(root, root.gameObject().addComponent<FacebookPlugin>());
     addManager(root, root.gameObject().addComponent<script_orvekExtras>());
+    registerCrossPromoConfig();
     addAdvertising(root);
 }
 

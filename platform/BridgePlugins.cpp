@@ -158,6 +158,21 @@ class NetworkStateReceiverClass : public engine::JavaClass {
     State s_;
 };
 
+class AppHostClass : public engine::JavaClass {
+  public:
+    explicit AppHostClass(State s) : s_(std::move(s)) {}
+    JavaValue callStatic(std::string_view method, const JavaArgs& args) override {
+        if (method == "GetFilesPath") {
+            s_->enter("AppHost.GetFilesPath", args);
+            return s_->filesPath;
+        }
+        return engine::JavaClass::callStatic(method, args);
+    }
+
+  private:
+    State s_;
+};
+
 }  // namespace
 
 std::shared_ptr<BridgePlugins> BridgePlugins::install(engine::JavaBridge& bridge) {
@@ -166,6 +181,7 @@ std::shared_ptr<BridgePlugins> BridgePlugins::install(engine::JavaBridge& bridge
     bridge.registerClass(std::string(kWebViewClass), std::make_shared<WebViewClass>(state));
     bridge.registerClass(std::string(kNetworkStateReceiverClass),
                          std::make_shared<NetworkStateReceiverClass>(state));
+    bridge.registerClass(std::string(kAppHostClass), std::make_shared<AppHostClass>(state));
     return state;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Stand-ins for the maker's Java plug-ins behind the core bridges: the alert dialog
-// ("com.tavlin.AlertView"), the web view ("com.tavlin.web.WebView") and the connectivity receiver
-// ("com.tavlin.NetworkStateReceiver"). They keep what they were told, record every call, and
-// answer with named messages through the engine, as the plug-ins do on the device.
+// ("com.tavlin.AlertView"), the web view ("com.tavlin.web.WebView"), the connectivity receiver
+// ("com.tavlin.NetworkStateReceiver") and the backend's host helper ("com.tavlin.ombrel.AppHost"). They keep
+// what they were told, record every call, and answer with named messages through the engine, as the plug-ins
+// do on the device.
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@ namespace hf::platform {
 inline constexpr std::string_view kAlertViewClass = "com.tavlin.AlertView";
 inline constexpr std::string_view kWebViewClass = "com.tavlin.web.WebView";
 inline constexpr std::string_view kNetworkStateReceiverClass = "com.tavlin.NetworkStateReceiver";
+inline constexpr std::string_view kAppHostClass = "com.tavlin.ombrel.AppHost";
 
 struct JavaCall {
     std::string name;  // "AlertView.Show", "WebView.<init>", "NetworkStateReceiver.IsConnected"
@@ -75,6 +77,9 @@ class BridgePlugins {
     void setConnected(bool connected);
     bool connected = true;
     std::string networkReceiver;
+    // The backend host helper's files folder ("AppHost.GetFilesPath"); empty: the device offers
+    // none, so no certificate file is written.
+    std::string filesPath;
 
     void enter(std::string name, const engine::JavaArgs& args);
     std::vector<std::string> callNames() const;

@@ -101,7 +101,7 @@ void script_moveAction::awake() {
         if (introScript) introScript->introTimeRemaining = sequenceLength;
     } else {
         if (introScript) introScript->EndIntroSequence();
-        Tavlin::CrossPromo::CrossPromo::Pause();
+        if (auto* promo = hf::engagement::crossPromo()) promo->Pause();
         engine::Log::info("CROSSPROMO: PAUSED");
     }
     if (ControllerInputManager::IsControllerConnected()) ControllerInputManager::AllowGamePausing(false);
@@ -126,7 +126,7 @@ void script_moveAction::Init() {
     attr = getComponent<PlayerInGameAttributes>();
     if (deathScript) deathScript->LoadDeathZombies();
     if (introScript) introScript->Init();
-    Tavlin::CrossPromo::CrossPromo::Pause();
+    if (auto* promo = hf::engagement::crossPromo()) promo->Pause();
     engine::Log::info("CROSSPROMO: PAUSED");
 
     dripFadeOn = false;

@@ -1,8 +1,10 @@
 #include "run/input/script_controllerInputManager.h"
 
 #include "core/Hollowfield.h"
+#include "core/app/Managers.h"
 #include "core/localisation/StringTable.h"
 #include "engagement/InterstitialManager.h"
+#include "engagement/script_orvekExtras.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -174,8 +176,10 @@ void script_controllerInputManager::SelectHighlightedButton() {
 
 void script_controllerInputManager::OnDismissButtonPressed() {
     if (!ShouldProcessInput()) return;
-    // The cross-promotion page never reports itself showing here, so the chain starts at the ad.
-    if (InterstitialManager::IsShowingAd()) {
+    script_orvekExtras* extras = hf::core::manager<script_orvekExtras>();
+    if (extras && extras->IsCrossPromoShowing()) {
+        extras->StopCrossPromo();
+    } else if (InterstitialManager::IsShowingAd()) {
         InterstitialManager::CloseInterstitial();
     } else if (isInPauseMenu) {
         engine::Log::info("[Facebook] isInpauseMenu so we will unpause the game.");

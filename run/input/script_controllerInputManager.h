@@ -48,7 +48,7 @@ class script_controllerInputManager : public engine::Behaviour {
     void OnNextButtonPressed();
     void OnPreviousButtonPressed();
     void OnConfirmButtonPressed();
-    // The back chain: interstitial, then the pause menu, then the focus.
+    // The back chain: the cross-promotion page, the interstitial, the pause menu, then the focus.
     void OnDismissButtonPressed();
     void OnTabLeft();
     void OnTabRight();

@@ -46,7 +46,7 @@ FakeBackend::FakeBackend(bool selfSignedTls)
         std::uint64_t generation = 0;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            LoggedRequest logged{req.method, req.path, req.body, {}};
+            LoggedRequest logged{req.method, req.path, req.body, {}, req.target};
             for (const auto& [name, value] : req.headers) logged.headers[lower(name)] = value;
             log_.push_back(logged);
             ++inHandler_;

@@ -43,6 +43,7 @@ struct LoggedRequest {
     std::string path;
     std::string body;
     std::map<std::string, std::string> headers;  // names in lower case
+    std::string target;                          // the path with its query, as sent
 };
 
 class FakeBackend {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/localisation/StringExtensions.h"
+#include "engagement/FBLoginForDevices.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/ui/SpritePanel.h"
@@ -185,6 +186,8 @@ void buildSettings(GameObject& menus, script_menuTransition& switcher) {
     music.loop = true;
     music.setClip(engine::AudioClip::make("music_frontend", 90.0f));
     s.musicTrack = &music;
+    // The television login, when the deployment has one.
+    hf::engagement::buildDeviceLoginScreen(go);
 }
 
 void buildCredits(GameObject& menus, script_menuTransition& switcher) {
