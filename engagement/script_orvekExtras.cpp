@@ -98,7 +98,3 @@ void script_orvekExtras::OnCrossPromoStarted() {
 void script_orvekExtras::TestMessage(const std::string& input) {
     Tavlin::Core::Log::Debug("TestMessage called with " + input);
 }
-
-void script_orvekExtras::FollowTavlinOnTwitter() {
-    Tavlin::Core::Links::Open(accountPageUrl);
-}

@@ -46,7 +46,6 @@ class script_orvekExtras : public engine::Behaviour {
 
     // The more-games page and the social page when the settings give none of the maker's hosts.
     std::string facebookPageUrl = "https://social.example.com/hollowfield";
-    std::string accountPageUrl = "https://microblog.example.com/tavlin";
 
     std::unique_ptr<Tavlin::Ombrel::OmbrelAppHost> ombrel;
     std::int64_t userID = -1;

@@ -1,11 +1,15 @@
 #include "store/CoinStoreContent.h"
 
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "core/loading/PrefabLoader.h"
 #include "engagement/analytics/CTAAnalyticGenerator.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/Rendering.h"
+#include "engine/Resources.h"
 #include "engine/ui/SpriteImage.h"
 #include "store/CoinStorePopup.h"
 #include "store/PerkTokensPopup.h"
@@ -29,6 +33,29 @@ engine::SpriteText& shownLabel(GameObject& parent, const std::string& name) {
 
 }  // namespace
 
+std::vector<CoinStorePack> CoinStorePacks() {
+    const std::optional<std::string> text = engine::Resources::loadText(kCoinStoreResource);
+    const nlohmann::json j = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    const auto list = j.is_object() ? j.find("packs") : j.end();
+    if (!j.is_object() || list == j.end() || !list->is_array()) {
+        engine::Log::warning(std::string("[CoinStorePopup] the coin store's data \"") + kCoinStoreResource +
+                             (text ? "\" does not read" : "\" is missing") + ": it shows no packs");
+        return {};
+    }
+    std::vector<CoinStorePack> packs;
+    for (const nlohmann::json& p : *list) {
+        const auto id = p.is_object() ? p.find("coin_packs_id") : p.end();
+        if (id == p.end() || !id->is_string() || id->get<std::string>().empty()) {
+            engine::Log::warning("[CoinStorePopup] a coin store pack without its coin_packs_id is left out");
+            continue;
+        }
+        const auto primary = p.find("primary");
+        packs.push_back(
+            {id->get<std::string>(), primary != p.end() && primary->is_boolean() && primary->get<bool>()});
+    }
+    return packs;
+}
+
 script_popup& buildCoinStorePopup(GameObject& root) {
     registerCoinStoreContent(engine::Engine::current());
     auto& p = popupObject<CoinStorePopup>(root, "COINSTORE_POPUP");
@@ -36,11 +63,11 @@ script_popup& buildCoinStorePopup(GameObject& root) {
     label(go, "txt_COINSTORE_POPUP");
     p.TotalCoinsText = &shownLabel(go, "value_totalCoins");
     GameObject& packs = engine::createChild(go, "packs");
-    for (const char* id : kCoinStorePacks) {
-        GameObject& row = engine::createChild(packs, id);
+    for (const CoinStorePack& pack : CoinStorePacks()) {
+        GameObject& row = engine::createChild(packs, pack.coin_packs_id);
         CoinStorePopup::CoinItemDefinition def;
-        def.coin_packs_id = id;
-        def.PrimaryBtn = std::string(id) == kPrimaryCoinPack;
+        def.coin_packs_id = pack.coin_packs_id;
+        def.PrimaryBtn = pack.primary;
         def.coinValue = &shownLabel(row, "value_coins");
         GameObject& prices = engine::createChild(row, "prices");
         def.priceDisplay.PricesNode = &prices;

@@ -64,9 +64,10 @@ void CoinStorePopup::start() {
 }
 
 void CoinStorePopup::onDestroy() {
-    if (purchaseCompleteToken_)
-        if (PurchaseManager* pm = hf::store::Purchases())
-            pm->OnPurchaseComplete.remove(purchaseCompleteToken_);
+    // Without a purchase manager set up there is nothing to stop following (and none is made now).
+    const Hollowfield* root = Hollowfield::Instance();
+    if (purchaseCompleteToken_ && root && hf::store::PurchaseManagerExists(*root))
+        if (PurchaseManager* pm = hf::store::Purchases()) pm->OnPurchaseComplete.remove(purchaseCompleteToken_);
     purchaseCompleteToken_ = 0;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/ui/SpriteText.h"
 #include "progression/unlocks/script_unlockManager.h"
 #include "store/CoinProducts.h"
+#include "store/CoinStoreContent.h"
 #include "store/CoinStoreData.h"
 #include "store/CoinStorePopup.h"
 #include "store/PerkTokensPopup.h"
@@ -65,6 +66,8 @@ class CoinStoreTest : public PurchaseFixture {
 
 TEST_F(CoinStoreTest, TheTemplateSellsOnlyShippedPacksWithOnePrimary) {
     CoinStorePopup& store = openStore();
+    ASSERT_EQ(store.coinItemDefinitions.size(), hf::store::CoinStorePacks().size());
+    ASSERT_FALSE(store.coinItemDefinitions.empty());
     int primaries = 0;
     for (const CoinStorePopup::CoinItemDefinition& def : store.coinItemDefinitions) {
         EXPECT_NE(CoinStoreData::Instance().GetByCoinID(def.coin_packs_id), nullptr) << def.coin_packs_id;

@@ -8,6 +8,7 @@
 #include "core/profile/PlayerProfile.h"
 #include "core/util/Links.h"
 #include "engagement/AdManager.h"
+#include "engagement/ExtrasSettings.h"
 #include "engine/Animation.h"
 #include "engine/AppInfo.h"
 #include "engine/Clock.h"
@@ -259,6 +260,11 @@ TEST_F(StoreItemsTest, FreeCoinsItems) {
     EXPECT_EQ(video.coinRewardLabel->text(), "Get " + std::to_string(video.cost) + " coins");
     EXPECT_GT(video.cost, 0);
 
+    // The settings outlive the engine: the test puts them back.
+    const hf::engagement::ExtrasSettings previous = hf::engagement::ExtrasSettings::Current();
+    hf::engagement::ExtrasSettings extras;
+    extras.accountPage = "https://microblog.example.test/maker";
+    hf::engagement::ExtrasSettings::SetCurrent(extras);
     std::vector<std::string> opened;
     Tavlin::Core::Links::SetOpener([&](const std::string& a) { opened.push_back(a); });
     int counterRefreshes = 0;
@@ -271,7 +277,7 @@ TEST_F(StoreItemsTest, FreeCoinsItems) {
     const int before = Money::GetAmount();
     follow.OnButtonPressed();
     runFrames(1);
-    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://microblog.example.test/maker"});
     EXPECT_EQ(counterRefreshes, 1);
     EXPECT_EQ(Money::GetAmount(), before) << "following pays nothing";
     EXPECT_EQ(engine::GameObject::find("follow"), nullptr) << "removed once done";
@@ -286,6 +292,7 @@ TEST_F(StoreItemsTest, FreeCoinsItems) {
     video.OnButtonPressed();
     EXPECT_EQ(top(), POPUPS::GENERIC);
     Tavlin::Core::Links::SetOpener({});
+    hf::engagement::ExtrasSettings::SetCurrent(previous);
 }
 
 }  // namespace
