@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/Ads.h"
+#include "app/ArmouryShopper.h"
 #include "app/Commands.h"
 #include "app/Content.h"
 #include "app/Daily.h"
@@ -228,6 +229,10 @@ int runGame(const Options& opts) {
             if (!knowsGoals()) return;
             const PlayerAutoPlay::Plan plan = goals.PlanRun();
             if (!(plan == PlayerAutoPlay::Plan{})) to << "  plan: " << GoalPlayer::Describe(plan) << "\n";
+        };
+        // With coins to spare the player buys the next ladder weapon, or a dog, in the armoury.
+        session.visitArmoury = [&](std::ostream& to) {
+            if (knowsGoals()) ShopInArmoury(eng, to);
         };
         session.choosePerks = [&] {
             return knowsGoals() ? goals.PerksWanted(Hollowfield::CurrentMode())

@@ -1,18 +1,15 @@
 #pragma once
-// The store entry of a menu screen: its button opens the store popup. The screens find it among
-// their store node's children to put its button in the controller grid.
+// The store entry of a menu screen: its button opens the store popup on the rare-set tab. The
+// screens find it among their store node's children to put its button in the controller grid.
 #include "engine/Object.h"
 #include "engine/ui/UIButton.h"
-#include "ui/popups/script_popupManager.h"
 
 class ArmouryButton : public engine::Behaviour {
     HF_BEHAVIOUR(ArmouryButton, engine::Behaviour)
-    HF_METHODS(HF_METHOD(OnClick))
+    HF_METHODS(HF_METHOD(OnArmoryButtonPressed))
 
-    void OnClick() {
-        if (script_popupManager* popups = script_popupManager::Instance())
-            popups->LaunchPopup(script_popupManager::POPUPS::STORE, true);
-    }
+    // Sends the store entry event with the current panel as its source, then opens the store.
+    void OnArmoryButtonPressed();
     // The button on the same object unless set.
     engine::UIButton* Button() const { return button ? button.get() : getComponent<engine::UIButton>(); }
     // The first store entry among the node's children (inactive ones included); null without one.
@@ -21,4 +18,9 @@ class ArmouryButton : public engine::Behaviour {
     }
 
     engine::Ref<engine::UIButton> button;
+};
+
+// Does nothing per frame; the store's arrows carry it.
+class ArmoryUIArrows : public engine::Behaviour {
+    HF_BEHAVIOUR(ArmoryUIArrows, engine::Behaviour)
 };

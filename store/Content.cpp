@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/SpriteRenderer.h"
 #include "store/CoinStoreContent.h"
+#include "store/StoreMenuContent.h"
 #include "store/script_weaponMenuItem.h"
 
 namespace hf::store {
@@ -24,6 +25,7 @@ void registerIcon(engine::Engine& e, const std::string& name, const std::string&
 
 void registerContent(engine::Engine& e) {
     registerCoinStoreContent(e);
+    registerStoreMenuTemplates(e);
     for (std::string_view icon : kIcons) {
         const std::string name(icon);
         registerIcon(e, name + "_single", name);

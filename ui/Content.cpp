@@ -17,6 +17,7 @@
 #include "progression/modes/ModeSelectContent.h"
 #include "progression/results/ResultsPopups.h"
 #include "store/CoinStoreContent.h"
+#include "store/StoreMenuContent.h"
 #include "store/script_storeMenu.h"
 #include "ui/UIAudioManager.h"
 #include "ui/frontend/FrontEnd.h"
@@ -205,14 +206,9 @@ void buildPopupManager(GameObject& root) {
             case POPUPS::DOWNLOADING_POPUP:
                 popup = &buildDownloading(root);
                 break;
-            case POPUPS::STORE: {
-                // The store screen is not built yet: its title and a close button.
-                auto& store = popupObject<script_storeMenu>(root, "STORE");
-                label(store.gameObject(), "TXT_STORE");
-                button(store.gameObject(), "ButtonClose", store, "Dismiss");
-                popup = &store;
+            case POPUPS::STORE:
+                popup = &hf::store::buildStorePopup(root);
                 break;
-            }
             case POPUPS::COINSTORE_POPUP:
                 popup = &hf::store::buildCoinStorePopup(root);
                 break;

@@ -322,6 +322,10 @@ class Session {
         if (!waitForScreen()) return failed("the perks screen did not show");
         if (run == 1) out_ << "perks screen: " << DescribePerksScreen() << "\n";
         if (opt_.watchVideos) watchPerksVideos();
+        if (opt_.visitArmoury) {
+            opt_.visitArmoury(out_);
+            if (!waitForScreen()) return failed("the perks screen did not come back from the armoury");
+        }
         perks_ = opt_.perks;
         if (opt_.choosePerks)
             if (std::vector<PERK> chosen = opt_.choosePerks(); !chosen.empty()) perks_ = std::move(chosen);

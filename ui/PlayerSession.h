@@ -43,6 +43,9 @@ struct SessionOptions {
     // At each perks screen the player watches the offered videos: a boost for the first perk
     // that offers one, then the free-perks video.
     bool watchVideos = false;
+    // Told at each perks screen before the perks are chosen: the player may visit the armoury
+    // from there (the perks screen is waited for again after it).
+    std::function<void(std::ostream&)> visitArmoury;
     // Asked at each perks screen: the perks to switch on; `perks` when it answers none.
     std::function<std::vector<script_perkManager::PERK>()> choosePerks;
     // Told at each perks screen before its play is pressed, with the run controller in place

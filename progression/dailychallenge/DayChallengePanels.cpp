@@ -9,6 +9,7 @@
 #include "progression/dailychallenge/DailyChallengeManager.h"
 #include "progression/dailychallenge/DailyChallengePopups.h"
 #include "progression/unlocks/script_unlockManager.h"
+#include "store/StoreTab.h"
 #include "store/script_storeMenu.h"
 #include "ui/script_ImageLoader.h"
 #include "weapons/tables/CompanionData.h"
@@ -212,5 +213,5 @@ void DayChallengeCompletePopup::OnClick() {
         popups ? dynamic_cast<script_storeMenu*>(popups->LaunchPopup(POPUPS::STORE, true)) : nullptr;
     if (!store) return;
     store->SetUpTab(script_storeMenu::CATEGORY::DOGS);
-    store->ResetCarouselToIndex(id);
+    if (StoreTab* dogs = store->Tab(script_storeMenu::CATEGORY::DOGS)) dogs->ResetCarouselToIndex(id);
 }

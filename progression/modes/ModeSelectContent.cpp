@@ -135,7 +135,7 @@ void buildModeSelectScreen(GameObject& panel, script_menuTransition& switcher) {
     menu.coinsBtn = &coinStoreButton(panel, "Mode Select");
     GameObject& armory = child(panel, "armory");
     auto& store = armory.addComponent<ArmouryButton>();
-    store.button = &button(armory, "StoreButton", &store, "OnClick", "TXT_ARMORY");
+    store.button = &button(armory, "StoreButton", &store, "OnArmoryButtonPressed", "TXT_ARMORY");
     menu.armoryNode = &armory;
     GameObject& bannerObject = child(panel, "banner");
     auto& banner = bannerObject.addComponent<DailyChallengeProgressPanel>();
@@ -184,7 +184,7 @@ void buildHardcoreScreen(GameObject& panel, script_menuTransition& switcher) {
     menu.moreCoinsButton = &coinStoreButton(panel, "Hardcore Menu");
     GameObject& armory = child(panel, "armory");
     auto& store = armory.addComponent<ArmouryButton>();
-    store.button = &button(armory, "StoreButton", &store, "OnClick", "TXT_ARMORY");
+    store.button = &button(armory, "StoreButton", &store, "OnArmoryButtonPressed", "TXT_ARMORY");
     menu.armoryNode = &armory;
 }
 

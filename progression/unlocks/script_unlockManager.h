@@ -167,8 +167,12 @@ class script_unlockManager : public engine::Behaviour {
     void SetDogPackOwned(std::string_view id);
     void SetDogPackOwned(PlayerProfile::CloudId id);
     void UnlockDogPack();
+    // The store's dog states: 0 not owned, 1 owned, 2 owned and chosen.
+    void SetDogPackState(std::string_view cloudId, int state);
 
     // ---- zombie packs
+    // The store's zombie pack states under the pack's key: 0 not owned, 1 owned, 2 equipped.
+    void SetZombiePackState(PlayerProfile::CloudId key, int state);
     static constexpr std::string_view kFreeZombiePack = "WW2";
     // Grants the free zombie pack once: the open store downloads it, or a message tells the
     // player it waits in the armory.

@@ -201,7 +201,15 @@ void script_unlockManager::UnlockDogPack() {
         SetDogPackOwned(id);
 }
 
+void script_unlockManager::SetDogPackState(std::string_view cloudId, int state) {
+    if (!cloudId.empty()) PlayerProfile::SetIntUnsafe(cloudId, state);
+}
+
 // ---- zombie packs
+
+void script_unlockManager::SetZombiePackState(PlayerProfile::CloudId key, int state) {
+    PlayerProfile::SetInt(key, state);
+}
 
 void script_unlockManager::UnlockFreeZombiePack() {
     if (PlayerProfile::GetInt(Id::ZOMBIE_PACK_NAZI) != 0) return;

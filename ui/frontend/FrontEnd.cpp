@@ -15,6 +15,7 @@
 #include "engine/ui/UIButton.h"
 #include "progression/modes/ModeSelectContent.h"
 #include "run/input/ForceTouchManager.h"
+#include "store/ArmouryButton.h"
 #include "ui/UIAudioManager.h"
 #include "ui/frontend/script_mainMenu.h"
 #include "ui/frontend/script_settingsMenu.h"
@@ -94,6 +95,10 @@ void buildMain(GameObject& menus, script_menuTransition& switcher, engine::Sprit
     // The way to the mode select and its daily challenge.
     m.modesButton = &button(go, "ModesButton", switcher, "Modes", "TXT_MODES");
     m.merchButton = &button(go, "MerchButton", m, "Merchandise", "TXT_MERCHANDISE");
+    // The armoury: the store popup on its rare-set tab.
+    GameObject& armory = child(go, "armory");
+    auto& store = armory.addComponent<ArmouryButton>();
+    store.button = &button(armory, "StoreButton", store, "OnArmoryButtonPressed", "TXT_ARMORY");
     m.tavlinButton = &button(go, "TavlinButton", m, "LaunchMoreGames", "TXT_MORE_GAMES").gameObject();
     // The campaign's banner: shown only while a campaign with a main-menu picture is available.
     GameObject& banner = child(go, "BrandBanner");

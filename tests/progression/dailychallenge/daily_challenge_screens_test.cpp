@@ -12,6 +12,8 @@
 #include "progression/dailychallenge/DailyChallengePopups.h"
 #include "progression/dailychallenge/DayChallengePanels.h"
 #include "store/Money.h"
+#include "store/StoreTab.h"
+#include "store/script_menuListItem.h"
 #include "store/script_storeMenu.h"
 #include "ui/Content.h"
 #include "weapons/tables/WeaponData.h"
@@ -101,8 +103,12 @@ TEST_F(DailyChallengeScreensTest, CollectingTheRewardThatEarnsADogAnnouncesItAnd
     EXPECT_TRUE(hf::core::manager<script_unlockManager>(*root)->IsDogUnlocked("DOG_PACK_MASTIFF"));
     ASSERT_EQ(topKind(), POPUPS::STORE);
     auto& store = *dynamic_cast<script_storeMenu*>(popups->GetActivePopup());
-    EXPECT_EQ(store.tab, script_storeMenu::CATEGORY::DOGS);
-    EXPECT_EQ(store.carouselItem, "mastiff");
+    EXPECT_EQ(store.category, script_storeMenu::CATEGORY::DOGS);
+    runFrames(3);
+    const int shown = store.GetCurrentIndex();
+    const std::vector<engine::GameObject*> items = store.Tab(script_storeMenu::CATEGORY::DOGS)->ItemObjects();
+    ASSERT_TRUE(shown >= 0 && std::size_t(shown) < items.size());
+    EXPECT_EQ(items[std::size_t(shown)]->getComponentInChildren<script_menuListItem>(true)->ID, "mastiff");
     EXPECT_FALSE(DayChallengeCompletePopup::ShouldLaunch()) << "the next dog is not due again";
 }
 

@@ -224,11 +224,13 @@ TEST_F(ZombiePackUnlockTest, WithTheStoreOpenThePackStartsDownloadingAndNoMarkIs
     auto* store = dynamic_cast<script_storeMenu*>(popups->LaunchPopup(POPUPS::STORE, true));
     ASSERT_NE(store, nullptr);
     hf::core::manager<script_unlockManager>(*root)->UnlockFreeZombiePack();
-    EXPECT_EQ(store->zombiePackDownloads, std::vector<std::string>{"WW2"});
+    EXPECT_EQ(store->category, script_storeMenu::CATEGORY::ZOMBIES);
+    EXPECT_EQ(PlayerProfile::GetLocalString(PlayerProfile::LocalId::ZOMBIE_PACK_CURRENT), "WW2")
+        << "the granted pack is pressed, which equips it";
     EXPECT_EQ(PlayerProfile::GetInt(Id::NEW_STORE_CONTENT), 0);
     EXPECT_EQ(popups->GetActivePopup(), store);
     hf::core::manager<script_unlockManager>(*root)->UnlockFreeZombiePack();
-    EXPECT_EQ(store->zombiePackDownloads.size(), 1u);
+    EXPECT_EQ(PlayerProfile::GetInt(Id::ZOMBIE_PACK_NAZI), 2);
 }
 
 }  // namespace
