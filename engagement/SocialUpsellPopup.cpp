@@ -207,7 +207,7 @@ void SocialUpsellPopup::MakePurchase() {
     }
     CoinWeaponsProduct* coins = getComponent<CoinWeaponsProduct>();
     if (!coins) coins = &gameObject().addComponent<CoinWeaponsProduct>();
-    coins->isPromotion = true;
+    coins->is_promo(true);
     coins->Init(m_weaponData->ID);
     if (coins->OnPurchaseButtonPressed()) {
         outcome = "bought";

@@ -3,11 +3,13 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engagement/BrandPlacements.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Rendering.h"
 #include "engine/Resources.h"
 #include "engine/SpriteRenderer.h"
+#include "engine/ui/SpriteImage.h"
 #include "engine/ui/SpriteScrollList.h"
 #include "engine/ui/SpriteText.h"
 #include "engine/ui/SpriteToggle.h"
@@ -400,7 +402,11 @@ script_popup& buildStorePopup(GameObject& root) {
     arrows.addComponent<ArmoryUIArrows>();
     store.armoryArrows = &arrows;
     store.categoryLabelRoot = &child(go, "category");
-    store.brandIntergrationItem = &child(go, "BrandBanner", false);
+    // The campaign's armoury banner: it shows itself while a campaign with a banner is available.
+    GameObject& brandBanner = child(go, "BrandBanner", false);
+    auto& brand = brandBanner.addComponent<BrandArmouryBanner>();
+    brand.brandImage = &brandBanner.addComponent<engine::SpriteImage>();
+    store.brandIntergrationItem = &brandBanner;
     GameObject& tabs = child(go, "tabs");
     GameObject& lists = child(go, "lists");
     const nlohmann::json data = sceneData();

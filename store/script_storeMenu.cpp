@@ -8,6 +8,7 @@
 #include "engagement/AdManager.h"
 #include "engagement/AnalyticsHelper.h"
 #include "engagement/BrandIntegrationManager.h"
+#include "engagement/BrandPlacements.h"
 #include "engagement/InterstitialManager.h"
 #include "engine/AppInfo.h"
 #include "engine/Log.h"
@@ -111,12 +112,14 @@ void script_storeMenu::Init() {
         if (controllerConnected()) ResetCarousel(false);
         ResetCarouselToLastPurchase();
     }
-    BrandIntegrationManager* brands = BrandIntegrationManager::Instance();
-    const bool brandAvailable = brands && brands->IsAvailable();
+    if (BrandIntegrationManager* brands = BrandIntegrationManager::Instance())
+        (void)brands->IsBrandIntegrationAvailable();  // asked for its side effects only
     if (root && root->deactivateFreemiumFeatures && restoreButton)
         restoreButton->gameObject().setActive(false);
     SetToggleState();
-    if (brandIntergrationItem && brandIntergrationItem->activeInHierarchy() && brandAvailable)
+    BrandMenuItem* brandItem =
+        brandIntergrationItem ? brandIntergrationItem->getComponent<BrandMenuItem>() : nullptr;
+    if (brandItem && brandIntergrationItem->activeInHierarchy() && brandItem->ShouldShow())
         AnalyticsHelper::SendBrandIntegrationEvent(-1, "Banner", 1, "Bottom Middle", "Store Menu", 0);
     isPopup = true;
     hf::store::ReleaseHeldPurchases();

@@ -137,30 +137,30 @@ INSTANTIATE_TEST_SUITE_P(SeedsAndDates, LongSession,
                                            Session{"3", "2026-12-28T18:30:00Z"}),
                          [](const auto& info) { return std::string("seed") + info.param.seed; });
 
-// Seed 8 from 2026-12-28: the player comes back on day 13 to the perks screen of a hardcore run
-// picked for the day before's challenge. Run 49 achieves it; the mission the same results complete
+// Seed 76 from 2026-12-28: the player comes back on day 5 to the perks screen of a hardcore run
+// picked for the day before's challenge. Run 17 achieves it; the mission the same results complete
 // sets up the new day's challenge under the collect popup, which drops the reward. The popup's
 // button still closes it, nothing is paid, and the session goes on.
 TEST(DroppedChallengeReward, ItsCollectButtonClosesThePopupAndTheSessionGoesOn) {
-    if (kShort) GTEST_SKIP() << "forty-nine runs take minutes in this build; the optimised build plays them";
+    if (kShort) GTEST_SKIP() << "seventeen runs take minutes in this build; the optimised build plays them";
     hftest::TempDir tmp;
-    const AppResult r = runApp({"--data-dir", (tmp.path() / "data").string(), "--runs", "49",
-                                "--runs-per-day", "4", "--seed", "8", "--date", "2026-12-28T18:30:00Z"},
+    const AppResult r = runApp({"--data-dir", (tmp.path() / "data").string(), "--runs", "17",
+                                "--runs-per-day", "4", "--seed", "76", "--date", "2026-12-28T18:30:00Z"},
                                tmp.path().string());
     ASSERT_EQ(r.status, 0) << r.err << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
     EXPECT_EQ(errorLines(r.err), std::vector<std::string>{});
     const std::regex road(
-        "run 49: [^\n]*\n"
+        "run 17: [^\n]*\n"
         "  results: score screen, [\\d,]+ coins? shown, ([\\d,]+) coins? paid[^\n]*\n"
         "(?:  results: [^\n]*\n)*"
         "  results: daily challenge reward\n"
         "results: run reward ([\\d,]+) coins, wallet [\\d,]+ coins\n"
-        "mission screen: mission level 12,");
+        "mission screen: mission level 4,");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(r.out, m, road))
         << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
     EXPECT_EQ(m[1], m[2]) << "the run's reward is the score screen's, not the mission's paid after it";
-    EXPECT_TRUE(has(r.out, "session: 49 of 49 runs played")) << r.out;
+    EXPECT_TRUE(has(r.out, "session: 17 of 17 runs played")) << r.out;
 }
 
 // A new player from boot: straight into the first run, a pause and resume through the back key

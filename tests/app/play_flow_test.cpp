@@ -194,11 +194,11 @@ TEST(MissionPayment, TheRunsRewardIsTheScreensAndTheMissionIsPaidOnItsScreen) {
 }
 
 TEST(MissionPayment, AMissionFinishedInTheFirstRunOfAnInvocationIsPaidThroughItsPopup) {
-    // Seed 1 leaves mission 4 two forests short after ten runs; the next invocation's first run
-    // finishes it before any popup has been shown in that process.
+    // Seed 19 leaves mission 4 open after ten runs; the next invocation's first run finishes it
+    // before any popup has been shown in that process.
     hftest::TempDir dir;
-    ASSERT_EQ(run("play --runs 10 --seed 1 --date 2027-01-05T10:00:00Z", dir.path()).status, 0);
-    const AppResult r = run("play --runs 1 --seed 1 --date 2027-01-05T12:00:00Z", dir.path());
+    ASSERT_EQ(run("play --runs 10 --seed 19 --date 2027-01-05T10:00:00Z", dir.path()).status, 0);
+    const AppResult r = run("play --runs 1 --seed 19 --date 2027-01-05T12:00:00Z", dir.path());
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(std::regex_search(
         r.out,
