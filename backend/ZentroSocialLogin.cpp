@@ -29,23 +29,7 @@ std::string statusText(const Request& request) {
 
 // The engine's name of the running platform.
 std::string platformName() {
-    switch (engine::Engine::current().config().platform) {
-        case engine::RuntimePlatform::Android:
-            return "Android";
-        case engine::RuntimePlatform::IPhonePlayer:
-            return "IPhonePlayer";
-        case engine::RuntimePlatform::WindowsPlayer:
-            return "WindowsPlayer";
-        case engine::RuntimePlatform::OSXPlayer:
-            return "OSXPlayer";
-        case engine::RuntimePlatform::LinuxPlayer:
-            return "LinuxPlayer";
-        case engine::RuntimePlatform::WindowsEditor:
-            return "WindowsEditor";
-        case engine::RuntimePlatform::OSXEditor:
-            return "OSXEditor";
-    }
-    return "Android";
+    return engine::RuntimePlatformName(engine::Engine::current().config().platform);
 }
 }  // namespace
 

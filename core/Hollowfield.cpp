@@ -268,34 +268,11 @@ bool Hollowfield::HasCompleteFirstGameRun() const {
     return playthroughs != 0 && hooks::firstWeaponUnlocked(*this);
 }
 
-namespace {
-const char* platformName(engine::RuntimePlatform p) {
-    using P = engine::RuntimePlatform;
-    switch (p) {
-        case P::Android:
-            return "Android";
-        case P::IPhonePlayer:
-            return "IPhonePlayer";
-        case P::WindowsPlayer:
-            return "WindowsPlayer";
-        case P::OSXPlayer:
-            return "OSXPlayer";
-        case P::LinuxPlayer:
-            return "LinuxPlayer";
-        case P::WindowsEditor:
-            return "WindowsEditor";
-        case P::OSXEditor:
-            return "OSXEditor";
-    }
-    return "";
-}
-}  // namespace
-
 void Hollowfield::AnalyticsSendPlayerData() {
     using Tavlin::Core::Parameters;
     hooks::UserInfo info;
     info.device = Parameters::DeviceName();
-    info.platform = platformName(engine::AppInfo::current().platform());
+    info.platform = engine::RuntimePlatformName(engine::AppInfo::current().platform());
     info.os = Parameters::OS();
     info.version = version;
     info.locale = Parameters::Locale();

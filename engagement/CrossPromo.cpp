@@ -47,21 +47,7 @@ std::string hostOf(std::string_view url) {
 // ---------------------------------------------------------------- the query address
 
 std::string EscapeDataString(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                                c == '-' || c == '.' || c == '_' || c == '~';
-        if (unreserved) {
-            out += char(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
+    return engine::PercentEncode(text);
 }
 
 std::string CrossPromoConfig::Assemble(std::string_view appShortName,

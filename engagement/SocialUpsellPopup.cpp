@@ -215,8 +215,9 @@ void SocialUpsellPopup::MakePurchase() {
     }
 }
 
-void SocialUpsellPopup::ReportPurchase() {
-    auto e = AnalyticExtensions::CreateEvent(AnalyticExtensions::Type::Social_Upsell_Yes);
+// The player's answer with the offered weapon; the offer is then spent.
+void SocialUpsellPopup::SendChoice(AnalyticExtensions::Type type) {
+    auto e = AnalyticExtensions::CreateEvent(type);
     AnalyticExtensions::SetInt(e, AnalyticExtensions::Attribute::Weapon_Index,
                                m_weaponData ? m_weaponData->Index : 0);
     AnalyticExtensions::SetString(e, AnalyticExtensions::Attribute::Weapon_Name,
@@ -225,15 +226,13 @@ void SocialUpsellPopup::ReportPurchase() {
     SocialUpsellManager::Instance().WeaponName.clear();
 }
 
+void SocialUpsellPopup::ReportPurchase() {
+    SendChoice(AnalyticExtensions::Type::Social_Upsell_Yes);
+}
+
 void SocialUpsellPopup::MissOut() {
     if (!offering_) return;
-    auto e = AnalyticExtensions::CreateEvent(AnalyticExtensions::Type::Social_Upsell_No);
-    AnalyticExtensions::SetInt(e, AnalyticExtensions::Attribute::Weapon_Index,
-                               m_weaponData ? m_weaponData->Index : 0);
-    AnalyticExtensions::SetString(e, AnalyticExtensions::Attribute::Weapon_Name,
-                                  m_weaponData ? m_weaponData->ID : std::string(), true);
-    e.Send();
-    SocialUpsellManager::Instance().WeaponName.clear();
+    SendChoice(AnalyticExtensions::Type::Social_Upsell_No);
     RemoveTrackPurchase();
     outcome = "declined";
     slide("SlideOut");

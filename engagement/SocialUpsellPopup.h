@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engagement/analytics/AnalyticExtensions.h"
 #include "engine/Event.h"
 #include "engine/Object.h"
 #include "engine/Rendering.h"
@@ -75,6 +76,7 @@ class SocialUpsellPopup : public BaseMenu {
     void GetItNow();
     void MakePurchase();
     void ReportPurchase();
+    void SendChoice(AnalyticExtensions::Type type);
     void MissOut();
     void RemoveTrackPurchase();
     void Exit();

@@ -12,6 +12,26 @@
 #include "engine/StaticRegistry.h"
 
 namespace engine {
+
+const char* RuntimePlatformName(RuntimePlatform platform) {
+    switch (platform) {
+        case RuntimePlatform::Android:
+            return "Android";
+        case RuntimePlatform::IPhonePlayer:
+            return "IPhonePlayer";
+        case RuntimePlatform::WindowsPlayer:
+            return "WindowsPlayer";
+        case RuntimePlatform::OSXPlayer:
+            return "OSXPlayer";
+        case RuntimePlatform::LinuxPlayer:
+            return "LinuxPlayer";
+        case RuntimePlatform::WindowsEditor:
+            return "WindowsEditor";
+        case RuntimePlatform::OSXEditor:
+            return "OSXEditor";
+    }
+    return "";
+}
 namespace {
 Engine* g_current = nullptr;
 std::uint64_t g_nextInstanceId = 1;

@@ -29,6 +29,9 @@ enum class RuntimePlatform {
     OSXEditor
 };
 
+// The platform's name as the stores and services spell it ("Android", "LinuxPlayer", ...).
+const char* RuntimePlatformName(RuntimePlatform platform);
+
 struct EngineConfig {
     float frameDelta = 0.02f;  // seconds per frame for runFrames/runSeconds
     float fixedDelta = 0.02f;  // seconds per physics step

@@ -129,4 +129,7 @@ class HttpService : public Service {
     std::vector<std::shared_ptr<WebRequest>> failedToStart_;
 };
 
+// RFC 3986 percent-encoding: every byte but the unreserved ones as %XX (upper-case hex).
+std::string PercentEncode(std::string_view text);
+
 }  // namespace engine

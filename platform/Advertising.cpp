@@ -25,26 +25,6 @@ engine::Ref<Advertising>& instance() {
     return s;
 }
 
-const char* platformName(engine::RuntimePlatform p) {
-    switch (p) {
-        case engine::RuntimePlatform::Android:
-            return "Android";
-        case engine::RuntimePlatform::IPhonePlayer:
-            return "IPhonePlayer";
-        case engine::RuntimePlatform::WindowsPlayer:
-            return "WindowsPlayer";
-        case engine::RuntimePlatform::OSXPlayer:
-            return "OSXPlayer";
-        case engine::RuntimePlatform::LinuxPlayer:
-            return "LinuxPlayer";
-        case engine::RuntimePlatform::WindowsEditor:
-            return "WindowsEditor";
-        case engine::RuntimePlatform::OSXEditor:
-            return "OSXEditor";
-    }
-    return "Unknown";
-}
-
 }  // namespace
 
 HF_STATIC_RESET(advertisingFacade) {
@@ -151,7 +131,7 @@ void Advertising::Initialise() {
     const bool tv = IsTVDevice ? IsTVDevice() : engine::AppInfo::current().isTV;
     const engine::RuntimePlatform platform = engine::AppInfo::current().platform();
     if (!tv) Providers = ProviderCollection.For(platform);
-    engine::Log::info(std::string("Platform is ") + platformName(platform) +
+    engine::Log::info(std::string("Platform is ") + engine::RuntimePlatformName(platform) +
                       ", num providers = " + std::to_string(Providers.size()));
     for (const auto& p : Providers) {
         auto f = std::make_shared<Forwarders>();

@@ -123,21 +123,7 @@ SocialNetwork& SocialNetwork::current() {
 }
 
 std::string SocialNetwork::PercentEncode(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                                c == '-' || c == '.' || c == '_' || c == '~';
-        if (unreserved) {
-            out += char(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
+    return engine::PercentEncode(text);
 }
 
 void SocialNetwork::Init(std::function<void()> onInit, std::function<void(bool)> onHideGame) {

@@ -41,6 +41,18 @@ void internetPopup() {
     if (script_popupManager* popups = script_popupManager::Instance())
         popups->LaunchInternetConnectionPopup();
 }
+// A real-money purchase needs the network and no payment of it still pending; else the popup says why.
+bool mayStartPayment(const PurchasableProduct& product) {
+    if (engine::AppInfo::current().internetReachability == engine::NetworkReachability::NotReachable) {
+        internetPopup();
+        return false;
+    }
+    if (product.IsPendingPayment()) {
+        genericPopup("STORE_CASH_PENDING_CONFIRMATION");
+        return false;
+    }
+    return true;
+}
 }  // namespace
 
 // ---- PurchasableProduct
@@ -217,14 +229,7 @@ void CashProduct::CheckIsCoinPack() {
 }
 
 bool CashProduct::OnPurchaseButtonPressed() {
-    if (!InternetReachable()) {
-        internetPopup();
-        return false;
-    }
-    if (IsPendingPayment()) {
-        genericPopup("STORE_CASH_PENDING_CONFIRMATION");
-        return false;
-    }
+    if (!mayStartPayment(*this)) return false;
     PurchaseManager* pm = Manager();
     Purchasable* product =
         pm ? pm->GetPurchaseFromShortCode(isPromo ? promo_product_id : original_product_id) : nullptr;
@@ -319,14 +324,7 @@ void PacketCashProduct::Init(const std::vector<std::string>& ids, int cost) {
 }
 
 bool PacketCashProduct::OnPurchaseButtonPressed() {
-    if (!InternetReachable()) {
-        internetPopup();
-        return false;
-    }
-    if (IsPendingPayment()) {
-        genericPopup("STORE_CASH_PENDING_CONFIRMATION");
-        return false;
-    }
+    if (!mayStartPayment(*this)) return false;
     Resolve();
     PurchaseManager* pm = Manager();
     Purchasable* product = isPromo ? promo_purchasable : purchasable;

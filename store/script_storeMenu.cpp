@@ -309,17 +309,15 @@ void script_storeMenu::ChangeCurrentCarousel(bool forward, bool primaryOnly) {
 }
 
 void script_storeMenu::ChangeCarouselTabNext() {
-    StoreTab* tab = CurrentTab();
-    if (tab && currentTier != kCarouselTier) {
-        ChangeTier(kCarouselTier, false, -1, false);
-        ResetCarousel(true);
-        tab->OnCarouselEnter();
-        MakeCurrent(tab->GetCurrentButton());
-    }
-    ChangeCurrentCarousel(true, !controllerConnected());
+    StepCarousel(true);
 }
 
 void script_storeMenu::ChangeCarouselTabPrevoius() {
+    StepCarousel(false);
+}
+
+// The on-screen arrows: into the carousel tier first, then one item on.
+void script_storeMenu::StepCarousel(bool forward) {
     StoreTab* tab = CurrentTab();
     if (tab && currentTier != kCarouselTier) {
         ChangeTier(kCarouselTier, false, -1, false);
@@ -327,7 +325,7 @@ void script_storeMenu::ChangeCarouselTabPrevoius() {
         tab->OnCarouselEnter();
         MakeCurrent(tab->GetCurrentButton());
     }
-    ChangeCurrentCarousel(false, !controllerConnected());
+    ChangeCurrentCarousel(forward, !controllerConnected());
 }
 
 void script_storeMenu::LoadProfileData() {

@@ -107,6 +107,7 @@ class script_storeMenu : public script_popup {
     int visits = 0;
 
   private:
+    void StepCarousel(bool forward);
     void InitialiseInput(int startingTier);
     void MakeCurrent(engine::UIButton* button);
     bool activated_ = false;
