@@ -86,6 +86,10 @@ bool playResults(engine::Engine& e, std::ostream& out, int maxFrames) {
         for (; printed < ready; ++printed) printStep(out, ResultsLog::steps[printed]);
     };
     int frames = 0;
+    // Frames spent waiting on the network do not count, up to 16 s of them (past the request's
+    // 15 s time-out): other transfers in flight must not hold the results for ever.
+    const int maxWaitFrames = int(16.0f / e.config().frameDelta);
+    int waitedFrames = 0;
     while (ResultsSelector::IsResultsActive() && frames < maxFrames) {
         ResultsManager* flow = ResultsSelector::Results();
         // The player taps on: the score screen once it waits, and each popup once it takes input.
@@ -104,9 +108,11 @@ bool playResults(engine::Engine& e, std::ostream& out, int maxFrames) {
                 offer && offer->Offering() && offer->ButtonCancel.button)
                 engine::ui::tap(*offer->ButtonCancel.button);
         advanceLeaderboardScreen(*flow);
-        // Frames spent waiting on the network do not count: the request's own time-out ends it.
-        const bool waiting = boardWaitsForTheNetwork(*flow, e);
-        if (waiting) e.service<engine::HttpService>().waitForActivity(10);
+        const bool waiting = waitedFrames < maxWaitFrames && boardWaitsForTheNetwork(*flow, e);
+        if (waiting) {
+            e.service<engine::HttpService>().waitForActivity(10);
+            ++waitedFrames;
+        }
         e.step();
         if (!waiting) ++frames;
         print(false);
