@@ -620,8 +620,9 @@ void AppAnalyticsProvider::Send(const AnalyticEvent& analyticEvent) {
     std::size_t n = 0;
     for (const auto& [k, v] : analyticEvent.Attributes) {
         if (n == m_parameters.size()) m_parameters.emplace_back();
-        auto& [name, value] = m_parameters[n++];
-        writeParameterName(name, k);
+        auto& param = m_parameters[n++];
+        writeParameterName(param.first, k);
+        auto& value = param.second;
         std::visit(
             [&](const auto& x) {
                 using T = std::decay_t<decltype(x)>;
