@@ -60,10 +60,12 @@ PlayerAutoPlay::Plan GoalPlayer::PlanFor(const std::vector<const script_microgoa
             case T::WEAPON_KILLS:
                 if (plan.seekWeapon == 0 && g->restriction > 0) plan.seekWeapon = g->restriction;
                 break;
+            // The chainsaw is sought, then kept for the jumps over fences.
             case T::MID_AIR_CHAINSAW:
                 if (const WeaponRow* saw = WeaponData::Instance().GetByWeaponID("chainsaw");
                     saw && plan.seekWeapon == 0)
                     plan.seekWeapon = saw->Index;
+                plan.sawMidAir = true;
                 break;
             default:
                 break;
@@ -102,6 +104,7 @@ std::string GoalPlayer::Describe(const PlayerAutoPlay::Plan& plan) {
         const WeaponRow* row = WeaponData::Instance().Get(plan.seekWeapon);
         add("seek the " + (row ? row->ID : "weapon " + std::to_string(plan.seekWeapon)) + " crates");
     }
+    if (plan.sawMidAir) add("saw zombies in mid-air over the fences");
     return s.empty() ? "play for distance" : s;
 }
 
