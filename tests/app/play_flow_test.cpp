@@ -194,16 +194,35 @@ TEST(MissionPayment, TheRunsRewardIsTheScreensAndTheMissionIsPaidOnItsScreen) {
 }
 
 TEST(MissionPayment, AMissionFinishedInTheFirstRunOfAnInvocationIsPaidThroughItsPopup) {
-    // Seed 19 leaves mission 4 open after ten runs; the next invocation's first run finishes it
-    // before any popup has been shown in that process.
-    hftest::TempDir dir;
-    ASSERT_EQ(run("play --runs 10 --seed 19 --date 2027-01-05T10:00:00Z", dir.path()).status, 0);
-    const AppResult r = run("play --runs 1 --seed 19 --date 2027-01-05T12:00:00Z", dir.path());
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_TRUE(std::regex_search(
-        r.out,
-        std::regex("  mission screen: after-mission popup [A-Z_]+ closed, 175 coins paid; mission 5,")))
-        << r.out;
+    // The next invocation's first run finishes the mission before any popup has been shown in
+    // that process: the popup manager comes with the after-mission popup.
+    struct Case {
+        const char* first;  // the invocation that leaves the mission open
+        const char* next;
+        int reward;
+        const char* nextMission;
+    };
+    const Case cases[] = {
+        {"play --runs 6 --seed 3 --date 2027-01-05T10:00:00Z",
+         "play --runs 1 --seed 3 --date 2027-01-05T12:00:00Z", 125, "3"},
+        {"play --runs 10 --seed 19 --date 2027-01-05T10:00:00Z",
+         "play --runs 1 --seed 19 --date 2027-01-05T12:00:00Z", 175, "5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        hftest::TempDir dir;
+        ASSERT_EQ(run(c.first, dir.path()).status, 0);
+        const AppResult r = run(c.next, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_TRUE(std::regex_search(
+            r.out, std::regex("  mission screen: after-mission popup [A-Z_]+ closed, " +
+                              std::to_string(c.reward) + " coins paid; mission " + c.nextMission + ",")))
+            << r.out;
+        int paid = 0;
+        for (const auto& [origin, amount] : coinsGained(dir.path() / "data"))
+            paid += origin == "Mission Accomplished" && amount == c.reward;
+        EXPECT_EQ(paid, 1) << "the mission's reward is paid once";
+    }
 }
 
 TEST(MissionPayment, AMissionFinishedUnderARunCutByItsTimeLimitIsPaidOnItsScreen) {
