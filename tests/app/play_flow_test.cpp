@@ -122,6 +122,39 @@ TEST(DailyChallengeOffer, TheRewardAndItsOfferCloseWithTheRunAndTheFrontEndIsCle
     EXPECT_EQ(next.status, 0) << next.out << next.err;
 }
 
+TEST(DailyChallengeOffer, OnTheModeSelectItsButtonsLeaveItEachTimeItIsShown) {
+    // Day 20824's classic challenge achieved and collected: the mode select offers its trial dog,
+    // the wolf (a store item, with no billing here).
+    hftest::TempDir dir;
+    ASSERT_EQ(run("daily --mission-level 3 --date 2027-01-06T10:00:00Z", dir.path()).status, 0);
+    ASSERT_EQ(run("play --mode daily --runs 1 --date 2027-01-06T10:00:00Z", dir.path()).status, 0);
+    const std::string open = " --press ModesButton --press banner/completed/TrialWeaponButton";
+    struct Case {
+        const char* what;
+        std::string presses;
+        bool offerUp;
+    };
+    const Case cases[] = {
+        {"shown", open, true},
+        {"declined", open + " --press buttons/ButtonCancel", false},
+        // Asking the store leaves the offer up; it is still declined, and shown again it is left
+        // again (a press covered by a popup still up would fail the walk).
+        {"asked, declined, shown and declined again",
+         open + " --press buttons/ButtonOk --press buttons/ButtonCancel --press "
+                "banner/completed/TrialWeaponButton "
+                "--press buttons/ButtonCancel",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const AppResult r = run("menu --date 2027-01-06T12:00:00Z" + c.presses, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_TRUE(has(r.out, "panel: DailyChallengeMenu\n")) << r.out;
+        EXPECT_EQ(has(r.out, "popup: Popup_DailyChallengeUpsell\n"), c.offerUp) << r.out;
+        if (c.offerUp) EXPECT_TRUE(has(r.out, "Run with Wolf in today's challenge!")) << r.out;
+    }
+}
+
 TEST_F(DailyChallengeResults, TheGoalsOfTheRunThatLeftAreSaved) {
     const AppResult first = run("play --mode daily --runs 1 --json --date 2026-12-29T10:00:00Z", dir.path());
     ASSERT_EQ(first.status, 0) << first.err;
