@@ -151,7 +151,9 @@ TEST(DailyChallengeOffer, OnTheModeSelectItsButtonsLeaveItEachTimeItIsShown) {
         ASSERT_EQ(r.status, 0) << r.out << r.err;
         EXPECT_TRUE(has(r.out, "panel: DailyChallengeMenu\n")) << r.out;
         EXPECT_EQ(has(r.out, "popup: Popup_DailyChallengeUpsell\n"), c.offerUp) << r.out;
-        if (c.offerUp) EXPECT_TRUE(has(r.out, "Run with Wolf in today's challenge!")) << r.out;
+        if (c.offerUp) {
+            EXPECT_TRUE(has(r.out, "Run with Wolf in today's challenge!")) << r.out;
+        }
     }
 }
 
@@ -226,37 +228,42 @@ TEST(MissionPayment, TheRunsRewardIsTheScreensAndTheMissionIsPaidOnItsScreen) {
     EXPECT_TRUE(has(next.out, "\"mission_level\":2")) << next.out;
 }
 
-TEST(MissionPayment, AMissionFinishedInTheFirstRunOfAnInvocationIsPaidThroughItsPopup) {
-    // The next invocation's first run finishes the mission before any popup has been shown in
-    // that process: the popup manager comes with the after-mission popup.
-    struct Case {
-        const char* first;  // the invocation that leaves the mission open
-        const char* next;
-        int reward;
-        const char* nextMission;
-    };
-    const Case cases[] = {
-        {"play --runs 6 --seed 3 --date 2027-01-05T10:00:00Z",
-         "play --runs 1 --seed 3 --date 2027-01-05T12:00:00Z", 125, "3"},
-        {"play --runs 10 --seed 19 --date 2027-01-05T10:00:00Z",
-         "play --runs 1 --seed 19 --date 2027-01-05T12:00:00Z", 175, "5"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.first);
-        hftest::TempDir dir;
-        ASSERT_EQ(run(c.first, dir.path()).status, 0);
-        const AppResult r = run(c.next, dir.path());
-        ASSERT_EQ(r.status, 0) << r.out << r.err;
-        EXPECT_TRUE(std::regex_search(
-            r.out, std::regex("  mission screen: after-mission popup [A-Z_]+ closed, " +
-                              std::to_string(c.reward) + " coins paid; mission " + c.nextMission + ",")))
-            << r.out;
-        int paid = 0;
-        for (const auto& [origin, amount] : coinsGained(dir.path() / "data"))
-            paid += origin == "Mission Accomplished" && amount == c.reward;
-        EXPECT_EQ(paid, 1) << "the mission's reward is paid once";
-    }
+// The next invocation's first run finishes the mission before any popup has been shown in that
+// process: the popup manager comes with the after-mission popup. One instance per save, each
+// within the sanitizer build's time per test.
+struct FirstRunMission {
+    const char* name;
+    const char* first;  // the invocation that leaves the mission open
+    const char* next;
+    int reward;
+    const char* nextMission;
+};
+
+class MissionPaymentFirstRun : public ::testing::TestWithParam<FirstRunMission> {};
+
+TEST_P(MissionPaymentFirstRun, AMissionFinishedInTheFirstRunOfAnInvocationIsPaidThroughItsPopup) {
+    const FirstRunMission& c = GetParam();
+    hftest::TempDir dir;
+    ASSERT_EQ(run(c.first, dir.path()).status, 0);
+    const AppResult r = run(c.next, dir.path());
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(std::regex_search(
+        r.out, std::regex("  mission screen: after-mission popup [A-Z_]+ closed, " +
+                          std::to_string(c.reward) + " coins paid; mission " + c.nextMission + ",")))
+        << r.out;
+    int paid = 0;
+    for (const auto& [origin, amount] : coinsGained(dir.path() / "data"))
+        paid += origin == "Mission Accomplished" && amount == c.reward;
+    EXPECT_EQ(paid, 1) << "the mission's reward is paid once";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, MissionPaymentFirstRun,
+    ::testing::Values(FirstRunMission{"mission2", "play --runs 6 --seed 3 --date 2027-01-05T10:00:00Z",
+                                      "play --runs 1 --seed 3 --date 2027-01-05T12:00:00Z", 125, "3"},
+                      FirstRunMission{"mission4", "play --runs 10 --seed 19 --date 2027-01-05T10:00:00Z",
+                                      "play --runs 1 --seed 19 --date 2027-01-05T12:00:00Z", 175, "5"}),
+    [](const ::testing::TestParamInfo<FirstRunMission>& info) { return std::string(info.param.name); });
 
 TEST(MissionPayment, AMissionFinishedUnderARunCutByItsTimeLimitIsPaidOnItsScreen) {
     // Seed 3's fifth run is still going at 200 s; the goals still open under the mission screen
