@@ -200,8 +200,11 @@ bool PressSkip(engine::Engine& eng, int slot) {
     engine::GameObject* button = ::ui::find(eng, path);
     auto* b = button ? button->getComponent<engine::UIButton>() : nullptr;
     if (!b || !engine::SpriteUIManager::IsReachable(*b) || !::ui::tap(eng, path)) return false;
+    // Read before the next frame: a skip that finishes the last mission of the ladder starts its
+    // completion, and the repeat of the ladder resets every goal, this one included.
+    const bool skipped = goal->GetAchieved();
     eng.step();
-    return goal->GetAchieved();
+    return skipped;
 }
 
 }  // namespace hf::app

@@ -80,6 +80,31 @@ TEST(PlayGoals, AGoalThatStoodFiveRunsIsSkippedForCoinsAndTheLadderClimbs) {
     EXPECT_GE(std::stoi(m[1]), 8) << r.out;
 }
 
+// The ladder's last mission finished by a skip: its completion starts the ladder's repeat, which
+// resets every goal (the one just skipped too) in the frame after the press. The skip was paid
+// and the mission with it; the player goes on.
+TEST(PlayGoals, ASkipThatFinishesTheLaddersLastMissionIsPaidAndTheLadderRepeats) {
+#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
+    GTEST_SKIP() << "the ladder's end is 382 runs away; the optimised build plays them";
+#endif
+    hftest::TempDir dir;
+    const AppResult r = run("play --runs 382 --seed 1 --date 2027-01-05T10:00:00Z", dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "") << "a normal session prints no error line";
+    EXPECT_FALSE(has(r.out, "could not be pressed")) << r.out;
+    // This seed's run 382 finishes mission 80, the last, with its second skip.
+    const std::regex lastBySkip(
+        R"(  mission screen: skipped "[^"]+" after \d+ runs, ([\d,]+) coins paid\n)"
+        R"(  mission screen: after-mission popup MILESTONE_COMPLETED closed, [\d,]+ coins paid; mission level 80\n)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, lastBySkip))
+        << "the seed no longer finishes the ladder with a skip: pick one that does\n"
+        << r.out.substr(r.out.size() > 6000 ? r.out.size() - 6000 : 0);
+    EXPECT_NE(m[1], "0") << "the skip was paid";
+    EXPECT_TRUE(has(r.out, "summary: 382 of 382 runs played,")) << r.out.substr(r.out.size() - 400);
+    EXPECT_TRUE(has(r.out, "mission level 80\n")) << r.out.substr(r.out.size() - 400);
+}
+
 TEST(PlayGoals, HowLongAGoalHasStoodIsRememberedFromOneInvocationToTheNext) {
     hftest::TempDir dir;
     ASSERT_EQ(run("play --runs 2 --seed 1 --date 2027-01-05T10:00:00Z", dir.path()).status, 0);
