@@ -37,6 +37,13 @@ std::vector<const script_microgoals*> openGoals() {
     return open;
 }
 
+// A weapon the crates can hold: unlocked (a locked one is never dropped, so seeking it would
+// only leave every crate).
+bool owned(int weapon) {
+    const script_unlockManager* unlocks = hf::core::manager<script_unlockManager>();
+    return weapon > 0 && (!unlocks || unlocks->IsWeaponUnlocked(weapon));
+}
+
 }  // namespace
 
 PlayerAutoPlay::Plan GoalPlayer::PlanFor(const std::vector<const script_microgoals*>& open) {
@@ -57,14 +64,17 @@ PlayerAutoPlay::Plan GoalPlayer::PlanFor(const std::vector<const script_microgoa
             case T::NO_WEAPON_HIGHSCORES:
                 plan.holdFire = true;
                 break;
-            // The weapon a goal names is sought in the crates (its first such goal wins).
+            // The weapon a goal names is sought in the crates (its first such goal wins), once
+            // crates can bring it.
             case T::WEAPON_KILLS:
-                if (plan.seekWeapon == 0 && g->restriction > 0) plan.seekWeapon = g->restriction;
+                if (plan.seekWeapon == 0 && owned(g->restriction)) plan.seekWeapon = g->restriction;
                 break;
+            // The chainsaw is sought, then kept for the jumps over fences.
             case T::MID_AIR_CHAINSAW:
                 if (const WeaponRow* saw = WeaponData::Instance().GetByWeaponID("chainsaw");
-                    saw && plan.seekWeapon == 0)
+                    saw && plan.seekWeapon == 0 && owned(saw->Index))
                     plan.seekWeapon = saw->Index;
+                plan.sawMidAir = true;
                 break;
             default:
                 break;
@@ -103,6 +113,7 @@ std::string GoalPlayer::Describe(const PlayerAutoPlay::Plan& plan) {
         const WeaponRow* row = WeaponData::Instance().Get(plan.seekWeapon);
         add("seek the " + (row ? row->ID : "weapon " + std::to_string(plan.seekWeapon)) + " crates");
     }
+    if (plan.sawMidAir) add("saw zombies in mid-air over the fences");
     return s.empty() ? "play for distance" : s;
 }
 

@@ -107,6 +107,55 @@ TEST(PlayGoals, ASkipThatFinishesTheLaddersLastMissionIsPaidAndTheLadderRepeats)
     EXPECT_TRUE(has(r.out, "mission level 80\n")) << r.out.substr(r.out.size() - 400);
 }
 
+TEST(PlayGoals, TheMidAirSawIsPlayedWithTheChainsawKeptForTheJumpsOverFences) {
+#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
+    GTEST_SKIP()
+        << "the forty-three runs of the climb take minutes in this build; the optimised build plays them";
+#endif
+    hftest::TempDir dir;
+    // Seed 1 climbs to mission 11 in 43 runs: the chainsaw came with mission 10 and the mission
+    // asks for a zombie sawn in mid-air.
+    const AppResult climb = run("play --runs 43 --seed 1 --date 2027-01-05T10:00:00Z", dir.path());
+    ASSERT_EQ(climb.status, 0) << climb.err;
+    ASSERT_TRUE(std::regex_search(
+        climb.out, std::regex(R"(mission 11, [^\n]*"SAW 1 ZOMBIES IN MID-AIR" 1 to go[^\n]*\nsummary: )")))
+        << climb.out;
+    ASSERT_TRUE(std::regex_search(
+        climb.out,
+        std::regex(R"(popup MISSION_WEAPON_COMPLETED closed, [\d,]+ coins paid; mission level 10\n)")))
+        << "mission 10 hands out its weapon, the chainsaw\n"
+        << climb.out;
+
+    // The next run from that save on a few seeds, each on its own copy.
+    int sawKills = 0, midAir = 0;
+    for (const char* seed : {"1", "12", "18"}) {
+        SCOPED_TRACE(std::string("seed ") + seed);
+        hftest::TempDir copy;
+        std::filesystem::copy(dir.path() / "data", copy.path() / "data",
+                              std::filesystem::copy_options::recursive);
+        const AppResult r =
+            run(std::string("play --runs 1 --seed ") + seed + " --date 2027-01-05T12:00:00Z --verbose",
+                copy.path());
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(has(r.out, "plan: seek the chainsaw crates, saw zombies in mid-air over the fences\n"))
+            << r.out;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(
+            r.out, m,
+            std::regex(
+                R"(  weapons: [^\n]*kills by weapon: [^\n]*chainsaw (\d+)[^\n]*; (\d+) sawn in mid-air\n)")))
+            << r.out;
+        sawKills += std::stoi(m[1]);
+        midAir += std::stoi(m[2]);
+        EXPECT_TRUE(
+            std::regex_search(r.out, std::regex(R"(goals completed [^\n]*"Saw 1 zombies in mid-air")")))
+            << r.out;
+    }
+    // The saw's fuel goes on the jumps: a good share of its kills are made in the air (sawing
+    // whatever comes in reach, these runs saw about one in five there).
+    EXPECT_GE(3 * midAir, sawKills) << midAir << " of " << sawKills << " sawn in mid-air";
+}
+
 TEST(PlayGoals, HowLongAGoalHasStoodIsRememberedFromOneInvocationToTheNext) {
     hftest::TempDir dir;
     ASSERT_EQ(run("play --runs 2 --seed 1 --date 2027-01-05T10:00:00Z", dir.path()).status, 0);
