@@ -100,4 +100,33 @@ TEST_F(ArmouryButtonTest, AFreshSetShowsItsIconAndTheNewFlagAndAnEndingOneTheCou
     EXPECT_GE(backend.count("/zentro/inbox/get"), 1u);
 }
 
+TEST_F(ArmouryButtonTest, ADonationCampaignShowsItsArtworkAndItsEndOnEveryArmouryButton) {
+    FakeBackend backend;
+    serve(backend, {rareSet("frost_set"), std::string(R"({"guid":"drive","type":508,"expires":)") + kEnds +
+                                              R"(,"data":{"donation_id":"shelter_drive"}})"});
+    // The main menu, the mode select and, after a new player's first run, the mission screen.
+    const std::vector<std::vector<std::string>> walks = {{}, {"ModesButton"}, {"PlayButton"}};
+    for (const auto& walk : walks) {
+        SCOPED_TRACE(walk.empty() ? "main menu" : walk.back());
+        const AppResult r = menu("2027-01-19T00:00:00Z", walk);
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        const std::string shown = armoury(r);
+        EXPECT_TRUE(has(shown, "/icon/donation_shelter_armory(Clone)  donation_shelter\n")) << shown;
+        EXPECT_FALSE(has(shown, "rareset_")) << shown;
+        EXPECT_TRUE(has(shown, "/ArmouryTimer/txt_timer  \"Campaign ends in\"")) << shown;
+        EXPECT_TRUE(has(shown, "/timer_grp/value_timer  \"5d 23h\"\n")) << shown;
+    }
+}
+
+TEST_F(ArmouryButtonTest, WithoutALiveSetTheFirstSetIsShownAsALimitedOffer) {
+    // Offline on a fresh data dir: nothing is live, so the table's first set is the current one.
+    const AppResult r = menu("2027-01-05T00:00:00Z", {}, false);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string shown = armoury(r);
+    EXPECT_TRUE(has(shown, "text   armory/icon/rareset_harvest_armory(Clone)  rareset_harvest\n")) << shown;
+    EXPECT_FALSE(has(shown, "flag_new")) << shown;
+    EXPECT_TRUE(has(shown, "armory/ArmouryTimer/txt_timer  \"Offer ends in\"")) << shown;
+    EXPECT_TRUE(has(shown, "armory/timer_grp/value_timer  \"Limited offer\"\n")) << shown;
+}
+
 }  // namespace
