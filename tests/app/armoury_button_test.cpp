@@ -118,7 +118,7 @@ TEST_F(ArmouryButtonTest, ADonationCampaignShowsItsArtworkAndItsEndOnEveryArmour
     }
 }
 
-TEST_F(ArmouryButtonTest, WithoutALiveSetTheFirstSetIsShownAsALimitedOffer) {
+TEST_F(ArmouryButtonTest, WithoutALiveSetTheFirstSetIsALimitedOfferAndTheMissionScreensButtonOpensTheStore) {
     // Offline on a fresh data dir: nothing is live, so the table's first set is the current one.
     const AppResult r = menu("2027-01-05T00:00:00Z", {}, false);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
@@ -127,6 +127,12 @@ TEST_F(ArmouryButtonTest, WithoutALiveSetTheFirstSetIsShownAsALimitedOffer) {
     EXPECT_FALSE(has(shown, "flag_new")) << shown;
     EXPECT_TRUE(has(shown, "armory/ArmouryTimer/txt_timer  \"Offer ends in\"")) << shown;
     EXPECT_TRUE(has(shown, "armory/timer_grp/value_timer  \"Limited offer\"\n")) << shown;
+
+    // The mission screen's armoury button opens the store like the menus' do.
+    const AppResult store = menu("2027-01-05T00:00:00Z", {"PlayButton", "armoryNode/ButtonArmory"}, false);
+    ASSERT_EQ(store.status, 0) << store.out << store.err;
+    EXPECT_TRUE(has(store.out, "screen: mission screen (GUICamera/UIRoot/MissionSets)\npopup: Popup_STORE\n"))
+        << store.out;
 }
 
 }  // namespace
