@@ -1,7 +1,7 @@
 // "hollowfield store buy|restore|owned": one purchase through the billing stand-in on the saved
 // profile with a store screen showing, a restore of what the stand-in's store holds, or that
 // list itself. Each purchase the game handled is told on one line: the product, the outcome,
-// what was granted and the wallet after.
+// what was granted and the wallet after; then what the game said and where the store came back to.
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -498,7 +498,11 @@ const CommandRegistration regBuy(
      "--forge                a purchase the store never signed arrives: nothing is granted\n"
      "--crash-before-finish  the process is killed after the grant was saved, before the\n"
      "                       store is told; the next start finishes it without a second grant\n"
-     "Prints one line per purchase handled: product, outcome, what was granted, wallet.\n"
+     "Anything but coins is bought with the armoury button that sells it.\n"
+     "Prints one line per purchase handled: product, outcome, what was granted, wallet;\n"
+     "then what the game said, and where the store came back to (\"store: back on ...\").\n"
+     "Without an option the store answers as billing.json's \"next_outcomes\" script it\n"
+     "(buy, pending, cancel, fail, forge; a purchase by default).\n"
      "Exits 1 when the purchase did not end as asked."});
 
 const CommandRegistration regRestore({"store restore",
