@@ -107,7 +107,10 @@ TEST_F(CoinStoreCommandTest, APackBoughtWithItsButtonIsPaidOnce) {
     // The next start sees the coins; the store buy also presses the pack's button.
     r = app({"store", "buy", "hf.tokens_small"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "com.hollowfield.hf.tokens_small: bought; granted 1,000 coins; wallet 4,051\n");
+    EXPECT_EQ(r.out,
+              "com.hollowfield.hf.tokens_small: bought; granted 1,000 coins; wallet 4,051\n"
+              "store: the game said \"PURCHASE COMPLETE. THANK YOU!\"; closed with OK\n"
+              "store: back on the coin store\n");
     // Both came through the perks screen's coin store button.
     std::istringstream analytics(hftest::readFile(data() / "analytics.jsonl"));
     int clicks = 0;
