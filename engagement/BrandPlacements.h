@@ -28,7 +28,9 @@ class BrandMenuItem : public engine::Behaviour {
     engine::Ref<engine::SpriteImage> brandImage;
     std::string urlLink;
 
-    void start() override;
+    // The first time the item's object comes on it decides at once whether it shows, so the menu
+    // that holds it sees the answer in the same frame.
+    void onEnable() override;
     void onDestroy() override;
 
     // Shows or hides the item's object; a shown item arms the armour and sets up its nodes.
@@ -45,6 +47,7 @@ class BrandMenuItem : public engine::Behaviour {
   private:
     engine::Ref<BrandIntegrationManager> subscribed_;
     engine::EventToken token_ = 0;
+    bool initialised_ = false;
 };
 
 class BrandMainMenuBanner : public BrandMenuItem {
