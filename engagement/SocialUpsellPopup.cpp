@@ -71,6 +71,15 @@ void SocialUpsellPopup::update() {
         MissOut();
     // A pending payment may also end without a broadcast (refused, or dropped by the store).
     if (offering_ && IsPendingPayment() != okShowsPending_) ShowOkCaption();
+    // The store grants a success at once only while a store screen shows, which this panel is
+    // not: a purchase it started that was held instead is granted here. A paid pending payment
+    // waits for OK.
+    if (offering_ && trackingPurchase && !IsPendingPayment() && IsPendingPaymentComplete()) {
+        PurchaseManager* p = purchases();
+        const std::string promo = GetPurchaseID(true);
+        if (p && !(p->isPendingPaymentComplete(promo) && p->processPendingPurchase(promo)))
+            p->processPendingPurchase(GetPurchaseID(false));
+    }
 }
 
 void SocialUpsellPopup::ShowOkCaption() {

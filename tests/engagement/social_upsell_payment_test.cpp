@@ -93,9 +93,12 @@ TEST_F(SocialOfferPaymentTest, ARefusedPendingPaymentPutsTheCaptionBackAndOkBuys
     EXPECT_FALSE(panel->IsPendingPayment());
     EXPECT_EQ(caption(), "Get it");
     closeAll();
-    pressOk();  // a new purchase this time
+    pressOk();  // a new purchase this time, paid at once
     EXPECT_EQ(purchaseCalls(), 2);
-    EXPECT_EQ(panel->outcome, "purchase started");
+    EXPECT_TRUE(owned()) << "granted while the panel shows, not held for a store screen";
+    EXPECT_EQ(panel->outcome, "bought");
+    EXPECT_FALSE(panel->Offering());
+    EXPECT_TRUE(manager->_delayedPurchaseSuccessList.empty());
 }
 
 TEST_F(SocialOfferPaymentTest, APanelLeftAfterStartingAPurchaseIgnoresLaterPurchases) {
