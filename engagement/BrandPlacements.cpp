@@ -65,6 +65,11 @@ void BrandMenuItem::onEnable() {
     }
 }
 
+void BrandMenuItem::start() {
+    if (!ShouldShow()) return;
+    if (Hollowfield* root = Hollowfield::Instance()) root->ShowArmor();
+}
+
 void BrandMenuItem::onDestroy() {
     if (subscribed_) subscribed_->OnBrandDataRecieced.remove(token_);
     subscribed_ = nullptr;

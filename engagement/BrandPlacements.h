@@ -31,6 +31,9 @@ class BrandMenuItem : public engine::Behaviour {
     // The first time the item's object comes on it decides at once whether it shows, so the menu
     // that holds it sees the answer in the same frame.
     void onEnable() override;
+    // A shown item arms the armour again once the whole scene is awake: a spawner woken after it
+    // missed the first call.
+    void start() override;
     void onDestroy() override;
 
     // Shows or hides the item's object; a shown item arms the armour and sets up its nodes.

@@ -148,6 +148,16 @@ TEST_F(BrandPlacementsTest, EachItemShowsOnlyWithItsPictureAndHiddenOnesComeBack
               POPUPS::GENERIC);
 }
 
+TEST_F(BrandPlacementsTest, ARunSceneLoadedWhileTheCampaignShowsHasItsArmourArmed) {
+    serve(BrandCampaign{});
+    makeEligible();
+    loadRunScene();
+    runFrames(2);
+    ASSERT_NE(hudBanner(), nullptr);
+    EXPECT_TRUE(hudBanner()->gameObject().activeSelf());
+    EXPECT_TRUE(armourSpawner().canSpawnProps) << "armed whichever of the two woke first";
+}
+
 TEST_F(BrandPlacementsTest, TheArmouryBannerShowsItsPictureAndItsTapOpensOnlyTheWebLinkSetOnIt) {
     serve(BrandCampaign{});
     makeEligible();
