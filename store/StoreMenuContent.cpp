@@ -397,10 +397,14 @@ script_popup& buildStorePopup(GameObject& root) {
     arrows.addComponent<ArmoryUIArrows>();
     store.armoryArrows = &arrows;
     store.categoryLabelRoot = &child(go, "category");
-    // The campaign's armoury banner: it shows itself while a campaign with a banner is available.
-    GameObject& brandBanner = child(go, "BrandBanner", false);
+    // The campaign's armoury banner: at its first showing it hides itself unless a campaign with
+    // an armoury picture is available. A tap opens the link set on it (none here).
+    GameObject& brandBanner = child(go, "BrandBanner");
     auto& brand = brandBanner.addComponent<BrandArmouryBanner>();
     brand.brandImage = &brandBanner.addComponent<engine::SpriteImage>();
+    auto& brandTap = brandBanner.addComponent<engine::UIButton>();
+    brandTap.scriptWithMethodToInvoke = &brand;
+    brandTap.methodToInvoke = "LaunchBrandLink";
     store.brandIntergrationItem = &brandBanner;
     GameObject& tabs = child(go, "tabs");
     GameObject& lists = child(go, "lists");
