@@ -66,6 +66,9 @@ int wallet() {
 namespace hf::progression {
 void LeaveForFrontEnd(const std::string& panelName) {
     dailychallenge::CloseRunPopups();
+    // The goals as they stand go with the scene: a run still going beneath the screen may have
+    // moved them since the screen's last save.
+    if (script_microgoalManager* m = hf::core::manager<script_microgoalManager>()) m->SaveActiveGoals();
     PlayerProfile::SetLocalString(PlayerProfile::LocalId::SHOW_PANEL, panelName);
     script_gameGUI::SetPaused(false, script_gameGUI::PauseKind::RunStart);
     if (script_restarter* restarter = script_restarter::AppRegistry()) restarter->Clear();

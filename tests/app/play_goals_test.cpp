@@ -1,6 +1,8 @@
 // The auto-play plays to the mission goals in "play": the first mission's early deaths, a goal
 // that stood five runs skipped for coins, the ladder climbed; and its steering counts as steering.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <regex>
@@ -80,6 +82,31 @@ TEST(PlayGoals, AGoalThatStoodFiveRunsIsSkippedForCoinsAndTheLadderClimbs) {
     EXPECT_GE(std::stoi(m[1]), 8) << r.out;
 }
 
+// The ladder's last mission finished by a skip: its completion starts the ladder's repeat, which
+// resets every goal (the one just skipped too) in the frame after the press. The skip was paid
+// and the mission with it; the player goes on.
+TEST(PlayGoals, ASkipThatFinishesTheLaddersLastMissionIsPaidAndTheLadderRepeats) {
+#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
+    GTEST_SKIP() << "the ladder's end is 387 runs away; the optimised build plays them";
+#endif
+    hftest::TempDir dir;
+    const AppResult r = run("play --runs 387 --seed 1 --date 2027-01-05T10:00:00Z", dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "") << "a normal session prints no error line";
+    EXPECT_FALSE(has(r.out, "could not be pressed")) << r.out;
+    // This seed's run 387 finishes mission 80, the last, with its second skip.
+    const std::regex lastBySkip(
+        R"(  mission screen: skipped "[^"]+" after \d+ runs, ([\d,]+) coins paid\n)"
+        R"(  mission screen: after-mission popup MILESTONE_COMPLETED closed, [\d,]+ coins paid; mission level 80\n)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, lastBySkip))
+        << "the seed no longer finishes the ladder with a skip: pick one that does\n"
+        << r.out.substr(r.out.size() > 6000 ? r.out.size() - 6000 : 0);
+    EXPECT_NE(m[1], "0") << "the skip was paid";
+    EXPECT_TRUE(has(r.out, "summary: 387 of 387 runs played,")) << r.out.substr(r.out.size() - 400);
+    EXPECT_TRUE(has(r.out, "mission level 80\n")) << r.out.substr(r.out.size() - 400);
+}
+
 TEST(PlayGoals, TheMidAirSawIsPlayedWithTheChainsawKeptForTheJumpsOverFences) {
 #if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
     GTEST_SKIP()
@@ -148,6 +175,28 @@ TEST(PlayGoals, HowLongAGoalHasStoodIsRememberedFromOneInvocationToTheNext) {
     ASSERT_EQ(fresh.status, 0) << fresh.err;
     EXPECT_FALSE(has(fresh.out, "skipped")) << fresh.out;
     EXPECT_TRUE(has(hftest::readFile(memory), "\"stood\"")) << "rewritten whole";
+}
+
+// The memory is a file of the data dir like the game's own: the owner's only, and a write the
+// file system refuses is a failure of the command that names the file.
+TEST(PlayGoals, TheGoalsMemoryIsTheOwnersOnlyAndAFailedWriteFailsTheCommand) {
+    hftest::TempDir dir;
+    ASSERT_EQ(run("play --runs 2 --seed 1 --date 2027-01-05T10:00:00Z", dir.path()).status, 0);
+    const std::filesystem::path memory = dir.path() / "data" / "goal_player.json";
+    struct stat st {};
+    ASSERT_EQ(::stat(memory.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const std::string kept = hftest::readFile(memory);
+
+    ::setenv("HOLLOWFIELD_FILE_FAULTS", "rename:goal_player.json:ENOSPC", 1);
+    const AppResult r = run("play --runs 1 --seed 1 --date 2027-01-05T12:00:00Z", dir.path());
+    ::unsetenv("HOLLOWFIELD_FILE_FAULTS");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(has(r.err, "the goals' patience was not kept")) << r.err;
+    EXPECT_TRUE(has(r.err, "goal_player.json")) << r.err;
+    EXPECT_EQ(hftest::readFile(memory), kept) << "the last memory stays whole";
+    for (const auto& e : std::filesystem::directory_iterator(dir.path() / "data"))
+        EXPECT_FALSE(has(e.path().filename().string(), "goal_player.json.tmp")) << e.path();
 }
 
 TEST(PlayGoals, AutoPlayedRunsAreNotReportedAsUnsteered) {
