@@ -151,7 +151,9 @@ TEST(DailyChallengeOffer, OnTheModeSelectItsButtonsLeaveItEachTimeItIsShown) {
         ASSERT_EQ(r.status, 0) << r.out << r.err;
         EXPECT_TRUE(has(r.out, "panel: DailyChallengeMenu\n")) << r.out;
         EXPECT_EQ(has(r.out, "popup: Popup_DailyChallengeUpsell\n"), c.offerUp) << r.out;
-        if (c.offerUp) EXPECT_TRUE(has(r.out, "Run with Wolf in today's challenge!")) << r.out;
+        if (c.offerUp) {
+            EXPECT_TRUE(has(r.out, "Run with Wolf in today's challenge!")) << r.out;
+        }
     }
 }
 

@@ -87,14 +87,14 @@ TEST(PlayGoals, AGoalThatStoodFiveRunsIsSkippedForCoinsAndTheLadderClimbs) {
 // and the mission with it; the player goes on.
 TEST(PlayGoals, ASkipThatFinishesTheLaddersLastMissionIsPaidAndTheLadderRepeats) {
 #if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
-    GTEST_SKIP() << "the ladder's end is 382 runs away; the optimised build plays them";
+    GTEST_SKIP() << "the ladder's end is 387 runs away; the optimised build plays them";
 #endif
     hftest::TempDir dir;
-    const AppResult r = run("play --runs 382 --seed 1 --date 2027-01-05T10:00:00Z", dir.path());
+    const AppResult r = run("play --runs 387 --seed 1 --date 2027-01-05T10:00:00Z", dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "") << "a normal session prints no error line";
     EXPECT_FALSE(has(r.out, "could not be pressed")) << r.out;
-    // This seed's run 382 finishes mission 80, the last, with its second skip.
+    // This seed's run 387 finishes mission 80, the last, with its second skip.
     const std::regex lastBySkip(
         R"(  mission screen: skipped "[^"]+" after \d+ runs, ([\d,]+) coins paid\n)"
         R"(  mission screen: after-mission popup MILESTONE_COMPLETED closed, [\d,]+ coins paid; mission level 80\n)");
@@ -103,7 +103,7 @@ TEST(PlayGoals, ASkipThatFinishesTheLaddersLastMissionIsPaidAndTheLadderRepeats)
         << "the seed no longer finishes the ladder with a skip: pick one that does\n"
         << r.out.substr(r.out.size() > 6000 ? r.out.size() - 6000 : 0);
     EXPECT_NE(m[1], "0") << "the skip was paid";
-    EXPECT_TRUE(has(r.out, "summary: 382 of 382 runs played,")) << r.out.substr(r.out.size() - 400);
+    EXPECT_TRUE(has(r.out, "summary: 387 of 387 runs played,")) << r.out.substr(r.out.size() - 400);
     EXPECT_TRUE(has(r.out, "mission level 80\n")) << r.out.substr(r.out.size() - 400);
 }
 
