@@ -14,6 +14,7 @@
 #include "core/profile/PlayerProfile.h"
 #include "engine/Engine.h"
 #include "engine/Http.h"
+#include "engine/Log.h"
 #include "engine/ui/SpritePanel.h"
 #include "engine/ui/SpriteUIManager.h"
 #include "engine/ui/UIButton.h"
@@ -234,10 +235,14 @@ class Session {
                                  z->pendingProfileOps == 0 && z->m_activeRequests.empty());
         };
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        int frames = 0;
         while (!settled() && std::chrono::steady_clock::now() < end) {
             eng_.step();
+            ++frames;
             if (auto* http = eng_.findService<engine::HttpService>()) http->waitForActivity(5);
         }
+        engine::Log::info("session: the menu waited " + std::to_string(frames) + " frames for the backend" +
+                          (settled() ? "" : " and went on without it"));
         for (int i = 0; i < 10; ++i) eng_.step();  // what came is shown
     }
 

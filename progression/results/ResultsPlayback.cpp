@@ -3,6 +3,7 @@
 #include "engagement/SocialUpsellPopup.h"
 #include "engine/Engine.h"
 #include "engine/Http.h"
+#include "engine/Log.h"
 #include "engine/StaticRegistry.h"
 #include "engine/ui/Driver.h"
 #include "engine/ui/UIButton.h"
@@ -118,6 +119,9 @@ bool playResults(engine::Engine& e, std::ostream& out, int maxFrames) {
         print(false);
     }
     print(true);
+    if (waitedFrames > 0)
+        engine::Log::info("results: the board waited " + std::to_string(waitedFrames) +
+                          " frames on the network" + (waitedFrames >= maxWaitFrames ? " (its bound)" : ""));
     return !ResultsSelector::IsResultsActive();
 }
 

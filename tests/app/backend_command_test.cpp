@@ -95,11 +95,6 @@ TEST(BackendSettingsFile, AnInvalidFileStopsEveryBootingCommandWithExit2) {
 }
 
 TEST(BackendSettingsFile, APlayedSessionHandshakesWithTheDataDirsBackend) {
-#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
-    // Under the sanitizers this session stalls when the whole suite runs beside it (alone it takes 5 s);
-    // the optimised build plays it until that stall is found.
-    GTEST_SKIP() << "stalls in the sanitizer build's full run; the optimised build plays it";
-#endif
     hftest::TempDir dir;
     FakeBackend backend;
     backend.reply("/base/handshake", {200, R"({"address":")" + backend.url() + R"(/api"})"});

@@ -23,14 +23,18 @@ class ZentroFixture : public BackendFixture {
         backend.serveZentro();
         backend.reply("/api/handshake", {200, handshakeReply(backend.url() + "/api")});
     }
-    // Boots the app root with settings for the fake (online) or with none.
-    void boot(bool configured = true) {
-        Tavlin::Core::NetworkState::Instance()->SetNetworkState(Tavlin::Core::NetworkStatus::Online);
+    static constexpr const char* kZentroKey = "fake-zentro-key";
+    static constexpr const char* kZentroSecret = "fake-zentro-secret";
+
+    // Boots the app root with settings for the fake or with none, on the given network.
+    void boot(bool configured = true,
+              Tavlin::Core::NetworkStatus network = Tavlin::Core::NetworkStatus::Online) {
+        Tavlin::Core::NetworkState::Instance()->SetNetworkState(network);
         if (configured) {
             hf::backend::BackendSettings s = fakeSettings();
             s.zentroUrl = backend.url() + "/zentro/";
-            s.zentroAppKey = "fake-zentro-key";
-            s.zentroAppSecret = "fake-zentro-secret";
+            s.zentroAppKey = kZentroKey;
+            s.zentroAppSecret = kZentroSecret;
             hf::backend::BackendSettings::SetCurrent(s);
         }
         root = &hf::run::ensureAppRoot();

@@ -4,12 +4,12 @@
 
 #include <regex>
 
-#include "backend/BackendFixture.h"
 #include "backend/OmbrelLeaderboard.h"
 #include "backend/OmbrelManager.h"
 #include "backend/RemoteConfigService.h"
 #include "backend/WWWRequestManager.h"
 #include "backend/Zentro.h"
+#include "backend/ZentroFixture.h"
 #include "core/Hollowfield.h"
 #include "core/app/Managers.h"
 #include "core/app/Parameters.h"
@@ -29,29 +29,13 @@ namespace {
 using Tavlin::Core::NetworkStatus;
 using Tavlin::Ombrel::Request;
 
-constexpr const char* kSecret = "fake-zentro-secret";
-
-class ZentroClientTest : public BackendFixture {
+// The client fixture's boot also records every login event.
+class ZentroClientTest : public ZentroFixture {
   protected:
-    void SetUp() override {
-        BackendFixture::SetUp();
-        backend.serveServices();
-        backend.serveZentro();
-        // A handshake after the first goes to the address the first one returned.
-        backend.reply("/api/handshake", {200, handshakeReply(backend.url() + "/api")});
-    }
-    void boot(bool online = true) {
-        Tavlin::Core::NetworkState::Instance()->SetNetworkState(online ? NetworkStatus::Online
-                                                                       : NetworkStatus::Offline);
-        hf::backend::BackendSettings s = fakeSettings();
-        s.zentroUrl = backend.url() + "/zentro/";
-        s.zentroAppKey = "0123456789abcdef0123456789abcdef";
-        s.zentroAppSecret = kSecret;
-        hf::backend::BackendSettings::SetCurrent(s);
-        root = &hf::run::ensureAppRoot();
-        z = hf::core::manager<Zentro>(*root);
-        ASSERT_NE(z, nullptr);
-        z->onLoggedIn.add([this](std::int64_t id) { loggedIn.push_back(id); });
+    void boot(NetworkStatus network = NetworkStatus::Online) {
+        ZentroFixture::boot(true, network);
+        if (HasFatalFailure()) return;
+        z->onLoggedIn.add([this](std::int64_t id) { loginEvents.push_back(id); });
     }
     bool loginChainDone() {
         return pump([&] {
@@ -87,17 +71,15 @@ class ZentroClientTest : public BackendFixture {
         const hf::VariantDict env = envelopeOf(r);
         const std::string msgText = Tavlin::Core::Json::Serialize(*env.find("msg"));
         ASSERT_NE(r.body.find(msgText), std::string::npos);
-        const Tavlin::Ombrel::HMACSHA1 signer(kSecret);
+        const Tavlin::Ombrel::HMACSHA1 signer(kZentroSecret);
         const auto digest = signer.ComputeHash(msgText);
         EXPECT_EQ(env.find("hash")->asString(), Tavlin::Ombrel::LowerHex(digest.data(), digest.size()));
-        EXPECT_EQ(env.find("key")->asString(), "0123456789abcdef0123456789abcdef");
+        EXPECT_EQ(env.find("key")->asString(), kZentroKey);
         EXPECT_TRUE(std::regex_match(env.find("msg")->asDict().find("nonce")->asString(),
                                      std::regex("[0-9a-f]{64}")));
     }
 
-    Hollowfield* root = nullptr;
-    Zentro* z = nullptr;
-    std::vector<std::int64_t> loggedIn;
+    std::vector<std::int64_t> loginEvents;
     static std::string json(const hf::Variant& v) { return Tavlin::Core::Json::Serialize(v); }
 };
 
@@ -106,7 +88,7 @@ TEST_F(ZentroClientTest, BootLogsInThenAsksForConfigurationDeviceAndInboxWithSig
     ASSERT_TRUE(loginChainDone());
     EXPECT_EQ(z->GetUserId(), 4242);
     EXPECT_EQ(z->SupportGetZentroID(), "4242");
-    EXPECT_EQ(loggedIn, (std::vector<std::int64_t>{4242}));
+    EXPECT_EQ(loginEvents, (std::vector<std::int64_t>{4242}));
     EXPECT_TRUE(z->deviceRegistered);
     EXPECT_EQ(*z->lastInboxCount, 0u);
     // The login goes first; device and inbox ride separate connections, so either may land first.
@@ -154,7 +136,7 @@ TEST_F(ZentroClientTest, TheDeviceGuidIsAStoredUuidV4ReusedByEveryLoginAndNeverL
     auto* manager = hf::core::manager<Tavlin::Ombrel::OmbrelManager>(*root);
     manager->SetIsReady(false);
     manager->SetIsReady(true);
-    ASSERT_TRUE(pump([&] { return loggedIn.size() == 2 && z->m_activeRequests.empty(); }));
+    ASSERT_TRUE(pump([&] { return loginEvents.size() == 2 && z->m_activeRequests.empty(); }));
     for (const LoggedRequest& r : backend.requests()) {
         if (r.path != "/zentro/user/login") continue;
         EXPECT_EQ(envelopeOf(r).find("msg")->asDict().find("login")->asDict().find("id")->asString(), guid);
@@ -242,12 +224,12 @@ TEST_F(ZentroClientTest, ANetworkDropAndReturnLogsInAgain) {
     Tavlin::Core::NetworkState::Instance()->SetNetworkState(NetworkStatus::Offline);
     settle(2);
     Tavlin::Core::NetworkState::Instance()->SetNetworkState(NetworkStatus::Online);
-    ASSERT_TRUE(pump([&] { return loggedIn.size() == 2; }));
+    ASSERT_TRUE(pump([&] { return loginEvents.size() == 2; }));
     EXPECT_EQ(backend.count("/zentro/user/login"), 2u);
 }
 
 TEST_F(ZentroClientTest, ABackendThatIsGoneLeavesTheClientOfflineWithOneWarning) {
-    boot(false);
+    boot(NetworkStatus::Offline);
     settle(2);
     EXPECT_FALSE(z->ZentroLoggedIn());
     EXPECT_EQ(backend.count("/zentro/user/login"), 0u) << "no handshake while offline";
@@ -411,7 +393,7 @@ class ZentroSocialTest : public ZentroClientTest {
 };
 
 TEST_F(ZentroSocialTest, ASocialLoginBeforeTheDeviceLoginWaitsForItAndDropsTheCallback) {
-    boot(false);
+    boot(NetworkStatus::Offline);
     int callbacks = 0;
     z->FacebookLoggedIn([&] { ++callbacks; });
     settle(3);
@@ -426,7 +408,7 @@ TEST_F(ZentroSocialTest, ASocialLoginBeforeTheDeviceLoginWaitsForItAndDropsTheCa
     EXPECT_TRUE(z->FacebookBound());
     EXPECT_EQ(z->facebookID, sdk().UserId());
     EXPECT_EQ(z->loginInfo->sessionID, "fake-zentro-social-session");
-    EXPECT_EQ(loggedIn, (std::vector<std::int64_t>{4242, 4242})) << "the event follows both logins";
+    EXPECT_EQ(loginEvents, (std::vector<std::int64_t>{4242, 4242})) << "the event follows both logins";
     EXPECT_EQ(PlayerProfile::GetLocalInt(PlayerProfile::LocalId::FACEBOOK_HAS_BEEN_BOUND), 1);
     // What follows a social login: the bests, the friends and the free zombie pack.
     EXPECT_EQ(z->resubmissions, 1);
@@ -648,8 +630,7 @@ TEST_P(ZentroNetworkReturnTest, RestartsTheSocialPlugInAndReconnectsTheStore) {
         boot();
         ASSERT_TRUE(loginChainDone());
     } else {
-        Tavlin::Core::NetworkState::Instance()->SetNetworkState(NetworkStatus::Online);
-        root = &hf::run::ensureAppRoot();
+        ZentroFixture::boot(false);
         settle(2);
     }
     auto& store = engine::GameObject::create("store").addComponent<CountingStore>();

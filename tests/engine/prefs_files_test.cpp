@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <string>
 
 #include "engine/Clock.h"
 #include "engine/FaultyFileSystem.h"
@@ -461,21 +462,6 @@ TEST_F(PrefsOnMemoryFilesTest, AFullDiskFailsTheSavesThatDoNotFitAndKeepsTheLast
     EXPECT_EQ(Prefs::getString("text"), std::string(std::size_t(20 + saved), char('a' + saved % 26)));
 }
 
-TEST_F(PrefsOnMemoryFilesTest, ABadEntryIsSkippedAndTheRestKept) {
-    engine_.reset();
-    const std::string text =
-        "{\"version\":1,\"values\":{\"a\":{\"type\":\"int\",\"value\":\"seven\"},"
-        "\"b\":{\"type\":\"int\",\"value\":2},\"c\":{\"type\":\"string\",\"value\":\"x\"}}}";
-    fs->SetContents(path(), std::vector<std::uint8_t>(text.begin(), text.end()));
-    restart();
-    EXPECT_FALSE(Prefs::hasKey("a"));
-    EXPECT_EQ(Prefs::getInt("b"), 2);
-    EXPECT_EQ(Prefs::getString("c"), "x");
-    EXPECT_TRUE(logContains("skipped a bad entry for key a"));
-    ASSERT_EQ(Prefs::store().damage().size(), 1u);
-    EXPECT_EQ(contents(path() + ".corrupt"), text);
-}
-
 TEST_F(PrefsOnMemoryFilesTest, AReadOnlyEngineReportsDamageAndWritesNothing) {
     engine_.reset();
     fs->SetContents(path(), {'{', '"'});
@@ -493,30 +479,50 @@ TEST_F(PrefsOnMemoryFilesTest, AReadOnlyEngineReportsDamageAndWritesNothing) {
     EXPECT_EQ(fs->Files().size(), 1u);
 }
 
-TEST_F(PrefsTest, ACorruptFileIsKeptAsideAndTheStoreStartsEmpty) {
-    const std::string damaged[] = {
-        "{\"version\":1,\"values\":{\"k\":{\"type\":\"string\",\"val",
-        "[1, 2, 3]",
-        "{\"version\":1,\"values\":{\"k\":{\"type\":\"int\",\"value\":\"seven\"}}}",
-        "{\"version\":1,\"values\":{\"k\":{\"type\":\"int\",\"value\":4294967296}}}",
-        "{\"version\":1,\"values\":{\"k\":{\"type\":\"colour\",\"value\":1}}}",
-        std::string("\0\0\0", 3),
+// A damaged file is kept aside and reported once: a file that does not read starts the store empty,
+// a bad entry is skipped and the rest kept; the next save writes a fresh file.
+TEST_F(PrefsTest, ADamagedFileIsKeptAsideWithWhatStillReads) {
+    struct Case {
+        std::string text;
+        bool restKept;  // "b" and "c" read back
+        std::string logged;
     };
-    for (const auto& text : damaged) {
+    const std::string startsEmpty = "corrupt";
+    const Case cases[] = {
+        {"{\"version\":1,\"values\":{\"k\":{\"type\":\"string\",\"val", false, startsEmpty},
+        {"[1, 2, 3]", false, startsEmpty},
+        {"{\"version\":1,\"values\":{\"k\":{\"type\":\"int\",\"value\":\"seven\"}}}", false, startsEmpty},
+        {"{\"version\":1,\"values\":{\"k\":{\"type\":\"int\",\"value\":4294967296}}}", false, startsEmpty},
+        {"{\"version\":1,\"values\":{\"k\":{\"type\":\"colour\",\"value\":1}}}", false, startsEmpty},
+        {std::string("\0\0\0", 3), false, startsEmpty},
+        {"{\"version\":1,\"values\":{\"k\":{\"type\":\"int\",\"value\":\"seven\"},"
+         "\"b\":{\"type\":\"int\",\"value\":2},\"c\":{\"type\":\"string\",\"value\":\"x\"}}}",
+         true, "skipped a bad entry for key k"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
         engine_.reset();
         std::filesystem::remove_all(defaultConfig().persistentDataPath);
         std::filesystem::create_directories(defaultConfig().persistentDataPath);
-        writeRaw(prefsFile(), text);
+        writeRaw(prefsFile(), c.text);
         restart();
         Log::clear();
         EXPECT_FALSE(Prefs::hasKey("k"));
-        EXPECT_TRUE(logContains("corrupt")) << text;
+        const auto expectRest = [&] {
+            EXPECT_EQ(Prefs::hasKey("b"), c.restKept);
+            EXPECT_EQ(Prefs::getInt("b"), c.restKept ? 2 : 0);
+            EXPECT_EQ(Prefs::getString("c"), c.restKept ? "x" : "");
+        };
+        expectRest();
+        EXPECT_TRUE(logContains(c.logged));
+        EXPECT_EQ(Prefs::store().damage().size(), 1u);
         auto copy = prefsFile();
         copy += ".corrupt";
-        EXPECT_EQ(readRaw(copy), text);
+        EXPECT_EQ(readRaw(copy), c.text);
         Prefs::setInt("k", 3);
         restart();
         EXPECT_EQ(Prefs::getInt("k"), 3) << "a fresh file replaces the damaged one";
+        expectRest();
     }
 }
 
