@@ -551,6 +551,33 @@ TEST_F(AnalyticsTest, AnEventAfterALargerOneCarriesNothingOfItToAnyBackEnd) {
               3);
 }
 
+// The app service's names are rewritten once and reused while the same name comes in the same
+// place; a place that held the original name, or was dropped, is rewritten again.
+TEST_F(AnalyticsTest, TheAppServiceGetsEachEventsOwnRewrittenNames) {
+    makeShippedAnalytics();
+    const std::vector<std::pair<std::string, std::vector<std::string>>> events = {
+        {"Game End", {"ov:Level Ends", "Run Distance"}},          {"Game.End", {"Run Distance"}},
+        {"Game End", {"ov:Level Ends", "Run Distance", "a:b c"}}, {"Plain", {}},
+        {"Game End", {"ov:Level Ends", "Run Distance"}},
+    };
+    for (const auto& [name, keys] : events) {
+        AnalyticEvent e(name);
+        for (const std::string& k : keys) e.AddInt(k, 1);
+        e.Send();
+    }
+    ASSERT_EQ(appSdk().logged.size(), events.size());
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        SCOPED_TRACE("event " + std::to_string(i));
+        std::vector<std::string> expected, names;
+        for (const std::string& k : events[i].second)
+            expected.push_back(AppAnalyticsProvider::ParameterName(k));
+        expected.push_back("orig_name");
+        for (const auto& p : appSdk().logged[i].parameters) names.push_back(p.first);
+        EXPECT_EQ(appSdk().logged[i].name, AppAnalyticsProvider::EventName(events[i].first));
+        EXPECT_EQ(names, expected);
+    }
+}
+
 // The outbox writes its lines by hand; they must read as the JSON library's compact form of the
 // same ordered document, byte for byte, for every kind of text and number.
 TEST(AnalyticsOutboxLineTest, ALineIsTheLibrarysCompactFormOfTheRecord) {
