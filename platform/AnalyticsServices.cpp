@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -64,24 +65,29 @@ constexpr auto kPlain = [] {
     return t;
 }();
 
-// A JSON string as the JSON library writes it (short escapes, other controls as \u00xx, UTF-8
-// kept); text that is not UTF-8 goes through the library, which replaces the bad bytes.
-// How many leading bytes of s are plain, eight at a time while it can.
+// How many leading bytes of s are plain, eight at a time: a short tail is read padded with plain
+// bytes, so no byte is tested alone. The lowest byte flagged in a word is exact.
 std::size_t plainPrefix(std::string_view s) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-    const auto hasZero = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHigh) != 0; };
-    std::size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-        std::uint64_t x;
-        std::memcpy(&x, s.data() + i, 8);
-        if ((x & kHigh) || ((x - 0x20 * kOnes) & ~x & kHigh) || hasZero(x ^ (0x22 * kOnes)) ||
-            hasZero(x ^ (0x5C * kOnes)))
-            break;
+    if constexpr (std::endian::native != std::endian::little) {
+        std::size_t i = 0;
+        while (i < s.size() && kPlain[static_cast<unsigned char>(s[i])]) ++i;
+        return i;
     }
-    while (i < s.size() && kPlain[static_cast<unsigned char>(s[i])]) ++i;
-    return i;
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    const auto zeroBytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+    for (std::size_t i = 0; i < s.size(); i += 8) {
+        const std::size_t left = s.size() - i;
+        std::uint64_t x = 0x6161616161616161ull;  // "aaaaaaaa"
+        std::memcpy(&x, s.data() + i, std::min<std::size_t>(left, 8));
+        const std::uint64_t flagged = (x & kHigh) | ((x - 0x20 * kOnes) & ~x & kHigh) |
+                                      zeroBytes(x ^ (0x22 * kOnes)) | zeroBytes(x ^ (0x5C * kOnes));
+        if (flagged) return std::min(s.size(), i + std::size_t(std::countr_zero(flagged)) / 8);
+    }
+    return s.size();
 }
 
+// A JSON string as the JSON library writes it (short escapes, other controls as \u00xx, UTF-8
+// kept); text that is not UTF-8 goes through the library, which replaces the bad bytes.
 void appendJsonString(TextBuffer& out, std::string_view s) {
     std::size_t i = plainPrefix(s);
     if (i == s.size()) {

@@ -606,7 +606,18 @@ TEST(AnalyticsOutboxLineTest, ALineIsTheLibrarysCompactFormOfTheRecord) {
           {"k", std::int64_t{9223372036854775807}}}},
         {"engine", "repeated", {{"a", std::int64_t{1}}, {"b", std::string("x")}, {"a", std::string("last")}}},
     };
-    for (const Record& r : cases) {
+    // Texts are scanned a word at a time: one byte that needs care at each place of short texts.
+    std::vector<Record> placed = cases;
+    const std::string special[] = {"\"",   "\\",   "\n",   std::string(1, '\0'),
+                                   "\x1f", "\x7f", "\x80", "\xc3\xa9"};
+    for (std::size_t size = 1; size <= 19; ++size)
+        for (std::size_t at = 0; at < size; ++at)
+            for (const std::string& b : special) {
+                std::string text(size, 'a');
+                text.replace(at, 1, b);
+                placed.push_back({"app", text, {{text, text}, {"plain", std::string(size, 'z')}}});
+            }
+    for (const Record& r : placed) {
         nlohmann::ordered_json attributes = nlohmann::ordered_json::object();
         for (const auto& [k, v] : r.attributes)
             std::visit([&, &k = k](const auto& x) { attributes[k] = x; }, v);
