@@ -1,12 +1,21 @@
 #include "core/data/DataSet.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/Log.h"
 
 namespace {
+
+// A node handle is one pointer: compared here, without a call into the parser.
+static_assert(sizeof(pugi::xml_node) == sizeof(std::uintptr_t) &&
+              std::is_trivially_copyable_v<pugi::xml_node>);
+bool sameNode(const pugi::xml_node& a, const pugi::xml_node& b) {
+    return std::bit_cast<std::uintptr_t>(a) == std::bit_cast<std::uintptr_t>(b);
+}
 
 // The attributes of the row being read, taken from the document in one walk, so that each read
 // compares names here instead of calling into the parser.
@@ -100,7 +109,7 @@ std::optional<bool> readBool(const char* text) {
 // order.
 const char* DataSet::findAttribute(std::string_view ID) const {
     RowIndex& row = t_row;
-    if (row.owner != this || row.node != node) {
+    if (row.owner != this || !sameNode(row.node, node)) {
         row.owner = this;
         row.node = node;
         row.size = 0;
@@ -126,7 +135,7 @@ const char* DataSet::findAttribute(std::string_view ID) const {
         return nullptr;
     }
     // A row too long for the index: the parser's own search.
-    if (cursorOf_ != node) {
+    if (!sameNode(cursorOf_, node)) {
         cursor_ = pugi::xml_attribute();
         cursorOf_ = node;
     }
