@@ -65,23 +65,32 @@ constexpr auto kPlain = [] {
     return t;
 }();
 
-// How many leading bytes of s are plain, eight at a time: a short tail is read padded with plain
-// bytes, so no byte is tested alone. The lowest byte flagged in a word is exact.
+// How many leading bytes of s are plain, eight at a time; the tail of a longer text is read as the
+// last eight bytes, the ones already seen shifted out and made plain. The lowest byte flagged in a
+// word is exact.
 std::size_t plainPrefix(std::string_view s) {
-    if constexpr (std::endian::native != std::endian::little) {
+    if (std::endian::native != std::endian::little || s.size() < 8) {
         std::size_t i = 0;
         while (i < s.size() && kPlain[static_cast<unsigned char>(s[i])]) ++i;
         return i;
     }
     constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-    const auto zeroBytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
-    for (std::size_t i = 0; i < s.size(); i += 8) {
-        const std::size_t left = s.size() - i;
-        std::uint64_t x = 0x6161616161616161ull;  // "aaaaaaaa"
-        std::memcpy(&x, s.data() + i, std::min<std::size_t>(left, 8));
-        const std::uint64_t flagged = (x & kHigh) | ((x - 0x20 * kOnes) & ~x & kHigh) |
-                                      zeroBytes(x ^ (0x22 * kOnes)) | zeroBytes(x ^ (0x5C * kOnes));
-        if (flagged) return std::min(s.size(), i + std::size_t(std::countr_zero(flagged)) / 8);
+    constexpr std::uint64_t kPlainWord = 0x6161616161616161ull;  // "aaaaaaaa"
+    const auto flaggedIn = [](std::uint64_t x) {
+        const auto zeroBytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+        return (x & kHigh) | ((x - 0x20 * kOnes) & ~x & kHigh) | zeroBytes(x ^ (0x22 * kOnes)) |
+               zeroBytes(x ^ (0x5C * kOnes));
+    };
+    std::size_t i = 0;
+    std::uint64_t x;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::memcpy(&x, s.data() + i, 8);
+        if (const std::uint64_t f = flaggedIn(x)) return i + std::size_t(std::countr_zero(f)) / 8;
+    }
+    if (const std::size_t left = s.size() - i) {
+        std::memcpy(&x, s.data() + s.size() - 8, 8);
+        x = (x >> (8 * (8 - left))) | (kPlainWord << (8 * left));
+        if (const std::uint64_t f = flaggedIn(x)) return i + std::size_t(std::countr_zero(f)) / 8;
     }
     return s.size();
 }
