@@ -1,8 +1,10 @@
 // Loading a 500-row table through DataLoader (resource read, parse, one row object per element,
 // a dozen typed attribute reads per row) against pugixml's bare parse of the same text.
-// Goal: the loader within 2x of the bare parse.
+// Goal: the loader within 2x of the bare parse (loader_over_bare_parse, both measured in turn in
+// the same run, in processor time).
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <pugixml.hpp>
@@ -116,6 +118,54 @@ void BM_XMLHelpersLoad(benchmark::State& state) {
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_XMLHelpersLoad)->Unit(benchmark::kMicrosecond);
+
+double cpuNs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
+
+// The two in turn, a round of each per repetition, so both see the same machine.
+void BM_LoaderOverBareParse(benchmark::State& state) {
+    constexpr int kRounds = 200;
+    const std::string text = tableText();
+    const auto folder = std::filesystem::temp_directory_path() / "hf_bench_xml_tables_ratio";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "bench_table.xml", std::ios::binary) << text;
+    engine::EngineConfig cfg;
+    cfg.resourcesPath = folder;
+    {
+        engine::Engine eng(cfg);
+        for (auto _ : state) {
+            double parseNs = 0, loaderNs = 0;
+            for (int i = 0; i < kRounds; ++i) {
+                double t0 = cpuNs();
+                {
+                    pugi::xml_document doc;
+                    benchmark::DoNotOptimize(doc.load_buffer(text.data(), text.size()));
+                }
+                parseNs += cpuNs() - t0;
+                engine::StaticRegistry::resetAll();
+                t0 = cpuNs();
+                benchmark::DoNotOptimize(BenchTable::Instance().Info().size());
+                loaderNs += cpuNs() - t0;
+                engine::Log::clear();
+            }
+            state.SetIterationTime((parseNs + loaderNs) * 1e-9);
+            state.counters["bare_parse_us"] = parseNs / kRounds * 1e-3;
+            state.counters["loader_us"] = loaderNs / kRounds * 1e-3;
+            state.counters["loader_over_bare_parse"] = loaderNs / parseNs;
+        }
+        if (BenchTable::Instance().Info().size() != 500) state.SkipWithError("the table did not load");
+    }
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_LoaderOverBareParse)
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

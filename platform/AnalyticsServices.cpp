@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -64,24 +65,38 @@ constexpr auto kPlain = [] {
     return t;
 }();
 
-// A JSON string as the JSON library writes it (short escapes, other controls as \u00xx, UTF-8
-// kept); text that is not UTF-8 goes through the library, which replaces the bad bytes.
-// How many leading bytes of s are plain, eight at a time while it can.
+// How many leading bytes of s are plain, eight at a time; the tail of a longer text is read as the
+// last eight bytes, the ones already seen shifted out and made plain. The lowest byte flagged in a
+// word is exact.
 std::size_t plainPrefix(std::string_view s) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-    const auto hasZero = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHigh) != 0; };
-    std::size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-        std::uint64_t x;
-        std::memcpy(&x, s.data() + i, 8);
-        if ((x & kHigh) || ((x - 0x20 * kOnes) & ~x & kHigh) || hasZero(x ^ (0x22 * kOnes)) ||
-            hasZero(x ^ (0x5C * kOnes)))
-            break;
+    if (std::endian::native != std::endian::little || s.size() < 8) {
+        std::size_t i = 0;
+        while (i < s.size() && kPlain[static_cast<unsigned char>(s[i])]) ++i;
+        return i;
     }
-    while (i < s.size() && kPlain[static_cast<unsigned char>(s[i])]) ++i;
-    return i;
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    constexpr std::uint64_t kPlainWord = 0x6161616161616161ull;  // "aaaaaaaa"
+    const auto flaggedIn = [](std::uint64_t x) {
+        const auto zeroBytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+        return (x & kHigh) | ((x - 0x20 * kOnes) & ~x & kHigh) | zeroBytes(x ^ (0x22 * kOnes)) |
+               zeroBytes(x ^ (0x5C * kOnes));
+    };
+    std::size_t i = 0;
+    std::uint64_t x;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::memcpy(&x, s.data() + i, 8);
+        if (const std::uint64_t f = flaggedIn(x)) return i + std::size_t(std::countr_zero(f)) / 8;
+    }
+    if (const std::size_t left = s.size() - i) {
+        std::memcpy(&x, s.data() + s.size() - 8, 8);
+        x = (x >> (8 * (8 - left))) | (kPlainWord << (8 * left));
+        if (const std::uint64_t f = flaggedIn(x)) return i + std::size_t(std::countr_zero(f)) / 8;
+    }
+    return s.size();
 }
 
+// A JSON string as the JSON library writes it (short escapes, other controls as \u00xx, UTF-8
+// kept); text that is not UTF-8 goes through the library, which replaces the bad bytes.
 void appendJsonString(TextBuffer& out, std::string_view s) {
     std::size_t i = plainPrefix(s);
     if (i == s.size()) {
@@ -182,48 +197,30 @@ void appendDouble(TextBuffer& out, double d) {
     }
 }
 
-void appendJsonValue(TextBuffer& out, const AnalyticsOutbox::Value& v) {
-    if (const auto* s = std::get_if<std::string>(&v))
-        appendJsonString(out, *s);
-    else if (const auto* i = std::get_if<std::int64_t>(&v))
-        appendInteger(out, *i);
+// One value of each kind the back ends send: texts, whole numbers and floats as they are, truth
+// values and characters as text.
+void appendJsonScalar(TextBuffer& out, const std::string& x) {
+    appendJsonString(out, x);
+}
+void appendJsonScalar(TextBuffer& out, bool x) {
+    out.append(x ? "\"True\"" : "\"False\"");
+}
+void appendJsonScalar(TextBuffer& out, char x) {
+    appendJsonString(out, std::string_view(&x, 1));
+}
+template <typename T>
+void appendJsonScalar(TextBuffer& out, T x) {
+    if constexpr (std::is_floating_point_v<T>)
+        appendDouble(out, double(x));
     else
-        appendDouble(out, std::get<double>(v));
+        appendInteger(out, std::int64_t(x));
 }
 
-// One value of each kind the back ends send.
-void appendJsonValue(TextBuffer& out, const Scalar& v) {
-    std::visit(
-        [&](const auto& x) {
-            using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, std::string>)
-                appendJsonString(out, x);
-            else if constexpr (std::is_same_v<T, bool>)
-                out.append(x ? "\"True\"" : "\"False\"");
-            else if constexpr (std::is_same_v<T, char>)
-                appendJsonString(out, std::string_view(&x, 1));
-            else if constexpr (std::is_floating_point_v<T>)
-                appendDouble(out, double(x));
-            else
-                appendInteger(out, std::int64_t(x));
-        },
-        v);
-}
-
-void appendJsonValue(TextBuffer& out, const std::variant<std::int64_t, double, std::string>& v) {
-    if (const auto* s = std::get_if<std::string>(&v))
-        appendJsonString(out, *s);
-    else if (const auto* i = std::get_if<std::int64_t>(&v))
-        appendInteger(out, *i);
-    else
-        appendDouble(out, std::get<double>(v));
-}
-
-void appendJsonValue(TextBuffer& out, const std::variant<std::string, double>& v) {
-    if (const auto* s = std::get_if<std::string>(&v))
-        appendJsonString(out, *s);
-    else
-        appendDouble(out, std::get<double>(v));
+// The value of any back end's attribute list.
+template <typename... T>
+void appendJsonValue(TextBuffer& out, const std::variant<T...>& v) {
+    // Tests in the order of the kinds, cheaper than a visit's jump for these few common ones.
+    (void)((std::holds_alternative<T>(v) && (appendJsonScalar(out, *std::get_if<T>(&v)), true)) || ...);
 }
 
 // Whether a name comes again in the list: sizes and end bytes first, so distinct names rarely
@@ -352,31 +349,31 @@ void AnalyticsOutbox::dropFront(std::size_t lines) {
     first_ += lines;
 }
 
-std::uint64_t AnalyticsOutbox::add(const Record& r) {
+template <typename Attributes>
+std::uint64_t AnalyticsOutbox::addLine(std::string_view provider, std::string_view name,
+                                       const Attributes& attributes) {
     beginLine();
-    appendLine(text_, r.provider, r.name, r.attributes);
+    appendLine(text_, provider, name, attributes);
     return endLine();
+}
+
+std::uint64_t AnalyticsOutbox::add(const Record& r) {
+    return addLine(r.provider, r.name, r.attributes);
 }
 
 std::uint64_t AnalyticsOutbox::add(std::string_view provider, std::string_view name,
                                    const EngineAttributes& attributes) {
-    beginLine();
-    appendLine(text_, provider, name, attributes);
-    return endLine();
+    return addLine(provider, name, attributes);
 }
 
 std::uint64_t AnalyticsOutbox::add(std::string_view provider, std::string_view name,
                                    const AppAttributes& attributes) {
-    beginLine();
-    appendLine(text_, provider, name, attributes);
-    return endLine();
+    return addLine(provider, name, attributes);
 }
 
 std::uint64_t AnalyticsOutbox::add(std::string_view provider, std::string_view name,
                                    const CloudAttributes& attributes) {
-    beginLine();
-    appendLine(text_, provider, name, attributes);
-    return endLine();
+    return addLine(provider, name, attributes);
 }
 
 std::optional<AnalyticsOutbox::Record> AnalyticsOutbox::record(std::uint64_t number) const {
@@ -460,6 +457,30 @@ void AnalyticsOutbox::endOfFrame() {
     if (pendingLines() >= nextTryAt_) flush();
 }
 
+// ---- what the stand-ins read back
+
+namespace {
+// A read-back value in the kinds a back end's list holds: a whole number as a double where the
+// list holds none.
+template <typename V, typename T>
+V valueAs(T& x) {
+    if constexpr (std::is_constructible_v<V, std::in_place_type_t<T>, T&&>)
+        return V(std::in_place_type<T>, std::move(x));
+    else
+        return V(std::in_place_type<double>, double(x));
+}
+
+template <typename V>
+std::vector<std::pair<std::string, V>> attributesAs(AnalyticsOutbox::Record& r) {
+    std::vector<std::pair<std::string, V>> out;
+    out.reserve(r.attributes.size());
+    for (auto& attribute : r.attributes)
+        out.emplace_back(std::move(attribute.first),
+                         std::visit([](auto& x) { return valueAs<V>(x); }, attribute.second));
+    return out;
+}
+}  // namespace
+
 // ---- engine analytics service
 
 EngineAnalyticsResult EngineAnalyticsService::answer() {
@@ -500,23 +521,13 @@ EngineAnalyticsResult EngineAnalyticsService::Transaction(const std::string& pro
 }
 
 EngineAnalyticsService::Sent EngineAnalyticsService::readSent(AnalyticsOutbox::Record&& r) {
-    Sent out{std::move(r.name), {}};
-    out.parameters.reserve(r.attributes.size());
-    for (auto& [k, v] : r.attributes)
-        out.parameters.emplace_back(std::move(k),
-                                    std::visit([](auto& x) { return Scalar(std::move(x)); }, v));
-    return out;
+    return {std::move(r.name), attributesAs<Scalar>(r)};
 }
 
 // ---- app analytics
 
 AppAnalyticsSdk::Logged AppAnalyticsSdk::readLogged(AnalyticsOutbox::Record&& r) {
-    Logged out{std::move(r.name), {}};
-    out.parameters.reserve(r.attributes.size());
-    for (auto& [k, v] : r.attributes)
-        out.parameters.emplace_back(std::move(k),
-                                    std::visit([](auto& x) { return Parameter(std::move(x)); }, v));
-    return out;
+    return {std::move(r.name), attributesAs<Parameter>(r)};
 }
 
 void AppAnalyticsSdk::LogEvent(const std::string& name, const Parameters& parameters) {
@@ -541,15 +552,7 @@ void CloudAnalyticsManager::PauseSession() {
 
 CloudCustomEvent CloudAnalyticsManager::readEvent(AnalyticsOutbox::Record&& r) {
     CloudCustomEvent out(std::move(r.name));
-    out.fields.reserve(r.attributes.size());
-    for (auto& [k, v] : r.attributes) {
-        if (auto* s = std::get_if<std::string>(&v))
-            out.fields.emplace_back(std::move(k), std::move(*s));
-        else if (const auto* i = std::get_if<std::int64_t>(&v))
-            out.fields.emplace_back(std::move(k), double(*i));
-        else
-            out.fields.emplace_back(std::move(k), std::get<double>(v));
-    }
+    out.fields = attributesAs<std::variant<std::string, double>>(r);
     return out;
 }
 

@@ -127,6 +127,9 @@ class AnalyticsOutbox : public engine::Service {
     static std::string toJsonLine(const Record& record);
 
   private:
+    // Queues the line of any back end's list.
+    template <typename Attributes>
+    std::uint64_t addLine(std::string_view provider, std::string_view name, const Attributes& attributes);
     // Makes room for one more line and starts it; endLine ends it and answers its number.
     void beginLine();
     std::uint64_t endLine();

@@ -1,35 +1,70 @@
 #include "core/data/DataSet.h"
 
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/Log.h"
 
+namespace {
+
+// A node handle is one pointer: compared here, without a call into the parser.
+static_assert(sizeof(pugi::xml_node) == sizeof(std::uintptr_t) &&
+              std::is_trivially_copyable_v<pugi::xml_node>);
+bool sameNode(const pugi::xml_node& a, const pugi::xml_node& b) {
+    return std::bit_cast<std::uintptr_t>(a) == std::bit_cast<std::uintptr_t>(b);
+}
+
+// The attributes of the row being read, taken from the document in one walk, so that each read
+// compares names here instead of calling into the parser.
+struct RowIndex {
+    static constexpr std::size_t kMax = 32;
+    const DataSet* owner = nullptr;
+    pugi::xml_node node;
+    bool complete = false;  // every attribute of the row fits
+    std::size_t size = 0;
+    std::size_t cursor = 0;  // just after the last one found
+    const char* names[kMax];
+    const char* values[kMax];
+};
+thread_local RowIndex t_row;
+
+}  // namespace
+
+DataSet::~DataSet() {
+    if (t_row.owner == this) t_row.owner = nullptr;
+}
+
 void DataSet::Init(pugi::xml_node element) {
+    if (t_row.owner == this) t_row.owner = nullptr;
     node = element;
     attr = element.attributes();
     cursor_ = pugi::xml_attribute();
+    cursorOf_ = element;
     Init();
 }
 
 namespace {
-bool nameIs(const char* name, std::string_view id) {
-    for (char c : id) {
-        if (*name++ != c) return false;
-    }
-    return *name == '\0';
-}
 
-// pugixml's own search, which wants a terminated name.
-pugi::xml_attribute searchByName(pugi::xml_node node, std::string_view ID) {
-    char small[64];
-    if (ID.size() < sizeof(small)) {
-        std::memcpy(small, ID.data(), ID.size());
-        small[ID.size()] = '\0';
-        return node.attribute(small);
+// A name as pugixml wants it, terminated, without allocating for the usual short one.
+class TerminatedName {
+  public:
+    explicit TerminatedName(std::string_view id) {
+        if (id.size() < sizeof(small_)) {
+            std::memcpy(small_, id.data(), id.size());
+            small_[id.size()] = '\0';
+        } else {
+            large_.assign(id);
+        }
     }
-    return node.attribute(std::string(ID).c_str());
-}
+    const char* c_str() const { return large_.empty() ? small_ : large_.c_str(); }
+
+  private:
+    char small_[64];
+    std::string large_;
+};
 
 // "<weapon id="pistol">", or "<weapon>" for a row without an id.
 std::string rowName(const pugi::xml_node& node) {
@@ -38,20 +73,75 @@ std::string rowName(const pugi::xml_node& node) {
     return s + ">";
 }
 
+bool nameIs(const char* name, std::string_view id) {
+    for (char c : id)
+        if (c == '\0' || *name++ != c) return false;
+    return *name == '\0';
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The usual integer text, an optional minus and up to nine digits, read in place; anything else
+// (blanks, a plus, long numbers) through the general reader.
+std::optional<std::int32_t> readInt32(const char* text) {
+    const char* p = text;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    std::int32_t v = 0;
+    int digits = 0;
+    for (; isDigit(*p) && digits < 9; ++p, ++digits) v = v * 10 + (*p - '0');
+    if (digits == 0 || *p != '\0') return hf::parseInt32(text);
+    return negative ? -v : v;
+}
+
+// "true" and "false" as they are usually written, else the general reader.
+std::optional<bool> readBool(const char* text) {
+    if (std::strcmp(text, "true") == 0) return true;
+    if (std::strcmp(text, "false") == 0) return false;
+    return hf::parseBool(text);
+}
+
 }  // namespace
 
+// From just after the last attribute found, then from the first: rows mostly read in document
+// order.
 const char* DataSet::findAttribute(std::string_view ID) const {
-    if (cursor_) {
-        if (pugi::xml_attribute next = cursor_.next_attribute(); next && nameIs(next.name(), ID)) {
-            cursor_ = next;
-            return next.value();
+    RowIndex& row = t_row;
+    if (row.owner != this || !sameNode(row.node, node)) {
+        row.owner = this;
+        row.node = node;
+        row.size = 0;
+        row.cursor = 0;
+        pugi::xml_attribute a = node.first_attribute();
+        for (; a && row.size < RowIndex::kMax; a = a.next_attribute(), ++row.size) {
+            row.names[row.size] = a.name();
+            row.values[row.size] = a.value();
         }
+        row.complete = !a;
     }
-    if (pugi::xml_attribute a = searchByName(node, ID)) {
-        cursor_ = a;
-        return a.value();
+    if (row.complete) {
+        for (std::size_t i = row.cursor; i < row.size; ++i)
+            if (nameIs(row.names[i], ID)) {
+                row.cursor = i + 1;
+                return row.values[i];
+            }
+        for (std::size_t i = 0; i < row.cursor && i < row.size; ++i)
+            if (nameIs(row.names[i], ID)) {
+                row.cursor = i + 1;
+                return row.values[i];
+            }
+        return nullptr;
     }
-    return nullptr;
+    // A row too long for the index: the parser's own search.
+    if (!sameNode(cursorOf_, node)) {
+        cursor_ = pugi::xml_attribute();
+        cursorOf_ = node;
+    }
+    const TerminatedName name(ID);
+    const pugi::xml_attribute a = node.attribute(name.c_str(), cursor_);
+    return a ? a.value() : nullptr;
 }
 
 const char* DataSet::attributeText(std::string_view ID) const {
@@ -79,7 +169,7 @@ void DataSet::GetValue(std::string_view ID, std::string& out) const {
 
 void DataSet::GetValue(std::string_view ID, int& out) const {
     const char* text = attributeText(ID);
-    out = text ? hf::parseInt32(text).value_or(0) : 0;
+    out = text ? readInt32(text).value_or(0) : 0;
 }
 
 void DataSet::GetValue(std::string_view ID, float& out) const {
@@ -91,23 +181,34 @@ void DataSet::GetValue(std::string_view ID, float& out) const {
 
 void DataSet::GetValue(std::string_view ID, bool& out) const {
     const char* text = attributeText(ID);
-    out = text ? hf::parseBool(text).value_or(false) : false;
+    out = text ? readBool(text).value_or(false) : false;
 }
 
 void DataSet::GetValue(std::string_view ID, std::vector<std::string>& list) const {
+    // The texts are found first, so the list grows once.
+    constexpr std::size_t kAtOnce = 16;
+    const char* found[kAtOnce];
     std::string name(ID);
-    for (int i = 1;; ++i) {
-        name.resize(ID.size());
-        name += std::to_string(i);
-        const char* text = findAttribute(name);
+    for (int i = 1;;) {
+        std::size_t n = 0;
+        const char* text = nullptr;
+        for (; n < kAtOnce; ++n, ++i) {
+            name.resize(ID.size());
+            char digits[12];
+            name.append(digits, std::to_chars(digits, digits + sizeof digits, i).ptr);
+            text = findAttribute(name);
+            if (!text) break;
+            found[n] = text;
+        }
+        list.reserve(list.size() + n);
+        for (std::size_t k = 0; k < n; ++k) list.emplace_back(found[k]);
         if (!text) return;
-        list.emplace_back(text);
     }
 }
 
 void DataSet::GetValue(std::string_view ID, engine::Color& out) const {
     const char* text = attributeText(ID);
-    const auto bits = static_cast<std::uint32_t>(text ? hf::parseInt32(text).value_or(0) : 0);
+    const auto bits = static_cast<std::uint32_t>(text ? readInt32(text).value_or(0) : 0);
     out = engine::Color{static_cast<float>(bits & 0xFFu) / 256.0f,
                         static_cast<float>((bits >> 8) & 0xFFu) / 256.0f,
                         static_cast<float>((bits >> 16) & 0xFFu) / 256.0f, 1.0f};

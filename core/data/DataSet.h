@@ -19,7 +19,9 @@ class DataSet {
     using Attributes = pugi::xml_object_range<pugi::xml_attribute_iterator>;
 
     DataSet() = default;
-    virtual ~DataSet() = default;
+    virtual ~DataSet();
+    DataSet(const DataSet&) = default;
+    DataSet& operator=(const DataSet&) = default;
 
     // Binds the row to its element, then calls Init().
     void Init(pugi::xml_node element);
@@ -64,7 +66,8 @@ class DataSet {
     const char* findAttribute(std::string_view ID) const;
     void logNoMember(std::string_view ID, std::string_view text) const;
 
-    // Where the last look-up ended: rows mostly read their attributes in document order, so the
-    // next search starts just after it.
+    // Just after the last attribute found, in cursorOf_: rows mostly read their attributes in
+    // document order, so the next search starts there.
     mutable pugi::xml_attribute cursor_;
+    mutable pugi::xml_node cursorOf_;
 };

@@ -615,13 +615,30 @@ std::string AppAnalyticsProvider::ParameterName(std::string_view name) {
     return out;
 }
 
+namespace {
+// Rewrites name into out unless out already holds the rewrite of that same name.
+template <typename Rewrite>
+void rewriteOnce(std::string& out, std::string& from, bool& valid, std::string_view name, Rewrite rewrite) {
+    if (valid && std::string_view(from) == name) return;
+    rewrite(out, name);
+    assignText(from, name);
+    valid = true;
+}
+}  // namespace
+
 void AppAnalyticsProvider::Send(const AnalyticEvent& analyticEvent) {
     using Sdk = hf::platform::AppAnalyticsSdk;
+    if (m_parameterNamesFrom.size() < analyticEvent.Attributes.size() + 1)
+        m_parameterNamesFrom.resize(analyticEvent.Attributes.size() + 1);
     std::size_t n = 0;
     for (const auto& [k, v] : analyticEvent.Attributes) {
-        if (n == m_parameters.size()) m_parameters.emplace_back();
+        RewrittenName& from = m_parameterNamesFrom[n];
+        if (n == m_parameters.size()) {
+            m_parameters.emplace_back();
+            from.valid = false;
+        }
+        rewriteOnce(m_parameters[n].first, from.from, from.valid, k, writeParameterName);
         auto& param = m_parameters[n++];
-        writeParameterName(param.first, k);
         auto& value = param.second;
         std::visit(
             [&](const auto& x) {
@@ -643,9 +660,11 @@ void AppAnalyticsProvider::Send(const AnalyticEvent& analyticEvent) {
             },
             v);
     }
+    // This entry's name is not a rewrite.
+    m_parameterNamesFrom[n].valid = false;
     putAt(m_parameters, n++, "orig_name", analyticEvent.Name);
     truncateList(m_parameters, n);
-    writeEventName(m_name, analyticEvent.Name);
+    rewriteOnce(m_name, m_nameFrom.from, m_nameFrom.valid, analyticEvent.Name, writeEventName);
     Sdk::current().LogEvent(m_name, m_parameters);
 }
 

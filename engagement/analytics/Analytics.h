@@ -220,9 +220,17 @@ class AppAnalyticsProvider : public AnalyticsProvider {
     void SetUserID(std::int64_t userID) override;
 
   private:
+    // A name rewritten once: the rewrite is kept beside the name it came from and reused while
+    // the same name comes again in the same place.
+    struct RewrittenName {
+        std::string from;
+        bool valid = false;
+    };
     // The last event's name and parameters, reused.
     std::string m_name;
+    RewrittenName m_nameFrom;
     hf::platform::AppAnalyticsSdk::Parameters m_parameters;
+    std::vector<RewrittenName> m_parameterNamesFrom;  // one per entry of m_parameters
 };
 
 // The cloud mobile-analytics service. Its ids are settings of the asset, read from the shipped

@@ -206,4 +206,92 @@ TEST_F(DataTableTest, DeclaredEntitiesAreNotExpanded) {
     EXPECT_EQ(rows[0]->name, "&big;&ext;");
 }
 
+// Reads in any order, again, and from a sub-row bound inside the row's own Init.
+class FreeOrderRow : public DataSet {
+  public:
+    void Init() override {
+        GetValue("c", c);
+        GetValue("a", a);
+        GetValue("c", again);
+        sub.DataSet::Init(node.first_child());
+        GetValue("b", b);
+        GetValue("n_", numbers);
+    }
+    class Sub : public DataSet {
+      public:
+        void Init() override { GetValue("a", a); }
+        int a = -1;
+    } sub;
+    int a = -1, b = -1, c = -1, again = -1;
+    std::vector<std::string> numbers;
+};
+class FreeOrderTable : public DataLoader<FreeOrderRow, FreeOrderTable> {
+  public:
+    using Data = FreeOrderRow;
+    std::string GetFilePath() override { return "table"; }
+};
+
+TEST_F(DataTableTest, AttributesAreFoundInAnyOrderAndInLongRows) {
+    // Beyond the first 32 attributes, and lists longer than one batch of look-ups.
+    std::string wide = "<row";
+    for (int i = 0; i < 40; ++i) wide += " pad" + std::to_string(i) + "='0'";
+    for (int i = 1; i <= 20; ++i) wide += " n_" + std::to_string(i) + "='" + std::to_string(i) + "'";
+    wide += " b='2' a='1' c='3'><sub a='9'/></row>";
+    useSingleResource("table", "<rows><row c='3' b='2' a='1' n_2='two' n_1='one' n_3=''><sub a='7'/></row>" +
+                                   wide + "<row a='1'/></rows>");
+    const auto rows = FreeOrderTable::Instance().Info();
+    ASSERT_EQ(rows.size(), 3u);
+    std::vector<std::string> twenty;
+    for (int i = 1; i <= 20; ++i) twenty.push_back(std::to_string(i));
+    const struct {
+        int a, b, c, sub;
+        std::vector<std::string> numbers;
+    } expected[] = {{1, 2, 3, 7, {"one", "two", ""}}, {1, 2, 3, 9, twenty}, {1, 0, 0, 0, {}}};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE("row " + std::to_string(i));
+        EXPECT_EQ(rows[i]->a, expected[i].a);
+        EXPECT_EQ(rows[i]->b, expected[i].b);
+        EXPECT_EQ(rows[i]->c, expected[i].c);
+        EXPECT_EQ(rows[i]->again, expected[i].c);
+        EXPECT_EQ(rows[i]->sub.a, expected[i].sub);
+        EXPECT_EQ(rows[i]->numbers, expected[i].numbers);
+    }
+    // A row read again later finds its own attributes, not the last row's.
+    EXPECT_EQ(rows[0]->GetValue("n_1"), "one");
+    EXPECT_EQ(rows[1]->GetValue("pad39"), "0");
+    EXPECT_EQ(rows[0]->GetValue("pad39"), "");
+}
+
+TEST_F(DataTableTest, WholeNumbersReadAsTheGeneralReaderDoes) {
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"0", 0},
+        {"-0", 0},
+        {"007", 7},
+        {"999999999", 999999999},
+        {"1000000000", 1000000000},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"2147483648", 0},
+        {"-2147483649", 0},
+        {"+5", 5},
+        {" 12 ", 12},
+        {"12a", 0},
+        {"", 0},
+        {"-", 0},
+        {"1e3", 0},
+        {"--1", 0},
+        {"00000000000000000042", 42},
+    };
+    std::string text = "<rows>";
+    for (const auto& c : cases) text += "<row id='" + c.first + "' enabled='true'/>";
+    useSingleResource("table", text + "</rows>");
+    NamedTable::resource = "table";
+    const auto rows = NamedTable::Instance().Info();
+    ASSERT_EQ(rows.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(rows[i]->id, cases[i].second) << "\"" << cases[i].first << "\"";
+        EXPECT_TRUE(rows[i]->enabled);
+    }
+}
+
 }  // namespace

@@ -551,6 +551,33 @@ TEST_F(AnalyticsTest, AnEventAfterALargerOneCarriesNothingOfItToAnyBackEnd) {
               3);
 }
 
+// The app service's names are rewritten once and reused while the same name comes in the same
+// place; a place that held the original name, or was dropped, is rewritten again.
+TEST_F(AnalyticsTest, TheAppServiceGetsEachEventsOwnRewrittenNames) {
+    makeShippedAnalytics();
+    const std::vector<std::pair<std::string, std::vector<std::string>>> events = {
+        {"Game End", {"ov:Level Ends", "Run Distance"}},          {"Game.End", {"Run Distance"}},
+        {"Game End", {"ov:Level Ends", "Run Distance", "a:b c"}}, {"Plain", {}},
+        {"Game End", {"ov:Level Ends", "Run Distance"}},
+    };
+    for (const auto& [name, keys] : events) {
+        AnalyticEvent e(name);
+        for (const std::string& k : keys) e.AddInt(k, 1);
+        e.Send();
+    }
+    ASSERT_EQ(appSdk().logged.size(), events.size());
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        SCOPED_TRACE("event " + std::to_string(i));
+        std::vector<std::string> expected, names;
+        for (const std::string& k : events[i].second)
+            expected.push_back(AppAnalyticsProvider::ParameterName(k));
+        expected.push_back("orig_name");
+        for (const auto& p : appSdk().logged[i].parameters) names.push_back(p.first);
+        EXPECT_EQ(appSdk().logged[i].name, AppAnalyticsProvider::EventName(events[i].first));
+        EXPECT_EQ(names, expected);
+    }
+}
+
 // The outbox writes its lines by hand; they must read as the JSON library's compact form of the
 // same ordered document, byte for byte, for every kind of text and number.
 TEST(AnalyticsOutboxLineTest, ALineIsTheLibrarysCompactFormOfTheRecord) {
@@ -579,7 +606,18 @@ TEST(AnalyticsOutboxLineTest, ALineIsTheLibrarysCompactFormOfTheRecord) {
           {"k", std::int64_t{9223372036854775807}}}},
         {"engine", "repeated", {{"a", std::int64_t{1}}, {"b", std::string("x")}, {"a", std::string("last")}}},
     };
-    for (const Record& r : cases) {
+    // Texts are scanned a word at a time: one byte that needs care at each place of short texts.
+    std::vector<Record> placed = cases;
+    const std::string special[] = {"\"",   "\\",   "\n",   std::string(1, '\0'),
+                                   "\x1f", "\x7f", "\x80", "\xc3\xa9"};
+    for (std::size_t size = 1; size <= 19; ++size)
+        for (std::size_t at = 0; at < size; ++at)
+            for (const std::string& b : special) {
+                std::string text(size, 'a');
+                text.replace(at, 1, b);
+                placed.push_back({"app", text, {{text, text}, {"plain", std::string(size, 'z')}}});
+            }
+    for (const Record& r : placed) {
         nlohmann::ordered_json attributes = nlohmann::ordered_json::object();
         for (const auto& [k, v] : r.attributes)
             std::visit([&, &k = k](const auto& x) { attributes[k] = x; }, v);
