@@ -1,12 +1,13 @@
 #include "app/GoalPlayer.h"
 
 #include <algorithm>
-#include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "core/Hollowfield.h"
 #include "core/app/Managers.h"
 #include "engine/Engine.h"
+#include "engine/FileSystem.h"
 #include "engine/ui/SpriteUIManager.h"
 #include "engine/ui/UIButton.h"
 #include "progression/dailychallenge/DailyChallengeManager.h"
@@ -36,6 +37,13 @@ std::vector<const script_microgoals*> openGoals() {
     return open;
 }
 
+// A weapon the crates can hold: unlocked (a locked one is never dropped, so seeking it would
+// only leave every crate).
+bool owned(int weapon) {
+    const script_unlockManager* unlocks = hf::core::manager<script_unlockManager>();
+    return weapon > 0 && (!unlocks || unlocks->IsWeaponUnlocked(weapon));
+}
+
 }  // namespace
 
 PlayerAutoPlay::Plan GoalPlayer::PlanFor(const std::vector<const script_microgoals*>& open) {
@@ -56,14 +64,17 @@ PlayerAutoPlay::Plan GoalPlayer::PlanFor(const std::vector<const script_microgoa
             case T::NO_WEAPON_HIGHSCORES:
                 plan.holdFire = true;
                 break;
-            // The weapon a goal names is sought in the crates (its first such goal wins).
+            // The weapon a goal names is sought in the crates (its first such goal wins), once
+            // crates can bring it.
             case T::WEAPON_KILLS:
-                if (plan.seekWeapon == 0 && g->restriction > 0) plan.seekWeapon = g->restriction;
+                if (plan.seekWeapon == 0 && owned(g->restriction)) plan.seekWeapon = g->restriction;
                 break;
+            // The chainsaw is sought, then kept for the jumps over fences.
             case T::MID_AIR_CHAINSAW:
                 if (const WeaponRow* saw = WeaponData::Instance().GetByWeaponID("chainsaw");
-                    saw && plan.seekWeapon == 0)
+                    saw && plan.seekWeapon == 0 && owned(saw->Index))
                     plan.seekWeapon = saw->Index;
+                plan.sawMidAir = true;
                 break;
             default:
                 break;
@@ -102,6 +113,7 @@ std::string GoalPlayer::Describe(const PlayerAutoPlay::Plan& plan) {
         const WeaponRow* row = WeaponData::Instance().Get(plan.seekWeapon);
         add("seek the " + (row ? row->ID : "weapon " + std::to_string(plan.seekWeapon)) + " crates");
     }
+    if (plan.sawMidAir) add("saw zombies in mid-air over the fences");
     return s.empty() ? "play for distance" : s;
 }
 
@@ -140,9 +152,11 @@ int GoalPlayer::StoodFor(const std::string& goal) const {
 }
 
 void GoalPlayer::Recall(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) return;
-    const nlohmann::json memory = nlohmann::json::parse(in, nullptr, false);
+    engine::IoResult read;
+    const std::optional<std::string> text =
+        engine::ReadWholeFile(*engine::DefaultFileSystem(), file.string(), read);
+    if (!text) return;
+    const nlohmann::json memory = nlohmann::json::parse(*text, nullptr, false);
     if (!memory.is_object() || !memory.contains("stood") || !memory["stood"].is_object()) return;
     for (const auto& [goal, runs] : memory["stood"].items())
         if (runs.is_number_integer() && runs.get<int>() > 0) stood_[goal] = runs.get<int>();
@@ -151,25 +165,12 @@ void GoalPlayer::Recall(const std::filesystem::path& file) {
 bool GoalPlayer::Remember(const std::filesystem::path& file, std::string& why) const {
     nlohmann::json memory = {{"stood", nlohmann::json::object()}};
     for (const auto& [goal, runs] : stood_) memory["stood"][goal] = runs;
-    // Written aside and renamed over, so that a cut write leaves the last memory whole.
-    std::filesystem::path temp = file;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        out << memory.dump(1) << "\n";
-        if (!out.flush()) {
-            why = "cannot write " + temp.string();
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, file, ec);
-    if (ec) {
-        why = "cannot write " + file.string() + ": " + ec.message();
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
+    // As the game's own files: the owner's only, replaced whole so that a cut write leaves the
+    // last memory as it was.
+    const engine::IoResult written =
+        engine::ReplaceFile(*engine::DefaultFileSystem(), file.string(), memory.dump(1) + "\n");
+    if (!written) why = written.message;
+    return written.ok;
 }
 
 std::vector<std::string> UnlockWatch::Changes() {
@@ -200,8 +201,11 @@ bool PressSkip(engine::Engine& eng, int slot) {
     engine::GameObject* button = ::ui::find(eng, path);
     auto* b = button ? button->getComponent<engine::UIButton>() : nullptr;
     if (!b || !engine::SpriteUIManager::IsReachable(*b) || !::ui::tap(eng, path)) return false;
+    // Read before the next frame: a skip that finishes the last mission of the ladder starts its
+    // completion, and the repeat of the ladder resets every goal, this one included.
+    const bool skipped = goal->GetAchieved();
     eng.step();
-    return goal->GetAchieved();
+    return skipped;
 }
 
 }  // namespace hf::app

@@ -1,4 +1,4 @@
-// "hollowfield menu [--press PATH]...": boots to the front end, presses the given buttons in
+// "hollowfield menu [--press PATH] [--pad MOVE]...": boots to the front end, presses the given buttons in
 // order through the UI driver and prints the screen reached with its buttons and texts, so a
 // person can walk the menus headless. The walk follows the game: Play leads into the run scene's
 // perks screen, its Play starts a run that the auto-play plays to the results and the mission
@@ -20,9 +20,11 @@
 #include "engagement/FacebookReport.h"
 #include "engine/Engine.h"
 #include "engine/Http.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/ui/SpritePanel.h"
+#include "engine/ui/SpriteScrollList.h"
 #include "engine/ui/SpriteUIManager.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UITree.h"
@@ -31,6 +33,9 @@
 #include "progression/results/ResultsManager.h"
 #include "progression/results/ResultsPlayback.h"
 #include "run/HeadlessRun.h"
+#include "run/input/ControllerInputManager.h"
+#include "run/input/ScriptedInputPlayer.h"
+#include "run/input/script_controllerInputManager.h"
 #include "run/script_moveAction.h"
 #include "run/script_trackables.h"
 #include "ui/Driver.h"
@@ -138,6 +143,18 @@ std::string resolve(engine::Engine& eng, const std::string& path) {
     return {};
 }
 
+// The control the controller's focus is on, relative to the screen or popup at `base`, with its
+// tier; empty without a connected controller or a focus.
+std::string focusText(const std::string& base) {
+    if (!ControllerInputManager::IsControllerConnected()) return {};
+    BaseMenu* menu = ControllerInputManager::Script().currentInFocusMenu.get();
+    if (!menu) return "none";
+    engine::UIButton* b = menu->GetButton(menu->currentTier, menu->currentButton);
+    std::string path = b ? pathOf(b->gameObject()) : "(no button)";
+    if (!base.empty() && path.rfind(base + "/", 0) == 0) path = path.substr(base.size() + 1);
+    return path + " (tier " + std::to_string(menu->currentTier) + ")";
+}
+
 void printScreen(engine::Engine& eng) {
     const Screen screen = currentScreen(eng);
     const std::string popup = popupPath();
@@ -159,6 +176,15 @@ void printScreen(engine::Engine& eng) {
         if (!l.state.empty() && l.state != "NORMAL") std::cout << "  " << l.state;
         std::cout << "\n";
     }
+    // Each shown carousel with the item it rests on.
+    if (engine::GameObject* root = ::ui::find(eng, base))
+        for (engine::SpriteScrollList* list : root->getComponentsInChildren<engine::SpriteScrollList>()) {
+            if (!::ui::isShown(list->gameObject())) continue;
+            const engine::SpriteListItem* at = list->GetItem(list->SnappedItemIndex());
+            std::cout << "  list   " << pathOf(list->gameObject()).substr(base.size() + 1) << "  at "
+                      << (at ? at->gameObject().name() : "(empty)") << "\n";
+        }
+    if (const std::string focus = focusText(base); !focus.empty()) std::cout << "  focus  " << focus << "\n";
 }
 
 // The mission screen's Next takes presses (its bars have filled).
@@ -239,6 +265,61 @@ bool settle(engine::Engine& eng, std::string& error) {
     return false;
 }
 
+// A move of the connected pad, as its adapter reads it: the stick pushed for a frame and let go,
+// or a button pressed for a frame and released.
+struct PadMove {
+    const char* word;
+    const char* axis;  // pushed to +1 or -1; null for a button
+    float value;
+    int button;              // the joystick button, -1 for a named one
+    const char* buttonName;  // the named button ("Fire2"), else null
+};
+constexpr PadMove kPadMoves[] = {
+    {"up", "JoystickY", 1.0f, -1, nullptr},    {"down", "JoystickY", -1.0f, -1, nullptr},
+    {"left", "JoystickX", -1.0f, -1, nullptr}, {"right", "JoystickX", 1.0f, -1, nullptr},
+    {"confirm", nullptr, 0.0f, 0, nullptr},    {"back", nullptr, 0.0f, -1, "Fire2"},
+    {"tab-left", nullptr, 0.0f, 4, nullptr},   {"tab-right", nullptr, 0.0f, 5, nullptr},
+};
+
+const PadMove* padMove(const std::string& word) {
+    for (const PadMove& m : kPadMoves)
+        if (word == m.word) return &m;
+    return nullptr;
+}
+
+void movePad(engine::Engine& eng, const PadMove& m) {
+    engine::InputState& in = engine::Input::state();
+    auto set = [&](bool on) {
+        if (m.axis)
+            in.setAxis(m.axis, on ? m.value : 0.0f);
+        else if (m.buttonName)
+            in.setButton(m.buttonName, on);
+        else if (on)
+            in.press(engine::joystickButton(m.button));
+        else
+            in.release(engine::joystickButton(m.button));
+    };
+    set(true);
+    frame(eng);
+    set(false);
+    frame(eng);
+}
+
+// The command line's steps in order: "--press PATH" and "--pad MOVE".
+struct Step {
+    bool pad;
+    std::string value;
+};
+std::vector<Step> stepsOf(const Options& opts) {
+    std::vector<Step> steps;
+    for (std::size_t i = 0; i + 1 < opts.args.size(); ++i)
+        if (opts.args[i] == "--press" || opts.args[i] == "--pad") {
+            steps.push_back({opts.args[i] == "--pad", opts.args[i + 1]});
+            ++i;
+        }
+    return steps;
+}
+
 // What a quit keeps: the app goes to the background, and the player's profile (the settings and
 // choices made on the screens) is written.
 bool keepChoices(engine::Engine& eng) {
@@ -258,13 +339,23 @@ int fail(engine::Engine& eng, const std::string& message) {
 }
 
 int menu(const Options& opts) {
-    const std::vector<std::string> presses = opts.values("--press");
-    for (const std::string& p : presses)
-        if (p.empty()) {
+    const std::vector<Step> steps = stepsOf(opts);
+    bool pad = false;
+    for (const Step& step : steps) {
+        if (!step.pad && step.value.empty()) {
             std::cerr << "hollowfield menu: --press needs a PATH, not an empty one\n"
                       << usageLine("menu") << "\n";
             return kExitUsage;
         }
+        if (step.pad && !padMove(step.value)) {
+            std::cerr << "hollowfield menu: --pad takes up, down, left, right, confirm, back, tab-left or "
+                         "tab-right, not '"
+                      << step.value << "'\n"
+                      << usageLine("menu") << "\n";
+            return kExitUsage;
+        }
+        pad = pad || step.pad;
+    }
     setLogLevel(opts);
     engine::EngineConfig cfg;
     if (int status = prepareGame(opts, cfg)) return status;
@@ -274,6 +365,8 @@ int menu(const Options& opts) {
     engine::Engine eng(cfg);
     if (int status = refuseUnreadableSave("menu")) return status;
     const hf::core::InstalledPlugins plugins = hf::core::installDevicePlugins();
+    // A pad is connected from the start, as a player's would be.
+    if (pad) ScriptedInputPlayer::PrepareDevice(ScriptedInputKind::PAD);
     registerAllContent(eng);
     hf::ui::ScreenChecks::Start(eng);
     catchInterrupts();
@@ -285,9 +378,25 @@ int menu(const Options& opts) {
     std::string error;
     if (!settle(eng, error)) return fail(eng, error);
     hf::engagement::tellExtras(std::cout);
-    for (std::size_t n = 0; n < presses.size(); ++n) {
-        const std::string& p = presses[n];
+    for (const Step& step : steps) {
+        const std::string& p = step.value;
         if (eng.quitRequested()) return fail(eng, "the game quit before " + p + " could be pressed");
+        if (step.pad) {
+            const script_controllerInputManager& input = ControllerInputManager::Script();
+            if (!input.ShouldProcessInput())
+                return fail(eng, "the pad's " + p + " reaches nothing: no screen has the controller's focus");
+            movePad(eng, *padMove(p));
+            if (!settle(eng, error)) return fail(eng, "after the pad's " + p + ": " + error);
+            const Screen screen = currentScreen(eng);
+            const std::string popup = popupPath();
+            std::cout << "pad " << p << ": focus " << focusText(popup.empty() ? screen.path : popup) << "\n";
+            hf::engagement::tellExtras(std::cout);
+            if (interrupted()) {
+                keepChoices(eng);
+                return kExitInterrupted;
+            }
+            continue;
+        }
         if (p == kWebPageClose) {
             if (!closeWebPage(eng, plugins)) return fail(eng, "no web page is shown to close with " + p);
             std::cout << "pressed " << p << "\n";
@@ -324,7 +433,7 @@ int menu(const Options& opts) {
 const CommandRegistration reg(
     {"menu",
      "walk the screens: press buttons in order and print the screen reached",
-     {{"--press", "PATH", true}, {"--debug", ""}},
+     {{"--press", "PATH", true}, {"--pad", "MOVE", true}, {"--debug", ""}},
      {},
      menu,
      "Boots to the front end (a new player's too), presses each PATH in order and\n"
@@ -339,6 +448,9 @@ const CommandRegistration reg(
      "A PATH that is not on the screen, or cannot be pressed, exits 1 with the reason\n"
      "and the screen it was looked for on. Settings chosen this way are kept.\n"
      "The PATH CrossClose closes the cross-promotion page when one is shown over the menus.\n"
+     "--pad MOVE  a move of a game pad, connected from the start, in order with the presses:\n"
+     "            up, down, left, right (the stick), confirm, back, tab-left, tab-right;\n"
+     "            each prints where the controller's focus went (\"pad up: focus ...\")\n"
      "--debug  the game's own log lines on stderr"});
 
 }  // namespace

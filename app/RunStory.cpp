@@ -242,9 +242,11 @@ std::string weaponsLine() {
     std::string kills;
     for (const auto& [id, n] : runKillsByWeapon())
         kills += (kills.empty() ? "" : ", ") + id + " " + grouped(n);
+    const int midAir = stats ? stats->currentMidAirZombiesSawed : 0;
     return grouped(shots) + (shots == 1 ? " shot" : " shots") + " fired" +
            (byWeapon.empty() ? "" : " (" + byWeapon + ")") +
-           "; kills by weapon: " + (kills.empty() ? "none" : kills);
+           "; kills by weapon: " + (kills.empty() ? "none" : kills) +
+           (midAir > 0 ? "; " + grouped(midAir) + " sawn in mid-air" : "");
 }
 
 std::string hudLine() {

@@ -10,6 +10,7 @@
 #include "engine/Prefs.h"
 #include "progression/missions/script_microgoalManager.h"
 #include "progression/missions/script_microgoals.h"
+#include "progression/perks/script_perkManager.h"
 #include "store/Money.h"
 
 namespace hf::app {
@@ -110,6 +111,9 @@ bool SessionChecker::Finish(const std::string& command, int runsCounted, bool co
     end.savedWallet = PlayerProfile::GetInt(PlayerProfile::CloudId::PERK_TOKENS);
     end.savedLevel = PlayerProfile::GetInt(PlayerProfile::CloudId::MICROGOAL_LEVEL);
     end.runsCounted = runsCounted;
+    if (const script_perkManager* perks = script_perkManager::instance())
+        end.missionPaymentPending = perks->PendingTokens() > 0 && perks->currentPerkTokensEarnedOrigin ==
+                                                                      Money::Origin::Mission_Accomplished;
     end.errorLines = -1;
     if (countErrors) {
         end.errorLines = 0;

@@ -1,10 +1,10 @@
 #pragma once
 // What must hold over a whole session, checked at its end: the wallet moved by exactly what
-// analytics reported gained and spent, each run that reached its results was paid once, the
-// mission level and the goals never went backwards (also against the save the session started
-// from) and were saved before each scene change and at the end, the summary counted only runs that started,
-// and, where the caller asks, no error line was written. The ledger is plain data so that a test can feed it
-// a broken session.
+// analytics reported gained and spent, each run that reached its results was paid once, each
+// mission completed was paid once, the mission level and the goals never went backwards (also against the
+// save the session started from) and were saved before each scene change and at the end, the summary counted
+// only runs that started, and, where the caller asks, no error line was written. The ledger is plain data so
+// that a test can feed it a broken session.
 #include <string>
 #include <vector>
 
@@ -26,6 +26,7 @@ class SessionLedger {
     void Gained(int amount, const std::string& origin) {
         gained_ += amount;
         if (origin == kRunPayment || origin == kMultipliedRunPayment) ++paymentsThisRun_;
+        if (origin == kMissionPayment) ++missionPayments_;
     }
     void Spent(int amount) { spent_ += amount; }
     // A scene change found the save behind the game (what, as "mission level 3, the game 4").
@@ -53,6 +54,7 @@ class SessionLedger {
         else if (level == lastLevel_ && goalsDone < lastGoalsDone_)
             problems_.push_back("the goals done went back from " + std::to_string(lastGoalsDone_) + " to " +
                                 std::to_string(goalsDone) + " (" + where + ")");
+        if (level > lastLevel_) missionsCompleted_ += level - lastLevel_;
         lastLevel_ = level;
         lastGoalsDone_ = goalsDone;
     }
@@ -62,6 +64,7 @@ class SessionLedger {
         int savedWallet = 0, savedLevel = 0;  // as the save on disk holds them
         int runsCounted = 0;                  // what the summary says was played
         int errorLines = 0;                   // written during the session; -1: not counted
+        bool missionPaymentPending = false;   // a mission's reward waits to be paid at the next start
     };
     // Every broken invariant, one line each; none for a sound session.
     std::vector<std::string> Check(const End& end) const {
@@ -81,6 +84,14 @@ class SessionLedger {
         if (end.runsCounted != runsStarted_)
             out.push_back("the summary counts " + std::to_string(end.runsCounted) + " runs, " +
                           std::to_string(runsStarted_) + " started");
+        // A reward left pending is paid as the next session boots, before its ledger starts.
+        const int due = missionsCompleted_ - (end.missionPaymentPending ? 1 : 0);
+        if (missionPayments_ != due)
+            out.push_back(std::to_string(missionsCompleted_) +
+                          (missionsCompleted_ == 1 ? " mission" : " missions") + " completed, " +
+                          std::to_string(missionPayments_) +
+                          (missionPayments_ == 1 ? " reward" : " rewards") + " paid" +
+                          (end.missionPaymentPending ? " and one pending" : ""));
         if (end.errorLines > 0) out.push_back(std::to_string(end.errorLines) + " error lines were written");
         return out;
     }
@@ -92,6 +103,7 @@ class SessionLedger {
     static constexpr const char* kRunPayment = "Single Run Award";
     // A run whose coins a watched results video multiplied is paid once, as the ad's reward.
     static constexpr const char* kMultipliedRunPayment = "Incentivised Ad";
+    static constexpr const char* kMissionPayment = "Mission Accomplished";
 
   private:
     bool started_ = false;
@@ -99,6 +111,7 @@ class SessionLedger {
     long long gained_ = 0, spent_ = 0;
     int paymentsThisRun_ = 0;
     int runsStarted_ = 0;
+    int missionsCompleted_ = 0, missionPayments_ = 0;
     int lastLevel_ = 0, lastGoalsDone_ = 0;
     std::vector<std::string> problems_;
 };

@@ -1,7 +1,7 @@
 // "hollowfield store buy|restore|owned": one purchase through the billing stand-in on the saved
 // profile with a store screen showing, a restore of what the stand-in's store holds, or that
 // list itself. Each purchase the game handled is told on one line: the product, the outcome,
-// what was granted and the wallet after.
+// what was granted and the wallet after; then what the game said and where the store came back to.
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -18,6 +18,8 @@
 #include "core/profile/PlayerProfile.h"
 #include "engine/Engine.h"
 #include "engine/Prefs.h"
+#include "engine/ui/SpriteScrollList.h"
+#include "engine/ui/SpriteText.h"
 #include "platform/BillingStandIn.h"
 #include "progression/perks/PerksCanvasManager.h"
 #include "run/script_moveAction.h"
@@ -25,6 +27,9 @@
 #include "store/PurchasableProduct.h"
 #include "store/PurchaseManager.h"
 #include "store/StoreSettings.h"
+#include "store/StoreTab.h"
+#include "store/script_menuListItem.h"
+#include "store/script_perkStoreItem.h"
 #include "store/script_storeMenu.h"
 #include "ui/Driver.h"
 #include "ui/popups/script_popupManager.h"
@@ -53,11 +58,28 @@ std::string pathOf(engine::GameObject& g) {
     return path;
 }
 
-engine::GameObject* findCoinStoreButton() {
+// A button of the perks screen, by name.
+engine::GameObject* perksScreenButton(const char* name) {
     PerksCanvasManager* screen = PerksCanvasManager::Find();
     if (!screen || !screen->perksCanvasObject) return nullptr;
-    engine::Transform* t = screen->perksCanvasObject->transform().find("CoinStoreButton");
+    engine::Transform* t = screen->perksCanvasObject->transform().find(name);
     return t ? &t->gameObject() : nullptr;
+}
+
+// The product a store button buys when pressed now: its cash component's (the sale product
+// while on sale), else that of the store item it is the buy button of.
+Purchasable* soldBy(engine::UIButton& b) {
+    PurchaseManager* pm = hf::store::Purchases();
+    if (!pm) return nullptr;
+    if (auto* cash = b.getComponent<CashProduct>())
+        return pm->GetPurchaseFromShortCode(cash->is_promo() ? cash->promo_product_id
+                                                             : cash->original_product_id);
+    if (auto* packet = b.getComponent<PacketCashProduct>())
+        return packet->is_promo() ? packet->promo_purchasable : packet->purchasable;
+    for (engine::Transform* t = &b.transform(); t; t = t->parent())
+        for (script_perkStoreItem* item : t->gameObject().getComponents<script_perkStoreItem>())
+            if (item->buyButton.get() == &b) return pm->GetPurchaseFromShortCode(item->purchaseID);
+    return nullptr;
 }
 
 // The shown coin store's buy button that sells the product at the price it shows.
@@ -66,18 +88,16 @@ engine::UIButton* coinPackButton(const Purchasable& product) {
     auto* store = popups ? dynamic_cast<CoinStorePopup*>(popups->GetActivePopup()) : nullptr;
     if (!store) return nullptr;
     for (const CoinStorePopup::CoinItemDefinition& def : store->coinItemDefinitions) {
-        if (!def.coin_pack) continue;
-        const CashProduct& b = *def.coin_pack;
-        const std::string& sells = b.is_promo() ? b.promo_product_id : b.original_product_id;
-        Purchasable* p =
-            hf::store::Purchases() ? hf::store::Purchases()->GetPurchaseFromShortCode(sells) : nullptr;
-        if (p == &product) return b.getComponent<engine::UIButton>();
+        engine::UIButton* b = def.coin_pack ? def.coin_pack->getComponent<engine::UIButton>() : nullptr;
+        if (b && soldBy(*b) == &product) return b;
     }
     return nullptr;
 }
 
 // Frames for the store to answer the finish calls of a grant.
 constexpr int kSettleFrames = 5;
+// Frames for the carousel to come to rest after an arrow.
+constexpr int kScrollFrames = 30;
 
 int usage(const std::string& command, const std::string& message) {
     std::cerr << "hollowfield " << command << ": " << message << "\n" << usageLine(command) << "\n";
@@ -180,6 +200,117 @@ int start(StoreSession& s) {
     return boot(s);
 }
 
+// The first shown text below an object whose name starts so, as the screen shows it.
+std::string shownText(engine::GameObject& root, std::string_view prefix) {
+    for (engine::SpriteText* t : root.getComponentsInChildren<engine::SpriteText>())
+        if (t->gameObject().name().rfind(prefix, 0) == 0 && ::ui::isShown(t->gameObject()) &&
+            !t->text().empty() && t->text() != " ")
+            return t->text();
+    return {};
+}
+
+// An item's name as its tile shows it: the name label, else its title.
+std::string itemName(engine::GameObject& tile) {
+    std::string name = shownText(tile, "value_name");
+    if (name.empty()) name = shownText(tile, "TXT_");
+    return name.empty() ? tile.name() : name;
+}
+
+// A list item of the armoury whose button sells a product.
+struct Seller {
+    engine::Ref<engine::UIButton> button;
+    engine::Ref<engine::GameObject> tile;  // the store item showing the product
+    engine::SpriteListItem* entry = nullptr;
+    std::string name;  // as the item shows it
+};
+
+std::optional<Seller> sellerOn(StoreTab& tab, const Purchasable& product) {
+    std::vector<std::pair<engine::UIButton*, engine::GameObject*>> buttons;
+    for (script_menuListItem* item : tab.ItemsOf<script_menuListItem>())
+        buttons.emplace_back(item->GetActiveButton(), &item->gameObject());
+    for (script_perkStoreItem* item : tab.ItemsOf<script_perkStoreItem>())
+        buttons.emplace_back(item->buyButton.get(), &item->gameObject());
+    for (const auto& [button, tile] : buttons)
+        if (button && ::ui::isShown(button->gameObject()) && soldBy(*button) == &product)
+            return Seller{button, tile, tile->getComponentInParent<engine::SpriteListItem>(),
+                          itemName(*tile)};
+    return std::nullopt;
+}
+
+// Where the screen came back to after the purchase, from what it shows: the store's open tab,
+// the item its carousel rests on and how that item looks now; the coin store; another screen.
+std::string whereBack(const Seller* bought) {
+    script_popupManager* popups = script_popupManager::Find();
+    script_popup* top = popups ? popups->GetActivePopup() : nullptr;
+    if (!top) return perksScreenShown() ? "the store closed: back on the perks screen" : "the store closed";
+    if (dynamic_cast<CoinStorePopup*>(top)) return "back on the coin store";
+    auto* store = dynamic_cast<script_storeMenu*>(top);
+    if (!store) return "the popup " + top->gameObject().name() + " is on top";
+    StoreTab* tab = store->CurrentTab();
+    const std::string label = tab && tab->tabButton ? shownText(tab->tabButton->gameObject(), "TXT_") : "";
+    std::string where = "back on the " + (label.empty() ? engine::name(store->category) : label) + " tab";
+    engine::SpriteScrollList* list = store->GetCurrentScrollList();
+    engine::SpriteListItem* at = list ? list->GetItem(store->GetCurrentIndex()) : nullptr;
+    const bool listed = bought && bought->tile && bought->tile->activeInHierarchy();
+    const std::string gone = bought && !listed ? " (" + bought->name + " is no longer listed)" : "";
+    if (!at) return where + gone;
+    const bool atBought = listed && bought->entry == at;
+    engine::GameObject& tile = atBought ? *bought->tile : at->gameObject();
+    where += " at " + itemName(tile);
+    if (!atBought) return where + gone;
+    if (bought->button && ::ui::isShown(bought->button->gameObject())) {
+        const std::string price = shownText(bought->button->gameObject(), "value_");
+        return where + ", its buy button showing \"" + price + "\"";
+    }
+    const std::string owned = shownText(tile, "TXT_OWNED");
+    return where + (owned.empty() ? ", its buy button gone" : ", showing \"" + owned + "\"");
+}
+
+// The open tab first, then the others in order, each opened with its tab button.
+std::optional<Seller> findSeller(StoreSession& s, script_storeMenu& store, const Purchasable& product) {
+    StoreTab* opened = store.CurrentTab();
+    std::optional<Seller> found = opened ? sellerOn(*opened, product) : std::nullopt;
+    for (std::size_t i = 0; !found && i < store.storeTabs.size(); ++i) {
+        StoreTab* tab = store.storeTabs[i].get();
+        if (!tab || tab == store.CurrentTab() || !tab->tabButton || !::ui::tap(*tab->tabButton)) continue;
+        for (int f = 0; f < kSettleFrames; ++f) s.eng->step();
+        found = sellerOn(*tab, product);
+    }
+    // Sold by no button: the store goes back to the tab it showed.
+    if (!found && opened && opened != store.CurrentTab() && opened->tabButton) {
+        ::ui::tap(*opened->tabButton);
+        for (int f = 0; f < kSettleFrames; ++f) s.eng->step();
+    }
+    engine::SpriteScrollList* list = store.GetCurrentScrollList();
+    engine::Transform* arrow = store.transform().find("buttons/NextButton");
+    auto* next = arrow ? arrow->gameObject().getComponent<engine::UIButton>() : nullptr;
+    if (!found || !found->entry || !list || !next) return found;
+    // Into view: the arrow one item at a time, the carousel settling after each.
+    for (int i = 0; i < list->Count() && store.GetCurrentIndex() != found->entry->Index(); ++i) {
+        if (!::ui::tap(*next)) break;
+        for (int f = 0; f < kScrollFrames; ++f) s.eng->step();
+    }
+    return found;
+}
+
+// The message popups over the store screen, each read out and closed with its OK button.
+void closeMessages(StoreSession& s, std::ostream& out) {
+    script_popupManager* popups = script_popupManager::Find();
+    for (int n = 0; popups && n < 4; ++n) {
+        script_popup* top = popups->GetActivePopup();
+        if (!top || dynamic_cast<script_storeMenu*>(top) || dynamic_cast<CoinStorePopup*>(top)) return;
+        engine::Transform* okObject = top->transform().find("buttons/ButtonOk");
+        auto* ok = okObject ? okObject->gameObject().getComponent<engine::UIButton>() : nullptr;
+        if (!ok) return;
+        s.stepUntil([&] { return top->Ready(); });
+        const std::string message = shownText(top->gameObject(), "value_message");
+        if (!::ui::tap(*ok)) return;
+        out << "store: the game said \"" << message << "\"; closed with OK\n";
+        s.stepUntil([&] { return popups->GetActivePopup() != top; });
+        for (int f = 0; f < kSettleFrames; ++f) s.eng->step();
+    }
+}
+
 int buy(const Options& opts) {
     const std::string command = "store buy";
     const char* outcomes[] = {"--pending", "--cancel", "--fail", "--forge", "--crash-before-finish"};
@@ -204,34 +335,51 @@ int buy(const Options& opts) {
                                   " in the catalogue (store ids as `hollowfield tables store` lists them, "
                                   "or full product ids)");
 
-    // The purchase starts on its store screen: the coin store for coins, the store otherwise.
+    // The purchase starts on its store screen: the coin store for coins, the store otherwise,
+    // each opened as the player opens it: with the perks screen's button.
     script_popupManager* popups = script_popupManager::Instance();
     if (!popups) return failed(command, "the game has no popups to show a store screen on");
     const bool coins = product->category == Purchasable::CATEGORY::COINS;
     const POPUPS screen = coins ? POPUPS::COINSTORE_POPUP : POPUPS::STORE;
-    // The coin store opens as the player opens it: the perks screen's coin store button.
     const bool onPerksScreen =
         perksScreenShown() && script_moveAction::CurrentState() == script_moveAction::GameState::INACTIVE;
-    engine::GameObject* coinStoreButton = onPerksScreen ? findCoinStoreButton() : nullptr;
-    // The screen fades in: its button shows once it has.
-    for (int i = 0; coinStoreButton && i < kAnswerFrames && !::ui::isShown(*coinStoreButton); ++i) eng.step();
-    if (coinStoreButton && !::ui::isShown(*coinStoreButton)) coinStoreButton = nullptr;
-    if (coins && coinStoreButton) {
-        for (int i = 0; i < kAnswerFrames && !::ui::tap(eng, pathOf(*coinStoreButton)); ++i) eng.step();
+    engine::GameObject* opener =
+        onPerksScreen ? perksScreenButton(coins ? "CoinStoreButton" : "ArmoryButton") : nullptr;
+    // The screen fades in: its buttons show once it has.
+    for (int i = 0; opener && i < kAnswerFrames && !::ui::isShown(*opener); ++i) eng.step();
+    if (opener && !::ui::isShown(*opener)) opener = nullptr;
+    if (opener) {
+        for (int i = 0; i < kAnswerFrames && !::ui::tap(eng, pathOf(*opener)); ++i) eng.step();
         if (!popups->IsPopupActive(screen))
-            return failed(command, "the perks screen's coin store button did not open the coin store");
+            return failed(command, "the perks screen's " + opener->name() + " did not open its store screen");
     } else if (!popups->LaunchPopup(screen, true)) {
         return failed(command, "the store screen could not be shown");
     }
+    auto* shown = dynamic_cast<script_popup*>(popups->GetActivePopup());
+    s.stepUntil([&] { return shown && shown->Ready(); });
     // Purchases held from before are granted (or only finished) as the screen opens; the
     // store answers their finish in the next frames.
     for (int i = 0; i < kSettleFrames; ++i) eng.step();
     const std::size_t before = m.outcomes.size();
 
-    if (chosen == "--pending") store.nextOutcomes.push_back(Outcome::Pending);
-    if (chosen == "--cancel") store.nextOutcomes.push_back(Outcome::Cancel);
-    if (chosen == "--fail") store.nextOutcomes.push_back(Outcome::Fail);
-    if (chosen == "--forge") store.nextOutcomes.push_back(Outcome::Forge);
+    // The button that sells it: a coin pack's in the coin store, a list item's in the store,
+    // looked for tab by tab and brought into view with the carousel's arrows.
+    engine::UIButton* buyButton = nullptr;
+    std::optional<Seller> seller;
+    if (coins) {
+        buyButton = coinPackButton(*product);
+    } else if (auto* armoury = dynamic_cast<script_storeMenu*>(shown)) {
+        seller = findSeller(s, *armoury, *product);
+        buyButton = seller ? seller->button.get() : nullptr;
+    }
+
+    const std::optional<Outcome> asked = chosen == "--pending"  ? std::optional(Outcome::Pending)
+                                         : chosen == "--cancel" ? std::optional(Outcome::Cancel)
+                                         : chosen == "--fail"   ? std::optional(Outcome::Fail)
+                                         : chosen == "--forge"  ? std::optional(Outcome::Forge)
+                                                                : std::nullopt;
+    // The answer asked for comes before any the stand-in's file scripts.
+    if (asked) store.nextOutcomes.push_front(*asked);
     if (chosen == "--crash-before-finish") {
         m.beforeFinish = [&](const Tavlin::Store::IAP::AndroidPurchase&) {
             for (std::size_t i = 0; i < m.outcomes.size(); ++i) std::cout << describe(m.outcomes[i]) << "\n";
@@ -243,15 +391,16 @@ int buy(const Options& opts) {
         };
     }
     const std::size_t storeCalls = store.calls.size();
-    // A coin pack is bought with its button in the coin store when one sells it.
-    if (engine::UIButton* pack = coins ? coinPackButton(*product) : nullptr) {
-        auto* popup = dynamic_cast<script_popup*>(popups->GetActivePopup());
-        s.stepUntil([&] { return popup && popup->Ready(); });
-        if (!::ui::tap(*pack)) return failed(command, "the coin pack's buy button could not be pressed");
+    if (buyButton) {
+        if (!::ui::tap(*buyButton))
+            return failed(command, "the buy button of " + product->id + " could not be pressed");
     } else {
+        std::cout << "store: no button on the " << (coins ? "coin store" : "store's tabs") << " sells "
+                  << product->id << "; it is asked of the store directly\n";
         m.Purchase(*product);
     }
     if (store.calls.size() == storeCalls) {
+        if (asked) store.nextOutcomes.pop_front();
         for (const auto& o : m.outcomes) std::cout << describe(o) << "\n";
         const std::string why = !product->IsReady() ? "the store gave no details of " + product->id
                                 : m.isPendingPayment(product->id)
@@ -264,6 +413,9 @@ int buy(const Options& opts) {
     const bool answered = s.stepUntil([&] { return m.outcomes.size() > before; });
     for (int i = 0; i < kSettleFrames; ++i) eng.step();
     for (const auto& o : m.outcomes) std::cout << describe(o, product->id) << "\n";
+    // The player reads what the game says and closes it; then where the store came back to.
+    closeMessages(s, std::cout);
+    std::cout << "store: " << whereBack(seller ? &*seller : nullptr) << "\n";
     const bool saved = finish(s);
     if (!answered) return failed(command, "the store did not answer the purchase");
     const std::string result = m.outcomes.back().result;
@@ -272,8 +424,12 @@ int buy(const Options& opts) {
                            : chosen == "--fail"   ? "failed"
                            : chosen == "--forge"  ? "refused"
                                                   : "bought";
-    if (result.rfind(expected, 0) != 0)
+    if (result.rfind(expected, 0) != 0) {
+        if (result.rfind("pending", 0) == 0)
+            return failed(command,
+                          product->id + " is waiting for payment: nothing is granted until it is paid");
         return failed(command, "the purchase ended " + result + ", not " + expected);
+    }
     return saved ? 0 : kExitFailed;
 }
 
@@ -342,7 +498,11 @@ const CommandRegistration regBuy(
      "--forge                a purchase the store never signed arrives: nothing is granted\n"
      "--crash-before-finish  the process is killed after the grant was saved, before the\n"
      "                       store is told; the next start finishes it without a second grant\n"
-     "Prints one line per purchase handled: product, outcome, what was granted, wallet.\n"
+     "Anything but coins is bought with the armoury button that sells it.\n"
+     "Prints one line per purchase handled: product, outcome, what was granted, wallet;\n"
+     "then what the game said, and where the store came back to (\"store: back on ...\").\n"
+     "Without an option the store answers as billing.json's \"next_outcomes\" script it\n"
+     "(buy, pending, cancel, fail, forge; a purchase by default).\n"
      "Exits 1 when the purchase did not end as asked."});
 
 const CommandRegistration regRestore({"store restore",

@@ -1,5 +1,7 @@
 #include "engagement/BrandIntegrationManager.h"
 
+#include <array>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "backend/Zentro.h"
@@ -9,10 +11,12 @@
 #include "core/profile/PlayerProfile.h"
 #include "core/util/AndroidTVHelpers.h"
 #include "engagement/BrandCampaignSettings.h"
+#include "engagement/BrandIntegrationData.h"
 #include "engagement/InboxReaders.h"
 #include "engine/AppInfo.h"
 #include "engine/Clock.h"
 #include "engine/Log.h"
+#include "engine/Resources.h"
 #include "ui/popups/PopupConfigManager.h"
 
 namespace Tavlin {
@@ -29,6 +33,13 @@ bool text(const nlohmann::json& j, const char* key, std::string& out, std::strin
     return true;
 }
 
+std::int32_t nonNegative(std::int64_t runs) {
+    if (runs < 0)
+        engine::Log::warning("[BrandIntegrationConfig] frequencyOfPickUp " + std::to_string(runs) +
+                             " is below 0; taking 0");
+    return std::int32_t(std::max<std::int64_t>(runs, 0));
+}
+
 }  // namespace
 
 std::optional<BrandIntegrationConfig> BrandIntegrationConfig::FromBundle(const engine::ContentBundle& bundle,
@@ -38,7 +49,24 @@ std::optional<BrandIntegrationConfig> BrandIntegrationConfig::FromBundle(const e
         error = "the bundle has no " + std::string(kAssetName);
         return std::nullopt;
     }
-    const nlohmann::json j = nlohmann::json::parse(*bytes, nullptr, false);
+    return FromText(
+        *bytes,
+        [&bundle](const std::string& key, const std::string& name) -> engine::TextureRef {
+            const std::string* png = bundle.bytes(name);
+            if (!png) {
+                engine::Log::warning("[BrandIntegrationConfig] " + key + ": the bundle has no picture " +
+                                     name);
+                return nullptr;
+            }
+            return engine::Texture::fromPNG(name, std::vector<std::uint8_t>(png->begin(), png->end()));
+        },
+        error);
+}
+
+std::optional<BrandIntegrationConfig> BrandIntegrationConfig::FromText(std::string_view settings,
+                                                                       const PictureLoader& picture,
+                                                                       std::string& error) {
+    const nlohmann::json j = nlohmann::json::parse(settings, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
         error = std::string(kAssetName) + " is not a JSON object";
         return std::nullopt;
@@ -62,39 +90,80 @@ std::optional<BrandIntegrationConfig> BrandIntegrationConfig::FromBundle(const e
             error = "\"frequencyOfPickUp\" must be a whole number";
             return std::nullopt;
         }
-        const std::int64_t runs = it->get<std::int64_t>();
-        if (runs < 0)
-            engine::Log::warning("[BrandIntegrationConfig] frequencyOfPickUp " + std::to_string(runs) +
-                                 " is below 0; taking 0");
-        c.frequencyOfPickUp = std::int32_t(std::max<std::int64_t>(runs, 0));
+        c.frequencyOfPickUp = nonNegative(it->get<std::int64_t>());
     }
-    const std::pair<const char*, engine::TextureRef*> pictures[] = {
-        {"bodyArmourTexture", &c.bodyArmourTexture},
-        {"resultPoupBackground", &c.resultPoupBackground},
-        {"resultPopupArmourImg", &c.resultPopupArmourImg},
-        {"mainMenuImg", &c.mainMenuImg},
-        {"armouryBanner", &c.armouryBanner},
-        {"inGameBanner", &c.inGameBanner},
-        {"inGameItemImg", &c.inGameItemImg}};
-    for (const auto& [key, picture] : pictures) {
+    for (const auto& [key, field] : Pictures(c)) {
         std::string name;
         if (!text(j, key, name, error)) return std::nullopt;
         if (name.empty() || name == "null") continue;
-        const std::string* png = bundle.bytes(name);
-        if (!png) {
-            engine::Log::warning("[BrandIntegrationConfig] " + std::string(key) +
-                                 ": the bundle has no picture " + name);
-            continue;
-        }
-        *picture = engine::Texture::fromPNG(name, std::vector<std::uint8_t>(png->begin(), png->end()));
+        *field = picture(key, name);
     }
     return c;
 }
 
+std::shared_ptr<BrandIntegrationConfig> BrandIntegrationConfig::Instance() {
+    engine::ResourceStore& resources = engine::Resources::store();
+    if (!resources.hasConfig(kAssetName))
+        resources.registerConfig<BrandIntegrationConfig>(std::string(kAssetName), [] {
+            const std::optional<std::string> settings = engine::Resources::loadText(kAssetName);
+            if (!settings) return std::make_shared<BrandIntegrationConfig>();
+            std::string why;
+            std::optional<BrandIntegrationConfig> read = FromText(
+                *settings, [](const std::string&, const std::string& name) { return LoadTexture("", name); },
+                why);
+            if (!read) {
+                engine::Log::error("[BrandIntegrationConfig] the resource " + std::string(kAssetName) +
+                                   " does not read: " + why);
+                return std::make_shared<BrandIntegrationConfig>();
+            }
+            return std::make_shared<BrandIntegrationConfig>(std::move(*read));
+        });
+    return resources.load<BrandIntegrationConfig>(kAssetName);
+}
+
+bool BrandIntegrationConfig::LoadInData(const std::string& resourceDirectory) {
+    static constexpr std::array<std::string_view, 1> kXml{".xml"};
+    const std::optional<std::filesystem::path> file =
+        engine::Resources::store().resolve(resourceDirectory + std::string(kSetupDataName), kXml);
+    if (!file) {
+        engine::Log::error("[BrandIntegrationConfig] no " + std::string(kSetupDataName) + ".xml in " +
+                           (resourceDirectory.empty() ? std::string("the resources") : resourceDirectory));
+        return false;
+    }
+    const BrandIntegrationData data(file->string());
+    if (!data.IsRead()) return false;
+    brandID = data.brandID;
+    frequencyOfPickUp = nonNegative(data.frequencyOfPickUp);
+    mainMenuButtonState = data.mainMenuButtonState;
+    const std::pair<const std::string*, engine::TextureRef*> pictures[] = {
+        {&data.bodyArmourTextureName, &bodyArmourTexture},
+        {&data.resultPopupBackgroundName, &resultPoupBackground},
+        {&data.resultsPopupArmourImageName, &resultPopupArmourImg},
+        {&data.mainMenuImageName, &mainMenuImg},
+        {&data.armoryBannerImageName, &armouryBanner},
+        {&data.inGameBannerImageName, &inGameBanner},
+        {&data.inGameItemImageName, &inGameItemImg}};
+    for (const auto& [name, field] : pictures) *field = LoadTexture(resourceDirectory, *name);
+    using PLATFORM = BrandIntegrationData::PLATFORM;
+    const auto link = [](const BrandIntegrationData::URLs& urls, PLATFORM platform) {
+        const auto it = urls.find(platform);
+        return it == urls.end() ? std::string() : it->second;
+    };
+    mainMenuButtonUrlIOS = link(data.mainMenuButtonURL, PLATFORM::IOS);
+    mainMenuButtonUrlAndroid = link(data.mainMenuButtonURL, PLATFORM::ANDROID);
+    upsellButtonUrlIOS = link(data.buttonURL, PLATFORM::IOS);
+    upsellButtonUrlAndroid = link(data.buttonURL, PLATFORM::ANDROID);
+    return true;
+}
+
+engine::TextureRef BrandIntegrationConfig::LoadTexture(const std::string& resourceDirectory,
+                                                       const std::string& textureName) {
+    if (textureName.empty() || textureName == "null") return nullptr;
+    return engine::Resources::store().texture(resourceDirectory + textureName);
+}
+
 void BrandIntegrationConfig::ReleasePictures() {
-    for (engine::TextureRef* picture : {&bodyArmourTexture, &resultPoupBackground, &resultPopupArmourImg,
-                                        &mainMenuImg, &armouryBanner, &inGameBanner, &inGameItemImg})
-        picture->reset();
+    for (const auto& [key, picture] : Pictures(*this)) picture->reset();
 }
 
 }  // namespace Tavlin

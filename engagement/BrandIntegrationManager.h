@@ -8,6 +8,7 @@
 //
 //   {"brandID": "acme-spring", "bodyArmourTexture": "vest.png", "mainMenuImg": "banner.png",
 //    "frequencyOfPickUp": 2, "upsellButtonUrlAndroid": "https://acme.example.test/offer", ...}
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,8 +51,39 @@ class BrandIntegrationConfig {
     // picture named but not carried by the bundle is none (logged); a negative frequency is 0.
     static std::optional<BrandIntegrationConfig> FromBundle(const engine::ContentBundle& bundle,
                                                             std::string& error);
+    // The same over a settings text, each named picture (field key, name) from `picture`.
+    using PictureLoader = std::function<engine::TextureRef(const std::string&, const std::string&)>;
+    static std::optional<BrandIntegrationConfig> FromText(std::string_view settings,
+                                                          const PictureLoader& picture, std::string& error);
     // Every picture released (an unloaded bundle's pictures are gone).
     void ReleasePictures();
+
+    // ---- the authoring form (the game reads its settings from the bundle, never from here)
+    static constexpr std::string_view kSetupDataName = "BrandIntegrationSetupData";
+    // The resource "BrandIntegrationConfig" (a settings text, its pictures among the resources),
+    // read on first use and kept for the engine's life; default settings without one.
+    static std::shared_ptr<BrandIntegrationConfig> Instance();
+    // Takes the settings from the resource resourceDirectory + "BrandIntegrationSetupData.xml"
+    // (a BrandIntegrationData row) and its pictures from that directory; false (logged, the
+    // settings unchanged) when the file is missing or has not exactly one row.
+    bool LoadInData(const std::string& resourceDirectory);
+    // The picture resource resourceDirectory + textureName; none for an empty name, "null", or
+    // a resource that is not a picture.
+    static engine::TextureRef LoadTexture(const std::string& resourceDirectory,
+                                          const std::string& textureName);
+
+  private:
+    // The picture fields by their settings key.
+    template <typename Self>
+    static auto Pictures(Self& c) {
+        return std::array{std::pair{"bodyArmourTexture", &c.bodyArmourTexture},
+                          std::pair{"resultPoupBackground", &c.resultPoupBackground},
+                          std::pair{"resultPopupArmourImg", &c.resultPopupArmourImg},
+                          std::pair{"mainMenuImg", &c.mainMenuImg},
+                          std::pair{"armouryBanner", &c.armouryBanner},
+                          std::pair{"inGameBanner", &c.inGameBanner},
+                          std::pair{"inGameItemImg", &c.inGameItemImg}};
+    }
 };
 
 }  // namespace Tavlin

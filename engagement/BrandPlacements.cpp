@@ -3,6 +3,7 @@
 #include "core/Hollowfield.h"
 #include "core/profile/PlayerProfile.h"
 #include "engagement/AnalyticsHelper.h"
+#include "engagement/ExtrasReport.h"
 #include "engine/AppInfo.h"
 #include "engine/Audio.h"
 #include "engine/Input.h"
@@ -36,6 +37,11 @@ bool present(const engine::TextureRef& picture) {
     return picture != nullptr;
 }
 
+// Scheme, host and path: a query may carry values that do not belong in a report.
+std::string withoutQuery(const std::string& url) {
+    return url.substr(0, url.find_first_of("?#"));
+}
+
 void translate(engine::GameObject& tree) {
     const Hollowfield* root = Hollowfield::Instance();
     if (root && root->strings) UIHelpers::TranslateTree(tree.transform(), *root->strings);
@@ -45,7 +51,9 @@ void translate(engine::GameObject& tree) {
 
 // ---- menu items
 
-void BrandMenuItem::start() {
+void BrandMenuItem::onEnable() {
+    if (initialised_) return;
+    initialised_ = true;
     BrandIntegrationManager* brand = brandManager();
     static const Config kNone;
     Init(brand && brand->config ? *brand->config : kNone);
@@ -55,6 +63,11 @@ void BrandMenuItem::start() {
             if (self) self->Init(c);
         });
     }
+}
+
+void BrandMenuItem::start() {
+    if (!ShouldShow()) return;
+    if (Hollowfield* root = Hollowfield::Instance()) root->ShowArmor();
 }
 
 void BrandMenuItem::onDestroy() {
@@ -93,13 +106,20 @@ bool BrandMenuItem::LaunchLink(const std::string& urlLink) {
     if (engine::AppInfo::current().internetReachability == engine::NetworkReachability::NotReachable) {
         if (script_popupManager* popups = script_popupManager::Instance())
             popups->LaunchInternetConnectionPopup();
+        hf::engagement::reportExtras("brand: the link is not opened offline; the connection popup shows");
         return false;
     }
     if (!hf::platform::UrlOpener::IsWebAddress(urlLink)) {
         engine::Log::warning("[BrandMenuItem] a campaign link that is not an http(s) address is not opened");
+        hf::engagement::reportExtras("brand: a link that is not an http or https address is not opened");
         return false;
     }
-    return hf::platform::UrlOpener::current().Open(urlLink);
+    if (!hf::platform::UrlOpener::current().Open(urlLink)) {
+        hf::engagement::reportExtras("brand: the browser did not open the link");
+        return false;
+    }
+    hf::engagement::reportExtras("brand: the browser opened " + withoutQuery(urlLink));
+    return true;
 }
 
 bool BrandMainMenuBanner::ShouldShow() {

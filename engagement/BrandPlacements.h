@@ -28,6 +28,11 @@ class BrandMenuItem : public engine::Behaviour {
     engine::Ref<engine::SpriteImage> brandImage;
     std::string urlLink;
 
+    // The first time the item's object comes on it decides at once whether it shows, so the menu
+    // that holds it sees the answer in the same frame.
+    void onEnable() override;
+    // A shown item arms the armour again once the whole scene is awake: a spawner woken after it
+    // missed the first call.
     void start() override;
     void onDestroy() override;
 
@@ -45,6 +50,7 @@ class BrandMenuItem : public engine::Behaviour {
   private:
     engine::Ref<BrandIntegrationManager> subscribed_;
     engine::EventToken token_ = 0;
+    bool initialised_ = false;
 };
 
 class BrandMainMenuBanner : public BrandMenuItem {

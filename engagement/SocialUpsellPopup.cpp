@@ -16,6 +16,7 @@
 #include "progression/results/ResultsManager.h"
 #include "run/input/ControllerInputManager.h"
 #include "store/CoinProducts.h"
+#include "store/PurchasableProduct.h"
 #include "store/PurchaseManager.h"
 #include "ui/UIAudioManager.h"
 #include "ui/popups/PopupBuilders.h"
@@ -62,11 +63,28 @@ void SocialUpsellPopup::awake() {
     if (!m_animator) m_animator = getComponent<engine::Animation>();
 }
 
+// BaseMenu has no per-frame work; calling the engine's empty base here would take the panel off
+// the update list.
 void SocialUpsellPopup::update() {
-    BaseMenu::update();
     Hollowfield* root = Hollowfield::Instance();
     if (offering_ && engine::Input::getKeyDown(engine::KeyCode::Escape) && (!root || root->CanHitBack()))
         MissOut();
+    // A pending payment may also end without a broadcast (refused, or dropped by the store).
+    if (offering_ && IsPendingPayment() != okShowsPending_) ShowOkCaption();
+    // The store grants a success at once only while a store screen shows, which this panel is
+    // not: a purchase it started that was held instead is granted here. A paid pending payment
+    // waits for OK.
+    if (offering_ && trackingPurchase && !IsPendingPayment() && IsPendingPaymentComplete()) {
+        PurchaseManager* p = purchases();
+        const std::string promo = GetPurchaseID(true);
+        if (p && !(p->isPendingPaymentComplete(promo) && p->processPendingPurchase(promo)))
+            p->processPendingPurchase(GetPurchaseID(false));
+    }
+}
+
+void SocialUpsellPopup::ShowOkCaption() {
+    okShowsPending_ = IsPendingPayment();
+    show(ButtonOk.text, translate(okShowsPending_ ? "STORE_PENDING" : "TXT_ACCEPTOFFER"));
 }
 
 void SocialUpsellPopup::Init() {
@@ -84,7 +102,7 @@ void SocialUpsellPopup::Init() {
         imageLoader->imageType(m_weaponData->MenuData.ImageType);
         imageLoader->SetToggleState(m_weaponData->MenuData.ImageStateName);
     }
-    show(ButtonOk.text, translate(IsPendingPayment() ? "STORE_PENDING" : "TXT_ACCEPTOFFER"));
+    ShowOkCaption();
     show(ButtonCancel.text, translate("TXT_NO_THANKS"));
     show(LimitedOfferText, translate("TXT_LIMITEDOFFER"));
     offering_ = true;
@@ -189,20 +207,25 @@ void SocialUpsellPopup::MakePurchase() {
     if (!m_weaponData) return;
     if (IsPremium()) {
         PurchaseManager* p = purchases();
-        const std::string code = GetPurchaseID(true).empty() ? GetPurchaseID(false) : GetPurchaseID(true);
-        Purchasable* product = p && !code.empty() ? p->GetPurchaseFromShortCode(code) : nullptr;
-        if (!product) {
-            engine::Log::warning("[SocialUpsellPopup] no product to buy " + m_weaponData->ID);
-            return;
-        }
+        if (!p) return;
+        CashProduct* cash = getComponent<CashProduct>();
+        if (!cash) cash = &gameObject().addComponent<CashProduct>();
+        const std::string promo = GetPurchaseID(true);
+        cash->Init(GetPurchaseID(false), promo);
+        // A weapon without a promotional product sells at its regular one.
+        cash->is_promo(!promo.empty());
         if (!trackingPurchase) {
-            purchaseToken_ = p->OnPurchaseComplete.add([self = engine::Ref<SocialUpsellPopup>(this)] {
+            const engine::Ref<SocialUpsellPopup> self(this);
+            purchaseToken_ = p->OnPurchaseComplete.add([self] {
                 if (self) self->OnTransactionComplete();
             });
+            pendingToken_ = PurchasableProduct::PurchasePendingSuccessfulDelegate.add(
+                [self](const std::vector<std::string>& ids) {
+                    if (self) self->OnTransactionComplete(ids);
+                });
             trackingPurchase = true;
         }
-        outcome = "purchase started";
-        p->Purchase(*product);
+        outcome = cash->OnPurchaseButtonPressed() ? "purchase started" : "purchase not started";
         return;
     }
     CoinWeaponsProduct* coins = getComponent<CoinWeaponsProduct>();
@@ -242,6 +265,7 @@ void SocialUpsellPopup::RemoveTrackPurchase() {
     if (!trackingPurchase) return;
     trackingPurchase = false;
     if (PurchaseManager* p = purchases()) p->OnPurchaseComplete.remove(purchaseToken_);
+    PurchasableProduct::PurchasePendingSuccessfulDelegate.remove(pendingToken_);
 }
 
 void SocialUpsellPopup::Exit() {
@@ -251,12 +275,13 @@ void SocialUpsellPopup::Exit() {
 
 void SocialUpsellPopup::OnTransactionComplete() {
     if (outcome == "purchase started") outcome = "bought";
+    ShowOkCaption();
     Exit();
 }
 
-void SocialUpsellPopup::OnTransactionComplete(const std::string& productIds) {
+void SocialUpsellPopup::OnTransactionComplete(const std::vector<std::string>& productIds) {
     (void)productIds;
-    show(ButtonOk.text, translate(IsPendingPayment() ? "STORE_PENDING" : "TXT_ACCEPTOFFER"));
+    ShowOkCaption();
 }
 
 void SocialUpsellPopup::TransitionToResults() {
@@ -316,6 +341,7 @@ SocialUpsellPopup& buildSocialUpsellPanel(engine::GameObject& parent) {
     makeButton("ButtonCancel", "MissOut", p.ButtonCancel);
     makeButton("ButtonOk", "GetItNow", p.ButtonOk);
     panel.addComponent<CoinWeaponsProduct>();
+    panel.addComponent<CashProduct>();
     panel.setActive(false);
     return p;
 }

@@ -5,6 +5,7 @@
 // when the slide-out ends.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engagement/analytics/AnalyticExtensions.h"
 #include "engine/Event.h"
@@ -81,20 +82,26 @@ class SocialUpsellPopup : public BaseMenu {
     void RemoveTrackPurchase();
     void Exit();
     void OnTransactionComplete();
-    void OnTransactionComplete(const std::string& productIds);
+    // The pending broadcast: the OK caption follows the payment's state.
+    void OnTransactionComplete(const std::vector<std::string>& productIds);
     // The slide-out's end: the results go on.
     void TransitionToResults();
     void cameraShake();
 
     // Between the slide-in and the answer.
     bool Offering() const { return offering_; }
-    // What the panel did, for reports: "declined", "bought", "purchase started".
+    // What the panel did, for reports: "declined", "bought", "purchase started", "purchase not
+    // started", "pending purchase processed".
     std::string outcome;
 
   private:
     void slide(std::string_view clip);
+    // "STORE_PENDING" while a payment of the weapon is pending, else "TXT_ACCEPTOFFER".
+    void ShowOkCaption();
     bool offering_ = false;
+    bool okShowsPending_ = false;
     engine::EventToken purchaseToken_ = 0;
+    engine::EventToken pendingToken_ = 0;
 };
 
 namespace hf::engagement {

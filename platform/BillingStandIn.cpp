@@ -188,6 +188,16 @@ void BillingStandIn::load() {
         if (auto it = j.find(list); it != j.end() && it->is_array())
             for (const auto& e : *it)
                 if (auto p = fromJson(e)) (std::string_view(list) == "owned" ? owned : pending).push_back(*p);
+    if (auto it = j.find("next_outcomes"); it != j.end() && it->is_array())
+        for (const auto& e : *it) {
+            const std::optional<Outcome> o =
+                e.is_string() ? ParseOutcome(e.get<std::string>()) : std::nullopt;
+            if (o)
+                nextOutcomes.push_back(*o);
+            else
+                engine::Log::error("[BillingStandIn] " + file.string() + ": next_outcomes lists " + e.dump() +
+                                   ", not buy, pending, cancel, fail or forge; it is left out");
+        }
     // The store's product details, by product id; the others sell at the default product.
     if (auto it = j.find("products"); it != j.end() && it->is_object())
         for (const auto& [id, e] : it->items()) {
@@ -207,6 +217,11 @@ bool BillingStandIn::save() {
         {"next_order", nextOrder_}, {"owned", nlohmann::json::array()}, {"pending", nlohmann::json::array()}};
     for (const auto& p : owned) j["owned"].push_back(toJson(p));
     for (const auto& p : pending) j["pending"].push_back(toJson(p));
+    if (!nextOutcomes.empty()) {
+        nlohmann::json list = nlohmann::json::array();
+        for (Outcome o : nextOutcomes) list.push_back(OutcomeName(o));
+        j["next_outcomes"] = std::move(list);
+    }
     if (!products.empty()) {
         nlohmann::json list = nlohmann::json::object();
         for (const auto& [id, p] : products)
@@ -295,6 +310,26 @@ void BillingStandIn::post(const char* message, Answer answer) {
         engine::Engine::current().postMessage(receiver_, message, "");
 }
 
+namespace {
+constexpr std::pair<BillingStandIn::Outcome, std::string_view> kOutcomeNames[] = {
+    {BillingStandIn::Outcome::Buy, "buy"},       {BillingStandIn::Outcome::Pending, "pending"},
+    {BillingStandIn::Outcome::Cancel, "cancel"}, {BillingStandIn::Outcome::Fail, "fail"},
+    {BillingStandIn::Outcome::Forge, "forge"},
+};
+}  // namespace
+
+std::optional<BillingStandIn::Outcome> BillingStandIn::ParseOutcome(std::string_view word) {
+    for (const auto& [outcome, name] : kOutcomeNames)
+        if (name == word) return outcome;
+    return std::nullopt;
+}
+
+std::string_view BillingStandIn::OutcomeName(Outcome outcome) {
+    for (const auto& [o, name] : kOutcomeNames)
+        if (o == outcome) return name;
+    return "buy";
+}
+
 std::optional<BillingStandIn::Answer> BillingStandIn::take(const char* message) {
     auto it = answers_.find(message);
     if (it == answers_.end() || it->second.empty()) return std::nullopt;
@@ -341,8 +376,6 @@ void BillingStandIn::call(std::string_view method, const JavaArgs& args) {
     if (method == "Purchase") {
         const std::string id = arg<std::string>(args, 0, name);
         calls.push_back("Purchase " + id);
-        const Outcome outcome = nextOutcomes.empty() ? Outcome::Buy : nextOutcomes.front();
-        if (!nextOutcomes.empty()) nextOutcomes.pop_front();
         const bool sold =
             std::find(unknownProducts.begin(), unknownProducts.end(), id) == unknownProducts.end();
         const bool alreadyOwned = std::any_of(owned.begin(), owned.end(),
@@ -356,6 +389,10 @@ void BillingStandIn::call(std::string_view method, const JavaArgs& args) {
             post("RequestPurchaseFailed", std::move(a));
             return;
         }
+        // The buyer's answer in the dialog, which a refused product never shows.
+        const bool scripted = !nextOutcomes.empty();
+        const Outcome outcome = scripted ? nextOutcomes.front() : Outcome::Buy;
+        if (scripted) nextOutcomes.pop_front();
         switch (outcome) {
             case Outcome::Buy:
                 a.single = makePurchase(id, 0);
@@ -370,6 +407,7 @@ void BillingStandIn::call(std::string_view method, const JavaArgs& args) {
                 post("RequestPurchasePending", std::move(a));
                 break;
             case Outcome::Cancel:
+                if (scripted) save();
                 a.text =
                     nlohmann::json{
                         {"error", 1}, {"billingResponse", kUserCancelledCode}, {"message", "User cancelled"}}
@@ -377,11 +415,13 @@ void BillingStandIn::call(std::string_view method, const JavaArgs& args) {
                 post("RequestPurchaseFailed", std::move(a));
                 break;
             case Outcome::Fail:
+                if (scripted) save();
                 a.text = nlohmann::json{{"error", 1}, {"billingResponse", 6}, {"message", "Payment declined"}}
                              .dump();
                 post("RequestPurchaseFailed", std::move(a));
                 break;
             case Outcome::Forge:
+                if (scripted) save();
                 a.single = forge(id);
                 post("RequestPurchaseSuccess", std::move(a));
                 break;

@@ -65,8 +65,13 @@ class BillingStandIn {
     // saved file may list products ("products": {id: {"title", "price", "currency", "micros"}}).
     std::map<std::string, Product, std::less<>> products;
     std::vector<std::string> unknownProducts;
-    // Outcomes of the next purchases, in order; Buy once they run out.
+    // Outcomes of the next purchases, in order; Buy once they run out. The saved file may script
+    // them ("next_outcomes": ["fail", "pending", "buy", "cancel", "forge"]); each one used is
+    // gone from the file at the next save, so a later start answers the rest.
     std::deque<Outcome> nextOutcomes;
+    // "buy", "pending", "cancel", "fail", "forge"; none for another word.
+    static std::optional<Outcome> ParseOutcome(std::string_view word);
+    static std::string_view OutcomeName(Outcome outcome);
     // The next N consume or acknowledge calls fail.
     int failConsumes = 0;
     int failAcknowledges = 0;

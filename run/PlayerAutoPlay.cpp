@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engagement/AnalyticsHelper.h"
+#include "engine/Animation.h"
 #include "engine/Engine.h"
 #include "engine/StaticRegistry.h"
 #include "run/PlayerInGameAttributes.h"
@@ -14,12 +15,14 @@
 #include "run/script_bonusPool.h"
 #include "run/script_moveAction.h"
 #include "run/world/DogGraveSpawner.h"
+#include "run/world/TileHazards.h"
 #include "run/world/script_enemyAction.h"
 #include "weapons/Weapon.h"
 #include "weapons/script_weaponAction.h"
 #include "weapons/script_weaponRapidFire.h"
 #include "weapons/script_weaponShot.h"
 #include "weapons/script_weaponThrown.h"
+#include "weapons/tables/WeaponData.h"
 
 float PlayerAutoPlay::GetAIDirection() {
     const float d = direction();
@@ -29,16 +32,16 @@ float PlayerAutoPlay::GetAIDirection() {
 }
 
 std::optional<float> PlayerAutoPlay::meetZombie(const engine::GameObject& pool, const engine::Vec3& player,
-                                                float sideOffset) {
+                                                float sideOffset, float nearZ, float farZ) {
     const engine::Transform* poolNode = &pool.transform();
-    float bestZ = 60.0f, dx = 0.0f;
+    float bestZ = farZ, dx = 0.0f;
     bool found = false;
     script_enemyAction::InPlay().walk([&](script_enemyAction& enemy) {
         if (!enemy.is_alive || enemy.is_barrel) return;
         const engine::Transform& node = enemy.transform();
         if (node.parent() != poolNode) return;
         const engine::Vec3 d = node.position() - player;
-        if (d.z < 1.0f || d.z > bestZ || d.x * d.x > d.z * d.z) return;
+        if (d.z < nearZ || d.z > bestZ || d.x * d.x > d.z * d.z) return;
         bestZ = d.z;
         dx = d.x;
         found = true;
@@ -63,6 +66,13 @@ float PlayerAutoPlay::direction() {
     // A weapon in hand fires whenever its own target box holds a target (it aims at the nearest).
     bool wantFire = target && targetOffset.z < 6.0f && targetOffset.x * targetOffset.x < 0.25f;
     Weapon* held = holder->HeldWeapon();
+    if (plan.sawMidAir && plan.dieBefore <= 0 && !plan.holdFire && HoldsChainsaw(*holder)) {
+        const std::optional<float> d = sawMidAir(*holder, player, held);
+        if (d) return *d;
+        if (!target) return SteerToCrate(*holder, player, 80.0f);
+        prevTarget = target;
+        return targetOffset.x > 0.0f ? -1.0f : 1.0f;
+    }
     if (plan.holdFire || plan.dieBefore > 0) wantFire = false;
     if (held && !wantFire && !plan.holdFire && plan.dieBefore <= 0) {
         engine::GameObject* slot[1] = {nullptr};
@@ -87,6 +97,62 @@ float PlayerAutoPlay::direction() {
     if (const float toCrate = SteerToCrate(*holder, player, reach); toCrate != 0.0f) return toCrate;
     prevTarget = target;
     return targetOffset.x > 0.0f ? -1.0f : 1.0f;
+}
+
+bool PlayerAutoPlay::HoldsChainsaw(const script_weaponAction& holder) {
+    const WeaponData::Data* row = WeaponData::Instance().Get(holder.GetWeaponID());
+    return row && row->trackableID == "chainsaw" && holder.HeldWeapon();
+}
+
+bool PlayerAutoPlay::Airborne() const {
+    const engine::GameObject* rig = owner_.glanceObject.get();
+    const auto* anim = rig ? rig->getComponent<engine::Animation>() : nullptr;
+    return anim && anim->isPlaying("cameraJump");
+}
+
+std::optional<float> PlayerAutoPlay::nextFence() {
+    if (!fences_) {
+        // The fences are looked for once a second at most: a scene may have none.
+        const double now = engine::Time::time();
+        if (fencesSoughtAt_ >= 0.0 && now - fencesSoughtAt_ < 1.0) return std::nullopt;
+        fencesSoughtAt_ = now;
+        fences_ = engine::Engine::current().findObjectOfType<TileHazards>();
+        if (!fences_) return std::nullopt;
+    }
+    float ahead[1];
+    const float at = owner_.distanceCount;
+    if (fences_->FencesBetween(at, at + lineUpFrom, ahead, 1) < 1) return std::nullopt;
+    return ahead[0];
+}
+
+std::optional<float> PlayerAutoPlay::sawMidAir(const script_weaponAction& holder, const engine::Vec3& player,
+                                               Weapon* held) {
+    const engine::GameObject& pool = *holder.zombiePool;
+    engine::GameObject* inReach[1] = {nullptr};
+    if (held) held->targetFinder.GetClosestTargets(inReach, 1, player, true);
+    const bool airborne = Airborne();
+    // On the ground the saw runs only for a zombie about to be met head-on.
+    bool wantFire = inReach[0] && airborne;
+    if (inReach[0] && !airborne) {
+        const engine::Vec3 d = inReach[0]->transform().position() - player;
+        wantFire = d.z < 2.5f && d.x * d.x < 0.81f;
+    }
+    fire(wantFire, held);
+    const float speed = std::max(owner_.forwardSpeed, 1.0f);
+    if (airborne) {
+        const float left =
+            jumpTime - std::max(0.0f, hf::run::clipTime(owner_.glanceObject.get(), "cameraJump"));
+        return meetZombie(pool, player, 0.0f, 0.0f, std::max(6.0f, speed * left + 6.0f));
+    }
+    const std::optional<float> fence = nextFence();
+    if (!fence) return std::nullopt;
+    const float fenceZ = *fence - owner_.distanceCount;
+    // A zombie before the fence and in the way is avoided first.
+    engine::Vec3 offset{0.0f};
+    if (const script_enemyAction* near = FindTarget(pool, player, nullptr, 0.0f, offset);
+        near && offset.z < fenceZ && offset.z < 12.0f && offset.x * offset.x < 2.25f)
+        return std::nullopt;
+    return meetZombie(pool, player, 0.0f, fenceZ + 1.0f, fenceZ + speed * jumpTime);
 }
 
 float PlayerAutoPlay::SteerToCrate(const script_weaponAction& holder, const engine::Vec3& player,

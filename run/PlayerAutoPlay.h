@@ -16,6 +16,7 @@ class script_enemyAction;
 class script_moveAction;
 class script_weaponAction;
 class script_bonusPool;
+class TileHazards;
 class Weapon;
 
 class PlayerAutoPlay {
@@ -28,6 +29,9 @@ class PlayerAutoPlay {
         bool avoidPickups = false;   // leave crates and graves where they are
         bool holdFire = false;       // kill nothing
         int seekWeapon = 0;          // weapon row; above 0: only the crates holding it are sought
+        // With a chainsaw in hand: its fuel is kept for the jumps over fences, the player lines up
+        // with a zombie just past the next fence and saws it in mid-air.
+        bool sawMidAir = false;
         bool operator==(const Plan&) const = default;
     };
 
@@ -49,6 +53,11 @@ class PlayerAutoPlay {
     // holding it): -1, +1 or 0.
     float SteerToCrate(const script_weaponAction& holder, const engine::Vec3& player, float within) const;
 
+    // Whether the weapon in the holder's hand is a chainsaw (of any make).
+    static bool HoldsChainsaw(const script_weaponAction& holder);
+    // Whether the player is in the air: the jump over a fence is under way.
+    bool Airborne() const;
+
     // Whether the weapon wants the button held rather than tapped.
     static bool HoldsFire(const Weapon& weapon);
     // Whether a new tap would be wasted: the weapon's last shot is still under way.
@@ -61,16 +70,27 @@ class PlayerAutoPlay {
     bool AIShooting = false;  // the button is down
     Plan plan;
     float glanceOffset = 0.75f;  // units to the side of a zombie's centre that give a glance
+    float jumpTime = 1.5f;       // s a jump over a fence keeps the player in the air
+    float lineUpFrom = 60.0f;    // units before a fence the player lines up for a mid-air saw
 
   private:
     float direction();
     // Towards the zombie the plan wants to meet (head-on or glancing): -1, +1 or 0 (on course);
     // none when no zombie is ahead.
     std::optional<float> meetZombie(const engine::GameObject& pool, const engine::Vec3& player,
-                                    float sideOffset);
+                                    float sideOffset, float nearZ = 1.0f, float farZ = 60.0f);
+    // The mid-air saw: fire only in the air (or at a zombie about to be met head-on), steer onto
+    // a zombie within the jump's reach, or before the next fence onto one just past it; none
+    // leaves the steering to the usual avoidance.
+    std::optional<float> sawMidAir(const script_weaponAction& holder, const engine::Vec3& player,
+                                   Weapon* held);
+    // The run distance of the next fence ahead of the player; none without one in sight.
+    std::optional<float> nextFence();
     void fire(bool want, Weapon* held);
 
     script_moveAction& owner_;
     hf::run::ComponentCache<script_weaponAction> holder_;  // on the weapon object
+    engine::Ref<TileHazards> fences_;                      // the run scene's fences, once found
     double pressedAt_ = -1.0;
+    double fencesSoughtAt_ = -1.0;
 };

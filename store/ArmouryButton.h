@@ -1,6 +1,8 @@
 #pragma once
 // The store entry of a menu screen: its button opens the store popup on the rare-set tab. The
 // screens find it among their store node's children to put its button in the controller grid.
+#include <string>
+
 #include "engine/Object.h"
 #include "engine/ui/UIButton.h"
 
@@ -24,3 +26,15 @@ class ArmouryButton : public engine::Behaviour {
 class ArmoryUIArrows : public engine::Behaviour {
     HF_BEHAVIOUR(ArmoryUIArrows, engine::Behaviour)
 };
+
+namespace hf::store {
+// Names on the armoury button's template.
+inline constexpr const char* kArmouryNewFlag = "flag_new";
+inline constexpr const char* kArmouryTimerIcon = "icon_timer";
+
+// The armoury button of a menu screen: under `parent`, the node `nodeName` carries the store entry
+// and the rare-set widget (StoreButtonPopulator) with the set's or campaign's icon, the "new" flag,
+// the timer caption and the pulsing countdown; its button `buttonName` is captioned "TXT_ARMORY".
+ArmouryButton& BuildArmouryButton(engine::GameObject& parent, std::string nodeName = "armory",
+                                  std::string buttonName = "StoreButton");
+}  // namespace hf::store

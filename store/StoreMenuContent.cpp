@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "engagement/BrandPlacements.h"
 #include "engine/Engine.h"
@@ -133,27 +135,18 @@ void buildWeaponPack(GameObject& root) {
     item.callOutNode = &sprite(root, "callout");
 }
 
-// A coin-priced purchase button: its price label, the coin icon; the item sets its action.
-void buildCoinButton(GameObject& root, const char* caption) {
+// A purchase button: the product component the press goes to, the caption and the price
+// label; a coin-priced one (CoinWeaponsProduct) shows the coin icon too. The item sets what it sells.
+template <typename Product>
+void buildPurchaseButton(GameObject& root, const char* caption) {
     auto& b = root.addComponent<engine::UIButton>();
-    auto& coins = root.addComponent<CoinWeaponsProduct>();
-    b.scriptWithMethodToInvoke = &coins;
+    auto& product = root.addComponent<Product>();
+    b.scriptWithMethodToInvoke = &product;
     b.methodToInvoke = "OnPurchaseButtonPressed";
     text(root, caption);
-    coins.price_text = &text(root, "value_price");
-    coins.price_text->setText(" ");
-    sprite(root, "img_perk_token");
-}
-
-// A real-money purchase button: the cash product with its price label.
-void buildCashButton(GameObject& root, const char* caption) {
-    auto& b = root.addComponent<engine::UIButton>();
-    auto& cash = root.addComponent<CashProduct>();
-    b.scriptWithMethodToInvoke = &cash;
-    b.methodToInvoke = "OnPurchaseButtonPressed";
-    text(root, caption);
-    cash.price_text = &text(root, "value_price");
-    cash.price_text->setText(" ");
+    product.price_text = &text(root, "value_price");
+    product.price_text->setText(" ");
+    if constexpr (std::is_same_v<Product, CoinWeaponsProduct>) sprite(root, "img_perk_token");
 }
 
 void buildDogItem(GameObject& root) {
@@ -259,8 +252,11 @@ void buildPerkItem(GameObject& parent, const nlohmann::json& data) {
     item.disableAds = kind == "ads_off";
     item.isDog = kind == "dog_pack";
     text(go, data.value("title", std::string("TXT_PERKTOKENS")));
-    item.description = &text(go, "value_description");
-    item.description->setText(" ");
+    // A dog pack is described by its title alone: its item writes no description.
+    if (!item.isDog) {
+        item.description = &text(go, "value_description");
+        item.description->setText(" ");
+    }
     engine::UIButton& buy = button(go, "PurchasePackButton");
     text(buy.gameObject(), "TXT_PURCHASEPACK");
     item.pricing = &text(buy.gameObject(), "value_purchasePackPrice");
@@ -364,18 +360,17 @@ void registerStoreMenuTemplates(engine::Engine& e) {
     reg(W::BasePrefabNames[std::size_t(W::BASE_TYPE::DOUBLE_ARMORY)], buildWeaponUpgrade);
     reg(W::BasePrefabNames[std::size_t(W::BASE_TYPE::PACK)], buildWeaponPack);
     using B = W::BUTTON_TYPE;
-    reg(W::ButtonPrefabNames[std::size_t(B::FAST_UNLOCK)],
-        [](GameObject& g) { buildCoinButton(g, "TXT_FAST_UNLOCK"); });
-    reg(W::ButtonPrefabNames[std::size_t(B::COIN_UNLOCK)],
-        [](GameObject& g) { buildCoinButton(g, "TXT_UNLOCK"); });
-    reg(W::ButtonPrefabNames[std::size_t(B::COIN_UNLOCK_SPECIAL)],
-        [](GameObject& g) { buildCoinButton(g, "TXT_SALE"); });
-    reg(W::ButtonPrefabNames[std::size_t(B::PREMIUM)],
-        [](GameObject& g) { buildCashButton(g, "TXT_PURCHASEPACK"); });
-    reg(W::ButtonPrefabNames[std::size_t(B::PREMIUM_SPECIAL)],
-        [](GameObject& g) { buildCashButton(g, "TXT_SALE"); });
-    reg(W::ButtonPrefabNames[std::size_t(B::UPGRADE)],
-        [](GameObject& g) { buildCashButton(g, "TXT_UPGRADE"); });
+    const std::pair<B, const char*> coinButtons[] = {{B::FAST_UNLOCK, "TXT_FAST_UNLOCK"},
+                                                     {B::COIN_UNLOCK, "TXT_UNLOCK"},
+                                                     {B::COIN_UNLOCK_SPECIAL, "TXT_SALE"}};
+    const std::pair<B, const char*> cashButtons[] = {
+        {B::PREMIUM, "TXT_PURCHASEPACK"}, {B::PREMIUM_SPECIAL, "TXT_SALE"}, {B::UPGRADE, "TXT_UPGRADE"}};
+    for (const auto& [type, caption] : coinButtons)
+        reg(W::ButtonPrefabNames[std::size_t(type)],
+            [c = caption](GameObject& g) { buildPurchaseButton<CoinWeaponsProduct>(g, c); });
+    for (const auto& [type, caption] : cashButtons)
+        reg(W::ButtonPrefabNames[std::size_t(type)],
+            [c = caption](GameObject& g) { buildPurchaseButton<CashProduct>(g, c); });
     reg(W::ButtonPrefabNames[std::size_t(B::STATUS)], [](GameObject& g) {
         g.addComponent<engine::UIButton>();
         text(g, "txt_current");
@@ -402,10 +397,14 @@ script_popup& buildStorePopup(GameObject& root) {
     arrows.addComponent<ArmoryUIArrows>();
     store.armoryArrows = &arrows;
     store.categoryLabelRoot = &child(go, "category");
-    // The campaign's armoury banner: it shows itself while a campaign with a banner is available.
-    GameObject& brandBanner = child(go, "BrandBanner", false);
+    // The campaign's armoury banner: at its first showing it hides itself unless a campaign with
+    // an armoury picture is available. A tap opens the link set on it (none here).
+    GameObject& brandBanner = child(go, "BrandBanner");
     auto& brand = brandBanner.addComponent<BrandArmouryBanner>();
     brand.brandImage = &brandBanner.addComponent<engine::SpriteImage>();
+    auto& brandTap = brandBanner.addComponent<engine::UIButton>();
+    brandTap.scriptWithMethodToInvoke = &brand;
+    brandTap.methodToInvoke = "LaunchBrandLink";
     store.brandIntergrationItem = &brandBanner;
     GameObject& tabs = child(go, "tabs");
     GameObject& lists = child(go, "lists");

@@ -28,11 +28,15 @@ std::string upper(std::string s) {
     return s;
 }
 
-engine::UIButton* activeButtonOf(engine::GameObject* item) {
-    auto* entry = item ? item->getComponentInChildren<script_menuListItem>(true) : nullptr;
-    return entry ? entry->GetActiveButton() : nullptr;
-}
 }  // namespace
+
+engine::UIButton* StoreTab::ActiveButtonOf(engine::GameObject& item) {
+    if (auto* entry = item.getComponentInChildren<script_menuListItem>(true)) return entry->GetActiveButton();
+    // The entry's own control is its carousel slot, not a button of it.
+    for (engine::UIButton* b : item.getComponentsInChildren<engine::UIButton>(false))
+        if (&b->gameObject() != &item) return b;
+    return nullptr;
+}
 
 // ---- StoreTab
 
@@ -122,7 +126,7 @@ void StoreTab::ShowTabNewIcon(bool show) {
 engine::UIButton* StoreTab::GetCurrentButton() {
     const std::vector<engine::GameObject*> items = ItemObjects();
     if (currentCarouselItem < 0 || std::size_t(currentCarouselItem) >= items.size()) return nullptr;
-    return activeButtonOf(items[std::size_t(currentCarouselItem)]);
+    return ActiveButtonOf(*items[std::size_t(currentCarouselItem)]);
 }
 
 int StoreTab::ChangeItemInCarousel(bool forwards, bool primaryOnly) {

@@ -38,6 +38,10 @@ class StoreTab : public engine::Behaviour {
     void OnValueChange();
     // The list's item objects, in list order.
     std::vector<engine::GameObject*> ItemObjects() const;
+    // The button the controller focuses on a list entry: its store list item's active button; on
+    // an entry without one (the unlock-all offers, the coin and free-coins items) its first shown
+    // button, so the focus follows the carousel over every entry.
+    static engine::UIButton* ActiveButtonOf(engine::GameObject& item);
     // Every item of the kind under the list, inactive ones included, in hierarchy order.
     template <typename T>
     std::vector<T*> ItemsOf() const;

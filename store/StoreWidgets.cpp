@@ -11,6 +11,7 @@
 #include "engagement/AdManager.h"
 #include "engagement/FacebookPlatform.h"
 #include "engine/Animation.h"
+#include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/ui/SpriteText.h"
@@ -95,6 +96,7 @@ engine::GameObject* StoreButtonPopulator::CountdownGroup() const {
 }
 
 void StoreButtonPopulator::SetupIcon() {
+    shownSecond_ = -1;
     if (!iconParent) return;
     CheckDonationMode();
     const SpecialsData::Data* set = SpecialsData::Instance().GetRareSetData();
@@ -150,7 +152,8 @@ void StoreButtonPopulator::SetupText(bool armory) {
 
 void StoreButtonPopulator::SetupNormalInfo() {
     if (OfferEnds)
-        OfferEnds->setText(StringExtensions::Localize(DonationOverride ? "TXT_CAMPAIGN_ENDS" : "TXT_OFFER_ENDS"));
+        OfferEnds->setText(
+            StringExtensions::Localize(DonationOverride ? "TXT_CAMPAIGN_ENDS" : "TXT_OFFER_ENDS"));
 }
 
 void StoreButtonPopulator::SetupArmoryInfo() {
@@ -161,13 +164,20 @@ void StoreButtonPopulator::SetupArmoryInfo() {
 
 void StoreButtonPopulator::update() {
     if (countdownTimer) {
-        countdownTimer->setText(DonationOverride ? DonationsData::Instance().GetTimeRemaining()
-                                                 : SpecialsData::Instance().GetTimeRemaining());
+        // The countdown shows whole seconds: it is formatted again only when one has passed.
+        const std::int64_t second = engine::Clock::utcMillis() / 1000;
+        if (second != shownSecond_ || DonationOverride != shownDonation_) {
+            shownSecond_ = second;
+            shownDonation_ = DonationOverride;
+            countdownTimer->setText(DonationOverride ? DonationsData::Instance().GetTimeRemaining()
+                                                     : SpecialsData::Instance().GetTimeRemaining());
+        }
         const TimeSpan left = TimeLeft();
         engine::GameObject* group = CountdownGroup();
         auto* animation = group ? group->getComponent<engine::Animation>() : nullptr;
-        if (animation && left < kPulseBelow && left != TimeSpan::zero() && engine::Time::timeScale() != 0.0f &&
-            animation->getClip(kPulseClip) && !animation->isPlaying(kPulseClip))
+        if (animation && left < kPulseBelow && left != TimeSpan::zero() &&
+            engine::Time::timeScale() != 0.0f && animation->getClip(kPulseClip) &&
+            !animation->isPlaying(kPulseClip))
             animation->play(kPulseClip);
     }
     if (!ArmouryTimer && OfferEnds && OfferEnds->gameObject().activeInHierarchy()) SetupNormalInfo();
@@ -259,7 +269,8 @@ void ZombiePackPopup::update() {
     script_popup::update();
     rotation += spinRate * engine::Time::deltaTime();
     if (rotation >= 1.0f) {
-        if (spinner && segments > 0.0f) spinner->transform().rotate(engine::Vec3(0.0f, 0.0f, 360.0f / segments));
+        if (spinner && segments > 0.0f)
+            spinner->transform().rotate(engine::Vec3(0.0f, 0.0f, 360.0f / segments));
         rotation -= 1.0f;
     }
     script_cacheManager* loader = cacheManager.get();
@@ -285,5 +296,6 @@ void ZombiePackPopup::update() {
         return;
     }
     const float progress = loader && loader->www ? loader->www->progress : 0.0f;
-    SetText(downloadText + "... " + StringExtensions::FormatInterger(std::int32_t(std::lround(progress * 100.0f))) + "%");
+    SetText(downloadText + "... " +
+            StringExtensions::FormatInterger(std::int32_t(std::lround(progress * 100.0f))) + "%");
 }

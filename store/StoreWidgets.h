@@ -3,6 +3,7 @@
 // current rare weapon set or donation campaign with its icon and countdown, the buttons that
 // open the game's page in an app store, a link button whose address names the store, and the
 // progress popup of a zombie-pack download.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,8 @@ class StoreButtonPopulator : public engine::Behaviour {
     TimeSpan TimeLeft() const;
     engine::GameObject* CountdownGroup() const;
     engine::EventToken setToken_ = 0, donationToken_ = 0;
+    std::int64_t shownSecond_ = -1;  // of the countdown's text
+    bool shownDonation_ = false;
 };
 
 class StoreBadges : public engine::Behaviour {

@@ -65,22 +65,12 @@ const CompanionRow* script_dogStoreItem::DogData() const {
 }
 
 void script_dogStoreItem::awake() {
-    script_menuListItem::awake();
-    for (engine::UIButton* b : {coinButton.get(), premiumPurchaseButton.get(), statusButton.get()}) {
-        if (!b) continue;
-        engine::Ref<script_dogStoreItem> self(this);
-        b->AddInputDelegate([self](engine::POINTER_INFO& ptr) {
-            if (self) self->OnInput(ptr);
-        });
-    }
+    StorePackItem::awake();
+    PressOnTaps({coinButton.get(), premiumPurchaseButton.get(), statusButton.get()});
 }
 
 void script_dogStoreItem::start() {
     if (!_isInitialised) StartUp();
-}
-
-void script_dogStoreItem::OnInput(engine::POINTER_INFO& ptr) {
-    if (ptr.evt == engine::POINTER_INFO::INPUT_EVENT::TAP) OnSelectPressed();
 }
 
 void script_dogStoreItem::StartUp() {
@@ -126,32 +116,10 @@ engine::UIButton* script_dogStoreItem::GetActiveButton() {
 void script_dogStoreItem::UpdateStateFromPlayerProfile() {
     const CompanionRow* row = DogData();
     const std::string key = row ? row->cloudID : std::string();
-    if (!key.empty() && PlayerProfile::HasKey(key)) {
-        const int v = PlayerProfile::GetIntUnsafe(key);
-        if (v < 0 || v > 2)
-            state = isDefaultDogPack ? DOGPACK_STATE::OWNED : DOGPACK_STATE::NOT_OWNED;
-        else if (v == 0 && isDefaultDogPack)
-            state = DOGPACK_STATE::OWNED;
-        else
-            state = DOGPACK_STATE(v);
-        return;
-    }
-    state = isDefaultDogPack ? DOGPACK_STATE::EQUIPPED : DOGPACK_STATE::NOT_OWNED;
-}
-
-void script_dogStoreItem::SetState(DOGPACK_STATE newState) {
-    if (newState == state) return;
-    state = newState;
-    if (gameObject().activeInHierarchy()) UpdateUIBasedOnState();
-    SaveStateToProfile(true);
-}
-
-void script_dogStoreItem::SaveStateToProfile(bool saveToCloud) {
-    StoreState();
-    if (saveToCloud)
-        PlayerProfile::Save();
+    if (!key.empty() && PlayerProfile::HasKey(key))
+        state = DOGPACK_STATE(StoredState(PlayerProfile::GetIntUnsafe(key), isDefaultDogPack));
     else
-        PlayerProfile::SaveToDevice();
+        state = isDefaultDogPack ? DOGPACK_STATE::EQUIPPED : DOGPACK_STATE::NOT_OWNED;
 }
 
 void script_dogStoreItem::StoreState() {
@@ -253,13 +221,8 @@ void script_dogStoreItem::OnSelectPressed() {
         return;
     }
     if (state == DOGPACK_STATE::EQUIPPED || isDefaultDogPack || isPremiumDog) return;
-    script_perkManager* perks = perkManager ? perkManager.get() : script_perkManager::instance();
-    if (!perks || perks->GetNumTokens() < tokenCost) {
-        if (script_popupManager* popups = script_popupManager::Instance())
-            popups->LauncNoCoinsPopup("TXT_PERKPOPUPINFO");
-        return;
-    }
-    if (!perks->PayForDogPack(tokenCost, dogId)) return;
+    script_perkManager* perks = PerksToPay(tokenCost);
+    if (!perks || !perks->PayForDogPack(tokenCost, dogId)) return;
     state = DOGPACK_STATE::EQUIPPED;
     ChangePack();
     SaveStateToProfile(true);
@@ -306,8 +269,4 @@ void script_dogStoreItem::FocusOnItem() {
     script_storeMenu* s = FindStoreMenu();
     if (!s || !s->gameObject().activeInHierarchy() || !s->enabled()) return;
     if (StoreTab* dogs = s->Tab(script_storeMenu::CATEGORY::DOGS)) dogs->ResetCarouselToIndex(listItem.get());
-}
-
-script_storeMenu* script_dogStoreItem::FindStoreMenu() const {
-    return gameObject().getComponentInParent<script_storeMenu>();
 }

@@ -5,22 +5,13 @@
 #include <string>
 
 #include "engine/Enum.h"
-#include "engine/ui/PointerInfo.h"
-#include "store/script_menuListItem.h"
+#include "store/StorePackItem.h"
 
 class CompanionRow;
 class RareSetItemDisplay;
-class script_perkManager;
-class script_storeMenu;
-namespace engine {
-class SpriteListItem;
-class SpriteToggle;
-class UIButton;
-}  // namespace engine
 
-class script_dogStoreItem : public script_menuListItem {
-    HF_BEHAVIOUR(script_dogStoreItem, script_menuListItem)
-    HF_METHODS(HF_METHOD(OnSelectPressed))
+class script_dogStoreItem : public StorePackItem {
+    HF_BEHAVIOUR(script_dogStoreItem, StorePackItem)
 
     HF_NESTED_ENUM(DOGPACK_STATE, int, NOT_OWNED, OWNED, EQUIPPED)
 
@@ -35,15 +26,14 @@ class script_dogStoreItem : public script_menuListItem {
     void RefreshPrice() override;
     bool IsPendingPurchase() override { return script_menuListItem::IsPendingPurchase(); }
 
-    void OnSelectPressed();
+    void OnSelectPressed() override;
     void PurchaseCallback(bool succeeded, bool restoring);
     void ChangePack();
-    void SetState(DOGPACK_STATE newState);
-    void SaveStateToProfile(bool saveToCloud);
-    // The state into the profile without a save.
-    void StoreState();
+    // Saved to the cloud.
+    void SetState(DOGPACK_STATE newState) { ChangeState(state, newState, true); }
+    void StoreState() override;
     void UpdateStateFromPlayerProfile();
-    void UpdateUIBasedOnState();
+    void UpdateUIBasedOnState() override;
     void SetDailyChallengeTrialActive(bool active);
     bool IsOnSale() const;
     bool IsPartOfDonation() const;
@@ -52,7 +42,6 @@ class script_dogStoreItem : public script_menuListItem {
     void SetCanEquip(bool on) { equippable = on; }
     void UpdateStore();
     void FocusOnItem();
-    script_storeMenu* FindStoreMenu() const;
     // The dog's row, looked up by id at each use; null when the table has none.
     const CompanionRow* DogData() const;
     DOGPACK_STATE GetState() const { return state; }
@@ -61,17 +50,12 @@ class script_dogStoreItem : public script_menuListItem {
     void start() override;
 
     DisplayDefinition display;
-    engine::Ref<engine::UIButton> premiumPurchaseButton, coinButton, statusButton;
+    engine::Ref<engine::UIButton> premiumPurchaseButton, coinButton;
     engine::Ref<RareSetItemDisplay> rareSetGroup;
-    engine::Ref<engine::SpriteToggle> background;
-    int tokenCost = 0;
     bool isPremiumDog = false;
     std::string extraDescription;
     bool isDefaultDogPack = false;
-    engine::Ref<script_perkManager> perkManager;
-    engine::Ref<script_storeMenu> store;
     engine::Ref<engine::GameObject> DailyChallengeTrialTimer, ExclusiveIcon, SalesIcon, DonationDetails;
-    engine::Ref<engine::SpriteListItem> listItem;
     bool equippable = false;
     DOGPACK_STATE state = DOGPACK_STATE::NOT_OWNED;
     std::string dogId;
@@ -80,5 +64,4 @@ class script_dogStoreItem : public script_menuListItem {
   private:
     void StartUp();
     void SetUpFromData();
-    void OnInput(engine::POINTER_INFO& ptr);
 };

@@ -101,7 +101,9 @@ void script_perkStoreItem::SetDescription() {
 }
 
 void script_perkStoreItem::Init() {
-    if (doubler && perkMan && perkMan->HasDoubler()) {
+    // The tab's first refresh comes before the item's own set-up: the perk manager is asked then.
+    const script_perkManager* perks = perkMan ? perkMan : hf::core::manager<script_perkManager>();
+    if (doubler && perks && perks->HasDoubler()) {
         if (buyButton) buyButton->gameObject().setActive(false);
         if (panelButton) panelButton->SetControlState(engine::UIButton::CONTROL_STATE(2));
     }

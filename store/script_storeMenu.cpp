@@ -11,6 +11,7 @@
 #include "engagement/BrandPlacements.h"
 #include "engagement/InterstitialManager.h"
 #include "engine/AppInfo.h"
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Physics.h"
 #include "engine/ui/SpriteScrollList.h"
@@ -107,10 +108,13 @@ void script_storeMenu::Init() {
     const PurchaseManager* purchases = hf::store::Purchases();
     if (purchases && purchases->isRestoringPurchases()) {
         goToLastPurchase = false;
-    } else if (goToLastPurchase) {
+    } else if (goToLastPurchase || (!opening && backAtPurchaseFrame_ == engine::Time::frameCount())) {
+        // A purchase refreshes the store twice in its frame (its item, then the purchase
+        // manager): the second refresh goes back to the item too.
         if (root && int(purchaseCategory) != root->GetStoreMenuTab()) ChangeStoreTab(purchaseCategory);
         if (controllerConnected()) ResetCarousel(false);
         ResetCarouselToLastPurchase();
+        backAtPurchaseFrame_ = engine::Time::frameCount();
     }
     if (BrandIntegrationManager* brands = BrandIntegrationManager::Instance())
         (void)brands->IsBrandIntegrationAvailable();  // asked for its side effects only
@@ -181,10 +185,19 @@ void script_storeMenu::ResetCarousel(bool resetCarouselPosition) {
     ClearButtonsFromTier(kCarouselTier);
     StoreTab* tab = CurrentTab();
     if (!tab) return;
-    for (engine::GameObject* item : tab->ItemObjects())
-        if (auto* entry = item->getComponentInChildren<script_menuListItem>(true))
+    // Every store list item's active button (both of a weapon and its upgrade); an entry without
+    // one gives its own first button.
+    for (engine::GameObject* item : tab->ItemObjects()) {
+        const std::vector<script_menuListItem*> entries =
+            item->getComponentsInChildren<script_menuListItem>(true);
+        if (entries.empty()) {
+            if (engine::UIButton* b = StoreTab::ActiveButtonOf(*item))
+                AddBaseMenuButton(b, kCarouselTier, false, false);
+        }
+        for (script_menuListItem* entry : entries)
             if (engine::UIButton* b = entry->GetActiveButton())
                 AddBaseMenuButton(b, kCarouselTier, false, false);
+    }
     if (resetCarouselPosition) tab->MoveToCurrentCarouselItem();
 }
 

@@ -3,6 +3,7 @@
 // It switches and wraps tabs, drives controller navigation over four tiers (back button,
 // carousel, tab buttons, restore and more-coins), counts real openings, shows banner adverts
 // while open, reopens on the last item bought and releases purchases held while it was closed.
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -115,4 +116,6 @@ class script_storeMenu : public script_popup {
     std::uint64_t reloader_ = 0;
     // Set by the popup manager's opening; a refresh from a purchase comes without it.
     bool opening_ = false;
+    // The frame the store last went back to the item bought; -1 before.
+    std::int64_t backAtPurchaseFrame_ = -1;
 };

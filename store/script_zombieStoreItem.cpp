@@ -35,14 +35,8 @@ void showChild(engine::UIButton* b, std::string_view name, bool on) {
 }  // namespace
 
 void script_zombieStoreItem::awake() {
-    script_menuListItem::awake();
-    for (engine::UIButton* b : {equipButton.get(), statusButton.get()}) {
-        if (!b) continue;
-        engine::Ref<script_zombieStoreItem> self(this);
-        b->AddInputDelegate([self](engine::POINTER_INFO& ptr) {
-            if (self) self->OnInput(ptr);
-        });
-    }
+    StorePackItem::awake();
+    PressOnTaps({equipButton.get(), statusButton.get()});
 }
 
 void script_zombieStoreItem::start() {
@@ -52,10 +46,6 @@ void script_zombieStoreItem::start() {
     perkManager = script_perkManager::instance();
     UpdateStateFromPlayerProfile();
     UpdateUIBasedOnState();
-}
-
-void script_zombieStoreItem::OnInput(engine::POINTER_INFO& ptr) {
-    if (ptr.evt == engine::POINTER_INFO::INPUT_EVENT::TAP) OnSelectPressed();
 }
 
 void script_zombieStoreItem::Init(script_storeMenu* storeMenu) {
@@ -87,13 +77,7 @@ void script_zombieStoreItem::UpdateStateFromPlayerProfile() {
         return;
     }
     if (PlayerProfile::HasKey(*key)) {
-        const int v = PlayerProfile::GetInt(*key);
-        if (v < 0 || v > 2)
-            state = isDefaultZombiesPack ? ZP_STATE::OWNED : ZP_STATE::NOT_OWNED;
-        else if (v == 0 && isDefaultZombiesPack)
-            state = ZP_STATE::OWNED;
-        else
-            state = ZP_STATE(v);
+        state = ZP_STATE(StoredState(PlayerProfile::GetInt(*key), isDefaultZombiesPack));
         return;
     }
     if (isDefaultZombiesPack) {
@@ -102,21 +86,6 @@ void script_zombieStoreItem::UpdateStateFromPlayerProfile() {
     } else {
         state = ZP_STATE::NOT_OWNED;
     }
-}
-
-void script_zombieStoreItem::SetState(ZP_STATE newState) {
-    if (newState == state) return;
-    state = newState;
-    if (gameObject().activeInHierarchy()) UpdateUIBasedOnState();
-    SaveStateToProfile(false);
-}
-
-void script_zombieStoreItem::SaveStateToProfile(bool saveToCloud) {
-    StoreState();
-    if (saveToCloud)
-        PlayerProfile::Save();
-    else
-        PlayerProfile::SaveToDevice();
 }
 
 void script_zombieStoreItem::StoreState() {
@@ -191,12 +160,7 @@ void script_zombieStoreItem::OnSelectPressed() {
             popups->ForceLaunchFacebookConnectPopup();
         return;
     }
-    script_perkManager* perks = perkManager ? perkManager.get() : script_perkManager::instance();
-    if (!perks || perks->GetNumTokens() < tokenCost) {
-        if (script_popupManager* popups = script_popupManager::Instance())
-            popups->LauncNoCoinsPopup("TXT_PERKPOPUPINFO");
-        return;
-    }
+    if (!PerksToPay(tokenCost)) return;
     if (script_storeMenu* s = store ? store.get() : FindStoreMenu()) s->PurchaseZombiePack(packName);
 }
 
@@ -223,8 +187,4 @@ void script_zombieStoreItem::UpdateStore() {
     if (!s || !s->gameObject().activeInHierarchy() || !s->enabled()) return;
     if (StoreTab* zombies = s->Tab(script_storeMenu::CATEGORY::ZOMBIES))
         zombies->ResetCarouselToIndex(listItem.get());
-}
-
-script_storeMenu* script_zombieStoreItem::FindStoreMenu() const {
-    return gameObject().getComponentInParent<script_storeMenu>();
 }

@@ -16,6 +16,7 @@
 #include "progression/missions/MissionSetMenu.h"
 #include "progression/missions/UnlockInfoPanels.h"
 #include "progression/missions/script_microgoalManager.h"
+#include "store/ArmouryButton.h"
 #include "ui/InputControlBehaviour.h"
 #include "ui/MenuInputRegister.h"
 #include "ui/popups/PopupBuilders.h"
@@ -251,9 +252,9 @@ void buildMissionScreen(GameObject& uiRoot) {
     GameObject& buttons = child(screen, "buttons");
     auto& back = screenButton(buttons, "ButtonBack", menu, "OnModeClicked");
     auto& next = screenButton(buttons, "ButtonNext", menu, "OnNextClicked");
-    GameObject& armory = child(screen, "armoryNode");
-    auto& armoryButton = child(armory, "ButtonArmory").addComponent<engine::UIButton>();
-    menu.armoryNode = &armory;
+    ArmouryButton& armory = hf::store::BuildArmouryButton(screen, "armoryNode", "ButtonArmory");
+    engine::UIButton& armoryButton = *armory.Button();
+    menu.armoryNode = &armory.gameObject();
 
     auto& input = screen.addComponent<MenuInputRegister>();
     input.menu = &menu;

@@ -66,6 +66,9 @@ int wallet() {
 namespace hf::progression {
 void LeaveForFrontEnd(const std::string& panelName) {
     dailychallenge::CloseRunPopups();
+    // The goals as they stand go with the scene: a run still going beneath the screen may have
+    // moved them since the screen's last save.
+    if (script_microgoalManager* m = hf::core::manager<script_microgoalManager>()) m->SaveActiveGoals();
     PlayerProfile::SetLocalString(PlayerProfile::LocalId::SHOW_PANEL, panelName);
     script_gameGUI::SetPaused(false, script_gameGUI::PauseKind::RunStart);
     if (script_restarter* restarter = script_restarter::AppRegistry()) restarter->Clear();
@@ -192,6 +195,7 @@ void MissionSetMenu::OnAllGoalsComplete() {
 }
 
 void MissionSetMenu::OnModeClicked() {
+    if (ReturnPending()) return;
     if (engine::Engine::current().activeSceneName() == "UI") {
         engine::Transform* parent = transform().parent();
         auto* switcher = parent ? parent->gameObject().getComponent<script_menuTransition>() : nullptr;
@@ -211,6 +215,7 @@ void MissionSetMenu::OnNextClicked() {
     if (const script_microgoalManager* m = hf::core::manager<script_microgoalManager>(); m && missionDone(*m))
         return;
     if (animator && animator->currentState(0).name == "MissionComplete") return;
+    if (ReturnPending()) return;
     const Hollowfield* root = Hollowfield::Instance();
     if (root && root->playthroughs <= 1)
         FunnelEventManager::SendFunnelEvent(FunnelEventManager::EventType::nuf, 13);
@@ -235,6 +240,10 @@ void MissionSetMenu::OfferNotifications() {
     script_popupManager* popups = script_popupManager::Instance();
     if (popups && !script_popupManager::PopupsActive())
         popups->LaunchPopup(script_popupManager::POPUPS::ENABLE_NOTIFICATIONS, true);
+}
+
+bool MissionSetMenu::ReturnPending() const {
+    return missionCompletePopupManager && missionCompletePopupManager->ReturnPending();
 }
 
 void MissionSetMenu::SetLeaveButtonsEnabled(bool on) {
@@ -276,9 +285,10 @@ void MissionSetMenu::OnFocus() {
 void MissionIdleBehaviour::onStateEnter(engine::Animator& animator, const engine::AnimatorStateInfo& state,
                                         int layer) {
     const script_microgoalManager* m = hf::core::manager<script_microgoalManager>();
-    const bool pending = m && missionDone(*m);
-    if (auto* menu = animator.gameObject().getComponent<MissionSetMenu>())
-        menu->SetLeaveButtonsEnabled(!pending);
+    auto* menu = animator.gameObject().getComponent<MissionSetMenu>();
+    // Something is left to pay: a finished mission, or a road still on its way to the front end.
+    const bool pending = (m && missionDone(*m)) || (menu && menu->ReturnPending());
+    if (menu) menu->SetLeaveButtonsEnabled(!pending);
     if (pending) {
         if (auto* input = animator.gameObject().getComponent<MenuInputRegister>())
             input->SetButtonsEnabled(false);
@@ -298,6 +308,10 @@ void MissionCompleteBehaviour::onStateEnter(engine::Animator& animator, const en
 
 void MissionCompleteBehaviour::onStateUpdate(engine::Animator& animator, const engine::AnimatorStateInfo&,
                                              int) {
+    // The road ends in the front end when the challenge's intro was shown: it stays here until
+    // the scene goes.
+    const auto* menu = animator.gameObject().getComponent<MissionSetMenu>();
+    if (menu && menu->ReturnPending()) return;
     if (!script_popupManager::PopupsActive() && !dismised) DismissState(animator);
 }
 
@@ -367,6 +381,7 @@ bool MissionCompletePopupManager::DCUnlockedPopup() {
     if (!dcm || !dcm->GetCurrentDailyChallenge() || dcm->HasSeenIntro()) return false;
     if (!launch(POPUPS::DAILY_CHALLENGE_INTRO)) return false;
     script_popupManager* popups = script_popupManager::Instance();
+    returnPending_ = true;
     startRoutine(DelayReturnToMenu(popups ? popups->GetActivePopup() : nullptr), "DelayReturnToMenu");
     return true;
 }
@@ -380,6 +395,7 @@ engine::Routine MissionCompletePopupManager::DelayReturnToMenu(engine::Ref<scrip
         UIHelpers::UpdateTokenCounter();
     }
     hf::progression::LeaveForFrontEnd("DailyChallengeMenu");
+    returnPending_ = false;
 }
 
 // ---- MissionCompletePopup

@@ -76,6 +76,8 @@ class MissionSetMenu : public BaseMenu {
     void SetLeaveButtonsEnabled(bool on);
     // Leaving for the perks screen: the offer to turn notifications on, by its popup rule.
     void OfferNotifications();
+    // The road goes on to the front end (the daily challenge's intro): neither button leaves.
+    bool ReturnPending() const;
 
     std::vector<engine::Ref<MicroGoalBar>> bars;
     SplitDigitCounter missionCounter;
@@ -141,6 +143,9 @@ class MissionCompletePopupManager : public engine::Behaviour,
     bool MissionCompletePopup();
     bool DCUnlockedPopup();
     engine::Routine DelayReturnToMenu(engine::Ref<script_popup> popup);
+    // The daily challenge's intro is up or its way to the front end not yet taken: the mission's
+    // reward is still to be paid and the screen must not be left meanwhile.
+    bool ReturnPending() const { return returnPending_; }
 
     // The kind of the last popup launched, and how many were.
     script_popupManager::POPUPS lastLaunched = script_popupManager::POPUPS::NUM_GAME_POPUPS;
@@ -148,6 +153,7 @@ class MissionCompletePopupManager : public engine::Behaviour,
 
   private:
     bool launch(script_popupManager::POPUPS kind);
+    bool returnPending_ = false;
 };
 
 // The after-mission popup: mission number, reward and coin totals, and its parts.

@@ -133,10 +133,7 @@ void buildModeSelectScreen(GameObject& panel, script_menuTransition& switcher) {
     }
     menu.backBtn = &button(panel, "BackButton", &switcher, "Main", "TXT_BACK");
     menu.coinsBtn = &coinStoreButton(panel, "Mode Select");
-    GameObject& armory = child(panel, "armory");
-    auto& store = armory.addComponent<ArmouryButton>();
-    store.button = &button(armory, "StoreButton", &store, "OnArmoryButtonPressed", "TXT_ARMORY");
-    menu.armoryNode = &armory;
+    menu.armoryNode = &hf::store::BuildArmouryButton(panel).gameObject();
     GameObject& bannerObject = child(panel, "banner");
     auto& banner = bannerObject.addComponent<DailyChallengeProgressPanel>();
     banner.inProgress = &child(bannerObject, "in_progress");
@@ -182,10 +179,7 @@ void buildHardcoreScreen(GameObject& panel, script_menuTransition& switcher) {
     menu.playButton = &button(panel, "PlayButton", &menu, "Play", "TXT_PLAY");
     menu.backButton = &button(panel, "BackButton", &switcher, "Modes", "TXT_BACK");
     menu.moreCoinsButton = &coinStoreButton(panel, "Hardcore Menu");
-    GameObject& armory = child(panel, "armory");
-    auto& store = armory.addComponent<ArmouryButton>();
-    store.button = &button(armory, "StoreButton", &store, "OnArmoryButtonPressed", "TXT_ARMORY");
-    menu.armoryNode = &armory;
+    menu.armoryNode = &hf::store::BuildArmouryButton(panel).gameObject();
 }
 
 void buildLeaderboardRow(GameObject& root) {

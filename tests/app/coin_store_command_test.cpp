@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
@@ -106,13 +107,56 @@ TEST_F(CoinStoreCommandTest, APackBoughtWithItsButtonIsPaidOnce) {
     // The next start sees the coins; the store buy also presses the pack's button.
     r = app({"store", "buy", "hf.tokens_small"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "com.hollowfield.hf.tokens_small: bought; granted 1,000 coins; wallet 4,051\n");
+    EXPECT_EQ(r.out,
+              "com.hollowfield.hf.tokens_small: bought; granted 1,000 coins; wallet 4,051\n"
+              "store: the game said \"PURCHASE COMPLETE. THANK YOU!\"; closed with OK\n"
+              "store: back on the coin store\n");
     // Both came through the perks screen's coin store button.
     std::istringstream analytics(hftest::readFile(data() / "analytics.jsonl"));
     int clicks = 0;
     for (std::string line; std::getline(analytics, line);)
         clicks += has(line, R"("provider":"engine","name":"Upsell Button Click")") &&
                   has(line, R"("Source":"Perks Menu")");
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(CoinStoreCommandTest, TheHardcoreLoadoutsCoinsButtonOpensTheCoinStoreAndClosingItLeadsBack) {
+    // A returning player who has reached the hardcore mode (mission 8) with 51 coins.
+    const std::string cloud =
+        R"({"#$&_VERSION":1,"MICROGOAL_LEVEL":8,"MODE_UNLOCKED_MASSACRE":1,"MODE_UNLOCKED_HARDCORE":1,)"
+        R"("PERK_TOKENS":51})";
+    const std::string prefs =
+        nlohmann::json{{"version", 1},
+                       {"values", {{"#$&_CLOUDDATA_1", {{"type", "string"}, {"value", cloud}}}}}}
+            .dump();
+    std::filesystem::create_directories(data());
+    hftest::writeFile(data() / "prefs.json", prefs);
+    const std::vector<std::string> toLoadout = {
+        "ModesButton", "tiles/tile_HARDCORE/dc_mode_panel(Clone)/play/PlayButton", "buttons/ButtonOk"};
+    AppResult r = menu(toLoadout);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(has(r.out, "panel: HardcoreMenu\n")) << r.out;
+    EXPECT_TRUE(has(r.out, "text   CoinsButton/value_coins  \"51\"")) << r.out;
+
+    std::vector<std::string> walk = toLoadout;
+    walk.push_back("CoinsButton");
+    r = menu(walk);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(has(r.out, "panel: HardcoreMenu\npopup: Popup_COINSTORE_POPUP\n")) << r.out;
+    EXPECT_TRUE(has(popupPart(r), "text   packs/coins_large/value_coins  \"7,500\"")) << r.out;
+
+    walk.push_back("buttons/ButtonClose");
+    r = menu(walk);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(has(r.out, "panel: HardcoreMenu\n")) << r.out;
+    EXPECT_FALSE(has(r.out, "popup: ")) << r.out;
+    EXPECT_TRUE(has(r.out, "button CoinsButton\n")) << r.out;
+    // The coin store knew where it was opened from.
+    std::istringstream analytics(hftest::readFile(data() / "analytics.jsonl"));
+    int clicks = 0;
+    for (std::string line; std::getline(analytics, line);)
+        clicks += has(line, R"("provider":"engine","name":"Upsell Button Click")") &&
+                  has(line, R"("Source":"Hardcore Menu")");
     EXPECT_EQ(clicks, 2);
 }
 

@@ -163,6 +163,32 @@ TEST(DroppedChallengeReward, ItsCollectButtonClosesThePopupAndTheSessionGoesOn) 
     EXPECT_TRUE(has(r.out, "session: 17 of 17 runs played")) << r.out;
 }
 
+// Seed 13 from 2027-01-05: run 7 finishes mission 3, which introduces the daily challenges. Its
+// intro popup closed, the screen idles a moment before its road takes the game to the front end;
+// a player pressing Next then must not leave for the perks screen with the mission unpaid (its
+// reward would be merged into the next run's).
+TEST(DailyChallengeIntro, TheMissionThatIntroducesThemIsPaidAndLeavesForTheFrontEnd) {
+    hftest::TempDir tmp;
+    const AppResult r = runApp({"--data-dir", (tmp.path() / "data").string(), "--runs", "8", "--runs-per-day",
+                                "4", "--seed", "13", "--date", "2027-01-05T10:00:00Z"},
+                               tmp.path().string());
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_EQ(errorLines(r.err), std::vector<std::string>{});
+    const std::regex road(
+        "results: run reward [\\d,]+ coins, wallet ([\\d,]+) coins\n"
+        "  popup DAILY_CHALLENGE_INTRO closed with ButtonClose\n"
+        "mission screen: left for the front end, mission level 3, goals done 0 of 3, wallet ([\\d,]+) "
+        "coins\n");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, road)) << r.out;
+    const auto coins = [](std::string t) {
+        std::erase(t, ',');
+        return std::stoi(t);
+    };
+    EXPECT_EQ(coins(m[2]) - coins(m[1]), 150) << "mission 3's reward, paid on its screen";
+    EXPECT_TRUE(has(r.out, "session: 8 of 8 runs played")) << r.out;
+}
+
 // A new player from boot: straight into the first run, a pause and resume through the back key
 // that holds the run still, the death, the results and the mission screen.
 TEST(FirstRunRoad, ANewPlayersFirstRunPausesResumesDiesAndGetsItsResults) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
 
@@ -77,6 +78,67 @@ TEST_F(PlayBrand, AServedCampaignPlacesTheArmourAndShowsBothPopups) {
     EXPECT_TRUE(has(menu.out, "panel: MainMenu\n")) << menu.out;
     EXPECT_TRUE(has(menu.out, "  button BrandBanner\n")) << menu.out;
     EXPECT_EQ(backend.count("/cdn/spring.hfpack"), 1u);
+}
+
+// From boot through the main menu into the armoury, for a player who has played the campaign
+// rule's three games: the store shows the campaign's banner only when the campaign has an armoury
+// picture; the main-menu banner's tap opens the campaign's link in the browser.
+TEST_F(PlayBrand, TheArmouryShowsTheCampaignsBannerOnlyWithItsPicture) {
+    struct Case {
+        const char* name;
+        bool campaign;
+        bool armouryPicture;
+    };
+    const Case cases[] = {
+        {"no campaign", false, true},
+        {"a campaign without an armoury picture", true, false},
+        {"a campaign with an armoury picture", true, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hftest::TempDir player;
+        std::filesystem::create_directories(player.path() / "data");
+        const nlohmann::json cloud = {{"#$&_VERSION", 1}, {"PLAYTHROUGHS", 3}, {"timesPlayed", 3}};
+        const nlohmann::json prefs = {
+            {"version", 1}, {"values", {{"#$&_CLOUDDATA_1", {{"type", "string"}, {"value", cloud.dump()}}}}}};
+        hftest::writeFile(player.path() / "data" / "prefs.json", prefs.dump());
+        if (c.campaign) {
+            hftest::BrandCampaign served;
+            if (!c.armouryPicture) served.settings.erase("armouryBanner");
+            const std::string path = "/cdn/case" + std::to_string(++n) + ".hfpack";
+            backend.reply(path, {200, served.bytes(), "application/octet-stream"});
+            hftest::writeFile(player.path() / "data" / "brand_campaign.json",
+                              R"({"url": ")" + backend.url() + path + R"(", "version": 1, "crc": )" +
+                                  std::to_string(served.crc()) + R"(, "expires": "2027-03-01T00:00:00Z"})");
+        }
+        const std::string online =
+            std::string(kDate) + " --backend-config " + (dir.path() / "backend.json").string();
+        const Result store = run("menu --press armory/StoreButton" + online, player.path());
+        ASSERT_EQ(store.status, 0) << store.err << store.out;
+        ASSERT_TRUE(has(store.out, "popup: Popup_STORE\n")) << store.out;
+        const bool shows = c.campaign && c.armouryPicture;
+        EXPECT_EQ(has(store.out, "  button BrandBanner\n"), shows) << store.out;
+        // Beside it, the main menu's banner shows for any campaign.
+        const Result title = run("menu --press BrandBanner" + online, player.path());
+        if (!c.campaign) {
+            EXPECT_EQ(title.status, 1);
+            EXPECT_TRUE(has(title.err, "BrandBanner cannot be pressed (hidden")) << title.err;
+            continue;
+        }
+        ASSERT_EQ(title.status, 0) << title.err << title.out;
+        EXPECT_TRUE(has(title.out, "brand: the browser opened https://acme.example.test/menu\n"))
+            << title.out;
+        EXPECT_TRUE(has(title.out, "panel: MainMenu\n"));
+        if (!shows) continue;
+        // The armoury banner carries no link: a tap opens nothing and the store stays.
+        const Result tapped =
+            run("menu --press armory/StoreButton --press BrandBanner" + online, player.path());
+        ASSERT_EQ(tapped.status, 0) << tapped.err << tapped.out;
+        EXPECT_TRUE(has(tapped.out, "pressed BrandBanner\n")) << tapped.out;
+        EXPECT_TRUE(has(tapped.out, "popup: Popup_STORE\n")) << tapped.out;
+        EXPECT_FALSE(has(tapped.out, "brand: the browser")) << tapped.out;
+    }
 }
 
 TEST_F(PlayBrand, ABundleTheCacheRefusesChangesNothing) {

@@ -122,6 +122,41 @@ TEST(DailyChallengeOffer, TheRewardAndItsOfferCloseWithTheRunAndTheFrontEndIsCle
     EXPECT_EQ(next.status, 0) << next.out << next.err;
 }
 
+TEST(DailyChallengeOffer, OnTheModeSelectItsButtonsLeaveItEachTimeItIsShown) {
+    // Day 20824's classic challenge achieved and collected: the mode select offers its trial dog,
+    // the wolf (a store item, with no billing here).
+    hftest::TempDir dir;
+    ASSERT_EQ(run("daily --mission-level 3 --date 2027-01-06T10:00:00Z", dir.path()).status, 0);
+    ASSERT_EQ(run("play --mode daily --runs 1 --date 2027-01-06T10:00:00Z", dir.path()).status, 0);
+    const std::string open = " --press ModesButton --press banner/completed/TrialWeaponButton";
+    struct Case {
+        const char* what;
+        std::string presses;
+        bool offerUp;
+    };
+    const Case cases[] = {
+        {"shown", open, true},
+        {"declined", open + " --press buttons/ButtonCancel", false},
+        // Asking the store leaves the offer up; it is still declined, and shown again it is left
+        // again (a press covered by a popup still up would fail the walk).
+        {"asked, declined, shown and declined again",
+         open + " --press buttons/ButtonOk --press buttons/ButtonCancel --press "
+                "banner/completed/TrialWeaponButton "
+                "--press buttons/ButtonCancel",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const AppResult r = run("menu --date 2027-01-06T12:00:00Z" + c.presses, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_TRUE(has(r.out, "panel: DailyChallengeMenu\n")) << r.out;
+        EXPECT_EQ(has(r.out, "popup: Popup_DailyChallengeUpsell\n"), c.offerUp) << r.out;
+        if (c.offerUp) {
+            EXPECT_TRUE(has(r.out, "Run with Wolf in today's challenge!")) << r.out;
+        }
+    }
+}
+
 TEST_F(DailyChallengeResults, TheGoalsOfTheRunThatLeftAreSaved) {
     const AppResult first = run("play --mode daily --runs 1 --json --date 2026-12-29T10:00:00Z", dir.path());
     ASSERT_EQ(first.status, 0) << first.err;
@@ -194,16 +229,35 @@ TEST(MissionPayment, TheRunsRewardIsTheScreensAndTheMissionIsPaidOnItsScreen) {
 }
 
 TEST(MissionPayment, AMissionFinishedInTheFirstRunOfAnInvocationIsPaidThroughItsPopup) {
-    // Seed 19 leaves mission 4 open after ten runs; the next invocation's first run finishes it
-    // before any popup has been shown in that process.
-    hftest::TempDir dir;
-    ASSERT_EQ(run("play --runs 10 --seed 19 --date 2027-01-05T10:00:00Z", dir.path()).status, 0);
-    const AppResult r = run("play --runs 1 --seed 19 --date 2027-01-05T12:00:00Z", dir.path());
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_TRUE(std::regex_search(
-        r.out,
-        std::regex("  mission screen: after-mission popup [A-Z_]+ closed, 175 coins paid; mission 5,")))
-        << r.out;
+    // The next invocation's first run finishes the mission before any popup has been shown in
+    // that process: the popup manager comes with the after-mission popup.
+    struct Case {
+        const char* first;  // the invocation that leaves the mission open
+        const char* next;
+        int reward;
+        const char* nextMission;
+    };
+    const Case cases[] = {
+        {"play --runs 6 --seed 3 --date 2027-01-05T10:00:00Z",
+         "play --runs 1 --seed 3 --date 2027-01-05T12:00:00Z", 125, "3"},
+        {"play --runs 10 --seed 19 --date 2027-01-05T10:00:00Z",
+         "play --runs 1 --seed 19 --date 2027-01-05T12:00:00Z", 175, "5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        hftest::TempDir dir;
+        ASSERT_EQ(run(c.first, dir.path()).status, 0);
+        const AppResult r = run(c.next, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_TRUE(std::regex_search(
+            r.out, std::regex("  mission screen: after-mission popup [A-Z_]+ closed, " +
+                              std::to_string(c.reward) + " coins paid; mission " + c.nextMission + ",")))
+            << r.out;
+        int paid = 0;
+        for (const auto& [origin, amount] : coinsGained(dir.path() / "data"))
+            paid += origin == "Mission Accomplished" && amount == c.reward;
+        EXPECT_EQ(paid, 1) << "the mission's reward is paid once";
+    }
 }
 
 TEST(MissionPayment, AMissionFinishedUnderARunCutByItsTimeLimitIsPaidOnItsScreen) {
@@ -218,6 +272,19 @@ TEST(MissionPayment, AMissionFinishedUnderARunCutByItsTimeLimitIsPaidOnItsScreen
         std::regex("  mission screen: after-mission popup [A-Z_]+ closed, 100 coins paid; mission 2,")))
         << r.out;
     EXPECT_TRUE(has(r.out, "summary: 5 of 5 runs played")) << r.out;
+}
+
+TEST(MissionPayment, AMissionLeftForTheFrontEndUnderARunStillGoingTakesItsNewGoalsSaved) {
+    // Seed 1's tenth run, cut at 90 s, finishes mission 3 under its screen; the challenges'
+    // introduction leaves for the front end while the run beneath is still moving mission 4's
+    // goals. The goals are saved as they stand when the scene goes.
+    hftest::TempDir dir;
+    const AppResult r =
+        run("play --runs 10 --seed 1 --date 2027-01-05T10:00:00Z --max-seconds 90", dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(has(r.err, "the save holds")) << r.err;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("run 10: [^\n]*when the 90 s limit came"))) << r.out;
+    EXPECT_TRUE(has(r.out, "  mission screen: left for the front end, 150 coins paid\n")) << r.out;
 }
 
 }  // namespace

@@ -493,6 +493,12 @@ TEST_F(ReliabilityTest, KillsAtAnyMomentLoseNothingAndNothingGoesBack) {
             });
         killer.join();
         if (r.status != 128 + SIGKILL) continue;  // it ended before the kill
+        if (!fs::exists(data())) {
+            // Killed before the boot made the data folder: nothing was saved, so nothing is lost.
+            EXPECT_FALSE(ranOne);
+            EXPECT_EQ(lastSessions, 0);
+            continue;
+        }
         booted += ranOne;
         int runs = 0, sessions = 0, profileSessions = 0;
         counters(runs, sessions, profileSessions);

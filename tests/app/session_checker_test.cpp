@@ -98,6 +98,21 @@ TEST(SessionLedger, EachBrokenInvariantIsNamed) {
          "the summary counts 3 runs, 2 started"},
         {"error lines", [](SessionLedger&, SessionLedger::End& e) { e.errorLines = 2; },
          "2 error lines were written"},
+        {"a mission paid twice",
+         [](SessionLedger& l, SessionLedger::End& e) {
+             l.Gained(100, "Mission Accomplished");
+             e.wallet = e.savedWallet = e.wallet + 100;
+         },
+         "1 mission completed, 2 rewards paid"},
+        {"a mission completed and never paid",
+         [](SessionLedger& l, SessionLedger::End& e) {
+             l.Progress(2, 6, "after run 3");
+             e.savedLevel = 2;
+         },
+         "2 missions completed, 1 reward paid"},
+        {"a reward said to be pending beside its payment",
+         [](SessionLedger&, SessionLedger::End& e) { e.missionPaymentPending = true; },
+         "1 mission completed, 1 reward paid and one pending"},
         {"a scene left before the goals were saved",
          [](SessionLedger& l, SessionLedger::End&) {
              l.SavedBehind("fenmarch_dynamic", "Loading", "goal 1 progress 3, the game 5");
@@ -113,6 +128,15 @@ TEST(SessionLedger, EachBrokenInvariantIsNamed) {
         EXPECT_TRUE(mentions(problems, c.named)) << ::testing::PrintToString(problems);
         EXPECT_EQ(problems.size(), 1u) << ::testing::PrintToString(problems);
     }
+}
+
+TEST(SessionLedger, AMissionRewardLeftPendingIsPaidByTheNextStart) {
+    SessionLedger ledger = soundSession();
+    ledger.Progress(2, 6, "after run 3");
+    SessionLedger::End end = soundEnd();
+    end.savedLevel = 2;
+    end.missionPaymentPending = true;
+    EXPECT_EQ(ledger.Check(end), std::vector<std::string>{});
 }
 
 TEST(SessionLedger, ErrorLinesCountOnlyWhenCounted) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <regex>
 
 #include "support/EngineFixture.h"
@@ -36,26 +37,42 @@ class StoreCommandTest : public ::testing::Test {
         last.erase(std::remove(last.begin(), last.end(), ','), last.end());
         return last.empty() ? -1 : std::stoi(last);
     }
+    // The weapon's unlock as the saved profile keeps it; -1 when absent.
+    int unlockedInProfile(const std::string& weapon) {
+        const AppResult dump = app({"profile", "dump"});
+        const nlohmann::json doc = nlohmann::json::parse(dump.out, nullptr, false);
+        if (doc.is_discarded() || !doc.contains("#$&_CLOUDDATA_1")) return -1;
+        return doc["#$&_CLOUDDATA_1"].value(weapon + "unlocked", -1);
+    }
     hftest::TempDir tmp_;
 };
 
-TEST_F(StoreCommandTest, EachOutcomeIsToldOnOneLineAndOnlyABuyPays) {
+TEST_F(StoreCommandTest, EachOutcomeIsToldWithWhatTheGameSaidAndOnlyABuyPays) {
     struct Case {
         std::string option;
         std::string line;
+        std::string message;  // the popup the game showed over the coin store, if any
     };
+    const std::string failed = "PURCHASES ARE TURNED OFF ON THIS DEVICE.";
     const Case cases[] = {
-        {"--cancel", "com.hollowfield.hf.tokens_large: cancelled; granted nothing; wallet 0\n"},
-        {"--fail", "com.hollowfield.hf.tokens_large: failed: Payment declined; granted nothing; wallet 0\n"},
-        {"--forge", "com.hollowfield.hf.tokens_large: refused; granted nothing; wallet 0\n"},
-        {"", "com.hollowfield.hf.tokens_large: bought; granted 7,500 coins, ads off; wallet 7,500\n"},
-        {"--pending", "com.hollowfield.hf.tokens_small: pending; granted nothing; wallet 7,500\n"},
+        {"--cancel", "com.hollowfield.hf.tokens_large: cancelled; granted nothing; wallet 0\n", failed},
+        {"--fail", "com.hollowfield.hf.tokens_large: failed: Payment declined; granted nothing; wallet 0\n",
+         failed},
+        {"--forge", "com.hollowfield.hf.tokens_large: refused; granted nothing; wallet 0\n", ""},
+        {"", "com.hollowfield.hf.tokens_large: bought; granted 7,500 coins, ads off; wallet 7,500\n",
+         "PURCHASE COMPLETE. THANK YOU!"},
+        {"--pending", "com.hollowfield.hf.tokens_small: pending; granted nothing; wallet 7,500\n",
+         "YOUR PAYMENT IS STILL BEING PROCESSED. PLEASE WAIT FOR IT TO COMPLETE."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);
         const AppResult r = buy(c.option == "--pending" ? "hf.tokens_small" : "HF.Tokens_Large", c.option);
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.out, c.line);
+        EXPECT_EQ(
+            r.out,
+            c.line +
+                (c.message.empty() ? "" : "store: the game said \"" + c.message + "\"; closed with OK\n") +
+                "store: back on the coin store\n");
     }
     // The forged record is refused with its reason; the store never held it.
     const AppResult owned = app({"store", "owned"});
@@ -75,7 +92,9 @@ TEST_F(StoreCommandTest, NonConsumablesAreAcknowledgedAndRestoredWithoutPayingTw
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
               "com.hollowfield.hf.bundle_starter: bought; granted 3,000 coins, weapons grenade_launcher, "
-              "crossbow, ads off; wallet 3,000\n");
+              "crossbow, ads off; wallet 3,000\n"
+              "store: the game said \"PURCHASE COMPLETE. THANK YOU!\"; closed with OK\n"
+              "store: back on the Weapons tab at Crossbow (Launcher Bundle is no longer listed)\n");
     r = app({"store", "owned"});
     EXPECT_TRUE(std::regex_match(r.out, std::regex("com.hollowfield.hf.bundle_starter: owned, acknowledged, "
                                                    "order HF.0000-[0-9]+\n")))
@@ -99,7 +118,9 @@ TEST_F(StoreCommandTest, AProcessKilledBetweenGrantAndFinishPaysItsCoinsOnce) {
     EXPECT_EQ(
         r.out,
         "com.hollowfield.hf.tokens_small: finished only (granted before); granted nothing; wallet 1,000\n"
-        "com.hollowfield.hf.tokens_medium: bought; granted 3,000 coins; wallet 4,000\n");
+        "com.hollowfield.hf.tokens_medium: bought; granted 3,000 coins; wallet 4,000\n"
+        "store: the game said \"PURCHASE COMPLETE. THANK YOU!\"; closed with OK\n"
+        "store: back on the coin store\n");
     r = app({"store", "restore"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "restore: nothing to restore, wallet 4,000\n");
@@ -120,6 +141,55 @@ TEST_F(StoreCommandTest, TheStandInKeepsItsKeysAndPurchasesOwnerOnly) {
     const std::string analytics = hftest::readFile(data() / "analytics.jsonl");
     EXPECT_FALSE(has(analytics, "token-"));
     EXPECT_TRUE(has(analytics, "Receipt Length"));
+}
+
+TEST_F(StoreCommandTest, APremiumWeaponIsBoughtWithItsArmouryButtonAndTheStoreComesBackToIt) {
+    const std::string launcher = "hf.weapon_grenade_launcher";
+    const std::string back = "store: back on the Weapons tab at Grenade Launcher, ";
+    // The stand-in's store answers the next two purchases with a refusal, then a pending payment.
+    fs::create_directories(data());
+    hftest::writeFile(data() / "billing.json", R"({"next_outcomes": ["fail", "pending"]})");
+    struct Case {
+        std::string product;
+        std::string told, shown, error;
+    };
+    const Case cases[] = {
+        {launcher, "com.hollowfield.hf.weapon_grenade_launcher: failed: Payment declined; granted nothing",
+         back + "its buy button showing \"€0.99\"\n",
+         "the purchase ended failed: Payment declined, not bought"},
+        {"hf.weapon_crossbow", "com.hollowfield.hf.weapon_crossbow: pending; granted nothing",
+         "store: back on the Weapons tab at Crossbow, its buy button showing \"Pending\"\n",
+         "com.hollowfield.hf.weapon_crossbow is waiting for payment: nothing is granted until it is paid"},
+        {launcher, "com.hollowfield.hf.weapon_grenade_launcher: bought; granted weapons grenade_launcher",
+         back + "showing \"Owned\"\n", ""},
+        // The store refuses a second sale of what the player owns.
+        {launcher, "com.hollowfield.hf.weapon_grenade_launcher: failed: Item already owned; granted nothing",
+         "store: no button on the store's tabs sells com.hollowfield.hf.weapon_grenade_launcher; it is asked "
+         "of the store directly\n",
+         "the purchase ended failed: Item already owned, not bought"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.told);
+        const AppResult r = buy(c.product);
+        EXPECT_EQ(r.status, c.error.empty() ? 0 : 1) << r.err;
+        EXPECT_TRUE(has(r.out, c.told)) << r.out;
+        EXPECT_TRUE(has(r.out, c.shown)) << r.out;
+        if (!c.error.empty()) {
+            EXPECT_TRUE(has(r.err, "hollowfield store buy: " + c.error)) << r.err;
+            EXPECT_FALSE(has(r.out, ": bought")) << r.out;
+        }
+        if (c.told.find("Payment declined") != std::string::npos) {
+            EXPECT_EQ(unlockedInProfile("grenade_launcher"), -1) << "a refusal changes nothing";
+        }
+    }
+    // Both scripted answers were used up; the saved profile owns the launcher, the crossbow waits.
+    EXPECT_FALSE(has(hftest::readFile(data() / "billing.json"), "next_outcomes"));
+    EXPECT_EQ(unlockedInProfile("grenade_launcher"), 1);
+    EXPECT_EQ(unlockedInProfile("crossbow"), -1);
+    const AppResult owned = app({"store", "owned"});
+    EXPECT_TRUE(has(owned.out, "com.hollowfield.hf.weapon_grenade_launcher: owned, acknowledged"))
+        << owned.out;
+    EXPECT_TRUE(has(owned.out, "com.hollowfield.hf.weapon_crossbow: waiting for payment")) << owned.out;
 }
 
 TEST_F(StoreCommandTest, MistakesAreRefusedWithAReason) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engagement/AdManager.h"
 #include "engagement/BrandIntegrationManager.h"
 #include "engagement/BrandPlacements.h"
 #include "engagement/analytics/AnalyticExtensions.h"
@@ -20,6 +21,7 @@
 #include "run/RunFixture.h"
 #include "run/script_bonusAction.h"
 #include "run/script_bonusPool.h"
+#include "store/script_storeMenu.h"
 #include "support/BrandCampaign.h"
 #include "ui/Content.h"
 #include "ui/hud/InGamePopupManager.h"
@@ -62,8 +64,10 @@ class BrandPlacementsTest : public RunFixture {
         PlayerProfile::SetInt(PlayerProfile::CloudId::timesPlayed, 3);
         storeCampaignEntry(kUrl, 3, 1, engine::Clock::utcMillis() + 3600 * 1000);
     }
+    // Wired before it wakes, as a scene builds it.
     template <typename Item>
     Item& item(const char* name) {
+        engine::Engine::BuildScope build(eng());
         auto& g = engine::GameObject::create(name);
         auto& i = g.addComponent<Item>();
         i.brandImage = &g.addComponent<engine::SpriteImage>();
@@ -142,6 +146,90 @@ TEST_F(BrandPlacementsTest, EachItemShowsOnlyWithItsPictureAndHiddenOnesComeBack
     EXPECT_EQ(campaignEvents("Title Screen Banner", "1"), 1);
     EXPECT_EQ(script_popupManager::Instance()->KindOf(script_popupManager::Instance()->GetActivePopup()),
               POPUPS::GENERIC);
+}
+
+TEST_F(BrandPlacementsTest, ARunSceneLoadedWhileTheCampaignShowsHasItsArmourArmed) {
+    serve(BrandCampaign{});
+    makeEligible();
+    loadRunScene();
+    runFrames(2);
+    ASSERT_NE(hudBanner(), nullptr);
+    EXPECT_TRUE(hudBanner()->gameObject().activeSelf());
+    EXPECT_TRUE(armourSpawner().canSpawnProps) << "armed whichever of the two woke first";
+}
+
+TEST_F(BrandPlacementsTest, TheArmouryBannerShowsItsPictureAndItsTapOpensOnlyTheWebLinkSetOnIt) {
+    serve(BrandCampaign{});
+    makeEligible();
+    auto& armoury = item<BrandArmouryBanner>("armouryBanner");
+    ASSERT_TRUE(armoury.gameObject().activeSelf()) << "decided when it first came on";
+    EXPECT_EQ(armoury.brandImage->textureName, "armoury_banner.png");
+    EXPECT_TRUE(armoury.urlLink.empty()) << "the campaign sets no armoury link";
+    EXPECT_GE(armed, 1);
+
+    struct Case {
+        const char* link;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"", false},
+        {"https://acme.example.test/armoury", true},
+        {"HTTP://acme.example.test/armoury?ref=store", true},
+        {"javascript:alert(1)", false},
+        {"acme://armoury", false},
+    };
+    auto& opener = hf::platform::UrlOpener::current();
+    engine::UIButton& tap = buttonFor(armoury, "LaunchBrandLink");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        armoury.urlLink = c.link;
+        const std::size_t before = opener.opened().size();
+        ASSERT_TRUE(engine::ui::tap(tap));
+        ASSERT_EQ(opener.opened().size(), before + (c.opens ? 1u : 0u));
+        if (c.opens) {
+            EXPECT_EQ(opener.opened().back(), c.link);
+        }
+    }
+    EXPECT_EQ(campaignEvents("Banner", "1"), 0) << "the armoury banner reports no conversion";
+}
+
+TEST_F(BrandPlacementsTest, TheStoreBannerIsDecidedAtTheStoresFirstOpening) {
+    struct Case {
+        const char* name;
+        bool campaign;
+        bool withPicture;
+        bool shows;
+    };
+    const Case cases[] = {
+        {"no campaign", false, true, false},
+        {"campaign without an armoury picture", true, false, false},
+        {"campaign with an armoury picture", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        loadRunScene();  // a store popup that was never opened
+        Analytics::ClearSent();
+        BrandCampaign campaign;
+        if (!c.withPicture) campaign.settings.erase("armouryBanner");
+        if (c.campaign) {
+            serve(campaign);
+            makeEligible();
+        }
+        const int adsBefore = AdManager::ShowBannerCalls();
+        script_popupManager* popups = script_popupManager::Instance();
+        auto* store = dynamic_cast<script_storeMenu*>(popups->LaunchPopup(POPUPS::STORE, true));
+        ASSERT_NE(store, nullptr);
+        runFrames(2);
+        ASSERT_NE(store->brandIntergrationItem, nullptr);
+        EXPECT_EQ(store->brandIntergrationItem->activeInHierarchy(), c.shows);
+        EXPECT_EQ(AdManager::ShowBannerCalls(), adsBefore + (c.shows ? 0 : 1))
+            << "banner adverts only without it";
+        EXPECT_EQ(campaignEvents("Banner", "null"), c.shows ? 1 : 0);
+        if (c.shows) {
+            EXPECT_EQ(store->brandIntergrationItem->getComponent<engine::SpriteImage>()->textureName,
+                      "armoury_banner.png");
+        }
+    }
 }
 
 TEST_F(BrandPlacementsTest, OnlyWebLinksOpen) {

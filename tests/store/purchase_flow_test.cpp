@@ -2,7 +2,9 @@
 // once, whatever the store delivers again and whenever the app stops.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "core/app/Managers.h"
 #include "core/profile/PlayerProfile.h"
@@ -134,6 +136,34 @@ TEST_F(PurchaseFlowTest, ACancelledOrRefusedPaymentGrantsNothingAndSaysSo) {
         EXPECT_EQ(sentNamed("Real_Purchase_Fail"), fails + 1);
     }
     EXPECT_EQ(PlayerProfile::GetInt(Id::RealMoneyPurchases), 0);
+}
+
+TEST_F(PurchaseFlowTest, TheStandInsFileScriptsItsNextAnswersInOrderAndKeepsWhatIsLeft) {
+    store->sell(full("hf.doubler"), true);
+    const std::filesystem::path file = engine::Paths::persistentDataPath() / hf::platform::kBillingStateFile;
+    nlohmann::json state = nlohmann::json::parse(*engine::Files::readAll(file));
+    state["next_outcomes"] = {"pending", "refund", "fail"};
+    engine::Files::writeAll(file, state.dump());
+    LogCapture log;
+    restart();
+    EXPECT_TRUE(loggedError("next_outcomes lists \"refund\"")) << "an unknown answer is named and left out";
+    ASSERT_EQ(store->nextOutcomes, (std::deque<Outcome>{Outcome::Pending, Outcome::Fail}));
+
+    // A product the store refuses to sell shows no dialog: the buyer's answers wait.
+    open(POPUPS::COINSTORE_POPUP);
+    buy("hf.doubler");
+    EXPECT_EQ(last().result, "failed: Item already owned");
+    EXPECT_EQ(store->nextOutcomes.size(), 2u);
+    buy("hf.tokens_small");
+    EXPECT_EQ(last().result, "pending");
+    // What is left is there at the next start.
+    EXPECT_EQ(nlohmann::json::parse(*engine::Files::readAll(file))["next_outcomes"],
+              nlohmann::json({"fail"}));
+    restart();
+    open(POPUPS::COINSTORE_POPUP);
+    buy("hf.tokens_medium");
+    EXPECT_EQ(last().result, "failed: Payment declined");
+    EXPECT_FALSE(nlohmann::json::parse(*engine::Files::readAll(file)).contains("next_outcomes"));
 }
 
 TEST_F(PurchaseFlowTest, ARestoreBringsBackWhatLastsAndPaysAnUnconsumedPackOnce) {

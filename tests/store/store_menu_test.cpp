@@ -230,6 +230,34 @@ TEST_F(StoreMenuTest, AZombiePackBoughtIsEquippedForTheRunsAndNeverChargedTwice)
     EXPECT_EQ(football->GetState(), script_zombieStoreItem::ZP_STATE::EQUIPPED);
 }
 
+TEST_F(StoreMenuTest, DogAndZombiePacksReadTheirStoredStateAlikeAndTheDefaultPackIsAlwaysOwned) {
+    script_storeMenu& dogsTab = openStore(CATEGORY::DOGS);
+    auto* shepherd = item<script_dogStoreItem>(dogsTab, CATEGORY::DOGS, "shepherd");
+    auto* malinois = item<script_dogStoreItem>(dogsTab, CATEGORY::DOGS, "belgianmalinois");
+    closeStore();
+    script_storeMenu& zombiesTab = openStore(CATEGORY::ZOMBIES);
+    auto* standard = item<script_zombieStoreItem>(zombiesTab, CATEGORY::ZOMBIES, "ZombiePack_Default");
+    auto* football = item<script_zombieStoreItem>(zombiesTab, CATEGORY::ZOMBIES, "ZombiePack_Football");
+    ASSERT_TRUE(shepherd && malinois && standard && football);
+    // Stored value, then the state of a default pack and of another (0 not owned, 1 owned, 2 equipped).
+    const struct {
+        int stored, defaultPack, otherPack;
+    } cases[] = {{-1, 1, 0}, {0, 1, 0}, {1, 1, 1}, {2, 2, 2}, {3, 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        PlayerProfile::SetInt(Id::DOG_PACK_DEFAULT, c.stored);
+        PlayerProfile::SetInt(Id::DOG_PACK_BELGIANMALINOIS, c.stored);
+        PlayerProfile::SetInt(Id::ZOMBIE_PACK_DEFAULT, c.stored);
+        PlayerProfile::SetInt(Id::ZOMBIE_PACK_FOOTBALL, c.stored);
+        for (auto* dog : {shepherd, malinois}) dog->UpdateStateFromPlayerProfile();
+        for (auto* pack : {standard, football}) pack->UpdateStateFromPlayerProfile();
+        EXPECT_EQ(int(shepherd->GetState()), c.defaultPack);
+        EXPECT_EQ(int(malinois->GetState()), c.otherPack);
+        EXPECT_EQ(int(standard->GetState()), c.defaultPack);
+        EXPECT_EQ(int(football->GetState()), c.otherPack);
+    }
+}
+
 TEST_F(StoreMenuTest, UnlockAllAtTheExactCostLeavesNothingAndPremiumWeaponsLocked) {
     script_storeMenu& menu = openStore(CATEGORY::WEAPONS);
     auto offers = menu.Tab(CATEGORY::WEAPONS)->ItemsOf<script_allWeaponsStoreItem>();

@@ -16,6 +16,7 @@
 #include "engine/ui/SpriteText.h"
 #include "platform/WebPageBridge.h"
 #include "progression/perks/script_perkManager.h"
+#include "store/ArmouryButton.h"
 #include "store/Content.h"
 #include "store/DonationsData.h"
 #include "store/PurchaseFixture.h"
@@ -50,8 +51,14 @@ class StoreWidgetsTest : public PurchaseFixture {
         SpecialsData::Instance().ActiveRareSet(
             &live<RareSetData>(RareSetData::kObjectName, "harvest_set", millisLeft));
     }
-    // The widget as a banner, or as the armoury button with its timer group.
+    // The widget as a banner, or on the menus' armoury button template.
     StoreButtonPopulator& widget(bool armoury) {
+        if (armoury) {
+            engine::GameObject& screen = engine::GameObject::create("Screen");
+            auto* w = hf::store::BuildArmouryButton(screen).getComponent<StoreButtonPopulator>();
+            runFrames(2);
+            return *w;
+        }
         engine::GameObject& go = engine::GameObject::create("StoreButton");
         auto& w = go.addComponent<StoreButtonPopulator>();
         w.iconParent = &engine::createChild(go, "icon");
@@ -60,15 +67,13 @@ class StoreWidgetsTest : public PurchaseFixture {
         group.addComponent<engine::Animation>().addClip(
             engine::AnimationClip(std::string(StoreButtonPopulator::kPulseClip), 1.0f));
         w.countdownTimer = &engine::createChild(group, "value_timer").addComponent<engine::SpriteText>();
-        if (armoury) {
-            w.ArmouryTimer = &engine::createChild(go, "timer");
-            engine::createChild(*w.ArmouryTimer, "txt_timer").addComponent<engine::SpriteText>();
-            engine::createChild(*w.ArmouryTimer, "img_icon_timer");
-        } else {
-            w.OfferEnds = &engine::createChild(go, "txt_offerEnds").addComponent<engine::SpriteText>();
-        }
+        w.OfferEnds = &engine::createChild(go, "txt_offerEnds").addComponent<engine::SpriteText>();
         runFrames(2);
         return w;
+    }
+    static engine::GameObject& root(StoreButtonPopulator& w) {
+        engine::Transform* parent = w.transform().parent();
+        return parent ? parent->gameObject() : w.gameObject();
     }
     static bool pulsing(StoreButtonPopulator& w) {
         return w.countdownTimer->transform()
@@ -89,17 +94,22 @@ TEST_F(StoreWidgetsTest, TheCountdownShowsFromTwoWeeksAndPulsesInTheLastWeek) {
         bool newFlag, countdown, pulse;
     } cases[] = {
         {20, true, false, false}, {13, false, true, false}, {6, false, true, true}, {0, false, true, false}};
-    for (const Case& c : cases) {
-        rareSet(c.days * kDay);
-        StoreButtonPopulator& w = widget(false);
-        EXPECT_EQ(w.newIcon->activeSelf(), c.newFlag) << c.days << " days";
-        EXPECT_EQ(w.countdownTimer->transform().parent()->gameObject().activeSelf(), c.countdown) << c.days;
-        EXPECT_EQ(pulsing(w), c.pulse) << c.days << " days";
-        EXPECT_EQ(icon(w), "rareset_harvest_armory(Clone)");
-        EXPECT_EQ(w.OfferEnds->text(), "Offer ends in");
-        engine::destroy(w.gameObject());
-        runFrames(1);
-    }
+    for (bool armoury : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(armoury ? "armoury button" : "banner");
+            rareSet(c.days * kDay);
+            StoreButtonPopulator& w = widget(armoury);
+            EXPECT_EQ(w.newIcon->activeSelf(), c.newFlag) << c.days << " days";
+            EXPECT_EQ(w.countdownTimer->transform().parent()->gameObject().activeSelf(), c.countdown)
+                << c.days;
+            EXPECT_EQ(pulsing(w), c.pulse) << c.days << " days";
+            EXPECT_EQ(icon(w), "rareset_harvest_armory(Clone)");
+            if (!armoury) {
+                EXPECT_EQ(w.OfferEnds->text(), "Offer ends in");
+            }
+            engine::destroy(root(w));
+            runFrames(1);
+        }
 }
 
 TEST_F(StoreWidgetsTest, TheArmouryButtonCallsAFreshSetNewAndAnOlderOneEnding) {

@@ -96,9 +96,7 @@ void buildMain(GameObject& menus, script_menuTransition& switcher, engine::Sprit
     m.modesButton = &button(go, "ModesButton", switcher, "Modes", "TXT_MODES");
     m.merchButton = &button(go, "MerchButton", m, "Merchandise", "TXT_MERCHANDISE");
     // The armoury: the store popup on its rare-set tab.
-    GameObject& armory = child(go, "armory");
-    auto& store = armory.addComponent<ArmouryButton>();
-    store.button = &button(armory, "StoreButton", store, "OnArmoryButtonPressed", "TXT_ARMORY");
+    hf::store::BuildArmouryButton(go);
     m.tavlinButton = &button(go, "TavlinButton", m, "LaunchMoreGames", "TXT_MORE_GAMES").gameObject();
     // The campaign's banner: shown only while a campaign with a main-menu picture is available.
     GameObject& banner = child(go, "BrandBanner");
