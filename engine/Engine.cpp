@@ -115,6 +115,8 @@ Engine::~Engine() {
     behaviours_.clear();
     newBehaviours_.clear();
     objectOrder_.clear();
+    typeIndexes_.clear();
+    typeIndexSlots_.clear();
     ownedObjects_.clear();
     services_.clear();
     serviceOrder_.clear();
@@ -748,9 +750,49 @@ void Engine::makeListRoom(const Component& c, bool added) {
     }
 }
 
+namespace {
+bool indexedBefore(const Component* a, const Component* b) {
+    const auto oa = a->gameObject().creationSeq(), ob = b->gameObject().creationSeq();
+    return oa != ob ? oa < ob : a->componentSeq() < b->componentSeq();
+}
+}  // namespace
+
+const Engine::TypeIndex& Engine::makeTypeIndex(std::size_t slot, bool (*matches)(const Component&)) const {
+    auto index = std::make_unique<TypeIndex>();
+    index->matches = matches;
+    for (GameObject* g : objectOrder_)
+        for (const auto& c : g->components_)
+            if (matches(*c)) index->members.push_back(c.get());
+    if (typeIndexSlots_.size() <= slot) typeIndexSlots_.resize(slot + 1, nullptr);
+    typeIndexSlots_[slot] = index.get();
+    typeIndexes_.push_back(std::move(index));
+    return *typeIndexes_.back();
+}
+
+void Engine::indexComponent(Component& c) {
+    for (auto& index : typeIndexes_) {
+        if (!index->matches(c)) continue;
+        auto& m = index->members;
+        // Usually the newest object's: it goes last.
+        if (m.empty() || indexedBefore(m.back(), &c))
+            m.push_back(&c);
+        else
+            m.insert(std::upper_bound(m.begin(), m.end(), &c, indexedBefore), &c);
+    }
+}
+
+void Engine::unindexComponent(const Component& c) {
+    for (auto& index : typeIndexes_) {
+        auto& m = index->members;
+        auto it = std::lower_bound(m.begin(), m.end(), &c, indexedBefore);
+        if (it != m.end() && *it == &c) m.erase(it);
+    }
+}
+
 void Engine::onComponentAdded(Component& c) {
     c.seq_ = nextComponentSeq_++;
     makeListRoom(c, true);
+    if (!typeIndexes_.empty()) indexComponent(c);
     if (c.tracked_ && c.gameObject().activeInHierarchy())
         for (int l = 0; l < kActiveListCount; ++l)
             if (c.tracked_ & (1u << l)) {
@@ -919,6 +961,7 @@ void Engine::forgetComponent(Component& c) {
         if (c.tracked_ & (1u << l)) activeLists_[l].erase(c.instanceId(), &c);
     c.tracked_ = 0;
     makeListRoom(c, false);
+    if (!typeIndexes_.empty()) unindexComponent(c);
 }
 
 void Engine::reallyDestroy(Component& c) {

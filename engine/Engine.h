@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -211,20 +212,32 @@ class Engine {
     // ---- objects
     GameObject& createObject(std::string name);
     const std::vector<GameObject*>& objects() const { return objectOrder_; }
+    // Component types are answered from a list of that type's components kept by the engine
+    // (made at the first search, in the order a walk over the objects finds them).
     template <typename T>
     T* findObjectOfType(bool includeInactive = false) const {
-        for (GameObject* g : objectOrder_) {
-            if ((!includeInactive && !g->activeInHierarchy())) continue;
-            if (T* t = g->getComponent<T>()) return t;
+        if constexpr (std::is_base_of_v<Component, T>) {
+            for (Component* c : typeIndex<T>().members)
+                if (includeInactive || c->gameObject().activeInHierarchy()) return static_cast<T*>(c);
+        } else {
+            for (GameObject* g : objectOrder_) {
+                if ((!includeInactive && !g->activeInHierarchy())) continue;
+                if (T* t = g->getComponent<T>()) return t;
+            }
         }
         return nullptr;
     }
     template <typename T>
     std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (GameObject* g : objectOrder_) {
-            if ((!includeInactive && !g->activeInHierarchy())) continue;
-            for (T* t : g->getComponents<T>()) out.push_back(t);
+        if constexpr (std::is_base_of_v<Component, T>) {
+            for (Component* c : typeIndex<T>().members)
+                if (includeInactive || c->gameObject().activeInHierarchy()) out.push_back(static_cast<T*>(c));
+        } else {
+            for (GameObject* g : objectOrder_) {
+                if ((!includeInactive && !g->activeInHierarchy())) continue;
+                for (T* t : g->getComponents<T>()) out.push_back(t);
+            }
         }
         return out;
     }
@@ -262,6 +275,24 @@ class Engine {
     void listChanged(Component& c, int list);
 
   private:
+    // The live components of one type and its subtypes, by object creation then component order.
+    struct TypeIndex {
+        bool (*matches)(const Component&);
+        std::vector<Component*> members;
+    };
+    template <typename T>
+    const TypeIndex& typeIndex() const {
+        static const std::size_t slot = nextTypeIndexSlot_++;
+        if (slot < typeIndexSlots_.size() && typeIndexSlots_[slot]) return *typeIndexSlots_[slot];
+        return makeTypeIndex(slot, [](const Component& c) { return c.is<T>(); });
+    }
+    const TypeIndex& makeTypeIndex(std::size_t slot, bool (*matches)(const Component&)) const;
+    void indexComponent(Component& c);
+    void unindexComponent(const Component& c);
+    static inline std::size_t nextTypeIndexSlot_ = 0;
+    mutable std::vector<std::unique_ptr<TypeIndex>> typeIndexes_;  // in the order made
+    mutable std::vector<TypeIndex*> typeIndexSlots_;               // by slot; null: none made
+
     struct RoutineEntry;
     struct TimedCall {
         Ref<Behaviour> target;

@@ -279,10 +279,13 @@ void ScreenChecks::gather() {
         sceneGeneration_ = eng.sceneGeneration();
         refreshIn_ = 600;
         panelManagers_.clear();
+        using K = PanelSource::Kind;
         for (auto* m : eng.findObjectsOfType<engine::SpritePanelManager>(true))
-            panelManagers_.emplace_back(m);
-        for (auto* m : eng.findObjectsOfType<InGamePopupManager>(true)) panelManagers_.emplace_back(m);
-        for (auto* m : eng.findObjectsOfType<MissionSetMenu>(true)) panelManagers_.emplace_back(m);
+            panelManagers_.push_back({K::Panels, engine::Ref<engine::Behaviour>(m)});
+        for (auto* m : eng.findObjectsOfType<InGamePopupManager>(true))
+            panelManagers_.push_back({K::Notices, engine::Ref<engine::Behaviour>(m)});
+        for (auto* m : eng.findObjectsOfType<MissionSetMenu>(true))
+            panelManagers_.push_back({K::Missions, engine::Ref<engine::Behaviour>(m)});
         // Finding it costs a search of the scene: once per refresh, not per frame.
         perks_ = eng.findObjectOfType<PerksCanvasManager>(true);
     }
@@ -292,15 +295,16 @@ void ScreenChecks::gather() {
         if (script_popup* top = popups->GetActivePopup();
             top && top->gameObject().activeInHierarchy() && !top->isBeingDismissed)
             offer(&top->gameObject(), "popup", engine::name(popups->KindOf(top)), true);
-    for (const auto& ref : panelManagers_) {
-        engine::Behaviour* b = ref.get();
+    for (const PanelSource& source : panelManagers_) {
+        engine::Behaviour* b = source.manager.get();
         if (!b) continue;
-        if (auto* m = dynamic_cast<engine::SpritePanelManager*>(b)) {
-            engine::SpritePanel* p = m->currentPanel();
+        if (source.kind == PanelSource::Kind::Panels) {
+            engine::SpritePanel* p = static_cast<engine::SpritePanelManager*>(b)->currentPanel();
             if (p && p->gameObject().activeInHierarchy())
                 offer(&p->gameObject(), "panel", p->gameObject().name(),
                       p->isShowing() && !p->isTransitioning());
-        } else if (auto* q = dynamic_cast<InGamePopupManager*>(b)) {
+        } else if (source.kind == PanelSource::Kind::Notices) {
+            auto* q = static_cast<InGamePopupManager*>(b);
             for (const auto& pair : q->popups)
                 if (InGamePopup* n = pair.popup.get(); n && n->gameObject().activeInHierarchy())
                     offer(&n->gameObject(), "notice", n->gameObject().name(), true);

@@ -79,7 +79,11 @@ class ScreenChecks : public engine::Service {
     std::vector<std::string> languages_;
     std::vector<std::unordered_map<std::string, std::string>> tables_;
     std::set<std::string> reported_;
-    std::vector<engine::Ref<engine::Behaviour>> panelManagers_;
+    struct PanelSource {
+        enum class Kind { Panels, Notices, Missions } kind;
+        engine::Ref<engine::Behaviour> manager;
+    };
+    std::vector<PanelSource> panelManagers_;
     engine::Ref<engine::Behaviour> perks_;
     std::uint64_t sceneGeneration_ = ~std::uint64_t(0);
     int refreshIn_ = 0;

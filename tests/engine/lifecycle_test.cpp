@@ -333,11 +333,13 @@ TEST_F(LifecycleTest, StartsSwitchedOffBeforeTheyRanKeepTheirQueueingOrder) {
         starter("f");
     };
     runFrames(1);
-    EXPECT_EQ(take(), (V{"c.start", "d.start"})) << "one queued after the running start runs in the same walk";
+    EXPECT_EQ(take(), (V{"c.start", "d.start"}))
+        << "one queued after the running start runs in the same walk";
     e.gameObject().setActive(true);
     b.setEnabled(true);
     runFrames(1);
-    EXPECT_EQ(take(), (V{"a.start", "b.start", "e.start", "f.start"})) << "queueing order, not switching order";
+    EXPECT_EQ(take(), (V{"a.start", "b.start", "e.start", "f.start"}))
+        << "queueing order, not switching order";
     runFrames(2);
     EXPECT_TRUE(take().empty()) << "each starts once";
 
@@ -376,6 +378,64 @@ TEST_F(LifecycleTest, ServicePhaseHooksRunEveryFrameInCreationOrder) {
     (void)eng().service<QuietService>();
     runFrames(1);
     EXPECT_EQ(take(), frame);
+}
+
+// Searches by component type answer from lists the engine keeps: they must find what a walk over
+// every object finds, in the same order, as objects and components come and go.
+template <typename T>
+std::vector<T*> walkFind(bool includeInactive) {
+    std::vector<T*> out;
+    for (GameObject* g : Engine::current().objects())
+        if (includeInactive || g->activeInHierarchy())
+            for (T* t : g->getComponents<T>()) out.push_back(t);
+    return out;
+}
+
+template <typename T>
+void expectSameAsWalk(const std::string& when) {
+    for (bool inactive : {false, true}) {
+        const auto walked = walkFind<T>(inactive);
+        EXPECT_EQ(Engine::current().findObjectsOfType<T>(inactive), walked)
+            << when << ", inactive " << inactive;
+        EXPECT_EQ(Engine::current().findObjectOfType<T>(inactive), walked.empty() ? nullptr : walked.front())
+            << when << ", inactive " << inactive;
+    }
+}
+
+TEST_F(LifecycleTest, SearchesByTypeFindWhatAWalkOverTheObjectsFinds) {
+    Recorder& a = make("a");
+    Recorder& b = make("b");
+    b.gameObject().addComponent<Late>();
+    expectSameAsWalk<Recorder>("before the first search");
+    expectSameAsWalk<Late>("before the first search");
+
+    // Added after the lists exist: to a newer object, and to an older one (which sorts first).
+    Recorder& c = make("c", &a.gameObject());
+    a.gameObject().addComponent<Late>().label = "a2";
+    c.gameObject().addComponent<Recorder>();
+    expectSameAsWalk<Recorder>("after adding");
+    expectSameAsWalk<Late>("after adding");
+    expectSameAsWalk<Behaviour>("after adding");
+
+    a.gameObject().setActive(false);  // c goes off with its parent
+    expectSameAsWalk<Recorder>("with a subtree off");
+
+    destroy(&b.gameObject());  // still found until the frame's end
+    expectSameAsWalk<Recorder>("destroy pending");
+    runFrames(1);
+    expectSameAsWalk<Recorder>("after the object went");
+
+    destroy(static_cast<Component*>(&c));
+    runFrames(1);
+    expectSameAsWalk<Recorder>("after a component went");
+    a.gameObject().setActive(true);
+    expectSameAsWalk<Recorder>("back on");
+    expectSameAsWalk<Late>("back on");
+
+    GameObject::create("plain");
+    make("d").gameObject().addComponent<Late>();
+    expectSameAsWalk<Late>("at the end");
+    EXPECT_EQ(eng().findObjectsOfType<Late>(true).size(), 2u);
 }
 
 }  // namespace
