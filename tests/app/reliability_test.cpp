@@ -469,8 +469,10 @@ TEST_F(ReliabilityTest, KillsAtAnyMomentLoseNothingAndNothingGoesBack) {
         ASSERT_EQ(d.status, 0) << "the profile is whole: " << d.err;
         const nlohmann::json doc = nlohmann::json::parse(d.out, nullptr, false);
         ASSERT_FALSE(doc.is_discarded()) << d.out;
-        runs = doc["#$&_CLOUDDATA_1"].value("timesFinished", 0);
-        profileSessions = doc["#$&_CLOUDDATA_1"].value("sessionCount", 0);
+        // A kill before the first cloud save leaves a profile without that table.
+        const nlohmann::json cloud = doc.value("#$&_CLOUDDATA_1", nlohmann::json::object());
+        runs = cloud.value("timesFinished", 0);
+        profileSessions = cloud.value("sessionCount", 0);
         const AppResult j = runApp({"storage", "dump", (data() / "Shared.storage").string()});
         ASSERT_EQ(j.status, 0) << "the journal is whole: " << j.err;
         const nlohmann::json keys = nlohmann::json::parse(j.out, nullptr, false);
