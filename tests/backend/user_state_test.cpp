@@ -209,8 +209,9 @@ TEST_F(PrivateStateTest, AStalePushReplyIsIgnoredAndOpenRepliesFailOnce) {
     auto op1 = state()->Synchronise(recorder(first), false);
     state()->SetUserStateData("coins", 71);
     auto op2 = state()->Synchronise(recorder(second), false);
-    ASSERT_TRUE(pump([&] { return op2->IsComplete; }));
-    EXPECT_EQ(backend.inHandler(), 1u) << "the older push is still held";
+    // Under load the held push may reach the server after the newer one has been answered.
+    ASSERT_TRUE(pump([&] { return op2->IsComplete && backend.inHandler() == 1u; }))
+        << "the older push is still held";
     backend.releaseHangs();
     ASSERT_TRUE(pump([&] { return op1->IsComplete; }));
     // The second reply came first and confirmed the newer revision: the first is dropped.
