@@ -18,11 +18,7 @@ using hftest::FakeBackend;
 using hftest::FakeReply;
 constexpr auto run = hftest::runLine;
 
-std::string settingsFor(const FakeBackend& backend) {
-    return R"({"server_url": ")" + backend.url() + R"(/base",
-  "library_app_key": "fake-app-key", "library_secret_hex": "0102030405060708",
-  "library_control_hex": "a0a1a2a3a4a5a6a7a8a9aaabacadaeaf", "allow_insecure_loopback": true})";
-}
+std::string settingsFor(const FakeBackend& backend) { return backend.settingsText(false); }
 
 std::filesystem::path write(const std::filesystem::path& file, const std::string& text) {
     std::filesystem::create_directories(file.parent_path());
@@ -213,13 +209,7 @@ namespace {
 
 using hftest::FakeBackend;
 
-std::string clientSettingsText(const FakeBackend& backend) {
-    return R"({"server_url": ")" + backend.url() + R"(/base", "zentro_url": ")" + backend.url() +
-           R"(/zentro/", "zentro_app_key": "0123456789abcdef0123456789abcdef",
-  "zentro_app_secret": "fake-zentro-secret",
-  "library_app_key": "fake-app-key", "library_secret_hex": "0102030405060708",
-  "library_control_hex": "a0a1a2a3a4a5a6a7a8a9aaabacadaeaf", "allow_insecure_loopback": true})";
-}
+std::string clientSettingsText(const FakeBackend& backend) { return backend.settingsText(); }
 
 // The fake plays the whole backend (the services and the client's own paths), and the settings
 // file at `file` points at it.

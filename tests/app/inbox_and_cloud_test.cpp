@@ -29,12 +29,7 @@ class InboxAndCloudTest : public ::testing::Test {
         backend.serveServices();
         backend.serveZentro();
         backend.reply("/api/handshake", {200, R"({"address":")" + backend.url() + R"(/api"})"});
-        std::ofstream(settingsFile())
-            << R"({"server_url": ")" + backend.url() + R"(/base", "zentro_url": ")" + backend.url() +
-                   R"(/zentro/", "zentro_app_key": "0123456789abcdef0123456789abcdef",
-  "zentro_app_secret": "fake-zentro-secret", "library_app_key": "fake-app-key",
-  "library_secret_hex": "0102030405060708", "library_control_hex": "a0a1a2a3a4a5a6a7a8a9aaabacadaeaf",
-  "allow_insecure_loopback": true})";
+        std::ofstream(settingsFile()) << backend.settingsText();
     }
     AppResult run(std::vector<std::string> args, bool online = true) {
         args.insert(args.begin(), {"--data-dir", dataDir()});

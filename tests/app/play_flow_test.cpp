@@ -309,9 +309,7 @@ TEST(RefusedCommandLine, ReachesNoBackend) {
     hftest::TempDir dir;
     hftest::FakeBackend backend;
     backend.reply("/base/handshake", {200, R"({"address":")" + backend.url() + R"(/api"})"});
-    hftest::writeFile(dir.path() / "backend.json", R"({"server_url": ")" + backend.url() + R"(/base",
-  "library_app_key": "fake-app-key", "library_secret_hex": "0102030405060708",
-  "library_control_hex": "a0a1a2a3a4a5a6a7a8a9aaabacadaeaf", "allow_insecure_loopback": true})");
+    hftest::writeFile(dir.path() / "backend.json", backend.settingsText(false));
     const std::string config = " --backend-config " + (dir.path() / "backend.json").string();
     const AppResult r = run("play --mode hardcore --loadout shotgun" + config, dir.path());
     EXPECT_EQ(r.status, 2) << r.out << r.err;

@@ -106,6 +106,16 @@ std::string FakeBackend::url() const {
     return (tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_);
 }
 
+std::string FakeBackend::settingsText(bool withClient) const {
+    std::string text = R"({"server_url": ")" + url() + R"(/base", )";
+    if (withClient)
+        text +=
+            R"("zentro_url": ")" + url() + R"(/zentro/", "zentro_app_key": "0123456789abcdef0123456789abcdef",
+  "zentro_app_secret": "fake-zentro-secret", )";
+    return text + R"("library_app_key": "fake-app-key", "library_secret_hex": "0102030405060708",
+  "library_control_hex": "a0a1a2a3a4a5a6a7a8a9aaabacadaeaf", "allow_insecure_loopback": true})";
+}
+
 void FakeBackend::reply(const std::string& path, FakeReply r) {
     std::lock_guard<std::mutex> lock(mutex_);
     responders_.erase(path);

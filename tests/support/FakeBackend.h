@@ -57,6 +57,9 @@ class FakeBackend {
     int port() const { return port_; }
     // "http://127.0.0.1:PORT" ("https://..." with TLS)
     std::string url() const;
+    // A backend settings file's text pointing at this fake: the services under "/base" with fake
+    // library keys, and with `withClient` the game client under "/zentro/" too; loopback allowed.
+    std::string settingsText(bool withClient = true) const;
 
     // Every later request to the path gets this reply (after any queued once-replies); it
     // replaces a function set with respond().
