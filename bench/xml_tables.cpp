@@ -67,6 +67,16 @@ std::string tableText() {
     return text + "</weapons>\n";
 }
 
+// An engine configuration whose resources folder (under the temporary folder) holds the table.
+engine::EngineConfig tableResources(const char* folderName, const std::string& text) {
+    const auto folder = std::filesystem::temp_directory_path() / folderName;
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "bench_table.xml", std::ios::binary) << text;
+    engine::EngineConfig cfg;
+    cfg.resourcesPath = folder;
+    return cfg;
+}
+
 void BM_PugixmlBareParse(benchmark::State& state) {
     const std::string text = tableText();
     for (auto _ : state) {
@@ -79,11 +89,7 @@ BENCHMARK(BM_PugixmlBareParse)->Unit(benchmark::kMicrosecond);
 
 void BM_DataLoader500Rows(benchmark::State& state) {
     const std::string text = tableText();
-    const auto folder = std::filesystem::temp_directory_path() / "hf_bench_xml_tables";
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "bench_table.xml", std::ios::binary) << text;
-    engine::EngineConfig cfg;
-    cfg.resourcesPath = folder;
+    const engine::EngineConfig cfg = tableResources("hf_bench_xml_tables", text);
     {
         engine::Engine eng(cfg);
         for (auto _ : state) {
@@ -95,7 +101,7 @@ void BM_DataLoader500Rows(benchmark::State& state) {
         }
         if (BenchTable::Instance().Info().size() != 500) state.SkipWithError("the table did not load");
     }
-    std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(cfg.resourcesPath);
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
 }
 BENCHMARK(BM_DataLoader500Rows)->Unit(benchmark::kMicrosecond);
@@ -103,11 +109,7 @@ BENCHMARK(BM_DataLoader500Rows)->Unit(benchmark::kMicrosecond);
 // The resource look-up and parse alone, without building rows.
 void BM_XMLHelpersLoad(benchmark::State& state) {
     const std::string text = tableText();
-    const auto folder = std::filesystem::temp_directory_path() / "hf_bench_xml_tables_doc";
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "bench_table.xml", std::ios::binary) << text;
-    engine::EngineConfig cfg;
-    cfg.resourcesPath = folder;
+    const engine::EngineConfig cfg = tableResources("hf_bench_xml_tables_doc", text);
     {
         engine::Engine eng(cfg);
         for (auto _ : state) {
@@ -115,7 +117,7 @@ void BM_XMLHelpersLoad(benchmark::State& state) {
             engine::Log::clear();
         }
     }
-    std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(cfg.resourcesPath);
 }
 BENCHMARK(BM_XMLHelpersLoad)->Unit(benchmark::kMicrosecond);
 
@@ -129,11 +131,7 @@ double cpuNs() {
 void BM_LoaderOverBareParse(benchmark::State& state) {
     constexpr int kRounds = 200;
     const std::string text = tableText();
-    const auto folder = std::filesystem::temp_directory_path() / "hf_bench_xml_tables_ratio";
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "bench_table.xml", std::ios::binary) << text;
-    engine::EngineConfig cfg;
-    cfg.resourcesPath = folder;
+    const engine::EngineConfig cfg = tableResources("hf_bench_xml_tables_ratio", text);
     {
         engine::Engine eng(cfg);
         for (auto _ : state) {
@@ -158,7 +156,7 @@ void BM_LoaderOverBareParse(benchmark::State& state) {
         }
         if (BenchTable::Instance().Info().size() != 500) state.SkipWithError("the table did not load");
     }
-    std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(cfg.resourcesPath);
 }
 BENCHMARK(BM_LoaderOverBareParse)
     ->Iterations(1)
