@@ -283,18 +283,26 @@ void Zentro::GUIDLogin(const std::string& authType) {
     SendRequest(std::move(request));
 }
 
-void Zentro::OnLoginComplete(Request& request) {
+std::optional<bool> Zentro::TakeLoginReply(Request& request, const char* successLine) {
     if (!request.ResponseData()) {
         BackendUnreached(request.Status ? request.Status->ToString() : std::string("no reply"));
-        return;
+        return std::nullopt;
     }
     offlineWarned = false;
     hf::VariantDict login;
     std::string session;
-    if (request.IsSuccessful() && Helpers::TryGetTypedValue(*request.ResponseData(), "login", login) &&
-        Helpers::TryGetTypedValue(login, "session_id", session)) {
-        engine::Log::info("GUID login successful");
-        SetLoginData(login);
+    if (!request.IsSuccessful() || !Helpers::TryGetTypedValue(*request.ResponseData(), "login", login) ||
+        !Helpers::TryGetTypedValue(login, "session_id", session))
+        return false;
+    engine::Log::info(successLine);
+    SetLoginData(login);
+    return true;
+}
+
+void Zentro::OnLoginComplete(Request& request) {
+    const std::optional<bool> loggedIn = TakeLoginReply(request, "GUID login successful");
+    if (!loggedIn) return;
+    if (*loggedIn) {
         if (facebookLoggedIn) {
             engine::Log::info("[Facebook] Attempting to login / bind facebook account");
             FacebookLogin(nullptr);

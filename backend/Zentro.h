@@ -152,6 +152,9 @@ class Zentro : public engine::Behaviour {
 
     // One warning per stretch without the backend.
     void BackendUnreached(const std::string& why);
+    // A login's reply: none when no reply came (the backend is reported unreached); else whether it
+    // held a session, whose login is then taken.
+    std::optional<bool> TakeLoginReply(Tavlin::Ombrel::Request& request, const char* successLine);
     bool offlineWarned = false;
 
     // The backend user id; 0 while not logged in.

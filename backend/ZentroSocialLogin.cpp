@@ -89,17 +89,9 @@ void Zentro::FacebookLogin(std::function<void()> onCompleteCallback) {
 
 void Zentro::FacebookLoginResult(Request& request, std::function<void()> callback, const std::string& token) {
     // A time-out or transport error is dropped: no bind, no callback.
-    if (!request.ResponseData()) {
-        BackendUnreached(statusText(request));
-        return;
-    }
-    offlineWarned = false;
-    hf::VariantDict login;
-    std::string session;
-    if (request.IsSuccessful() && Helpers::TryGetTypedValue(*request.ResponseData(), "login", login) &&
-        Helpers::TryGetTypedValue(login, "session_id", session)) {
-        engine::Log::info("Facebook login successful");
-        SetLoginData(login);
+    const std::optional<bool> loggedIn = TakeLoginReply(request, "Facebook login successful");
+    if (!loggedIn) return;
+    if (*loggedIn) {
         facebookID = hf::platform::SocialNetwork::current().UserId();
         facebookBound = !facebookID.empty();
         PlayerProfile::SetLocalInt(PlayerProfile::LocalId::FACEBOOK_HAS_BEEN_BOUND, 1);
