@@ -134,28 +134,28 @@ std::int32_t OmbrelMessageReader::MaxMessageVersion() const {
     return m_ombrelManager ? m_ombrelManager->ombrelMessageVersion : 3;
 }
 
-std::shared_ptr<OmbrelMessage> OmbrelMessageReader::ChooseFirstHighest(const OmbrelMessageList& list,
-                                                                       std::int32_t maxVersion) {
+namespace {
+// The highest version not above `maxVersion`; among equals the first, or the last with `lastOfEquals`.
+std::shared_ptr<OmbrelMessage> chooseHighest(const OmbrelMessageList& list, std::int32_t maxVersion,
+                                             bool lastOfEquals) {
     std::int32_t best = 0;
     std::shared_ptr<OmbrelMessage> chosen;
     for (const auto& m : list) {
         const std::int32_t v = m->MessageVersion();
-        if (v > maxVersion || v <= best) continue;
+        if (v > maxVersion || v < best || (v == best && !lastOfEquals)) continue;
         chosen = m;
         best = v;
     }
     return chosen;
 }
+}  // namespace
+
+std::shared_ptr<OmbrelMessage> OmbrelMessageReader::ChooseFirstHighest(const OmbrelMessageList& list,
+                                                                       std::int32_t maxVersion) {
+    return chooseHighest(list, maxVersion, false);
+}
 
 std::shared_ptr<OmbrelMessage> OmbrelMessageReader::ChooseLastHighest(const OmbrelMessageList& list,
                                                                       std::int32_t maxVersion) {
-    std::int32_t best = 0;
-    std::shared_ptr<OmbrelMessage> chosen;
-    for (const auto& m : list) {
-        const std::int32_t v = m->MessageVersion();
-        if (v > maxVersion || v < best) continue;
-        chosen = m;
-        best = v;
-    }
-    return chosen;
+    return chooseHighest(list, maxVersion, true);
 }

@@ -42,6 +42,15 @@ class CoinStoreCommandTest : public ::testing::Test {
         ASSERT_EQ(r.status, 0) << r.err;
         ASSERT_TRUE(has(r.out, "51 coins after")) << r.out;
     }
+    // The coin store's button clicks the analytics recorded from `source`.
+    int upsellClicksFrom(const std::string& source) const {
+        std::istringstream analytics(hftest::readFile(data() / "analytics.jsonl"));
+        int clicks = 0;
+        for (std::string line; std::getline(analytics, line);)
+            clicks += has(line, R"("provider":"engine","name":"Upsell Button Click")") &&
+                      has(line, R"("Source":")" + source + "\"");
+        return clicks;
+    }
     static std::string popupPart(const AppResult& r) {
         const std::size_t at = r.out.find("popup: ");
         return at == std::string::npos ? std::string() : r.out.substr(at);
@@ -112,12 +121,7 @@ TEST_F(CoinStoreCommandTest, APackBoughtWithItsButtonIsPaidOnce) {
               "store: the game said \"PURCHASE COMPLETE. THANK YOU!\"; closed with OK\n"
               "store: back on the coin store\n");
     // Both came through the perks screen's coin store button.
-    std::istringstream analytics(hftest::readFile(data() / "analytics.jsonl"));
-    int clicks = 0;
-    for (std::string line; std::getline(analytics, line);)
-        clicks += has(line, R"("provider":"engine","name":"Upsell Button Click")") &&
-                  has(line, R"("Source":"Perks Menu")");
-    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(upsellClicksFrom("Perks Menu"), 2);
 }
 
 TEST_F(CoinStoreCommandTest, TheHardcoreLoadoutsCoinsButtonOpensTheCoinStoreAndClosingItLeadsBack) {
@@ -152,12 +156,7 @@ TEST_F(CoinStoreCommandTest, TheHardcoreLoadoutsCoinsButtonOpensTheCoinStoreAndC
     EXPECT_FALSE(has(r.out, "popup: ")) << r.out;
     EXPECT_TRUE(has(r.out, "button CoinsButton\n")) << r.out;
     // The coin store knew where it was opened from.
-    std::istringstream analytics(hftest::readFile(data() / "analytics.jsonl"));
-    int clicks = 0;
-    for (std::string line; std::getline(analytics, line);)
-        clicks += has(line, R"("provider":"engine","name":"Upsell Button Click")") &&
-                  has(line, R"("Source":"Hardcore Menu")");
-    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(upsellClicksFrom("Hardcore Menu"), 2);
 }
 
 TEST_F(CoinStoreCommandTest, APackButtonNotOnTheScreenIsRefused) {
