@@ -11,6 +11,7 @@
 #include "progression/missions/script_microgoalManager.h"
 #include "progression/missions/script_microgoals.h"
 #include "progression/perks/script_perkManager.h"
+#include "progression/unlocks/script_unlockManager.h"
 #include "store/Money.h"
 
 namespace hf::app {
@@ -64,6 +65,23 @@ void SessionChecker::WatchSceneChanges(engine::Engine& eng) {
         behind("mission level",
                std::to_string(PP::GetInt(saved.get(), PP::GetCloudKey(PP::CloudId::MICROGOAL_LEVEL))),
                std::to_string(m->microgoalLevel));
+        behind("loop count",
+               std::to_string(PP::GetInt(saved.get(), PP::GetCloudKey(PP::CloudId::missionLoopCount))),
+               std::to_string(m->missionRepeatCount));
+        // A save from before the record has it taken from the level, as the restore does.
+        if (const std::string done =
+                PP::GetString(saved.get(), PP::GetCloudKey(PP::CloudId::MISSION_GOALS_DONE));
+            !done.empty())
+            behind("done goals", done, m->DoneGoalsRecord());
+        if (const script_unlockManager* u = script_unlockManager::instance()) {
+            const PP::CloudId keys[] = {PP::CloudId::MODE_UNLOCKED_MASSACRE,
+                                        PP::CloudId::MODE_UNLOCKED_HARDCORE,
+                                        PP::CloudId::MODE_UNLOCKED_FLASHLIGHT};
+            for (std::size_t k = 1; k < u->modeUnlockStates.size(); ++k)
+                behind(std::string(PP::GetCloudKey(keys[k - 1])),
+                       std::to_string(PP::GetInt(saved.get(), PP::GetCloudKey(keys[k - 1]))),
+                       std::to_string(u->modeUnlockStates[k]));
+        }
         for (int i = 0; i < script_microgoalManager::NUM_ACTIVE_GOALS; ++i) {
             const script_microgoals* g = m->GetActiveGoal(i);
             if (!g) continue;

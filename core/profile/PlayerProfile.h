@@ -45,7 +45,7 @@ class PlayerProfile {
         DC_CURRENT_DAILY_CHALLENGE, LAST_UPSELL_TIME, DC_CURRENT_TRIAL_CONTENT, DC_INTRO_COMPLETE,
         DC_NUM_CHALLENGES_COMPLETE, PERKS_LEVELS, timesStarted, purchaseAmount, sessionCount,
         purchaseCurrency, firstBoot, timesFinished, missionLoopCount, PerkBoostExpiryTimes, StartingBonusPaid,
-        DOG_PACK_HARVEST_HOUND, DOG_PACK_FROST_HOUND)
+        DOG_PACK_HARVEST_HOUND, DOG_PACK_FROST_HOUND, MISSION_GOALS_DONE)
 
     HF_NESTED_ENUM(LocalId, int,
         CONTROL_METHOD, SHOW_PANEL, SOUND_ENABLED, SOUND_VOLUME, MUSIC_ENABLED, WEAPON_SELECTION,

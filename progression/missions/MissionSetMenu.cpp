@@ -187,6 +187,7 @@ void MissionSetMenu::OnAllGoalsComplete() {
     if (script_unlockManager* u = hf::core::manager<script_unlockManager>()) {
         u->CheckWeaponUnlocks();
         u->GenerateUpsellWeapon();
+        u->CheckModeUnlocks();
     }
     if (DailyChallengeManager* dcm = hf::core::manager<DailyChallengeManager>()) dcm->CheckCountdownTimer();
     if (missionCompletePopupManager) missionCompletePopupManager->DoTask();

@@ -1,6 +1,7 @@
 #include "progression/missions/script_microgoalManager.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "core/app/Managers.h"
 #include "core/profile/PlayerProfile.h"
@@ -20,6 +21,7 @@
 
 namespace {
 using Id = PlayerProfile::CloudId;
+constexpr std::string_view kHexDigits = "0123456789abcdef";
 
 script_trackables* sceneTrackables() {
     if (engine::GameObject* go = engine::GameObject::find("trackables"))
@@ -73,11 +75,15 @@ void script_microgoalManager::LoadXML() {
 void script_microgoalManager::LoadGoalData() {
     LoadActiveGoals();
     if (microgoalLevel >= maxMissions) RemoveNonRestartables();
+    // A restored level (an older save, a profile from the server) unlocks the modes it reached.
+    if (script_unlockManager* unlock = hf::core::manager<script_unlockManager>()) unlock->CheckModeUnlocks();
 }
 
 void script_microgoalManager::LoadActiveGoals() {
     microgoalLevel = std::max(PlayerProfile::GetInt(Id::MICROGOAL_LEVEL), 0);
     missionRepeatCount = PlayerProfile::GetInt(Id::missionLoopCount);
+    // Before the slots: a slot refilled past the ladder draws from the goals not yet done.
+    RestoreDoneGoals();
     activeGoals.assign(NUM_ACTIVE_GOALS, nullptr);
     for (int i = 0; i < NUM_ACTIVE_GOALS; ++i) {
         const std::string stored = PlayerProfile::GetIndexedString(Id::ACTIVE_GOAL, i);
@@ -106,9 +112,49 @@ void script_microgoalManager::SaveActiveGoals() {
         PlayerProfile::SetIndexedString(Id::ACTIVE_GOAL, i, goal ? goal->name : std::string());
         if (goal) goal->Save(i);
     }
+    PlayerProfile::SetString(Id::MISSION_GOALS_DONE, DoneGoalsRecord());
     PlayerProfile::SetInt(Id::missionLoopCount, missionRepeatCount);
     PlayerProfile::SetInt(Id::MICROGOAL_LEVEL, microgoalLevel);
     PlayerProfile::SaveToDeviceAndiCloud(false);
+}
+
+std::string script_microgoalManager::DoneGoalsRecord() const {
+    const int goals = GetNumGoals();
+    std::string hex(std::size_t((goals + 3) / 4), '0');
+    int i = 0;
+    for (const Mission& m : missions)
+        for (const script_microgoals* g : {&m.goal1, &m.goal2, &m.goal3}) {
+            char& digit = hex[std::size_t(i / 4)];
+            if (g->achieved) digit = kHexDigits[kHexDigits.find(digit) | (8u >> (i % 4))];
+            ++i;
+        }
+    return std::to_string(goals) + ":" + hex;
+}
+
+void script_microgoalManager::RestoreDoneGoals() {
+    const int goals = GetNumGoals();
+    const std::string record = PlayerProfile::GetString(Id::MISSION_GOALS_DONE);
+    const std::string prefix = std::to_string(goals) + ":";
+    const bool usable = record.size() == prefix.size() + std::size_t((goals + 3) / 4) &&
+                        record.compare(0, prefix.size(), prefix) == 0 &&
+                        record.find_first_not_of(kHexDigits, prefix.size()) == std::string::npos;
+    if (!record.empty() && !usable)
+        engine::Log::warning("[script_microgoalManager] the saved done goals do not fit the " +
+                             std::to_string(goals) + " goals of the ladder; they follow the mission level");
+    // Without a record: the ladder's first round has every mission below the level done.
+    const int doneMissions = missionRepeatCount == 0 && microgoalLevel < maxMissions ? microgoalLevel : 0;
+    int i = 0;
+    for (std::size_t k = 0; k < missions.size(); ++k)
+        for (script_microgoals* g : {&missions[k].goal1, &missions[k].goal2, &missions[k].goal3}) {
+            const bool done =
+                usable ? (kHexDigits.find(record[prefix.size() + std::size_t(i / 4)]) & (8u >> (i % 4))) != 0
+                       : int(k) < doneMissions;
+            if (done)
+                g->SetAchieved();
+            else
+                g->Reset();
+            ++i;
+        }
 }
 
 void script_microgoalManager::StartMonitoringGoals() {
@@ -382,6 +428,7 @@ bool script_microgoalManager::CompleteMission() {
     if (script_unlockManager* unlocks = script_unlockManager::instance()) {
         unlocks->CheckWeaponUnlocks();
         unlocks->GenerateUpsellWeapon();
+        unlocks->CheckModeUnlocks();
     }
     return true;
 }

@@ -85,6 +85,9 @@ class script_microgoalManager : public engine::Behaviour {
     // The names of the filled slots whose goals are not achieved, and whether a name is one.
     std::vector<std::string> OpenGoalNames() const;
     bool IsGoalOpen(const std::string& name) const;
+    // The achieved flags of the whole mission list as saved with the slots: "<goals>:<hex>", one
+    // bit per goal in list order, the first goal the high bit of the first digit.
+    std::string DoneGoalsRecord() const;
 
     std::vector<Mission> missions;
     std::vector<script_microgoals*> activeGoals;  // the slots; null for an empty slot
@@ -107,6 +110,9 @@ class script_microgoalManager : public engine::Behaviour {
   private:
     engine::Routine GoalChecker();
     bool InSlot(const script_microgoals* goal) const;
+    // Every goal's achieved flag from the saved record; a save without one (or for another
+    // list) has the missions below its level done on the ladder's first round.
+    void RestoreDoneGoals();
     const MicroGoalData::CoinData& CurrentGoalData() const;
     template <typename F>
     void ForEachGoal(F f);

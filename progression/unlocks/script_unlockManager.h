@@ -137,6 +137,10 @@ class script_unlockManager : public engine::Behaviour {
     // Stores every mode whose threshold the mission level has reached (never clears one) and
     // saves the profile.
     void UpdateMissionUnlockStates();
+    // The same when the mission level has reached a mode not yet stored, and only then saves:
+    // run whenever the level is set (a mission completed, a profile restored), so a mode
+    // reached is unlocked whichever screens the player passes. True when one was new.
+    bool CheckModeUnlocks();
     // Stores every mode as unlocked whatever the mission level (the developer menu) and saves.
     void UnlockAllModes();
     // The lowest mode whose threshold is the mission level exactly; -1 when none.
@@ -197,6 +201,8 @@ class script_unlockManager : public engine::Behaviour {
     void LoadModeUnlocks();
     // The mode states to the run statistics (in the run scene) or straight to the profile.
     void SaveModeUnlockStates();
+    // Sets the states of the modes the mission level has reached; true when one was not set.
+    bool RecordReachedModes();
     int CurrentMissionLevel() const;
 
     std::uint64_t reloader_ = 0;

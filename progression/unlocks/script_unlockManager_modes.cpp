@@ -71,15 +71,28 @@ int script_unlockManager::GetMissionNumToUnlockMode(Hollowfield::GAME_MODE mode)
     return GetMissionNumToUnlockMode(modeIndices[std::size_t(g)]);
 }
 
-void script_unlockManager::UpdateMissionUnlockStates() {
+bool script_unlockManager::RecordReachedModes() {
     const int level = missionLevel();
     script_trackables* stats = script_trackables::GetInstance();
+    bool added = false;
     for (std::size_t k = 0; k < modeUnlockStates.size() && k < modeUnlocks.size(); ++k) {
         if (level < modeUnlocks[k]) continue;
+        added = added || modeUnlockStates[k] != 1;
         modeUnlockStates[k] = 1;
         if (stats) stats->modeUnlockStates[k] = 1;
     }
+    return added;
+}
+
+void script_unlockManager::UpdateMissionUnlockStates() {
+    RecordReachedModes();
     SaveModeUnlockStates();
+}
+
+bool script_unlockManager::CheckModeUnlocks() {
+    if (!RecordReachedModes()) return false;
+    SaveModeUnlockStates();
+    return true;
 }
 
 void script_unlockManager::UnlockAllModes() {

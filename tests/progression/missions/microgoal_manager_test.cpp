@@ -9,6 +9,7 @@
 #include "progression/perks/script_perkManager.h"
 #include "run/PlayerInGameAttributes.h"
 #include "run/script_trackables.h"
+#include "support/LogCapture.h"
 #include "ui/hud/InGamePopupManager.h"
 #include "ui/hud/script_HUDMenu.h"
 #include "weapons/TableFixture.h"
@@ -143,6 +144,67 @@ TEST_F(MissionLadderTest, ALevelUpWithAtMostTwoGoalsLeftResetsTheLoop) {
         EXPECT_EQ(m.missionRepeatCount, c.loops ? 1 : 0);
         EXPECT_EQ(m.NumGoalsRemaining(), c.loops ? 6 : 3);
         EXPECT_EQ(Analytics::Sent().back().Name, "Level Up");
+    }
+}
+
+// Which goals are done is saved with the slots, so a ladder restarted after every mission
+// repeats where one process repeats it: once at most two goals are left, here every third
+// mission past the first round.
+TEST_F(MissionLadderTest, ARestartedLadderKeepsItsDoneGoalsAndRepeatsWhereOneProcessDoes) {
+    writeMissions(3, T::TOTAL_KILLS, 10);
+    struct Step {
+        int loops, remaining;
+        bool operator==(const Step&) const = default;
+    };
+    const std::vector<Step> expected = {{0, 6}, {0, 3}, {1, 9}, {1, 6}, {1, 3}, {2, 9}, {2, 6}, {2, 3}};
+    for (const bool restarts : {false, true}) {
+        SCOPED_TRACE(restarts ? "restarted after each mission" : "one process");
+        PlayerProfile::DeleteAll();
+        script_microgoalManager* m = &start();
+        std::vector<Step> trail;
+        std::vector<std::string> doneThisRound;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            for (int s = 0; s < 3; ++s) {
+                ASSERT_NE(m->GetActiveGoal(s), nullptr);
+                doneThisRound.push_back(m->GetActiveGoal(s)->name);
+                m->GetActiveGoal(s)->SetAchieved();
+            }
+            const int loopsBefore = m->missionRepeatCount;
+            ASSERT_TRUE(m->CompleteMission());
+            trail.push_back({m->missionRepeatCount, m->NumGoalsRemaining()});
+            if (m->missionRepeatCount != loopsBefore) doneThisRound.clear();
+            if (restarts) m = &start();
+            // Past the ladder a slot never holds a goal done in this round.
+            for (int s = 0; s < 3 && m->microgoalLevel >= 3; ++s)
+                EXPECT_EQ(std::count(doneThisRound.begin(), doneThisRound.end(), m->GetActiveGoal(s)->name),
+                          0)
+                    << "level " << m->microgoalLevel << " slot " << s;
+        }
+        EXPECT_EQ(trail, expected);
+    }
+}
+
+// A save from before the record has the missions below its level done on the first round,
+// none on a later one; a record for another ladder is not read.
+TEST_F(MissionLadderTest, ASaveWithoutItsDoneGoalsTakesThemFromTheLevel) {
+    writeMissions(4, T::TOTAL_KILLS, 10);
+    struct Case {
+        int level, loops;
+        std::string record;
+        int remaining;
+    };
+    for (const Case& c :
+         {Case{3, 0, "", 3}, Case{2, 1, "", 12}, Case{2, 0, "9:fff", 6}, Case{1, 1, "12:f0f", 4}}) {
+        SCOPED_TRACE(c.record.empty() ? "level " + std::to_string(c.level) : c.record);
+        PlayerProfile::DeleteAll();
+        PlayerProfile::SetInt(Id::MICROGOAL_LEVEL, c.level);
+        PlayerProfile::SetInt(Id::missionLoopCount, c.loops);
+        if (!c.record.empty()) PlayerProfile::SetString(Id::MISSION_GOALS_DONE, c.record);
+        PlayerProfile::SaveToDevice();
+        LogCapture log;
+        script_microgoalManager& m = start();
+        EXPECT_EQ(m.NumGoalsRemaining(), c.remaining);
+        EXPECT_EQ(log.contains("do not fit the 12 goals"), c.record == "9:fff");
     }
 }
 

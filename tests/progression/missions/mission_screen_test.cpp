@@ -6,6 +6,7 @@
 #include "core/app/Managers.h"
 #include "core/localisation/StringExtensions.h"
 #include "engine/Input.h"
+#include "engine/Prefs.h"
 #include "engine/ui/SpriteText.h"
 #include "engine/ui/SpriteToggle.h"
 #include "progression/dailychallenge/DailyChallengeFixture.h"
@@ -293,6 +294,12 @@ TEST_F(MissionScreenTest, AModeUnlockedShowsTheModesPopupAndTheMissionIsStillPai
     ASSERT_TRUE(runUntilState("Idle"));
     EXPECT_EQ(hf::core::manager<script_perkManager>(*root)->PendingTokens(), 0);
     EXPECT_EQ(Money::GetAmount(), 1000 + reward) << "paid once";
+    // The mode is the player's from this completion on, on disk, whatever screen comes next.
+    EXPECT_TRUE(
+        hf::core::manager<script_unlockManager>(*root)->ModeUnlocked(Hollowfield::GAME_MODE::MASSACRE));
+    EXPECT_NE(
+        engine::Prefs::store().getString(PlayerProfile::CLOUD_DATA_KEY).find("\"MODE_UNLOCKED_MASSACRE\":1"),
+        std::string::npos);
 }
 
 TEST_F(MissionScreenTest, TheDailyChallengeIntroLeavesForTheFrontEndWithTheRewardPaid) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app/Managers.h"
+#include "engine/Prefs.h"
 #include "progression/dailychallenge/DailyChallengeFixture.h"
 #include "store/script_storeMenu.h"
 #include "support/LogCapture.h"
@@ -50,8 +51,8 @@ TEST_F(ModeUnlockTest, EachModeUnlocksAtItsMissionLevelAndStaysUnlocked) {
         int nextLevel;
     };
     const std::vector<Case> cases = {
-        {0, {1, 0, 0, 0}, 0, 1, 4},   {3, {1, 0, 0, 0}, -1, 1, 4}, {4, {1, 1, 0, 0}, 1, 2, 7},
-        {6, {1, 1, 0, 0}, -1, 2, 7},  {7, {1, 1, 1, 0}, 2, 3, 10}, {9, {1, 1, 1, 0}, -1, 3, 10},
+        {0, {1, 0, 0, 0}, 0, 1, 4},    {3, {1, 0, 0, 0}, -1, 1, 4}, {4, {1, 1, 0, 0}, 1, 2, 7},
+        {6, {1, 1, 0, 0}, -1, 2, 7},   {7, {1, 1, 1, 0}, 2, 3, 10}, {9, {1, 1, 1, 0}, -1, 3, 10},
         {10, {1, 1, 1, 1}, 3, -1, -1}, {2, {1, 1, 1, 1}, -1, 1, 4},  // a lower level clears nothing
     };
     for (const Case& c : cases) {
@@ -69,6 +70,29 @@ TEST_F(ModeUnlockTest, EachModeUnlocksAtItsMissionLevelAndStaysUnlocked) {
     }
 }
 
+// The check run whenever the mission level is set saves only when it stores a mode: not at
+// every mission, and never a mode lent by today's challenge.
+TEST_F(ModeUnlockTest, TheLevelChecksSaveOnlyAModeNewlyReached) {
+    const auto saved = [] { return engine::Prefs::store().getString(PlayerProfile::CLOUD_DATA_KEY); };
+    freshManager(
+        {row("pb", DC::CriteriaType::KILLS, 10, Mode::PITCHBLACK, DC::ContentType::WEAPON, "pistol")});
+    setLevel(5);
+    ASSERT_TRUE(unlocks->ModeUnlocked(Mode::PITCHBLACK)) << "lent by the challenge";
+    PlayerProfile::SetInt(Id::PLAYTHROUGHS, 41);
+    EXPECT_TRUE(unlocks->CheckModeUnlocks());
+    EXPECT_EQ(unlocks->modeUnlockStates, (std::array<int, 4>{1, 1, 0, 0}));
+    EXPECT_NE(saved().find("\"MODE_UNLOCKED_MASSACRE\":1"), std::string::npos) << saved();
+    EXPECT_NE(saved().find("\"PLAYTHROUGHS\":41"), std::string::npos) << "the profile is saved whole";
+    PlayerProfile::SetInt(Id::PLAYTHROUGHS, 42);
+    setLevel(6);
+    EXPECT_FALSE(unlocks->CheckModeUnlocks());
+    EXPECT_EQ(saved().find("\"PLAYTHROUGHS\":42"), std::string::npos) << "nothing new, no save";
+    setLevel(7);
+    EXPECT_TRUE(unlocks->CheckModeUnlocks());
+    EXPECT_EQ(PlayerProfile::GetInt(Id::MODE_UNLOCKED_HARDCORE), 1);
+    EXPECT_EQ(PlayerProfile::GetInt(Id::MODE_UNLOCKED_FLASHLIGHT), 0);
+}
+
 TEST_F(ModeUnlockTest, TheRunStatisticsHoldTheStatesInTheRunScene) {
     loadRunScene();
     setLevel(7);
@@ -79,8 +103,8 @@ TEST_F(ModeUnlockTest, TheRunStatisticsHoldTheStatesInTheRunScene) {
 
 TEST_F(ModeUnlockTest, TodaysUncompletedChallengeLendsItsLockedModeWithoutStoringIt) {
     setLevel(3);
-    DC& dc = freshManager({row("pb", DC::CriteriaType::KILLS, 10, Mode::PITCHBLACK, DC::ContentType::WEAPON,
-                               "pistol")});
+    DC& dc = freshManager(
+        {row("pb", DC::CriteriaType::KILLS, 10, Mode::PITCHBLACK, DC::ContentType::WEAPON, "pistol")});
     EXPECT_TRUE(unlocks->ModeUnlocked(3));
     EXPECT_TRUE(unlocks->ModeUnlocked(Mode::PITCHBLACK));
     EXPECT_FALSE(unlocks->ModeUnlocked(Mode::HARDCORE));
@@ -98,7 +122,8 @@ TEST_F(ModeUnlockTest, AnIndexOutsideTheThresholdsIsLockedAndWarnedAboutInADevel
     LogCapture log;
     EXPECT_FALSE(unlocks->ModeUnlocked(-1));
     EXPECT_FALSE(unlocks->ModeUnlocked(4));
-    EXPECT_TRUE(log.contains("WARNING: Trying to access array outside of bounds! array=[0, 4, 7, 10] index=4"));
+    EXPECT_TRUE(
+        log.contains("WARNING: Trying to access array outside of bounds! array=[0, 4, 7, 10] index=4"));
     EXPECT_EQ(unlocks->GetMissionNumToUnlockMode(9), -1);
     unlocks->modeUnlocks.clear();
     EXPECT_EQ(unlocks->GetRecentModeUnlocked(), -1);
@@ -189,7 +214,8 @@ TEST_F(DogUnlockTest, GrantingWritesOneOnlyOverAMissingKeyOrZero) {
 TEST_F(DogUnlockTest, TheDogPackOwnsItsFiveKeys) {
     PlayerProfile::SetInt(Id::DOG_PACK_WOLF, 2);
     unlocks->UnlockDogPack();
-    for (Id id : {Id::DOG_PACK_DOBERMAN, Id::DOG_PACK_BELGIANMALINOIS, Id::DOG_PACK_MASTIFF, Id::DOG_PACK_ALL})
+    for (Id id :
+         {Id::DOG_PACK_DOBERMAN, Id::DOG_PACK_BELGIANMALINOIS, Id::DOG_PACK_MASTIFF, Id::DOG_PACK_ALL})
         EXPECT_EQ(PlayerProfile::GetInt(id), 1) << engine::name(id);
     EXPECT_EQ(PlayerProfile::GetInt(Id::DOG_PACK_WOLF), 2) << "the chosen dog keeps its mark";
     EXPECT_FALSE(unlocks->IsDogUnlocked("DOG_PACK_DEFAULT"));
