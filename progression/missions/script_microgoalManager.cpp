@@ -45,6 +45,10 @@ void script_microgoalManager::awake() {
 void script_microgoalManager::start() {
     reloader_ = PlayerProfile::AddReloader([this] { LoadGoalData(); });
     LoadGoalData();
+    // A save whose level passed a mode's mission before modes were stored with the mission has
+    // it stored now. A profile adopted later is left as it came (adopting it must not change it):
+    // its modes are stored at its next mission or mode screen.
+    if (script_unlockManager* unlock = hf::core::manager<script_unlockManager>()) unlock->CheckModeUnlocks();
 }
 
 void script_microgoalManager::onDestroy() {
@@ -75,8 +79,6 @@ void script_microgoalManager::LoadXML() {
 void script_microgoalManager::LoadGoalData() {
     LoadActiveGoals();
     if (microgoalLevel >= maxMissions) RemoveNonRestartables();
-    // A restored level (an older save, a profile from the server) unlocks the modes it reached.
-    if (script_unlockManager* unlock = hf::core::manager<script_unlockManager>()) unlock->CheckModeUnlocks();
 }
 
 void script_microgoalManager::LoadActiveGoals() {

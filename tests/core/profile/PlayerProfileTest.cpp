@@ -574,7 +574,7 @@ TEST_F(PlayerProfileTest, DebugLogsOfTheLocalTableHideTheDeviceIdAndTokens) {
 }
 
 TEST_F(PlayerProfileTest, KeysAreTheMemberNames) {
-    EXPECT_EQ(engine::memberCount<CloudId>(), 147u);
+    EXPECT_EQ(engine::memberCount<CloudId>(), 148u);
     EXPECT_EQ(engine::memberCount<LocalId>(), 37u);
     EXPECT_EQ(P::GetCloudKey(CloudId::FIRST_TIME_FLOW), "FIRST_TIME_FLOW");
     EXPECT_EQ(P::GetCloudKey(CloudId::PerkBoostExpiryTimes), "PerkBoostExpiryTimes");
