@@ -138,7 +138,7 @@ class script_unlockManager : public engine::Behaviour {
     // saves the profile.
     void UpdateMissionUnlockStates();
     // The same when the mission level has reached a mode not yet stored, and only then saves:
-    // run whenever the level is set (a mission completed, a profile restored), so a mode
+    // run when a mission is completed and when the level is restored at start, so a mode
     // reached is unlocked whichever screens the player passes. True when one was new.
     bool CheckModeUnlocks();
     // Stores every mode as unlocked whatever the mission level (the developer menu) and saves.
