@@ -99,6 +99,24 @@ std::optional<std::vector<PERK>> parsePerks(const std::string& text, std::string
     }
 }
 
+// What became of a run the limit cut, told in its run line.
+std::string quitText(const hf::run::RunReport& r, const RunQuit& quit, int maxSeconds) {
+    const std::string at =
+        " at " + metres(r.distance) + " when the " + std::to_string(maxSeconds) + " s limit came";
+    const std::string noExit = " (the menu shows no exit before the first completed run)";
+    switch (quit.road) {
+        case RunQuit::Road::FrontEnd:
+            return "quit through the pause menu" + at;
+        case RunQuit::Road::Restart:
+            return "restarted through the pause menu" + at + noExit;
+        case RunQuit::Road::Paused:
+            return "left in the pause menu" + at + noExit;
+        case RunQuit::Road::None:
+            break;
+    }
+    return "still running" + at;
+}
+
 std::string perkList(const std::vector<PERK>& perks) {
     std::string s;
     for (PERK p : perks) s += (s.empty() ? "" : ",") + engine::name(p);
@@ -404,10 +422,13 @@ int play(const Options& opts) {
     if (scheme) PlayerProfile::SetLocalInt(LocalId::CONTROL_METHOD, *scheme);
     script_moveAction* move = nullptr;
     ScriptedInputPlayer* player = nullptr;
-    // Into the run scene (again after the mission screen left for the front end), with the input.
-    const auto enterRunScene = [&] {
-        root.SetNextScene("fenmarch_dynamic");
-        eng.loadSceneNow("fenmarch_dynamic");
+    // Into the run scene (again after the mission screen or the pause menu left for the front end,
+    // or once the pause menu's restart has reloaded it), with the input.
+    const auto enterRunScene = [&](bool load) {
+        if (load) {
+            root.SetNextScene("fenmarch_dynamic");
+            eng.loadSceneNow("fenmarch_dynamic");
+        }
         eng.step();  // first activations: the run components join the restart registry
         move = script_moveAction::Instance();
         if (!move) return false;
@@ -419,7 +440,7 @@ int play(const Options& opts) {
         }
         return true;
     };
-    if (!enterRunScene()) return fail("the run scene has no run controller");
+    if (!enterRunScene(true)) return fail("the run scene has no run controller");
 
     int failures = 0, played = 0, bestDistance = 0, bestKills = 0, adsShown = 0;
     std::size_t adsTold = 0;
@@ -466,6 +487,14 @@ int play(const Options& opts) {
         engine::AudioListener::current().clearTotals();
         const std::vector<int> shakesBefore = shakeStarts();
         hf::run::RunReport r = hf::run::playRun(eng, double(*maxSeconds), stopOrPlayOn);
+        const std::uint64_t runScene = eng.sceneGeneration();
+        // A run still going at the limit is left as a player who stops there leaves it: through
+        // the pause menu (the last run, before any completed run, stays paused there).
+        bool cut = r.cause == "time limit";
+        RunQuit quit;
+        if (cut) quit = QuitThroughPauseMenu(eng, i < *runs, [&] { checker.RunQuit(); });
+        // Caught as the back key went down: the run ended by its death after all.
+        if (cut && quit.road == RunQuit::Road::None && hf::run::FollowLateDeath(eng, r)) cut = false;
         // A run that never started is a failure, not a run played.
         if (r.cause == "the run did not start")
             ++failures;
@@ -484,13 +513,19 @@ int play(const Options& opts) {
         record.fences = r.fencesJumped;
         record.duration = r.duration;
         record.cause = causeCode(r);
-        record.causeText = causeText(r, *maxSeconds);
+        record.causeText = cut ? quitText(r, quit, *maxSeconds) : causeText(r, *maxSeconds);
         record.trace = hash;
         record.coinsBefore = walletBefore;
         out << "run " << i << ": mode " << record.mode << ", distance " << metres(r.distance) << ", kills "
             << grouped(r.kills) << ", fences jumped " << grouped(r.fencesJumped) << ", duration "
             << seconds(r.duration) << ", " << record.causeText << ", trace " << hash << "\n";
         if (r.died) detail << "  hud at death: " << hudLine() << "\n";
+        if (cut && quit.road == RunQuit::Road::None) {
+            out << "  pause menu: the run was not left: " << quit.error << "\n";
+            std::cerr << "hollowfield play: run " << i << " could not be quit at the limit: " << quit.error
+                      << "\n";
+            ++failures;
+        }
         if (g_pauseAt.at >= 0) {
             if (!g_pauseAt.done) {
                 g_pauseAt.result = "not paused: the run ended at " + seconds(r.duration) + ", before " +
@@ -508,7 +543,6 @@ int play(const Options& opts) {
         // The results flow pays the run, unlocks the first weapon and shows the screens; collecting
         // a daily challenge's reward then leaves for the front end.
         bool resultsBroken = false;
-        const std::uint64_t runScene = eng.sceneGeneration();
         int runPaid = -1;
         if (r.handedOff) {
             const bool finished = hf::progression::playResults(eng, quiet);
@@ -523,12 +557,14 @@ int play(const Options& opts) {
                 ++failures;
             }
         }
-        bool leftRun = eng.sceneGeneration() != runScene;
+        const bool restarted = quit.road == RunQuit::Road::Restart;
+        bool leftRun = !restarted && eng.sceneGeneration() != runScene;
         if (leftRun) {
             const hf::progression::FrontEndReached front = hf::progression::ReachFrontEnd(eng);
             std::string answered;
             for (const std::string& kind : front.popups) answered += (answered.empty() ? "" : ", ") + kind;
-            out << "  results: left for the front end, " << (front.ok ? front.panel : front.error)
+            out << (cut ? "  pause menu: exit to the front end, " : "  results: left for the front end, ")
+                << (front.ok ? front.panel : front.error)
                 << (answered.empty() ? "" : "; popups answered there: " + answered) << "\n";
             if (!front.ok) ++failures;
         }
@@ -557,7 +593,10 @@ int play(const Options& opts) {
                     record.goalsCompleted.emplace_back(name, shown);
                 }
             hf::progression::MissionScreenVisit visit;
-            if (leftRun) {
+            if (cut) {
+                // No mission screen after a quit: what the run moved waits in memory for the next.
+                visit.ok = true;
+            } else if (leftRun) {
                 visit.ok = visit.leftForFrontEnd = true;
             } else {
                 visit = hf::progression::VisitMissionScreen(eng);
@@ -567,9 +606,12 @@ int play(const Options& opts) {
             record.missionLevel = missions->microgoalLevel;
             record.coinsAfter = Money::GetAmount();
             out << "  missions: goals completed " << (done.empty() ? "none" : done)
+                << (cut && !done.empty() ? " (saved when a mission screen next shows)" : "")
                 << (visit.missionCompleted ? ", mission completed" : "") << ", mission level "
                 << missions->microgoalLevel << "\n";
-            if (!visit.ok)
+            if (cut)
+                out << "  mission screen: not shown (the run was not finished)\n";
+            else if (!visit.ok)
                 out << "  mission screen: not settled: " << visit.error << "\n";
             else if (visit.leftForFrontEnd && visit.shown.empty())
                 out << "  mission screen: left with the results\n";
@@ -581,7 +623,7 @@ int play(const Options& opts) {
                                             : "after-mission popup " + visit.popup + " closed")
                     << ", " << coins(visit.coinsPaid) << " paid; " << missionScreenLine() << "\n";
             if (!visit.ok) ++failures;
-            if (toGoals && visit.ok && !leftRun) {
+            if (toGoals && visit.ok && !leftRun && !cut) {
                 // Goals that have stood too long are paid for, as a player tired of them would; a
                 // skip that finishes the mission is followed by its completion.
                 const int levelBefore = missions->microgoalLevel;
@@ -622,7 +664,8 @@ int play(const Options& opts) {
             }
         }
         // Back into a run, as the player presses play on the screen the game came back to.
-        if (leftRun && !enterRunScene()) return fail("the run scene has no run controller");
+        if ((leftRun || restarted) && !enterRunScene(leftRun))
+            return fail("the run scene has no run controller");
         if (player) {
             TouchControls2* controls = TouchControls2::GetInstance();
             detail << "  input: " << inputText << ", scheme "

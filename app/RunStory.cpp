@@ -1,5 +1,6 @@
 #include "app/RunStory.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -11,7 +12,10 @@
 #include "core/localisation/StringTable.h"
 #include "core/localisation/SystemLanguageHeaderMappings.h"
 #include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/ui/Driver.h"
 #include "engine/ui/SpriteText.h"
+#include "engine/ui/UIButton.h"
 #include "progression/missions/MissionDisplay.h"
 #include "progression/missions/MissionScreenDriver.h"
 #include "progression/missions/MissionSetMenu.h"
@@ -20,9 +24,12 @@
 #include "progression/missions/script_microgoals.h"
 #include "progression/results/ResultsManager.h"
 #include "run/HeadlessRun.h"
+#include "run/script_gameGUI.h"
 #include "run/script_trackables.h"
 #include "ui/hud/HUDContent.h"
 #include "ui/hud/script_HUDMenu.h"
+#include "ui/hud/script_pauseMenu.h"
+#include "ui/popups/script_popupManager.h"
 #include "weapons/script_weaponAction.h"
 #include "weapons/tables/WeaponData.h"
 
@@ -331,6 +338,57 @@ std::string goalName(const std::string& id) {
 
 void printJsonLine(const nlohmann::ordered_json& j) {
     std::cout << j.dump() << "\n";
+}
+
+RunQuit QuitThroughPauseMenu(engine::Engine& e, bool orRestart, const std::function<void()>& beforeLeaving) {
+    RunQuit q;
+    script_HUDMenu* hud = script_HUDMenu::GetInstance();
+    script_pauseMenu* menu = hud ? hud->pauseMenu.get() : nullptr;
+    if (!hud || !hud->gameActive || !menu) {
+        q.error = "no run is being played";
+        return q;
+    }
+    const double frame = std::max(double(e.config().frameDelta), 1e-3);
+    // The back key pauses only with no popup up: what the run shows is tapped away first.
+    for (double t = 0; script_popupManager::PopupsActive() && t < 10.0; t += frame) {
+        hf::ui::TapAwayPopup();
+        e.step();
+    }
+    auto& input = engine::Input::state();
+    input.press(engine::KeyCode::Escape);
+    e.step();
+    input.release(engine::KeyCode::Escape);
+    if (!script_gameGUI::gamePaused || !menu->gameObject().activeSelf()) {
+        q.error =
+            script_popupManager::PopupsActive() ? "a popup is up" : "the back key did not pause the run";
+        return q;
+    }
+    // Half a second of the menu in real time; the run stands still.
+    const double until = e.time().realtimeSinceStartup + 0.5;
+    while (e.time().realtimeSinceStartup < until) e.step();
+    engine::GameObject* exit = menu->exitButton.get();
+    const bool exitShown = exit && engine::ui::isShown(*exit);
+    if (!exitShown && !orRestart) {
+        q.road = RunQuit::Road::Paused;
+        return q;
+    }
+    engine::Transform* restart = menu->transform().find("buttons/ButtonRestart");
+    engine::GameObject* target = exitShown ? exit : restart ? &restart->gameObject() : nullptr;
+    auto* button = target ? target->getComponent<engine::UIButton>() : nullptr;
+    const char* what = exitShown ? "exit" : "restart";
+    const std::uint64_t scene = e.sceneGeneration();
+    if (beforeLeaving) beforeLeaving();
+    if (!button || !engine::ui::tap(*button)) {
+        q.error = std::string("the pause menu's ") + what + " could not be pressed";
+        return q;
+    }
+    for (double t = 0; e.sceneGeneration() == scene && t < 5.0; t += frame) e.step();
+    if (e.sceneGeneration() == scene) {
+        q.error = std::string("the pause menu's ") + what + " did not leave the run";
+        return q;
+    }
+    q.road = exitShown ? RunQuit::Road::FrontEnd : RunQuit::Road::Restart;
+    return q;
 }
 
 }  // namespace hf::app
