@@ -25,6 +25,7 @@
 #include "progression/results/ResultsManager.h"
 #include "run/HeadlessRun.h"
 #include "run/script_gameGUI.h"
+#include "run/script_moveAction.h"
 #include "run/script_trackables.h"
 #include "ui/hud/HUDContent.h"
 #include "ui/hud/script_HUDMenu.h"
@@ -342,13 +343,20 @@ void printJsonLine(const nlohmann::ordered_json& j) {
 
 RunQuit QuitThroughPauseMenu(engine::Engine& e, bool orRestart, const std::function<void()>& beforeLeaving) {
     RunQuit q;
+    const double frame = std::max(double(e.config().frameDelta), 1e-3);
+    // The intro has nothing to pause yet: the player waits for the HUD.
+    using State = script_moveAction::GameState;
+    for (double t = 0; script_moveAction::CurrentState() == State::INTRO && t < 30.0; t += frame) {
+        const script_HUDMenu* shown = script_HUDMenu::GetInstance();
+        if (shown && shown->gameActive) break;
+        e.step();
+    }
     script_HUDMenu* hud = script_HUDMenu::GetInstance();
     script_pauseMenu* menu = hud ? hud->pauseMenu.get() : nullptr;
     if (!hud || !hud->gameActive || !menu) {
         q.error = "no run is being played";
         return q;
     }
-    const double frame = std::max(double(e.config().frameDelta), 1e-3);
     // The back key pauses only with no popup up: what the run shows is tapped away first.
     for (double t = 0; script_popupManager::PopupsActive() && t < 10.0; t += frame) {
         hf::ui::TapAwayPopup();
@@ -363,6 +371,8 @@ RunQuit QuitThroughPauseMenu(engine::Engine& e, bool orRestart, const std::funct
             script_popupManager::PopupsActive() ? "a popup is up" : "the back key did not pause the run";
         return q;
     }
+    if (const script_trackables* stats = script_trackables::GetInstance())
+        q.distance = stats->currentDistance;
     // Half a second of the menu in real time; the run stands still.
     const double until = e.time().realtimeSinceStartup + 0.5;
     while (e.time().realtimeSinceStartup < until) e.step();

@@ -98,6 +98,7 @@ std::string goalName(const std::string& id);
 struct RunQuit {
     enum class Road { None, FrontEnd, Restart, Paused };
     Road road = Road::None;  // None: not left; error says why
+    int distance = 0;        // the run's distance when paused
     std::string error;
 };
 RunQuit QuitThroughPauseMenu(engine::Engine& e, bool orRestart, const std::function<void()>& beforeLeaving);
