@@ -101,8 +101,9 @@ std::optional<std::vector<PERK>> parsePerks(const std::string& text, std::string
 
 // What became of a run the limit cut, told in its run line.
 std::string quitText(const hf::run::RunReport& r, const RunQuit& quit, int maxSeconds) {
-    const std::string at =
-        " at " + metres(r.distance) + " when the " + std::to_string(maxSeconds) + " s limit came";
+    const bool paused = quit.road != RunQuit::Road::None;
+    const std::string at = " at " + metres(paused ? quit.distance : r.distance) + " when the " +
+                           std::to_string(maxSeconds) + " s limit came";
     const std::string noExit = " (the menu shows no exit before the first completed run)";
     switch (quit.road) {
         case RunQuit::Road::FrontEnd:
@@ -443,6 +444,15 @@ int play(const Options& opts) {
     if (!enterRunScene(true)) return fail("the run scene has no run controller");
 
     int failures = 0, played = 0, bestDistance = 0, bestKills = 0, adsShown = 0;
+    // The front end the game went to, with what it brought up answered: "<label>panel MainMenu".
+    const auto reachFrontEnd = [&](const char* label) {
+        const hf::progression::FrontEndReached front = hf::progression::ReachFrontEnd(eng);
+        std::string answered;
+        for (const std::string& kind : front.popups) answered += (answered.empty() ? "" : ", ") + kind;
+        out << label << (front.ok ? front.panel : front.error)
+            << (answered.empty() ? "" : "; popups answered there: " + answered) << "\n";
+        if (!front.ok) ++failures;
+    };
     std::size_t adsTold = 0;
     std::string saveError;
     GoalPlayer goals;
@@ -487,12 +497,12 @@ int play(const Options& opts) {
         engine::AudioListener::current().clearTotals();
         const std::vector<int> shakesBefore = shakeStarts();
         hf::run::RunReport r = hf::run::playRun(eng, double(*maxSeconds), stopOrPlayOn);
-        const std::uint64_t runScene = eng.sceneGeneration();
-        // A run still going at the limit is left as a player who stops there leaves it: through
-        // the pause menu (the last run, before any completed run, stays paused there).
+        // A run still going at the limit is left as a player who stops there leaves it: paused
+        // now, and left through the pause menu once it is told (the last run, before any
+        // completed run, stays paused there).
         bool cut = r.cause == "time limit";
         RunQuit quit;
-        if (cut) quit = QuitThroughPauseMenu(eng, i < *runs, [&] { checker.RunQuit(); });
+        if (cut) quit = PauseAtLimit(eng, i < *runs);
         // Caught as the back key went down: the run ended by its death after all.
         if (cut && quit.road == RunQuit::Road::None && hf::run::FollowLateDeath(eng, r)) cut = false;
         // A run that never started is a failure, not a run played.
@@ -526,6 +536,7 @@ int play(const Options& opts) {
                       << "\n";
             ++failures;
         }
+        const bool stuck = cut && quit.road == RunQuit::Road::None;
         if (g_pauseAt.at >= 0) {
             if (!g_pauseAt.done) {
                 g_pauseAt.result = "not paused: the run ended at " + seconds(r.duration) + ", before " +
@@ -543,6 +554,7 @@ int play(const Options& opts) {
         // The results flow pays the run, unlocks the first weapon and shows the screens; collecting
         // a daily challenge's reward then leaves for the front end.
         bool resultsBroken = false;
+        const std::uint64_t runScene = eng.sceneGeneration();
         int runPaid = -1;
         if (r.handedOff) {
             const bool finished = hf::progression::playResults(eng, quiet);
@@ -557,17 +569,8 @@ int play(const Options& opts) {
                 ++failures;
             }
         }
-        const bool restarted = quit.road == RunQuit::Road::Restart;
-        bool leftRun = !restarted && eng.sceneGeneration() != runScene;
-        if (leftRun) {
-            const hf::progression::FrontEndReached front = hf::progression::ReachFrontEnd(eng);
-            std::string answered;
-            for (const std::string& kind : front.popups) answered += (answered.empty() ? "" : ", ") + kind;
-            out << (cut ? "  pause menu: exit to the front end, " : "  results: left for the front end, ")
-                << (front.ok ? front.panel : front.error)
-                << (answered.empty() ? "" : "; popups answered there: " + answered) << "\n";
-            if (!front.ok) ++failures;
-        }
+        bool leftRun = eng.sceneGeneration() != runScene;
+        if (leftRun) reachFrontEnd("  results: left for the front end, ");
         record.coinsAfter = Money::GetAmount();
         if (perks) {
             // The score screen pays the run; later payments (a mission, a challenge) are not its reward.
@@ -664,8 +667,7 @@ int play(const Options& opts) {
             }
         }
         // Back into a run, as the player presses play on the screen the game came back to.
-        if ((leftRun || restarted) && !enterRunScene(leftRun))
-            return fail("the run scene has no run controller");
+        if (leftRun && !enterRunScene(true)) return fail("the run scene has no run controller");
         if (player) {
             TouchControls2* controls = TouchControls2::GetInstance();
             detail << "  input: " << inputText << ", scheme "
@@ -712,6 +714,22 @@ int play(const Options& opts) {
         }
         checker.RunEnded(i, r.cause != "the run did not start", r.handedOff && !resultsBroken);
         if (json) printJsonLine(toJson(record));
+        if (stuck) break;  // no run can start beside one still going
+        // The paused run is left, and the next starts where the menu led.
+        if (cut && (quit.road == RunQuit::Road::FrontEnd || quit.road == RunQuit::Road::Restart)) {
+            if (const std::string error = LeavePauseMenu(eng, quit, [&] { checker.RunQuit(); });
+                !error.empty()) {
+                out << "  pause menu: " << error << "\n";
+                std::cerr << "hollowfield play: run " << i << ": " << error << "\n";
+                ++failures;
+                break;  // no run can start under the menu
+            } else if (quit.road == RunQuit::Road::FrontEnd) {
+                reachFrontEnd("  pause menu: exit to the front end, ");
+                if (!enterRunScene(true)) return fail("the run scene has no run controller");
+            } else if (!enterRunScene(false)) {
+                return fail("the run scene has no run controller");
+            }
+        }
     }
     std::string dailyLine;
     if (DailyChallengeManager* dc = daily ? hf::core::manager<DailyChallengeManager>(root) : nullptr) {

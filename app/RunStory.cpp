@@ -341,7 +341,7 @@ void printJsonLine(const nlohmann::ordered_json& j) {
     std::cout << j.dump() << "\n";
 }
 
-RunQuit QuitThroughPauseMenu(engine::Engine& e, bool orRestart, const std::function<void()>& beforeLeaving) {
+RunQuit PauseAtLimit(engine::Engine& e, bool orRestart) {
     RunQuit q;
     const double frame = std::max(double(e.config().frameDelta), 1e-3);
     // The intro has nothing to pause yet: the player waits for the HUD.
@@ -358,7 +358,7 @@ RunQuit QuitThroughPauseMenu(engine::Engine& e, bool orRestart, const std::funct
         return q;
     }
     // The back key pauses only with no popup up: what the run shows is tapped away first.
-    for (double t = 0; script_popupManager::PopupsActive() && t < 10.0; t += frame) {
+    for (double t = 0; hud->gameActive && script_popupManager::PopupsActive() && t < 10.0; t += frame) {
         hf::ui::TapAwayPopup();
         e.step();
     }
@@ -367,8 +367,9 @@ RunQuit QuitThroughPauseMenu(engine::Engine& e, bool orRestart, const std::funct
     e.step();
     input.release(engine::KeyCode::Escape);
     if (!script_gameGUI::gamePaused || !menu->gameObject().activeSelf()) {
-        q.error =
-            script_popupManager::PopupsActive() ? "a popup is up" : "the back key did not pause the run";
+        q.error = !hud->gameActive                      ? "the run ended as the back key went down"
+                  : script_popupManager::PopupsActive() ? "a popup is up"
+                                                        : "the back key did not pause the run";
         return q;
     }
     if (const script_trackables* stats = script_trackables::GetInstance())
@@ -376,29 +377,32 @@ RunQuit QuitThroughPauseMenu(engine::Engine& e, bool orRestart, const std::funct
     // Half a second of the menu in real time; the run stands still.
     const double until = e.time().realtimeSinceStartup + 0.5;
     while (e.time().realtimeSinceStartup < until) e.step();
-    engine::GameObject* exit = menu->exitButton.get();
-    const bool exitShown = exit && engine::ui::isShown(*exit);
-    if (!exitShown && !orRestart) {
-        q.road = RunQuit::Road::Paused;
-        return q;
-    }
+    const engine::GameObject* exit = menu->exitButton.get();
+    q.road = exit && engine::ui::isShown(*exit) ? RunQuit::Road::FrontEnd
+             : orRestart                        ? RunQuit::Road::Restart
+                                                : RunQuit::Road::Paused;
+    return q;
+}
+
+std::string LeavePauseMenu(engine::Engine& e, const RunQuit& q, const std::function<void()>& beforeLeaving) {
+    const bool exit = q.road == RunQuit::Road::FrontEnd;
+    if (!exit && q.road != RunQuit::Road::Restart) return "";
+    const script_HUDMenu* hud = script_HUDMenu::GetInstance();
+    script_pauseMenu* menu = hud ? hud->pauseMenu.get() : nullptr;
+    const char* what = exit ? "exit" : "restart";
+    if (!menu || !script_gameGUI::gamePaused) return "the pause menu is not shown";
     engine::Transform* restart = menu->transform().find("buttons/ButtonRestart");
-    engine::GameObject* target = exitShown ? exit : restart ? &restart->gameObject() : nullptr;
+    engine::GameObject* target = exit ? menu->exitButton.get() : restart ? &restart->gameObject() : nullptr;
     auto* button = target ? target->getComponent<engine::UIButton>() : nullptr;
-    const char* what = exitShown ? "exit" : "restart";
     const std::uint64_t scene = e.sceneGeneration();
     if (beforeLeaving) beforeLeaving();
-    if (!button || !engine::ui::tap(*button)) {
-        q.error = std::string("the pause menu's ") + what + " could not be pressed";
-        return q;
-    }
+    if (!button || !engine::ui::tap(*button))
+        return std::string("the pause menu's ") + what + " could not be pressed";
+    const double frame = std::max(double(e.config().frameDelta), 1e-3);
     for (double t = 0; e.sceneGeneration() == scene && t < 5.0; t += frame) e.step();
-    if (e.sceneGeneration() == scene) {
-        q.error = std::string("the pause menu's ") + what + " did not leave the run";
-        return q;
-    }
-    q.road = exitShown ? RunQuit::Road::FrontEnd : RunQuit::Road::Restart;
-    return q;
+    if (e.sceneGeneration() == scene)
+        return std::string("the pause menu's ") + what + " did not leave the run";
+    return "";
 }
 
 }  // namespace hf::app

@@ -71,7 +71,7 @@ TEST(TimeLimit, ARunStillGoingIsQuitThroughThePauseMenuAndItsGoalIsPaidAtTheNext
     const RunBlock& quit = runs[9];
     EXPECT_TRUE(has(quit.head, "quit through the pause menu at")) << quit.head;
     ASSERT_FALSE(quit.lines.empty());
-    EXPECT_EQ(quit.lines[0], "  pause menu: exit to the front end, panel MainMenu");
+    EXPECT_EQ(quit.lines.back(), "  pause menu: exit to the front end, panel MainMenu");
     EXPECT_TRUE(has(r.out,
                     "  missions: goals completed \"Run 4,000m in total\" (saved when a mission screen "
                     "next shows), mission level 0\n"))
