@@ -110,6 +110,21 @@ TEST(TimeLimit, TheLastRunBeforeAnyCompletedRunStaysInThePauseMenu) {
     EXPECT_TRUE(has(twice.out, "summary: 2 of 2 runs played")) << twice.out;
 }
 
+TEST(TimeLimit, EachInputLetsGoInThePauseMenuAndTheRestartedRunStartsWithNothingHeld) {
+    // The first run is restarted from the menu; a touch or key still held from it would be a
+    // warning in the next ("began while already down").
+    for (const char* input : {"touch", "tilt", "keyboard", "pad"}) {
+        SCOPED_TRACE(input);
+        hftest::TempDir dir;
+        const AppResult r =
+            run(std::string("play --input ") + input + " --runs 2 --max-seconds 10 --verbose", dir.path());
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(r.err, "") << "no warning, no error";
+        expectCutRunsLeftThroughThePauseMenu(r.out, 10);
+        EXPECT_TRUE(has(r.out, "restarted through the pause menu")) << r.out;
+    }
+}
+
 TEST(TimeLimit, ARunCaughtAsTheBackKeyGoesDownIsToldAsADeathAndPaid) {
 #if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
     GTEST_SKIP() << "the run caught at its limit is 146 runs away; the optimised build plays them";
