@@ -29,6 +29,7 @@
 #include "engine/Log.h"
 #include "engine/MemoryFileSystem.h"
 #include "engine/Prefs.h"
+#include "engine/ui/Driver.h"
 #include "platform/SocialNetwork.h"
 #include "progression/dailychallenge/DailyChallengeManager.h"
 #include "progression/missions/MissionScreenDriver.h"
@@ -49,6 +50,7 @@
 #include "run/script_trackables.h"
 #include "store/Money.h"
 #include "ui/ScreenChecks.h"
+#include "ui/frontend/FrontEnd.h"
 #include "ui/hud/HUDContent.h"
 #include "ui/hud/script_HUDMenu.h"
 #include "weapons/WeaponRunSummary.h"
@@ -452,6 +454,17 @@ int play(const Options& opts) {
         out << label << (front.ok ? front.panel : front.error)
             << (answered.empty() ? "" : "; popups answered there: " + answered) << "\n";
         if (!front.ok) ++failures;
+        return front.ok;
+    };
+    // From the main menu into a run as the player goes: Play, "Loading", the run scene. The
+    // error, empty when the run scene is there.
+    const auto pressMainMenuPlay = [&]() -> std::string {
+        if (!engine::ui::tap(eng, std::string(hf::ui::kMenusPath) + "/MainMenu/PlayButton"))
+            return "the main menu's Play could not be pressed";
+        const double frame = std::max(double(eng.config().frameDelta), 1e-3);
+        for (double t = 0; eng.activeSceneName() != "fenmarch_dynamic" && t < 30.0; t += frame) eng.step();
+        return eng.activeSceneName() == "fenmarch_dynamic" ? ""
+                                                           : "Play on the main menu did not reach the run";
     };
     std::size_t adsTold = 0;
     std::string saveError;
@@ -715,7 +728,8 @@ int play(const Options& opts) {
         checker.RunEnded(i, r.cause != "the run did not start", r.handedOff && !resultsBroken);
         if (json) printJsonLine(toJson(record));
         if (stuck) break;  // no run can start beside one still going
-        // The paused run is left, and the next starts where the menu led.
+        // The paused run is left, and the next starts where the menu led (after the last, the
+        // player stops on the main menu).
         if (cut && (quit.road == RunQuit::Road::FrontEnd || quit.road == RunQuit::Road::Restart)) {
             if (const std::string error = LeavePauseMenu(eng, quit, [&] { checker.RunQuit(); });
                 !error.empty()) {
@@ -724,8 +738,15 @@ int play(const Options& opts) {
                 ++failures;
                 break;  // no run can start under the menu
             } else if (quit.road == RunQuit::Road::FrontEnd) {
-                reachFrontEnd("  pause menu: exit to the front end, ");
-                if (!enterRunScene(true)) return fail("the run scene has no run controller");
+                if (!reachFrontEnd("  pause menu: exit to the front end, ") || i == *runs) break;
+                if (const std::string error = pressMainMenuPlay(); !error.empty()) {
+                    out << "  main menu: " << error << "\n";
+                    std::cerr << "hollowfield play: run " << i << ": " << error << "\n";
+                    ++failures;
+                    break;
+                }
+                out << "  main menu: pressed Play\n";
+                if (!enterRunScene(false)) return fail("the run scene has no run controller");
             } else if (!enterRunScene(false)) {
                 return fail("the run scene has no run controller");
             }

@@ -71,7 +71,9 @@ TEST(TimeLimit, ARunStillGoingIsQuitThroughThePauseMenuAndItsGoalIsPaidAtTheNext
     const RunBlock& quit = runs[9];
     EXPECT_TRUE(has(quit.head, "quit through the pause menu at")) << quit.head;
     ASSERT_FALSE(quit.lines.empty());
-    EXPECT_EQ(quit.lines.back(), "  pause menu: exit to the front end, panel MainMenu");
+    ASSERT_GE(quit.lines.size(), 2u);
+    EXPECT_EQ(quit.lines[quit.lines.size() - 2], "  pause menu: exit to the front end, panel MainMenu");
+    EXPECT_EQ(quit.lines.back(), "  main menu: pressed Play");
     EXPECT_TRUE(has(r.out,
                     "  missions: goals completed \"Run 4,000m in total\" (saved when a mission screen "
                     "next shows), mission level 0\n"))
@@ -127,20 +129,20 @@ TEST(TimeLimit, EachInputLetsGoInThePauseMenuAndTheRestartedRunStartsWithNothing
 
 TEST(TimeLimit, ARunCaughtAsTheBackKeyGoesDownIsToldAsADeathAndPaid) {
 #if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
-    GTEST_SKIP() << "the run caught at its limit is 146 runs away; the optimised build plays them";
+    GTEST_SKIP() << "the run caught at its limit is 218 runs away; the optimised build plays them";
 #endif
-    // Seed 5 at 45 s: run 146 meets a zombie in the frame the back key goes down, so the HUD
+    // Seed 4 at 120 s: run 218 meets a zombie in the frame the back key goes down, so the HUD
     // refuses the pause and the death plays out.
     hftest::TempDir dir;
-    const AppResult r = run("play --runs 146 --seed 5 --max-seconds 45", dir.path());
+    const AppResult r = run("play --runs 218 --seed 4 --max-seconds 120", dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    expectCutRunsLeftThroughThePauseMenu(r.out, 45);
+    expectCutRunsLeftThroughThePauseMenu(r.out, 120);
     const std::vector<RunBlock> runs = runBlocks(r.out);
-    ASSERT_EQ(runs.size(), 146u);
+    ASSERT_EQ(runs.size(), 218u);
     const RunBlock& caught = runs.back();
     EXPECT_TRUE(
-        std::regex_search(caught.head, std::regex("duration 45\\.\\d\\d s, caught by a zombie head-on")))
+        std::regex_search(caught.head, std::regex("duration 120\\.\\d\\d s, caught by a zombie head-on")))
         << caught.head << "\npick a seed whose run is caught at its limit";
     std::string lines;
     for (const std::string& line : caught.lines) lines += line + "\n";
