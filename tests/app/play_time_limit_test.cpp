@@ -70,7 +70,6 @@ TEST(TimeLimit, ARunStillGoingIsQuitThroughThePauseMenuAndItsGoalIsPaidAtTheNext
     EXPECT_TRUE(has(runs[4].head, "caught by a zombie")) << "the first completed run\n" << r.out;
     const RunBlock& quit = runs[9];
     EXPECT_TRUE(has(quit.head, "quit through the pause menu at")) << quit.head;
-    ASSERT_FALSE(quit.lines.empty());
     ASSERT_GE(quit.lines.size(), 2u);
     EXPECT_EQ(quit.lines[quit.lines.size() - 2], "  pause menu: exit to the front end, panel MainMenu");
     EXPECT_EQ(quit.lines.back(), "  main menu: pressed Play");
