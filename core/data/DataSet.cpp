@@ -16,14 +16,19 @@ static_assert(sizeof(pugi::xml_node) == sizeof(std::uintptr_t) &&
 bool sameNode(const pugi::xml_node& a, const pugi::xml_node& b) {
     return std::bit_cast<std::uintptr_t>(a) == std::bit_cast<std::uintptr_t>(b);
 }
+static_assert(sizeof(pugi::xml_attribute) == sizeof(std::uintptr_t) &&
+              std::is_trivially_copyable_v<pugi::xml_attribute>);
+bool isNull(const pugi::xml_attribute& a) {
+    return std::bit_cast<std::uintptr_t>(a) == 0;
+}
 
-// The attributes of the row being read, taken from the document in one walk, so that each read
-// compares names here instead of calling into the parser.
+// The attributes of the row being read, taken from the document as the reads go, so that each
+// read compares names here and a row read in document order walks its attributes once.
 struct RowIndex {
     static constexpr std::size_t kMax = 32;
     const DataSet* owner = nullptr;
     pugi::xml_node node;
-    bool complete = false;  // every attribute of the row fits
+    pugi::xml_attribute next;  // the first attribute not taken yet
     std::size_t size = 0;
     std::size_t cursor = 0;  // just after the last one found
     const char* names[kMax];
@@ -112,26 +117,27 @@ const char* DataSet::findAttribute(std::string_view ID) const {
     if (row.owner != this || !sameNode(row.node, node)) {
         row.owner = this;
         row.node = node;
+        row.next = node.first_attribute();
         row.size = 0;
         row.cursor = 0;
-        pugi::xml_attribute a = node.first_attribute();
-        for (; a && row.size < RowIndex::kMax; a = a.next_attribute(), ++row.size) {
-            row.names[row.size] = a.name();
-            row.values[row.size] = a.value();
-        }
-        row.complete = !a;
     }
-    if (row.complete) {
-        for (std::size_t i = row.cursor; i < row.size; ++i)
-            if (nameIs(row.names[i], ID)) {
-                row.cursor = i + 1;
-                return row.values[i];
-            }
+    const auto found = [&row](std::size_t i) {
+        row.cursor = i + 1;
+        return row.values[i];
+    };
+    for (std::size_t i = row.cursor; i < row.size; ++i)
+        if (nameIs(row.names[i], ID)) return found(i);
+    while (!isNull(row.next) && row.size < RowIndex::kMax) {
+        const std::size_t i = row.size++;
+        row.names[i] = row.next.name();
+        row.values[i] = row.next.value();
+        row.next = row.next.next_attribute();
+        if (nameIs(row.names[i], ID)) return found(i);
+    }
+    if (isNull(row.next)) {
+        // Every attribute is taken: the ones before the cursor are left.
         for (std::size_t i = 0; i < row.cursor && i < row.size; ++i)
-            if (nameIs(row.names[i], ID)) {
-                row.cursor = i + 1;
-                return row.values[i];
-            }
+            if (nameIs(row.names[i], ID)) return found(i);
         return nullptr;
     }
     // A row too long for the index: the parser's own search.
