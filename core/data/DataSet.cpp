@@ -101,6 +101,26 @@ std::optional<std::int32_t> readInt32(const char* text) {
     return negative ? -v : v;
 }
 
+// A plain decimal of up to seven digits ("12", "-0.25") read in place: the digits as a whole
+// number over a power of ten, both exact in a float, so the one division rounds as the general
+// reader does. Anything else (blanks, a plus, an exponent, more digits) through the general reader.
+std::optional<float> readFloat(const char* text) {
+    static constexpr float kPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+    const char* p = text;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    std::int32_t digits = 0, places = 0, count = 0;
+    for (; isDigit(*p) && count < 8; ++p, ++count) digits = digits * 10 + (*p - '0');
+    const bool whole = count > 0;
+    if (*p == '.' && whole) {
+        for (++p; isDigit(*p) && count < 8; ++p, ++count, ++places) digits = digits * 10 + (*p - '0');
+        if (places == 0) count = 8;  // "3." is left to the general reader
+    }
+    if (!whole || count > 7 || *p != '\0') return hf::parseFloat(text);
+    const float value = static_cast<float>(digits) / kPowersOfTen[places];
+    return negative ? -value : value;
+}
+
 // "true" and "false" as they are usually written, else the general reader.
 std::optional<bool> readBool(const char* text) {
     if (std::strcmp(text, "true") == 0) return true;
@@ -180,7 +200,7 @@ void DataSet::GetValue(std::string_view ID, int& out) const {
 
 void DataSet::GetValue(std::string_view ID, float& out) const {
     const char* text = attributeText(ID);
-    const std::optional<float> f = text ? hf::parseFloat(text) : std::nullopt;
+    const std::optional<float> f = text ? readFloat(text) : std::nullopt;
     // A number beyond the float range counts as one that does not parse.
     out = f && std::isfinite(*f) ? *f : 0.0f;
 }

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +13,7 @@
 #include "core/data/DataLoader.h"
 #include "core/data/DataSet.h"
 #include "core/data/XMLHelpers.h"
+#include "core/util/Number.h"
 #include "engine/Log.h"
 #include "support/EngineFixture.h"
 
@@ -291,6 +296,39 @@ TEST_F(DataTableTest, WholeNumbersReadAsTheGeneralReaderDoes) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
         EXPECT_EQ(rows[i]->id, cases[i].second) << "\"" << cases[i].first << "\"";
         EXPECT_TRUE(rows[i]->enabled);
+    }
+}
+
+TEST_F(DataTableTest, DecimalsReadAsTheGeneralReaderDoes) {
+    // Odd forms, then plain decimals of every length and place count around the seven digits
+    // that are read in place, each bit for bit as the general reader reads it.
+    std::vector<std::string> texts = {"0",         "-0",        "0.0",       "-0.0",     "3.",
+                                      ".5",        "-.5",       "+1.5",      " 2.5 ",    "1e3",
+                                      "1.5e1",     "1.5.2",     "--1",       "-",        "",
+                                      "abc",       "1,5",       "0.1",       "16777217", "9999999",
+                                      "99999999",  "0.3",       "2.675",     "1e39",     "007.5",
+                                      "1.0000001", "123456.7",  "0.0000001", "3.4e38",   "1.17549435e-38",
+                                      "-9999999",  "12345678.9"};
+    for (int digits = 1; digits <= 9; ++digits)
+        for (int places = 0; places < digits; ++places)
+            for (const char* sign : {"", "-"})
+                for (int seed = 0; seed < 4; ++seed) {
+                    std::string n;
+                    for (int d = 0; d < digits; ++d) n += char('0' + (seed * 7 + d * 3 + digits) % 10);
+                    if (places > 0) n.insert(n.size() - std::size_t(places), ".");
+                    texts.push_back(sign + n);
+                }
+    std::string text = "<rows>";
+    for (const auto& t : texts) text += "<row speed='" + t + "'/>";
+    useSingleResource("table", text + "</rows>");
+    NamedTable::resource = "table";
+    const auto rows = NamedTable::Instance().Info();
+    ASSERT_EQ(rows.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::optional<float> general = hf::parseFloat(texts[i]);
+        const float expected = general && std::isfinite(*general) ? *general : 0.0f;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(rows[i]->speed), std::bit_cast<std::uint32_t>(expected))
+            << "\"" << texts[i] << "\" read " << rows[i]->speed << ", expected " << expected;
     }
 }
 
