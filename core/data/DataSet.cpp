@@ -33,7 +33,17 @@ struct RowIndex {
     std::size_t cursor = 0;  // just after the last one found
     const char* names[kMax];
     const char* values[kMax];
+    // Of the names found so far, keyOf(name), so that later reads pass them without reading
+    // their text; 0 for a name not found yet.
+    std::uint32_t keys[kMax];
 };
+
+// The length and the first and last letters of a name; 0 for the empty one.
+std::uint32_t keyOf(std::string_view id) {
+    if (id.empty()) return 0;
+    return std::uint32_t(id.size()) << 16 | std::uint32_t(static_cast<unsigned char>(id.front())) << 8 |
+           std::uint32_t(static_cast<unsigned char>(id.back()));
+}
 thread_local RowIndex t_row;
 
 }  // namespace
@@ -141,23 +151,29 @@ const char* DataSet::findAttribute(std::string_view ID) const {
         row.size = 0;
         row.cursor = 0;
     }
-    const auto found = [&row](std::size_t i) {
+    const std::uint32_t key = keyOf(ID);
+    const auto matches = [&row, key, ID](std::size_t i) {
+        return (row.keys[i] == 0 || row.keys[i] == key) && nameIs(row.names[i], ID);
+    };
+    const auto found = [&row, key](std::size_t i) {
+        row.keys[i] = key;
         row.cursor = i + 1;
         return row.values[i];
     };
     for (std::size_t i = row.cursor; i < row.size; ++i)
-        if (nameIs(row.names[i], ID)) return found(i);
+        if (matches(i)) return found(i);
     while (!isNull(row.next) && row.size < RowIndex::kMax) {
         const std::size_t i = row.size++;
         row.names[i] = row.next.name();
         row.values[i] = row.next.value();
+        row.keys[i] = 0;
         row.next = row.next.next_attribute();
         if (nameIs(row.names[i], ID)) return found(i);
     }
     if (isNull(row.next)) {
         // Every attribute is taken: the ones before the cursor are left.
         for (std::size_t i = 0; i < row.cursor && i < row.size; ++i)
-            if (nameIs(row.names[i], ID)) return found(i);
+            if (matches(i)) return found(i);
         return nullptr;
     }
     // A row too long for the index: the parser's own search.
