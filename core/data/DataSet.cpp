@@ -133,8 +133,14 @@ std::optional<float> readFloat(const char* text) {
 
 // "true" and "false" as they are usually written, else the general reader.
 std::optional<bool> readBool(const char* text) {
-    if (std::strcmp(text, "true") == 0) return true;
-    if (std::strcmp(text, "false") == 0) return false;
+    // Letter by letter: each test stops at the first difference, so none reads past the end.
+    const auto is = [text](std::string_view word) {
+        for (std::size_t i = 0; i < word.size(); ++i)
+            if (text[i] != word[i]) return false;
+        return text[word.size()] == '\0';
+    };
+    if (is("true")) return true;
+    if (is("false")) return false;
     return hf::parseBool(text);
 }
 

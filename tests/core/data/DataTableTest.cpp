@@ -299,6 +299,19 @@ TEST_F(DataTableTest, WholeNumbersReadAsTheGeneralReaderDoes) {
     }
 }
 
+TEST_F(DataTableTest, BooleansReadAsTheGeneralReaderDoes) {
+    const std::vector<std::string> texts = {"true",  "false", "TRUE",   "False", " true", "false ", "tru",
+                                            "truex", "fals",  "falsey", "",      "1",     "t",      "yes"};
+    std::string text = "<rows>";
+    for (const auto& t : texts) text += "<row enabled='" + t + "'/>";
+    useSingleResource("table", text + "</rows>");
+    NamedTable::resource = "table";
+    const auto rows = NamedTable::Instance().Info();
+    ASSERT_EQ(rows.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(rows[i]->enabled, hf::parseBool(texts[i]).value_or(false)) << "\"" << texts[i] << "\"";
+}
+
 TEST_F(DataTableTest, DecimalsReadAsTheGeneralReaderDoes) {
     // Odd forms, then plain decimals of every length and place count around the seven digits
     // that are read in place, each bit for bit as the general reader reads it.
