@@ -192,13 +192,9 @@ const char* DataSet::findAttribute(std::string_view ID) const {
     return a ? a.value() : nullptr;
 }
 
-const char* DataSet::attributeText(std::string_view ID) const {
-    const char* text = findAttribute(ID);
-    if (!text) {
-        engine::Log::warning("[DataSet] the row " + rowName(node) + " has no attribute \"" + std::string(ID) +
-                             "\"");
-    }
-    return text;
+void DataSet::logNoAttribute(std::string_view ID) const {
+    engine::Log::warning("[DataSet] the row " + rowName(node) + " has no attribute \"" + std::string(ID) +
+                         "\"");
 }
 
 void DataSet::logNoMember(std::string_view ID, std::string_view text) const {
