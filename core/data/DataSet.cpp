@@ -232,15 +232,23 @@ void DataSet::GetValue(std::string_view ID, std::vector<std::string>& list) cons
     // The texts are found first, so the list grows once.
     constexpr std::size_t kAtOnce = 16;
     const char* found[kAtOnce];
-    std::string name(ID);
+    // ID followed by the number, in place on the stack for the usual short ID.
+    constexpr std::size_t kDigits = 12;
+    char small[64];
+    std::string large;
+    char* name = small;
+    if (ID.size() + kDigits > sizeof small) {
+        large.resize(ID.size() + kDigits);
+        name = large.data();
+    }
+    std::memcpy(name, ID.data(), ID.size());
+    char* const number = name + ID.size();
     for (int i = 1;;) {
         std::size_t n = 0;
         const char* text = nullptr;
         for (; n < kAtOnce; ++n, ++i) {
-            name.resize(ID.size());
-            char digits[12];
-            name.append(digits, std::to_chars(digits, digits + sizeof digits, i).ptr);
-            text = findAttribute(name);
+            const char* end = std::to_chars(number, number + kDigits, i).ptr;
+            text = findAttribute(std::string_view(name, static_cast<std::size_t>(end - name)));
             if (!text) break;
             found[n] = text;
         }

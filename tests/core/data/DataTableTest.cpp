@@ -221,14 +221,18 @@ class FreeOrderRow : public DataSet {
         sub.DataSet::Init(node.first_child());
         GetValue("b", b);
         GetValue("n_", numbers);
+        GetValue(kLongList, longList);
     }
+    // A list name longer than the names built on the stack.
+    static constexpr const char* kLongList =
+        "a_list_whose_name_is_much_longer_than_the_usual_ones_in_tables_";
     class Sub : public DataSet {
       public:
         void Init() override { GetValue("a", a); }
         int a = -1;
     } sub;
     int a = -1, b = -1, c = -1, again = -1;
-    std::vector<std::string> numbers;
+    std::vector<std::string> numbers, longList;
 };
 class FreeOrderTable : public DataLoader<FreeOrderRow, FreeOrderTable> {
   public:
@@ -242,8 +246,10 @@ TEST_F(DataTableTest, AttributesAreFoundInAnyOrderAndInLongRows) {
     for (int i = 0; i < 40; ++i) wide += " pad" + std::to_string(i) + "='0'";
     for (int i = 1; i <= 20; ++i) wide += " n_" + std::to_string(i) + "='" + std::to_string(i) + "'";
     wide += " b='2' a='1' c='3'><sub a='9'/></row>";
-    useSingleResource("table", "<rows><row c='3' b='2' a='1' n_2='two' n_1='one' n_3=''><sub a='7'/></row>" +
-                                   wide + "<row a='1'/></rows>");
+    const std::string longList = FreeOrderRow::kLongList;
+    useSingleResource("table", "<rows><row c='3' b='2' a='1' n_2='two' n_1='one' n_3='' " + longList +
+                                   "1='x' " + longList + "2='y'><sub a='7'/></row>" + wide +
+                                   "<row a='1'/></rows>");
     const auto rows = FreeOrderTable::Instance().Info();
     ASSERT_EQ(rows.size(), 3u);
     std::vector<std::string> twenty;
@@ -260,6 +266,9 @@ TEST_F(DataTableTest, AttributesAreFoundInAnyOrderAndInLongRows) {
         EXPECT_EQ(rows[i]->again, expected[i].c);
         EXPECT_EQ(rows[i]->sub.a, expected[i].sub);
         EXPECT_EQ(rows[i]->numbers, expected[i].numbers);
+        const std::vector<std::string> longExpected =
+            i == 0 ? std::vector<std::string>{"x", "y"} : std::vector<std::string>{};
+        EXPECT_EQ(rows[i]->longList, longExpected);
     }
     // A row read again later finds its own attributes, not the last row's.
     EXPECT_EQ(rows[0]->GetValue("n_1"), "one");
