@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -352,6 +353,65 @@ TEST_F(DataTableTest, DecimalsReadAsTheGeneralReaderDoes) {
         EXPECT_EQ(std::bit_cast<std::uint32_t>(rows[i]->speed), std::bit_cast<std::uint32_t>(expected))
             << "\"" << texts[i] << "\" read " << rows[i]->speed << ", expected " << expected;
     }
+}
+
+// Every attribute of every element of every shipped XML resource reads through a row as the
+// parser's own search finds it: in document order, backwards, in a scattered order, with a
+// missing name and another row's read in between.
+TEST_F(DataTableTest, ShippedTablesReadAsTheParsersOwnSearch) {
+    class Probe : public DataSet {};
+    std::size_t files = 0, reads = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(HF_RESOURCES_DIR)) {
+        if (entry.path().extension() != ".xml") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto doc = XMLHelpers::ParseXML(text, entry.path().string());
+        ASSERT_TRUE(doc) << entry.path();
+        ++files;
+        std::string mismatches;
+        std::vector<pugi::xml_node> elements;
+        for (pugi::xml_node n = doc->first_child(); n;) {
+            if (n.type() == pugi::node_element) elements.push_back(n);
+            if (n.first_child()) {
+                n = n.first_child();
+                continue;
+            }
+            while (n && !n.next_sibling()) n = n.parent();
+            if (n) n = n.next_sibling();
+        }
+        for (const pugi::xml_node& element : elements) {
+            std::vector<std::string> names;
+            for (const pugi::xml_attribute& a : element.attributes()) names.emplace_back(a.name());
+            const std::size_t n = names.size();
+            std::vector<std::vector<std::size_t>> orders(3);
+            for (std::size_t i = 0; i < n; ++i) {
+                orders[0].push_back(i);
+                orders[1].push_back(n - 1 - i);
+                orders[2].push_back(i * 7 % n);
+            }
+            for (const auto& order : orders) {
+                Probe row;
+                row.DataSet::Init(element);
+                for (std::size_t k = 0; k < order.size(); ++k) {
+                    const std::string& name = names[order[k]];
+                    if (k == order.size() / 2) {
+                        if (!row.GetValue(name + "_absent").empty()) mismatches += " " + name + "_absent";
+                        if (pugi::xml_node child = element.first_child(); child && child.first_attribute()) {
+                            Probe other;
+                            other.DataSet::Init(child);
+                            (void)other.GetValue(child.first_attribute().name());
+                        }
+                    }
+                    ++reads;
+                    if (row.GetValue(name) != element.attribute(name.c_str()).value())
+                        mismatches += " <" + std::string(element.name()) + "> " + name;
+                }
+            }
+        }
+        EXPECT_EQ(mismatches, "") << entry.path();
+    }
+    EXPECT_GT(files, 20u);
+    EXPECT_GT(reads, 1000u);
 }
 
 }  // namespace
