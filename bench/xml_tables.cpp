@@ -1,5 +1,6 @@
 // Loading a 500-row table through DataLoader (resource read, parse, one row object per element,
-// a dozen typed attribute reads per row) against pugixml's bare parse of the same text.
+// a dozen typed attribute reads per row) against pugixml's bare parse of the same text with the
+// loader's parse options.
 // Goal: the loader within 2x of the bare parse (loader_over_bare_parse, both measured in turn in
 // the same run, in processor time).
 #include <benchmark/benchmark.h>
@@ -81,7 +82,8 @@ void BM_PugixmlBareParse(benchmark::State& state) {
     const std::string text = tableText();
     for (auto _ : state) {
         pugi::xml_document doc;
-        benchmark::DoNotOptimize(doc.load_buffer(text.data(), text.size()));
+        benchmark::DoNotOptimize(
+            doc.load_buffer(text.data(), text.size(), XMLHelpers::kParseOptions, pugi::encoding_utf8));
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
 }
@@ -140,7 +142,8 @@ void BM_LoaderOverBareParse(benchmark::State& state) {
                 double t0 = cpuNs();
                 {
                     pugi::xml_document doc;
-                    benchmark::DoNotOptimize(doc.load_buffer(text.data(), text.size()));
+                    benchmark::DoNotOptimize(doc.load_buffer(text.data(), text.size(),
+                                                             XMLHelpers::kParseOptions, pugi::encoding_utf8));
                 }
                 parseNs += cpuNs() - t0;
                 engine::StaticRegistry::resetAll();

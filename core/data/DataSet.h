@@ -60,10 +60,15 @@ class DataSet {
 
   protected:
     // The attribute's text, or null (with a warning) when the row has no such attribute.
-    const char* attributeText(std::string_view ID) const;
+    const char* attributeText(std::string_view ID) const {
+        const char* text = findAttribute(ID);
+        if (!text) logNoAttribute(ID);
+        return text;
+    }
 
   private:
     const char* findAttribute(std::string_view ID) const;
+    void logNoAttribute(std::string_view ID) const;
     void logNoMember(std::string_view ID, std::string_view text) const;
 
     // Just after the last attribute found, in cursorOf_: rows mostly read their attributes in

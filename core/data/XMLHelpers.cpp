@@ -12,7 +12,8 @@ namespace {
 
 // pugixml never reads external documents; without parse_doctype a document type is skipped
 // unread, so declared entities stay unexpanded text.
-constexpr unsigned kParseOptions = pugi::parse_default;
+constexpr unsigned kParseOptions = XMLHelpers::kParseOptions;
+static_assert((kParseOptions & pugi::parse_doctype) == 0);
 
 std::shared_ptr<pugi::xml_document> checked(std::shared_ptr<pugi::xml_document> doc,
                                             const pugi::xml_parse_result& result, std::string_view path) {

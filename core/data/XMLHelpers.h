@@ -9,6 +9,9 @@
 
 class XMLHelpers {
   public:
+    // The parse options of every table (the benchmarks parse their reference with the same).
+    static constexpr unsigned kParseOptions = pugi::parse_default;
+
     // The parsed document, or null (logged) when the resource is missing or not well-formed. No
     // document type is read and no entity is expanded beyond the five predefined ones and
     // character references.

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +14,7 @@
 #include "core/data/DataLoader.h"
 #include "core/data/DataSet.h"
 #include "core/data/XMLHelpers.h"
+#include "core/util/Number.h"
 #include "engine/Log.h"
 #include "support/EngineFixture.h"
 
@@ -216,14 +222,18 @@ class FreeOrderRow : public DataSet {
         sub.DataSet::Init(node.first_child());
         GetValue("b", b);
         GetValue("n_", numbers);
+        GetValue(kLongList, longList);
     }
+    // A list name longer than the names built on the stack.
+    static constexpr const char* kLongList =
+        "a_list_whose_name_is_much_longer_than_the_usual_ones_in_tables_";
     class Sub : public DataSet {
       public:
         void Init() override { GetValue("a", a); }
         int a = -1;
     } sub;
     int a = -1, b = -1, c = -1, again = -1;
-    std::vector<std::string> numbers;
+    std::vector<std::string> numbers, longList;
 };
 class FreeOrderTable : public DataLoader<FreeOrderRow, FreeOrderTable> {
   public:
@@ -237,8 +247,10 @@ TEST_F(DataTableTest, AttributesAreFoundInAnyOrderAndInLongRows) {
     for (int i = 0; i < 40; ++i) wide += " pad" + std::to_string(i) + "='0'";
     for (int i = 1; i <= 20; ++i) wide += " n_" + std::to_string(i) + "='" + std::to_string(i) + "'";
     wide += " b='2' a='1' c='3'><sub a='9'/></row>";
-    useSingleResource("table", "<rows><row c='3' b='2' a='1' n_2='two' n_1='one' n_3=''><sub a='7'/></row>" +
-                                   wide + "<row a='1'/></rows>");
+    const std::string longList = FreeOrderRow::kLongList;
+    useSingleResource("table", "<rows><row c='3' b='2' a='1' n_2='two' n_1='one' n_3='' " + longList +
+                                   "1='x' " + longList + "2='y'><sub a='7'/></row>" + wide +
+                                   "<row a='1'/></rows>");
     const auto rows = FreeOrderTable::Instance().Info();
     ASSERT_EQ(rows.size(), 3u);
     std::vector<std::string> twenty;
@@ -255,6 +267,9 @@ TEST_F(DataTableTest, AttributesAreFoundInAnyOrderAndInLongRows) {
         EXPECT_EQ(rows[i]->again, expected[i].c);
         EXPECT_EQ(rows[i]->sub.a, expected[i].sub);
         EXPECT_EQ(rows[i]->numbers, expected[i].numbers);
+        const std::vector<std::string> longExpected =
+            i == 0 ? std::vector<std::string>{"x", "y"} : std::vector<std::string>{};
+        EXPECT_EQ(rows[i]->longList, longExpected);
     }
     // A row read again later finds its own attributes, not the last row's.
     EXPECT_EQ(rows[0]->GetValue("n_1"), "one");
@@ -292,6 +307,111 @@ TEST_F(DataTableTest, WholeNumbersReadAsTheGeneralReaderDoes) {
         EXPECT_EQ(rows[i]->id, cases[i].second) << "\"" << cases[i].first << "\"";
         EXPECT_TRUE(rows[i]->enabled);
     }
+}
+
+TEST_F(DataTableTest, BooleansReadAsTheGeneralReaderDoes) {
+    const std::vector<std::string> texts = {"true",  "false", "TRUE",   "False", " true", "false ", "tru",
+                                            "truex", "fals",  "falsey", "",      "1",     "t",      "yes"};
+    std::string text = "<rows>";
+    for (const auto& t : texts) text += "<row enabled='" + t + "'/>";
+    useSingleResource("table", text + "</rows>");
+    NamedTable::resource = "table";
+    const auto rows = NamedTable::Instance().Info();
+    ASSERT_EQ(rows.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(rows[i]->enabled, hf::parseBool(texts[i]).value_or(false)) << "\"" << texts[i] << "\"";
+}
+
+TEST_F(DataTableTest, DecimalsReadAsTheGeneralReaderDoes) {
+    // Odd forms, then plain decimals of every length and place count around the seven digits
+    // that are read in place, each bit for bit as the general reader reads it.
+    std::vector<std::string> texts = {"0",         "-0",        "0.0",       "-0.0",     "3.",
+                                      ".5",        "-.5",       "+1.5",      " 2.5 ",    "1e3",
+                                      "1.5e1",     "1.5.2",     "--1",       "-",        "",
+                                      "abc",       "1,5",       "0.1",       "16777217", "9999999",
+                                      "99999999",  "0.3",       "2.675",     "1e39",     "007.5",
+                                      "1.0000001", "123456.7",  "0.0000001", "3.4e38",   "1.17549435e-38",
+                                      "-9999999",  "12345678.9"};
+    for (int digits = 1; digits <= 9; ++digits)
+        for (int places = 0; places < digits; ++places)
+            for (const char* sign : {"", "-"})
+                for (int seed = 0; seed < 4; ++seed) {
+                    std::string n;
+                    for (int d = 0; d < digits; ++d) n += char('0' + (seed * 7 + d * 3 + digits) % 10);
+                    if (places > 0) n.insert(n.size() - std::size_t(places), ".");
+                    texts.push_back(sign + n);
+                }
+    std::string text = "<rows>";
+    for (const auto& t : texts) text += "<row speed='" + t + "'/>";
+    useSingleResource("table", text + "</rows>");
+    NamedTable::resource = "table";
+    const auto rows = NamedTable::Instance().Info();
+    ASSERT_EQ(rows.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::optional<float> general = hf::parseFloat(texts[i]);
+        const float expected = general && std::isfinite(*general) ? *general : 0.0f;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(rows[i]->speed), std::bit_cast<std::uint32_t>(expected))
+            << "\"" << texts[i] << "\" read " << rows[i]->speed << ", expected " << expected;
+    }
+}
+
+// Every attribute of every element of every shipped XML resource reads through a row as the
+// parser's own search finds it: in document order, backwards, in a scattered order, with a
+// missing name and another row's read in between.
+TEST_F(DataTableTest, ShippedTablesReadAsTheParsersOwnSearch) {
+    class Probe : public DataSet {};
+    std::size_t files = 0, reads = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(HF_RESOURCES_DIR)) {
+        if (entry.path().extension() != ".xml") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto doc = XMLHelpers::ParseXML(text, entry.path().string());
+        ASSERT_TRUE(doc) << entry.path();
+        ++files;
+        std::string mismatches;
+        std::vector<pugi::xml_node> elements;
+        for (pugi::xml_node n = doc->first_child(); n;) {
+            if (n.type() == pugi::node_element) elements.push_back(n);
+            if (n.first_child()) {
+                n = n.first_child();
+                continue;
+            }
+            while (n && !n.next_sibling()) n = n.parent();
+            if (n) n = n.next_sibling();
+        }
+        for (const pugi::xml_node& element : elements) {
+            std::vector<std::string> names;
+            for (const pugi::xml_attribute& a : element.attributes()) names.emplace_back(a.name());
+            const std::size_t n = names.size();
+            std::vector<std::vector<std::size_t>> orders(3);
+            for (std::size_t i = 0; i < n; ++i) {
+                orders[0].push_back(i);
+                orders[1].push_back(n - 1 - i);
+                orders[2].push_back(i * 7 % n);
+            }
+            for (const auto& order : orders) {
+                Probe row;
+                row.DataSet::Init(element);
+                for (std::size_t k = 0; k < order.size(); ++k) {
+                    const std::string& name = names[order[k]];
+                    if (k == order.size() / 2) {
+                        if (!row.GetValue(name + "_absent").empty()) mismatches += " " + name + "_absent";
+                        if (pugi::xml_node child = element.first_child(); child && child.first_attribute()) {
+                            Probe other;
+                            other.DataSet::Init(child);
+                            (void)other.GetValue(child.first_attribute().name());
+                        }
+                    }
+                    ++reads;
+                    if (row.GetValue(name) != element.attribute(name.c_str()).value())
+                        mismatches += " <" + std::string(element.name()) + "> " + name;
+                }
+            }
+        }
+        EXPECT_EQ(mismatches, "") << entry.path();
+    }
+    EXPECT_GT(files, 20u);
+    EXPECT_GT(reads, 1000u);
 }
 
 }  // namespace
