@@ -19,8 +19,8 @@ void AnimationClip::addEvent(AnimationEvent e) {
 }
 
 void AnimationState::setTime(float t) {
-    time_ = t;
-    inclusive_ = true;
+    hot_->time = t;
+    hot_->inclusive = true;
     ++epoch_;
 }
 
@@ -48,19 +48,20 @@ AnimationState& Animation::addClip(AnimationClip clip) {
 AnimationState& Animation::addClip(AnimationClip clip, std::string newName) {
     if (AnimationState* existing = findState(newName)) {
         halt(*existing);
-        existing->wrapMode = clip.wrapMode;
+        existing->hot_->wrap = clip.wrapMode;
         existing->clip_ = std::move(clip);
+        existing->clipChanged();
         return *existing;
     }
     WrapMode wrap = clip.wrapMode;
     states_.push_back(
         std::unique_ptr<AnimationState>(new AnimationState(std::move(newName), std::move(clip))));
-    states_.back()->wrapMode = wrap;
-    const std::size_t at = states_.size() - 1;
-    states_.back()->index_ = std::uint32_t(at);
-    if (at < kFront) front_[at] = states_.back().get();
+    AnimationState& s = *states_.back();
+    s.own_.wrap = wrap;
+    place(s, states_.size() - 1);
+    s.clipChanged();
     playing_.push_back(0);
-    return *states_.back();
+    return s;
 }
 
 void Animation::removeClip(std::string_view name) {
@@ -68,6 +69,7 @@ void Animation::removeClip(std::string_view name) {
     if (!s) return;
     halt(*s);
     std::erase_if(queue_, [&](const Queued& q) { return q.name == name; });
+    queued_ = !queue_.empty();
     if (advancing_) {
         s->removed_ = true;  // erased once the advance is over
         anyRemoved_ = true;
@@ -79,7 +81,7 @@ void Animation::removeClip(std::string_view name) {
 
 AnimationClip* Animation::getClip(std::string_view name) {
     AnimationState* s = findState(name);
-    return s ? &s->clip_ : nullptr;
+    return s ? &s->clip() : nullptr;
 }
 
 int Animation::clipCount() const {
@@ -109,13 +111,16 @@ AnimationState* Animation::require(std::string_view name) {
 
 void Animation::setWrapMode(WrapMode m) {
     wrapMode_ = m;
-    for (auto& s : states_) s->wrapMode = m;
+    for (auto& s : states_) s->hot_->wrap = m;
 }
 
 void Animation::setPlaying(AnimationState& s, bool on) {
     s.enabled = on;
     unsigned char& p = playing_[s.index_];
-    if (bool(p) != on) playingCount_ += on ? 1 : -1;
+    if (bool(p) != on) {
+        playingCount_ += on ? 1 : -1;
+        if (s.index_ >= 64) playingHigh_ += on ? 1 : -1;
+    }
     p = on ? 1 : 0;
     if (s.index_ < 64) {
         const std::uint64_t bit = std::uint64_t(1) << s.index_;
@@ -124,24 +129,36 @@ void Animation::setPlaying(AnimationState& s, bool on) {
     if (on) wantAnimate();
 }
 
+// The state's hot values move to the slot of its index (or into the state past the slots).
+void Animation::place(AnimationState& s, std::size_t index) {
+    AnimationState::Hot* slot = index < kHotStates ? &hot_[index] : &s.own_;
+    if (slot != s.hot_) {
+        *slot = *s.hot_;
+        s.hot_ = slot;
+    }
+    s.index_ = std::uint32_t(index);
+}
+
 void Animation::reindex() {
     playing_.resize(states_.size());
     playingCount_ = 0;
+    playingHigh_ = 0;
     playingLow_ = 0;
-    for (std::size_t i = 0; i < kFront; ++i) front_[i] = i < states_.size() ? states_[i].get() : nullptr;
+    // States only move to lower indices, so a slot is read before another state takes it.
+    for (std::size_t i = 0; i < states_.size(); ++i) place(*states_[i], i);
     for (std::size_t i = 0; i < states_.size(); ++i) {
-        states_[i]->index_ = std::uint32_t(i);
         playing_[i] = states_[i]->enabled ? 1 : 0;
         playingCount_ += playing_[i];
         if (i < 64 && playing_[i]) playingLow_ |= std::uint64_t(1) << i;
+        if (i >= 64) playingHigh_ += playing_[i];
     }
 }
 
 void Animation::halt(AnimationState& s) {
     setPlaying(s, false);
-    s.time_ = 0;
+    s.hot_->time = 0;
     s.weight = 0;
-    s.inclusive_ = true;
+    s.hot_->inclusive = true;
     ++s.epoch_;
 }
 
@@ -149,8 +166,8 @@ void Animation::startState(AnimationState& s, PlayMode mode, bool restart, float
     for (auto& o : states_)
         if (o.get() != &s && o->enabled && (mode == PlayMode::StopAll || o->layer == s.layer)) halt(*o);
     if (restart || !s.enabled) {
-        s.time_ = s.speed < 0 ? double(s.clip_.length) : 0.0;
-        s.inclusive_ = true;
+        s.hot_->time = s.hot_->speed < 0 ? double(s.clip_.length) : 0.0;
+        s.hot_->inclusive = true;
         ++s.epoch_;
         ++s.starts;
     }
@@ -189,6 +206,7 @@ bool Animation::crossFadeQueued(std::string_view name, float fadeLength, QueueMo
         return true;
     }
     queue_.push_back({std::string(name), fadeLength, mode});
+    queued_ = true;
     wantAnimate();
     runQueue();
     return true;
@@ -198,8 +216,8 @@ bool Animation::blend(std::string_view name, float targetWeight, float fadeLengt
     AnimationState* s = require(name);
     if (!s) return false;
     if (!s->enabled) {
-        s->time_ = 0;
-        s->inclusive_ = true;
+        s->hot_->time = 0;
+        s->hot_->inclusive = true;
         ++s->epoch_;
     }
     setPlaying(*s, true);
@@ -211,11 +229,13 @@ bool Animation::blend(std::string_view name, float targetWeight, float fadeLengt
 void Animation::stop() {
     for (auto& s : states_) halt(*s);
     queue_.clear();
+    queued_ = false;
 }
 
 void Animation::stop(std::string_view name) {
     if (AnimationState* s = findState(name)) halt(*s);
     std::erase_if(queue_, [&](const Queued& q) { return q.name == name; });
+    queued_ = !queue_.empty();
 }
 
 void Animation::rewind() {
@@ -246,22 +266,28 @@ void Animation::runQueue() {
     while (!queue_.empty() && !isPlaying()) {
         Queued q = std::move(queue_.front());
         queue_.erase(queue_.begin());
+        queued_ = !queue_.empty();
         if (AnimationState* s = findState(q.name)) startState(*s, q.mode, true, q.fadeLength);
     }
 }
 
-bool Animation::advance(AnimationState& s, double dt) {
-    WrapMode wrap = s.wrapMode != WrapMode::Default ? s.wrapMode : wrapMode_;
+bool Animation::advance(std::size_t i, AnimationState::Hot& h, double dt) {
+    WrapMode wrap = h.wrap != WrapMode::Default ? h.wrap : wrapMode_;
     if (wrap == WrapMode::Default) wrap = WrapMode::Once;
-    const double len = s.clip_.length;
-    const double from = s.time_, to = from + dt;
-    s.time_ = to;
+    const double from = h.time, to = from + dt;
+    h.time = to;
     if (dt < 0) {  // played backwards: no events; a once clip ends at its start
-        if (wrap == WrapMode::Once && to <= detail::kTimeSlack) halt(s);
+        if (wrap == WrapMode::Once && to <= detail::kTimeSlack) halt(*states_[i]);
         return false;
     }
-    const bool inclusive = s.inclusive_;
-    s.inclusive_ = false;
+    const bool inclusive = h.inclusive;
+    h.inclusive = false;
+    if (h.plain) {  // no events to pass: the state itself is touched only when the clip ends
+        if (wrap == WrapMode::Once && to + detail::kTimeSlack >= double(h.length)) halt(*states_[i]);
+        return false;
+    }
+    AnimationState& s = *states_[i];
+    const double len = s.clip_.length;
     const std::uint64_t epoch = s.epoch_;
     const bool ends = wrap == WrapMode::Once && to + detail::kTimeSlack >= len;
     bool fired = false;
@@ -277,7 +303,7 @@ bool Animation::advance(AnimationState& s, double dt) {
 }
 
 void Animation::engineAnimate(float scaledDt, float unscaledDt) {
-    if (playingCount_ == 0 && queue_.empty()) {  // nothing to do until a clip starts or is queued
+    if (playingCount_ == 0 && !queued_) {  // nothing to do until a clip starts or is queued
         walked_ = false;
         Engine::current().untrack(*this, Engine::kAnimatedList);
         return;
@@ -289,31 +315,36 @@ void Animation::engineAnimate(float scaledDt, float unscaledDt) {
     if (dt <= 0) return;
     advancing_ = true;
     // In state order; a state started by an event is advanced in this pass when it comes later.
-    for (std::size_t i = 0; i < states_.size() && playingCount_ > 0; ++i) {
-        if (i < 64) {
-            const std::uint64_t rest = playingLow_ >> i;
-            if (rest == 0) {
-                i = 63;  // on to the states past the first 64, if any
-                continue;
-            }
-            i += std::size_t(std::countr_zero(rest));
-        } else if (!playing_[i]) {
-            continue;
+    // A playing state is never a removed one (removal stops it first, and a removed state cannot
+    // be found to play again). The first 64 are found by their bits, read again after each
+    // advance; the rest, if any play, by their flags.
+    bool on = true;
+    for (std::size_t i = 0; i < 64 && playingCount_ > 0; ++i) {
+        const std::uint64_t rest = playingLow_ >> i;
+        if (rest == 0) break;
+        i += std::size_t(std::countr_zero(rest));
+        AnimationState::Hot& h = i < kHotStates ? hot_[i] : *states_[i]->hot_;
+        if (advance(i, h, dt * double(h.speed)) && !alive()) {
+            on = false;
+            break;
         }
-        // A playing state is never a removed one (removal stops it first, and a removed state
-        // cannot be found to play again).
-        AnimationState& s = i < kFront ? *front_[i] : *states_[i];
-        if (advance(s, dt * double(s.speed)) && !alive()) break;
     }
+    if (on && playingHigh_ > 0)
+        for (std::size_t i = 64; i < states_.size() && playingCount_ > 0; ++i)
+            if (playing_[i] && advance(i, *states_[i]->hot_, dt * double(states_[i]->hot_->speed)) &&
+                !alive())
+                break;
     advancing_ = false;
     if (anyRemoved_) {
         std::erase_if(states_, [](const std::unique_ptr<AnimationState>& p) { return p->removed_; });
         anyRemoved_ = false;
         reindex();
     }
-    if (!queue_.empty() && alive()) runQueue();
+    if (queued_ && alive()) runQueue();
 }
 
-std::uint8_t Animation::engineLists() const { return std::uint8_t(1u << Engine::kAnimatedList); }
+std::uint8_t Animation::engineLists() const {
+    return std::uint8_t(1u << Engine::kAnimatedList);
+}
 
 }  // namespace engine

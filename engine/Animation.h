@@ -49,30 +49,43 @@ class AnimationClip {
     std::string name;
 };
 
-// What a frame's advance reads (time, speed, wrap, the clip's length and events) sits in the
-// state's first cache line.
-class alignas(64) AnimationState {
+class AnimationState {
   private:
     friend class Animation;
-    double time_ = 0;
+    // What a frame's advance of a playing state reads and writes. The animation keeps these for
+    // its first states inside itself, so a frame's pass does not touch the state objects.
+    struct Hot {
+        double time = 0;
+        float speed = 1.0f;
+        float length = 1.0f;  // the clip's, while the clip has not been handed out for change
+        WrapMode wrap = WrapMode::Default;
+        bool inclusive = true;  // events at exactly time have not fired yet
+        bool plain = true;      // no events and the clip not handed out: length above is the clip's
+    };
+    Hot own_;
+    Hot* hot_ = &own_;         // own_, or the animation's slot for this state's index
     std::uint64_t epoch_ = 0;  // changes whenever code restarts, stops or moves the state
-
-  public:
-    float speed = 1.0f;
-    WrapMode wrapMode = WrapMode::Default;
-
-  private:
-    bool inclusive_ = true;  // events at exactly time_ have not fired yet
     bool removed_ = false;
-    std::uint32_t index_ = 0;  // in its animation's list
+    bool clipHandedOut_ = false;  // its clip may change behind the animation's back
+    std::uint32_t index_ = 0;     // in its animation's list
     AnimationClip clip_;
     std::string name_;
 
   public:
     const std::string& name() const { return name_; }
-    AnimationClip& clip() { return clip_; }
+    // A clip handed out for change is read from the state on every frame from then on.
+    AnimationClip& clip() {
+        clipHandedOut_ = true;
+        hot_->plain = false;
+        return clip_;
+    }
     const AnimationClip& clip() const { return clip_; }
     float length() const { return clip_.length; }
+
+    float speed() const { return hot_->speed; }
+    void setSpeed(float s) { hot_->speed = s; }
+    WrapMode wrapMode() const { return hot_->wrap; }
+    void setWrapMode(WrapMode m) { hot_->wrap = m; }
 
     bool enabled = false;  // playing; set through play, cross-fades, blends and stops
     int layer = 0;
@@ -81,14 +94,24 @@ class alignas(64) AnimationState {
     int starts = 0;           // times it was started from the beginning (recorded)
 
     // Seconds; keeps growing past the length for looping and clamped clips.
-    float time() const { return float(time_); }
+    float time() const { return float(hot_->time); }
     // Setting the time skips the events in between; events at the new time fire.
     void setTime(float t);
-    float normalizedTime() const { return clip_.length > 0 ? float(time_ / double(clip_.length)) : 0.0f; }
+    float normalizedTime() const {
+        return clip_.length > 0 ? float(hot_->time / double(clip_.length)) : 0.0f;
+    }
     void setNormalizedTime(float n) { setTime(n * clip_.length); }
+
+    AnimationState(const AnimationState&) = delete;
+    AnimationState& operator=(const AnimationState&) = delete;
 
   private:
     AnimationState(std::string name, AnimationClip clip) : clip_(std::move(clip)), name_(std::move(name)) {}
+    // The hot values that follow from the clip.
+    void clipChanged() {
+        hot_->length = clip_.length;
+        hot_->plain = !clipHandedOut_ && clip_.events().empty();
+    }
 };
 
 class Animation : public Behaviour {
@@ -107,9 +130,6 @@ class Animation : public Behaviour {
     AnimationState* operator[](std::string_view name) { return findState(name); }
     std::vector<AnimationState*> states() const;
 
-    std::string defaultClip;  // played by play() and when enabled (playAutomatically)
-    bool playAutomatically = true;
-    bool useUnscaledTime = false;  // default: scaled time, so time scale 0 freezes it
     WrapMode wrapMode() const { return wrapMode_; }
     // Sets the wrap mode of every state and the default for clips that name none.
     void setWrapMode(WrapMode m);
@@ -158,29 +178,42 @@ class Animation : public Behaviour {
     void startState(AnimationState& s, PlayMode mode, bool restart, float fadeLength);
     void halt(AnimationState& s);
     void setPlaying(AnimationState& s, bool on);
+    void place(AnimationState& s, std::size_t index);
     void reindex();
-    // True when an event fired (its handler may have changed anything).
-    bool advance(AnimationState& s, double dt);
+    // The state at index i, with its hot values h. True when an event fired (its handler may
+    // have changed anything).
+    bool advance(std::size_t i, AnimationState::Hot& h, double dt);
     void runQueue();
     bool alive() const { return !destroyPending() && isActiveAndEnabled(); }
     void wantAnimate();
 
-    std::vector<std::unique_ptr<AnimationState>> states_;
-    // The first states_ kept in the object too, so a frame reaches a playing state without
-    // loading the list first.
-    static constexpr std::size_t kFront = 4;
-    AnimationState* front_[kFront] = {};
-    // states_[i]->enabled side by side, so a frame finds the playing states without visiting
-    // every state; and whether a state waits to be erased after an advance.
-    std::vector<unsigned char> playing_;
-    std::uint64_t playingLow_ = 0;  // playing_ of the first 64 states as bits, kept in the object
+    // What a frame's pass reads sits first, next to the behaviour's own fields.
+    std::uint64_t playingLow_ = 0;  // playing_ of the first 64 states as bits
     int playingCount_ = 0;          // how many of playing_ are set
-    bool walked_ = false;   // in the frame's animation pass
-    bool anyRemoved_ = false;
-    std::vector<Queued> queue_;
+    int playingHigh_ = 0;           // how many of them are past the first 64
     WrapMode wrapMode_ = WrapMode::Default;
-    int sampleCount_ = 0;
+    bool walked_ = false;  // in the frame's animation pass
     bool advancing_ = false;
+    bool anyRemoved_ = false;
+    bool queued_ = false;  // queue_ is not empty
+
+  public:
+    bool useUnscaledTime = false;  // default: scaled time, so time scale 0 freezes it
+
+  private:
+    // The hot values of the first states, by index.
+    static constexpr std::size_t kHotStates = 8;
+    AnimationState::Hot hot_[kHotStates];
+    std::vector<Queued> queue_;
+    std::vector<std::unique_ptr<AnimationState>> states_;
+    // states_[i]->enabled side by side, so a frame finds the playing states without visiting
+    // every state.
+    std::vector<unsigned char> playing_;
+    int sampleCount_ = 0;
+
+  public:
+    std::string defaultClip;  // played by play() and when enabled (playAutomatically)
+    bool playAutomatically = true;
 };
 
 namespace detail {

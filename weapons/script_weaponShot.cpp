@@ -333,7 +333,7 @@ void script_weaponShot::PlayShotAnim() {
     const bool lastUnit = ammoActive == 1.0f;
     const std::string& clip =
         lastUnit && i < lowAmmoFireAnimations.size() ? lowAmmoFireAnimations[i] : fireAnimations[i];
-    if (engine::AnimationState* s = anim->state(clip)) s->wrapMode = engine::WrapMode::Once;
+    if (engine::AnimationState* s = anim->state(clip)) s->setWrapMode(engine::WrapMode::Once);
     bool firing = false;
     for (const std::string& f : fireAnimations) firing = firing || anim->isPlaying(f);
     if (firing || !lastUnit || !anim->hasClip("lastFire"))

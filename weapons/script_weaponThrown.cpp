@@ -113,7 +113,7 @@ void script_weaponThrown::Throw() {
     ++shotsFired;
     playSound(throwSound);
     if (engine::Animation* anim = model()) {
-        if (engine::AnimationState* s = anim->state("fire")) s->wrapMode = engine::WrapMode::Once;
+        if (engine::AnimationState* s = anim->state("fire")) s->setWrapMode(engine::WrapMode::Once);
         anim->crossFade("fire");
         queueAfterRunning(*anim, "idle", 0.1f);
     }

@@ -156,7 +156,6 @@ void script_enemyAction::LookAt(float curTime) {
 }
 
 void script_enemyAction::update() {
-    engine::AudioSource* source = is_barrel ? nullptr : moanSource();
     if (script_moveAction::gameGoing() && onPlayField) {
         const float t = engine::Time::timeSinceLevelLoad();
         if (t > lastLookat + lookAtTimer) LookAt(t);
@@ -164,8 +163,12 @@ void script_enemyAction::update() {
             if (engine::GameObject* r = rig();
                 r && sqrDistance(transform().position(), r->transform().position()) < alertRadius)
                 Alert();
-        if (source && source->clip() && !source->isPlaying()) moanEnded();
-    } else if (source && source->isPlaying()) {
+        // Only a moan this actor counted has an end to notice: the source is not looked at otherwise.
+        if (moanCounted_ && !is_barrel)
+            if (engine::AudioSource* source = moanSource(); source && source->clip() && !source->isPlaying())
+                moanEnded();
+    } else if (engine::AudioSource* source = is_barrel ? nullptr : moanSource();
+               source && source->isPlaying()) {
         source->stop();
         moanEnded();
     }

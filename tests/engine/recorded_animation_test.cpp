@@ -269,6 +269,70 @@ TEST_F(AnimationTest, OnlyAnimationsWithAClipPlayingOrQueuedAreWalked) {
     }
 }
 
+TEST_F(AnimationTest, EachStateKeepsItsTimeSpeedAndWrapWhenEarlierClipsAreRemoved) {
+    // Clips on layers of their own, so several play at once; removing two moves the later ones
+    // to lower places, some from past the animation's first eight into them.
+    auto name = [](int i) { return "c" + std::to_string(i); };
+    auto speed = [](int i) { return 0.5f + 0.25f * float(i); };
+    for (int i = 0; i < 12; ++i) {
+        AnimationState& s = anim().addClip({name(i), 100.0f, i == 9 ? WrapMode::Once : WrapMode::Loop});
+        s.layer = i;
+        s.setSpeed(speed(i));
+    }
+    anim().state(name(9))->setSpeed(1.0f);
+    anim().getClip(name(11))->addEvent({0.3f, "Mark", {}});  // read from the state itself
+    anim().addClip({name(9), 0.3f, WrapMode::Once});         // replaced: a shorter clip
+    const std::vector<int> playing = {1, 7, 8, 9, 10, 11};
+    for (int i : playing) anim().play(name(i));
+    runFrames(10);
+    anim().removeClip(name(0));
+    anim().removeClip(name(3));
+    EXPECT_EQ(anim().clipCount(), 10);
+    EXPECT_TRUE(anim().isPlaying(name(9)));
+    runFrames(10);
+    for (int i : playing) {
+        SCOPED_TRACE(name(i));
+        if (i == 9) {
+            EXPECT_FALSE(anim().isPlaying(name(i))) << "a once clip ends at its own length after moving";
+            EXPECT_EQ(anim().state(name(i))->time(), 0.0f);
+            continue;
+        }
+        EXPECT_TRUE(anim().isPlaying(name(i)));
+        EXPECT_NEAR(anim().state(name(i))->time(), 0.4f * speed(i), 1e-4f);
+        EXPECT_EQ(anim().state(name(i))->wrapMode(), WrapMode::Loop);
+    }
+    EXPECT_EQ(sink().got, (V{"Mark@" + std::to_string(int(0.3f / speed(11) / 0.02f + 0.999f))}));
+    // What code sets on a moved state is what the next frame advances.
+    anim().state(name(10))->setTime(0.0f);
+    anim().state(name(8))->setSpeed(-1.0f);
+    runFrames(5);
+    EXPECT_NEAR(anim().state(name(10))->time(), 0.1f * speed(10), 1e-4f);
+    EXPECT_NEAR(anim().state(name(8))->time(), 0.4f * speed(8) - 0.1f, 1e-4f);
+}
+
+TEST_F(AnimationTest, AClipChangedThroughItsPointerWhilePlayingIsPlayedAsChanged) {
+    anim().addClip({"fire", 1.0f, WrapMode::Once});
+    AnimationClip* clip = anim().getClip("fire");
+    anim().play("fire");
+    runFrames(5);
+    clip->addEvent({0.2f, "Mark", {}});
+    clip->length = 0.3f;
+    runFrames(20);
+    EXPECT_EQ(sink().got, (V{"Mark@10"}));
+    EXPECT_FALSE(anim().isPlaying("fire")) << "ends at the new length";
+}
+
+TEST_F(AnimationTest, AClipPlayedBackwardsStartsAtItsEndAndStopsAtItsStart) {
+    anim().addClip({"retract", 0.2f, WrapMode::Once}).setSpeed(-1.0f);
+    anim().play("retract");
+    EXPECT_EQ(anim().state("retract")->time(), 0.2f);
+    runFrames(5);
+    EXPECT_TRUE(anim().isPlaying("retract"));
+    EXPECT_NEAR(anim().state("retract")->time(), 0.1f, 1e-5f);
+    runFrames(5);
+    EXPECT_FALSE(anim().isPlaying("retract"));
+}
+
 TEST_F(AnimationTest, RunsOnScaledTimeUnlessAskedForRealTime) {
     anim().addClip({"pop", 0.1f, WrapMode::Once});
     anim().play("pop");

@@ -162,7 +162,7 @@ TEST_F(DeviceClassTest, DisableOnTVLoopsAndPlaysTheObjectsAnimation) {
     auto* animation = built->getComponent<engine::Animation>();
     EXPECT_TRUE(built->activeSelf());
     EXPECT_EQ(animation->wrapMode(), engine::WrapMode::Loop);
-    EXPECT_EQ(animation->state("glow")->wrapMode, engine::WrapMode::Loop);
+    EXPECT_EQ(animation->state("glow")->wrapMode(), engine::WrapMode::Loop);
     EXPECT_TRUE(animation->isPlaying("glow"));
 }
 
