@@ -29,6 +29,7 @@
 #include "engine/Log.h"
 #include "engine/MemoryFileSystem.h"
 #include "engine/Prefs.h"
+#include "engine/ui/Driver.h"
 #include "platform/SocialNetwork.h"
 #include "progression/dailychallenge/DailyChallengeManager.h"
 #include "progression/missions/MissionScreenDriver.h"
@@ -49,6 +50,7 @@
 #include "run/script_trackables.h"
 #include "store/Money.h"
 #include "ui/ScreenChecks.h"
+#include "ui/frontend/FrontEnd.h"
 #include "ui/hud/HUDContent.h"
 #include "ui/hud/script_HUDMenu.h"
 #include "weapons/WeaponRunSummary.h"
@@ -97,6 +99,25 @@ std::optional<std::vector<PERK>> parsePerks(const std::string& text, std::string
         if (comma == std::string::npos) return perks;
         from = comma + 1;
     }
+}
+
+// What became of a run the limit cut, told in its run line.
+std::string quitText(const hf::run::RunReport& r, const RunQuit& quit, int maxSeconds) {
+    const bool paused = quit.road != RunQuit::Road::None;
+    const std::string at = " at " + metres(paused ? quit.distance : r.distance) + " when the " +
+                           std::to_string(maxSeconds) + " s limit came";
+    const std::string noExit = " (the menu shows no exit before the first completed run)";
+    switch (quit.road) {
+        case RunQuit::Road::FrontEnd:
+            return "quit through the pause menu" + at;
+        case RunQuit::Road::Restart:
+            return "restarted through the pause menu" + at + noExit;
+        case RunQuit::Road::Paused:
+            return "left in the pause menu" + at + noExit;
+        case RunQuit::Road::None:
+            break;
+    }
+    return "still running" + at;
 }
 
 std::string perkList(const std::vector<PERK>& perks) {
@@ -404,10 +425,13 @@ int play(const Options& opts) {
     if (scheme) PlayerProfile::SetLocalInt(LocalId::CONTROL_METHOD, *scheme);
     script_moveAction* move = nullptr;
     ScriptedInputPlayer* player = nullptr;
-    // Into the run scene (again after the mission screen left for the front end), with the input.
-    const auto enterRunScene = [&] {
-        root.SetNextScene("fenmarch_dynamic");
-        eng.loadSceneNow("fenmarch_dynamic");
+    // Into the run scene (again after the mission screen or the pause menu left for the front end,
+    // or once the pause menu's restart has reloaded it), with the input.
+    const auto enterRunScene = [&](bool load) {
+        if (load) {
+            root.SetNextScene("fenmarch_dynamic");
+            eng.loadSceneNow("fenmarch_dynamic");
+        }
         eng.step();  // first activations: the run components join the restart registry
         move = script_moveAction::Instance();
         if (!move) return false;
@@ -419,9 +443,29 @@ int play(const Options& opts) {
         }
         return true;
     };
-    if (!enterRunScene()) return fail("the run scene has no run controller");
+    if (!enterRunScene(true)) return fail("the run scene has no run controller");
 
     int failures = 0, played = 0, bestDistance = 0, bestKills = 0, adsShown = 0;
+    // The front end the game went to, with what it brought up answered: "<label>panel MainMenu".
+    const auto reachFrontEnd = [&](const char* label) {
+        const hf::progression::FrontEndReached front = hf::progression::ReachFrontEnd(eng);
+        std::string answered;
+        for (const std::string& kind : front.popups) answered += (answered.empty() ? "" : ", ") + kind;
+        out << label << (front.ok ? front.panel : front.error)
+            << (answered.empty() ? "" : "; popups answered there: " + answered) << "\n";
+        if (!front.ok) ++failures;
+        return front.ok;
+    };
+    // From the main menu into a run as the player goes: Play, "Loading", the run scene. The
+    // error, empty when the run scene is there.
+    const auto pressMainMenuPlay = [&]() -> std::string {
+        if (!engine::ui::tap(eng, std::string(hf::ui::kMenusPath) + "/MainMenu/PlayButton"))
+            return "the main menu's Play could not be pressed";
+        const double frame = std::max(double(eng.config().frameDelta), 1e-3);
+        for (double t = 0; eng.activeSceneName() != "fenmarch_dynamic" && t < 30.0; t += frame) eng.step();
+        return eng.activeSceneName() == "fenmarch_dynamic" ? ""
+                                                           : "Play on the main menu did not reach the run";
+    };
     std::size_t adsTold = 0;
     std::string saveError;
     GoalPlayer goals;
@@ -466,6 +510,14 @@ int play(const Options& opts) {
         engine::AudioListener::current().clearTotals();
         const std::vector<int> shakesBefore = shakeStarts();
         hf::run::RunReport r = hf::run::playRun(eng, double(*maxSeconds), stopOrPlayOn);
+        // A run still going at the limit is left as a player who stops there leaves it: paused
+        // now, and left through the pause menu once it is told (the last run, before any
+        // completed run, stays paused there).
+        bool cut = r.cause == "time limit";
+        RunQuit quit;
+        if (cut) quit = PauseAtLimit(eng, i < *runs);
+        // Caught as the back key went down: the run ended by its death after all.
+        if (cut && quit.road == RunQuit::Road::None && hf::run::FollowLateDeath(eng, r)) cut = false;
         // A run that never started is a failure, not a run played.
         if (r.cause == "the run did not start")
             ++failures;
@@ -484,13 +536,20 @@ int play(const Options& opts) {
         record.fences = r.fencesJumped;
         record.duration = r.duration;
         record.cause = causeCode(r);
-        record.causeText = causeText(r, *maxSeconds);
+        record.causeText = cut ? quitText(r, quit, *maxSeconds) : causeText(r, *maxSeconds);
         record.trace = hash;
         record.coinsBefore = walletBefore;
         out << "run " << i << ": mode " << record.mode << ", distance " << metres(r.distance) << ", kills "
             << grouped(r.kills) << ", fences jumped " << grouped(r.fencesJumped) << ", duration "
             << seconds(r.duration) << ", " << record.causeText << ", trace " << hash << "\n";
         if (r.died) detail << "  hud at death: " << hudLine() << "\n";
+        if (cut && quit.road == RunQuit::Road::None) {
+            out << "  pause menu: the run was not left: " << quit.error << "\n";
+            std::cerr << "hollowfield play: run " << i << " could not be quit at the limit: " << quit.error
+                      << "\n";
+            ++failures;
+        }
+        const bool stuck = cut && quit.road == RunQuit::Road::None;
         if (g_pauseAt.at >= 0) {
             if (!g_pauseAt.done) {
                 g_pauseAt.result = "not paused: the run ended at " + seconds(r.duration) + ", before " +
@@ -524,14 +583,7 @@ int play(const Options& opts) {
             }
         }
         bool leftRun = eng.sceneGeneration() != runScene;
-        if (leftRun) {
-            const hf::progression::FrontEndReached front = hf::progression::ReachFrontEnd(eng);
-            std::string answered;
-            for (const std::string& kind : front.popups) answered += (answered.empty() ? "" : ", ") + kind;
-            out << "  results: left for the front end, " << (front.ok ? front.panel : front.error)
-                << (answered.empty() ? "" : "; popups answered there: " + answered) << "\n";
-            if (!front.ok) ++failures;
-        }
+        if (leftRun) reachFrontEnd("  results: left for the front end, ");
         record.coinsAfter = Money::GetAmount();
         if (perks) {
             // The score screen pays the run; later payments (a mission, a challenge) are not its reward.
@@ -557,7 +609,10 @@ int play(const Options& opts) {
                     record.goalsCompleted.emplace_back(name, shown);
                 }
             hf::progression::MissionScreenVisit visit;
-            if (leftRun) {
+            if (cut) {
+                // No mission screen after a quit: what the run moved waits in memory for the next.
+                visit.ok = true;
+            } else if (leftRun) {
                 visit.ok = visit.leftForFrontEnd = true;
             } else {
                 visit = hf::progression::VisitMissionScreen(eng);
@@ -567,9 +622,12 @@ int play(const Options& opts) {
             record.missionLevel = missions->microgoalLevel;
             record.coinsAfter = Money::GetAmount();
             out << "  missions: goals completed " << (done.empty() ? "none" : done)
+                << (cut && !done.empty() ? " (saved when a mission screen next shows)" : "")
                 << (visit.missionCompleted ? ", mission completed" : "") << ", mission level "
                 << missions->microgoalLevel << "\n";
-            if (!visit.ok)
+            if (cut)
+                out << "  mission screen: not shown (the run was not finished)\n";
+            else if (!visit.ok)
                 out << "  mission screen: not settled: " << visit.error << "\n";
             else if (visit.leftForFrontEnd && visit.shown.empty())
                 out << "  mission screen: left with the results\n";
@@ -581,7 +639,7 @@ int play(const Options& opts) {
                                             : "after-mission popup " + visit.popup + " closed")
                     << ", " << coins(visit.coinsPaid) << " paid; " << missionScreenLine() << "\n";
             if (!visit.ok) ++failures;
-            if (toGoals && visit.ok && !leftRun) {
+            if (toGoals && visit.ok && !leftRun && !cut) {
                 // Goals that have stood too long are paid for, as a player tired of them would; a
                 // skip that finishes the mission is followed by its completion.
                 const int levelBefore = missions->microgoalLevel;
@@ -622,7 +680,7 @@ int play(const Options& opts) {
             }
         }
         // Back into a run, as the player presses play on the screen the game came back to.
-        if (leftRun && !enterRunScene()) return fail("the run scene has no run controller");
+        if (leftRun && !enterRunScene(true)) return fail("the run scene has no run controller");
         if (player) {
             TouchControls2* controls = TouchControls2::GetInstance();
             detail << "  input: " << inputText << ", scheme "
@@ -669,6 +727,30 @@ int play(const Options& opts) {
         }
         checker.RunEnded(i, r.cause != "the run did not start", r.handedOff && !resultsBroken);
         if (json) printJsonLine(toJson(record));
+        if (stuck) break;  // no run can start beside one still going
+        // The paused run is left, and the next starts where the menu led (after the last, the
+        // player stops on the main menu).
+        if (cut && (quit.road == RunQuit::Road::FrontEnd || quit.road == RunQuit::Road::Restart)) {
+            if (const std::string error = LeavePauseMenu(eng, quit, [&] { checker.RunQuit(); });
+                !error.empty()) {
+                out << "  pause menu: " << error << "\n";
+                std::cerr << "hollowfield play: run " << i << ": " << error << "\n";
+                ++failures;
+                break;  // no run can start under the menu
+            } else if (quit.road == RunQuit::Road::FrontEnd) {
+                if (!reachFrontEnd("  pause menu: exit to the front end, ") || i == *runs) break;
+                if (const std::string error = pressMainMenuPlay(); !error.empty()) {
+                    out << "  main menu: " << error << "\n";
+                    std::cerr << "hollowfield play: run " << i << ": " << error << "\n";
+                    ++failures;
+                    break;
+                }
+                out << "  main menu: pressed Play\n";
+                if (!enterRunScene(false)) return fail("the run scene has no run controller");
+            } else if (!enterRunScene(false)) {
+                return fail("the run scene has no run controller");
+            }
+        }
     }
     std::string dailyLine;
     if (DailyChallengeManager* dc = daily ? hf::core::manager<DailyChallengeManager>(root) : nullptr) {
@@ -764,7 +846,8 @@ const CommandRegistration reg(
      "Each run is told in one paragraph: how and where it ended, the results screens,\n"
      "the wallet, the mission goals and the mission screen. Distances are in metres,\n"
      "texts the game shows are quoted as shown.\n"
-     "--max-seconds N  a run still going after N s of run time ends there (default 600)\n"
+     "--max-seconds N  a run still going after N s of run time is quit there through the\n"
+     "                 pause menu (default 600)\n"
      "--language L     the device language: English, French, German (or en, fr, de)\n"
      "--audio          the sounds each run started, with counts, and the camera rig's shakes\n"
      "--social-login   the social network has a login saved from an earlier start\n"

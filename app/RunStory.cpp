@@ -1,5 +1,6 @@
 #include "app/RunStory.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -11,7 +12,10 @@
 #include "core/localisation/StringTable.h"
 #include "core/localisation/SystemLanguageHeaderMappings.h"
 #include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/ui/Driver.h"
 #include "engine/ui/SpriteText.h"
+#include "engine/ui/UIButton.h"
 #include "progression/missions/MissionDisplay.h"
 #include "progression/missions/MissionScreenDriver.h"
 #include "progression/missions/MissionSetMenu.h"
@@ -20,9 +24,13 @@
 #include "progression/missions/script_microgoals.h"
 #include "progression/results/ResultsManager.h"
 #include "run/HeadlessRun.h"
+#include "run/script_gameGUI.h"
+#include "run/script_moveAction.h"
 #include "run/script_trackables.h"
 #include "ui/hud/HUDContent.h"
 #include "ui/hud/script_HUDMenu.h"
+#include "ui/hud/script_pauseMenu.h"
+#include "ui/popups/script_popupManager.h"
 #include "weapons/script_weaponAction.h"
 #include "weapons/tables/WeaponData.h"
 
@@ -331,6 +339,70 @@ std::string goalName(const std::string& id) {
 
 void printJsonLine(const nlohmann::ordered_json& j) {
     std::cout << j.dump() << "\n";
+}
+
+RunQuit PauseAtLimit(engine::Engine& e, bool orRestart) {
+    RunQuit q;
+    const double frame = std::max(double(e.config().frameDelta), 1e-3);
+    // The intro has nothing to pause yet: the player waits for the HUD.
+    using State = script_moveAction::GameState;
+    for (double t = 0; script_moveAction::CurrentState() == State::INTRO && t < 30.0; t += frame) {
+        const script_HUDMenu* shown = script_HUDMenu::GetInstance();
+        if (shown && shown->gameActive) break;
+        e.step();
+    }
+    script_HUDMenu* hud = script_HUDMenu::GetInstance();
+    script_pauseMenu* menu = hud ? hud->pauseMenu.get() : nullptr;
+    if (!hud || !hud->gameActive || !menu) {
+        q.error = "no run is being played";
+        return q;
+    }
+    // The back key pauses only with no popup up: what the run shows is tapped away first.
+    for (double t = 0; hud->gameActive && script_popupManager::PopupsActive() && t < 10.0; t += frame) {
+        hf::ui::TapAwayPopup();
+        e.step();
+    }
+    auto& input = engine::Input::state();
+    input.press(engine::KeyCode::Escape);
+    e.step();
+    input.release(engine::KeyCode::Escape);
+    if (!script_gameGUI::gamePaused || !menu->gameObject().activeSelf()) {
+        q.error = !hud->gameActive                      ? "the run ended as the back key went down"
+                  : script_popupManager::PopupsActive() ? "a popup is up"
+                                                        : "the back key did not pause the run";
+        return q;
+    }
+    if (const script_trackables* stats = script_trackables::GetInstance())
+        q.distance = stats->currentDistance;
+    // Half a second of the menu in real time; the run stands still.
+    const double until = e.time().realtimeSinceStartup + 0.5;
+    while (e.time().realtimeSinceStartup < until) e.step();
+    const engine::GameObject* exit = menu->exitButton.get();
+    q.road = exit && engine::ui::isShown(*exit) ? RunQuit::Road::FrontEnd
+             : orRestart                        ? RunQuit::Road::Restart
+                                                : RunQuit::Road::Paused;
+    return q;
+}
+
+std::string LeavePauseMenu(engine::Engine& e, const RunQuit& q, const std::function<void()>& beforeLeaving) {
+    const bool exit = q.road == RunQuit::Road::FrontEnd;
+    if (!exit && q.road != RunQuit::Road::Restart) return "";
+    const script_HUDMenu* hud = script_HUDMenu::GetInstance();
+    script_pauseMenu* menu = hud ? hud->pauseMenu.get() : nullptr;
+    const char* what = exit ? "exit" : "restart";
+    if (!menu || !script_gameGUI::gamePaused) return "the pause menu is not shown";
+    engine::Transform* restart = menu->transform().find("buttons/ButtonRestart");
+    engine::GameObject* target = exit ? menu->exitButton.get() : restart ? &restart->gameObject() : nullptr;
+    auto* button = target ? target->getComponent<engine::UIButton>() : nullptr;
+    const std::uint64_t scene = e.sceneGeneration();
+    if (beforeLeaving) beforeLeaving();
+    if (!button || !engine::ui::tap(*button))
+        return std::string("the pause menu's ") + what + " could not be pressed";
+    const double frame = std::max(double(e.config().frameDelta), 1e-3);
+    for (double t = 0; e.sceneGeneration() == scene && t < 5.0; t += frame) e.step();
+    if (e.sceneGeneration() == scene)
+        return std::string("the pause menu's ") + what + " did not leave the run";
+    return "";
 }
 
 }  // namespace hf::app

@@ -2,6 +2,7 @@
 // How the commands tell a run: in a player's words (one number format, units on every figure,
 // shown names from the string tables of the language in play) and as one JSON object per run.
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -9,6 +10,9 @@
 #include "core/Hollowfield.h"
 #include "engine/AppInfo.h"
 
+namespace engine {
+class Engine;
+}
 namespace hf::run {
 struct RunReport;
 }
@@ -86,6 +90,21 @@ std::string backendLine();
 
 // A mission goal's shown name ("Run 4,000m in total"); the id when there is no such goal.
 std::string goalName(const std::string& id);
+
+// A run still going when the player stops: paused with the HUD's back key (once the intro is
+// over and the popups are tapped away), then left through the pause menu's exit to the front
+// end. Before the first completed run the menu shows no exit: the run is restarted through its
+// restart button when `orRestart`, else left paused (the player closes the game there).
+struct RunQuit {
+    enum class Road { None, FrontEnd, Restart, Paused };
+    Road road = Road::None;  // the way out the menu offers; None: not paused, error says why
+    int distance = 0;        // the run's distance when paused
+    std::string error;
+};
+RunQuit PauseAtLimit(engine::Engine& e, bool orRestart);
+// Presses the menu's button for q.road and steps until the scene goes; `beforeLeaving` is called
+// just before the press. The error, empty when the run was left (or is to stay paused).
+std::string LeavePauseMenu(engine::Engine& e, const RunQuit& q, const std::function<void()>& beforeLeaving);
 
 // Prints one JSON object as a line.
 void printJsonLine(const nlohmann::ordered_json& j);

@@ -1,5 +1,6 @@
 #include "app/SessionChecker.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "core/profile/PlayerProfile.h"
@@ -44,41 +45,68 @@ SessionChecker::~SessionChecker() {
     if (watched_) watched_->setSceneChangeWatcher({});
 }
 
+std::vector<SessionChecker::Unsaved> SessionChecker::SaveBehind(bool& readable) const {
+    std::vector<Unsaved> out;
+    readable = true;
+    const script_microgoalManager* m = script_microgoalManager::instance();
+    if (!m) return out;
+    using PP = PlayerProfile;
+    const std::shared_ptr<ProfileTable> saved =
+        readProfileTable(engine::Prefs::store().getString(PP::CLOUD_DATA_KEY));
+    if (!saved) {
+        readable = false;
+        return out;
+    }
+    const auto behind = [&](const std::string& what, const std::string& savedValue, const std::string& game) {
+        if (savedValue != game) out.push_back({what, savedValue, game});
+    };
+    behind("mission level",
+           std::to_string(PP::GetInt(saved.get(), PP::GetCloudKey(PP::CloudId::MICROGOAL_LEVEL))),
+           std::to_string(m->microgoalLevel));
+    for (int i = 0; i < script_microgoalManager::NUM_ACTIVE_GOALS; ++i) {
+        const script_microgoals* g = m->GetActiveGoal(i);
+        if (!g) continue;
+        const std::string slot = "goal " + std::to_string(i);
+        const std::string base = "Goal_" + std::to_string(i);
+        behind(slot, PP::GetString(saved.get(), PP::GetIndexedCloudKey(PP::CloudId::ACTIVE_GOAL, i)),
+               g->name);
+        behind(slot + " progress", std::to_string(PP::GetInt(saved.get(), base + "_Progress")),
+               std::to_string(g->progress));
+        behind(slot + " achieved", std::to_string(PP::GetInt(saved.get(), base + "_Achieved")),
+               std::to_string(g->GetAchieved() ? 1 : 0));
+    }
+    return out;
+}
+
 void SessionChecker::WatchSceneChanges(engine::Engine& eng) {
     watched_ = &eng;
     eng.setSceneChangeWatcher([this](const std::string& from, const std::string& to) {
-        const script_microgoalManager* m = script_microgoalManager::instance();
-        if (!m) return;
-        using PP = PlayerProfile;
-        const std::shared_ptr<ProfileTable> saved =
-            readProfileTable(engine::Prefs::store().getString(PP::CLOUD_DATA_KEY));
-        if (!saved) {
+        if (!script_microgoalManager::instance()) return;
+        bool readable = true;
+        const std::vector<Unsaved> behind = SaveBehind(readable);
+        if (!readable) {
             ledger.SavedBehind(from, to, "no readable profile");
             return;
         }
-        const auto behind = [&](const std::string& what, const std::string& savedValue,
-                                const std::string& game) {
-            if (savedValue != game)
-                ledger.SavedBehind(from, to, what + " " + savedValue + ", the game " + game);
-        };
-        behind("mission level",
-               std::to_string(PP::GetInt(saved.get(), PP::GetCloudKey(PP::CloudId::MICROGOAL_LEVEL))),
-               std::to_string(m->microgoalLevel));
-        for (int i = 0; i < script_microgoalManager::NUM_ACTIVE_GOALS; ++i) {
-            const script_microgoals* g = m->GetActiveGoal(i);
-            if (!g) continue;
-            const std::string slot = "goal " + std::to_string(i);
-            const std::string base = "Goal_" + std::to_string(i);
-            behind(slot, PP::GetString(saved.get(), PP::GetIndexedCloudKey(PP::CloudId::ACTIVE_GOAL, i)),
-                   g->name);
-            behind(slot + " progress", std::to_string(PP::GetInt(saved.get(), base + "_Progress")),
-                   std::to_string(g->progress));
-            behind(slot + " achieved", std::to_string(PP::GetInt(saved.get(), base + "_Achieved")),
-                   std::to_string(g->GetAchieved() ? 1 : 0));
+        if (behind.empty()) leftByQuit_.clear();
+        for (const Unsaved& u : behind) {
+            // A run quit from the pause menu keeps what it moved in memory until the next mission
+            // screen saves it; anything else the save lacks is a fault.
+            const auto quit = std::find_if(leftByQuit_.begin(), leftByQuit_.end(),
+                                           [&](const Unsaved& q) { return q.what == u.what; });
+            if (quit != leftByQuit_.end() && quit->game == u.game) continue;
+            ledger.SavedBehind(from, to, u.what + " " + u.saved + ", the game " + u.game);
         }
         if (engine::Prefs::store().hasUnsavedChanges())
             ledger.SavedBehind(from, to, "changes not written to disk");
     });
+}
+
+void SessionChecker::RunQuit() {
+    bool readable = true;
+    leftByQuit_.clear();
+    for (Unsaved& u : SaveBehind(readable))
+        if (u.what != "mission level") leftByQuit_.push_back(std::move(u));
 }
 
 void SessionChecker::Absorb() {

@@ -2,7 +2,8 @@
 // What must hold over a whole session, checked at its end: the wallet moved by exactly what
 // analytics reported gained and spent, each run that reached its results was paid once, each
 // mission completed was paid once, the mission level and the goals never went backwards (also against the
-// save the session started from) and were saved before each scene change and at the end, the summary counted
+// save the session started from) and were saved before each scene change and at the end (what a run quit
+// from the pause menu moved: at the next mission screen, as the game writes it), the summary counted
 // only runs that started, and, where the caller asks, no error line was written. The ledger is plain data so
 // that a test can feed it a broken session.
 #include <string>
@@ -124,6 +125,9 @@ class SessionChecker {
     void Start();
     // From now on each scene change checks that the save holds the game's mission level and goals.
     void WatchSceneChanges(engine::Engine& eng);
+    // A run is about to be quit from the pause menu: the goals it moved, as they stand now, may
+    // stay unsaved until the next mission screen (the game writes them there).
+    void RunQuit();
     // Takes the currency events analytics recorded since the last call.
     void Absorb();
     // After a run's results and mission screen.
@@ -143,7 +147,14 @@ class SessionChecker {
     ~SessionChecker();
 
   private:
+    // One value the save holds other than the game.
+    struct Unsaved {
+        std::string what, saved, game;
+    };
+    std::vector<Unsaved> SaveBehind(bool& readable) const;
+
     engine::Engine* watched_ = nullptr;
+    std::vector<Unsaved> leftByQuit_;
 };
 
 }  // namespace hf::app

@@ -52,6 +52,18 @@ void RunTrace::addFrame() {
     ++frames_;
 }
 
+namespace {
+
+std::string deathCause() {
+    script_moveAction* move = script_moveAction::Instance();
+    engine::GameObject* killer =
+        move && move->deathScript ? move->deathScript->playerKillerActual.get() : nullptr;
+    engine::Transform* node = killer ? killer->transform().parent() : nullptr;
+    return node ? "caught head-on by " + node->gameObject().name() : "caught head-on";
+}
+
+}  // namespace
+
 RunReport playRun(engine::Engine& e, double maxSeconds, bool (*stop)()) {
     RunReport report;
     if (Hollowfield* root = Hollowfield::Instance()) report.mode = root->GetMode();
@@ -62,6 +74,7 @@ RunReport playRun(engine::Engine& e, double maxSeconds, bool (*stop)()) {
     using State = script_moveAction::GameState;
     RunTrace trace;
     const double start = e.time().time;
+    report.startedAt = start;
     double deathAt = -1;
     // The hand-off comes a few seconds after death; the bound covers it.
     const double hardLimit = maxSeconds + 30.0;
@@ -86,17 +99,35 @@ RunReport playRun(engine::Engine& e, double maxSeconds, bool (*stop)()) {
         report.fencesJumped = stats->currentThingsJumped;
     }
     if (report.died) {
-        script_moveAction* move = script_moveAction::Instance();
-        engine::GameObject* killer =
-            move && move->deathScript ? move->deathScript->playerKillerActual.get() : nullptr;
-        engine::Transform* node = killer ? killer->transform().parent() : nullptr;
-        report.cause = node ? "caught head-on by " + node->gameObject().name() : "caught head-on";
+        report.cause = deathCause();
     } else {
         report.cause = stopped ? "interrupted" : "time limit";
     }
     report.traceHash = trace.hash();
     report.frames = trace.frames();
     return report;
+}
+
+bool FollowLateDeath(engine::Engine& e, RunReport& report) {
+    using State = script_moveAction::GameState;
+    if (report.died || script_moveAction::CurrentState() != State::DEAD) return false;
+    const double deathAt = e.time().time;
+    for (const double until = deathAt + 30.0; e.time().time < until;) {
+        e.step();
+        if (script_moveAction::CurrentState() == State::INACTIVE) {
+            report.handedOff = true;
+            break;
+        }
+    }
+    report.died = true;
+    report.duration = deathAt - report.startedAt;
+    if (script_trackables* stats = script_trackables::GetInstance()) {
+        report.distance = stats->currentDistance;
+        report.kills = stats->currentKills;
+        report.fencesJumped = stats->currentThingsJumped;
+    }
+    report.cause = deathCause();
+    return true;
 }
 
 }  // namespace hf::run

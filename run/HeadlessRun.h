@@ -42,11 +42,17 @@ struct RunReport {
     bool handedOff = false;  // the death sequence reached the results
     std::uint64_t traceHash = 0;
     std::int64_t frames = 0;
+    double startedAt = 0;  // the scene clock at the start
 };
 
 // Starts a run in the loaded run scene and steps frames until the death sequence hands over
 // to the results, until maxSeconds of simulated run time have passed, or until `stop` answers
 // true after a frame (the cause is then "interrupted").
 RunReport playRun(engine::Engine& e, double maxSeconds, bool (*stop)() = nullptr);
+
+// A run given up at its limit that died in the frames after (caught as the player reached for the
+// pause): steps on to the results hand-off and tells the report it as a death. False when the run
+// is not dying.
+bool FollowLateDeath(engine::Engine& e, RunReport& report);
 
 }  // namespace hf::run

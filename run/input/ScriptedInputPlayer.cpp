@@ -6,6 +6,7 @@
 #include "engine/Screen.h"
 #include "run/PlayerAutoPlay.h"
 #include "run/input/TouchControls2.h"
+#include "run/script_gameGUI.h"
 #include "run/script_moveAction.h"
 #include "run/world/script_enemyAction.h"
 
@@ -45,10 +46,15 @@ std::optional<int> ScriptedInputPlayer::SchemeFor(ScriptedInputKind kind) {
 }
 
 void ScriptedInputPlayer::update() {
-    if (script_moveAction::gameGoing())
+    // In the pause menu the player's fingers are off the steering and the fire zone.
+    if (script_moveAction::gameGoing() && !script_gameGUI::gamePaused)
         choose();
     else
         apply(0, false);
+}
+
+void ScriptedInputPlayer::onDisable() {
+    apply(0, false);  // nothing stays held once the player has gone
 }
 
 // The same rule as the auto-play: live zombies ahead within 5 units sideways, nearest first,

@@ -26,6 +26,7 @@ class ScriptedInputPlayer : public engine::Behaviour {
     static constexpr const char* kPadName = "Hollowfield Test Pad";
 
     void update() override;
+    void onDisable() override;
 
     ScriptedInputKind kind = ScriptedInputKind::TOUCH;
     float changeThreshold = 40.0f;  // score bonus that keeps last frame's target

@@ -265,33 +265,6 @@ INSTANTIATE_TEST_SUITE_P(
                                       "play --runs 1 --seed 19 --date 2027-01-05T12:00:00Z", 175, "5"}),
     [](const ::testing::TestParamInfo<FirstRunMission>& info) { return std::string(info.param.name); });
 
-TEST(MissionPayment, AMissionFinishedUnderARunCutByItsTimeLimitIsPaidOnItsScreen) {
-    // Seed 3's fifth run is still going at 200 s; the goals still open under the mission screen
-    // (4,000 m in total, the pistol's kills) finish there.
-    hftest::TempDir dir;
-    const AppResult r = run("play --runs 5 --seed 3 --max-seconds 200", dir.path());
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_TRUE(std::regex_search(r.out, std::regex("run 5: [^\n]*when the 200 s limit came"))) << r.out;
-    EXPECT_TRUE(std::regex_search(
-        r.out,
-        std::regex("  mission screen: after-mission popup [A-Z_]+ closed, 100 coins paid; mission 2,")))
-        << r.out;
-    EXPECT_TRUE(has(r.out, "summary: 5 of 5 runs played")) << r.out;
-}
-
-TEST(MissionPayment, AMissionLeftForTheFrontEndUnderARunStillGoingTakesItsNewGoalsSaved) {
-    // Seed 1's tenth run, cut at 90 s, finishes mission 3 under its screen; the challenges'
-    // introduction leaves for the front end while the run beneath is still moving mission 4's
-    // goals. The goals are saved as they stand when the scene goes.
-    hftest::TempDir dir;
-    const AppResult r =
-        run("play --runs 10 --seed 1 --date 2027-01-05T10:00:00Z --max-seconds 90", dir.path());
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_FALSE(has(r.err, "the save holds")) << r.err;
-    EXPECT_TRUE(std::regex_search(r.out, std::regex("run 10: [^\n]*when the 90 s limit came"))) << r.out;
-    EXPECT_TRUE(has(r.out, "  mission screen: left for the front end, 150 coins paid\n")) << r.out;
-}
-
 }  // namespace
 
 namespace {

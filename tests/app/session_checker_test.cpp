@@ -1,4 +1,5 @@
-// The session ledger: a sound session passes, and each broken invariant is named.
+// The session ledger: a sound session passes, and each broken invariant is named; the checker
+// holds the save to the game at each scene change.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -6,6 +7,12 @@
 #include <vector>
 
 #include "app/SessionChecker.h"
+#include "progression/missions/script_microgoalManager.h"
+#include "progression/missions/script_microgoals.h"
+#include "progression/perks/script_perkManager.h"
+#include "run/PlayerInGameAttributes.h"
+#include "run/script_trackables.h"
+#include "weapons/TableFixture.h"
 
 namespace {
 
@@ -150,6 +157,106 @@ TEST(SessionLedger, AStartAgainstTheSaveCatchesALevelLostBetweenInvocations) {
     ledger.Start(0, 5, 0);  // the save the session started from was at level 5
     ledger.Progress(4, 12, "against the save at the start");
     EXPECT_TRUE(mentions(ledger.Check({}), "the mission level went back from 5 to 4"));
+}
+
+}  // namespace
+
+namespace {
+
+using hf::app::SessionChecker;
+
+// The mission manager and what it needs, kept across scene loads, with its goals saved.
+class SessionCheckerScenes : public hftest::TableFixture {
+  protected:
+    script_microgoalManager& start() {
+        std::string rows;
+        for (int g = 0; g < 3; ++g)
+            rows += element("goal",
+                            {{"Goal", engine::name(script_microgoals::MG_TYPE::SINGLE_RUN_KILLS)},
+                             {"id", g == 0 ? "1" : ""},
+                             {"Category", "KILLS"},
+                             {"Name", "g" + std::to_string(g)},
+                             {"Target", "5"},
+                             {"Restriction", "0"},
+                             {"Coin_Reward", "100"},
+                             {"Skip_Cost", "25"}},
+                            {});
+        writeResource("micro_goals_data", table("goals", rows));
+        restartOnResources();
+        for (const char* scene : {"A", "B", "C"})
+            eng().registerScene(scene, int(eng().sceneNames().size()), [] {});
+        const auto kept = [](const char* name) -> engine::GameObject& {
+            engine::GameObject& g = engine::GameObject::create(name);
+            g.dontDestroyOnLoad();
+            return g;
+        };
+        kept("player").addComponent<PlayerInGameAttributes>();
+        kept("trackables").addComponent<script_trackables>();
+        kept("perks").addComponent<script_perkManager>();
+        auto& m = kept("missions").addComponent<script_microgoalManager>();
+        runFrames(1);
+        m.SaveActiveGoals();
+        return m;
+    }
+    // The scene changes the checker found the save behind on.
+    static std::vector<std::string> behind(SessionChecker& checker) {
+        std::vector<std::string> found;
+        for (const std::string& p : checker.ledger.Check({}))
+            if (p.rfind("leaving", 0) == 0) found.push_back(p);
+        return found;
+    }
+};
+
+TEST_F(SessionCheckerScenes, OnlyWhatAQuitRunMovedMayWaitForTheNextMissionScreen) {
+    script_microgoalManager& m = start();
+    script_microgoals& goal = *m.GetActiveGoal(0);
+    {
+        // Moved and not saved, then the scene goes: caught.
+        SessionChecker checker;
+        checker.Start();
+        checker.WatchSceneChanges(eng());
+        goal.progress = 2;
+        eng().loadSceneNow("A");
+        EXPECT_EQ(
+            behind(checker),
+            std::vector<std::string>{"leaving \"\" for \"A\", the save holds goal 0 progress 0, the game 2"});
+    }
+    m.SaveActiveGoals();
+    {
+        // A run quit from the pause menu: what it moved waits, over every scene change, until
+        // it is saved; anything moved after the quit does not.
+        SessionChecker checker;
+        checker.Start();
+        checker.WatchSceneChanges(eng());
+        goal.progress = 3;
+        goal.achieved = true;
+        checker.RunQuit();
+        eng().loadSceneNow("B");
+        eng().loadSceneNow("C");
+        EXPECT_TRUE(behind(checker).empty()) << behind(checker)[0];
+        goal.progress = 4;
+        eng().loadSceneNow("A");
+        EXPECT_EQ(behind(checker),
+                  std::vector<std::string>{
+                      "leaving \"C\" for \"A\", the save holds goal 0 progress 2, the game 4"});
+    }
+    {
+        // Once the save has caught up, the quit's leave is over.
+        SessionChecker checker;
+        checker.Start();
+        checker.WatchSceneChanges(eng());
+        goal.progress = 3;
+        checker.RunQuit();
+        m.SaveActiveGoals();
+        eng().loadSceneNow("B");
+        goal.progress = 1;
+        m.SaveActiveGoals();
+        goal.progress = 3;
+        eng().loadSceneNow("C");
+        EXPECT_EQ(behind(checker),
+                  std::vector<std::string>{
+                      "leaving \"B\" for \"C\", the save holds goal 0 progress 1, the game 3"});
+    }
 }
 
 }  // namespace
