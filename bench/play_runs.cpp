@@ -4,6 +4,10 @@
 // fixed-work reference kernel as bench/run_frame, and the time per simulated second is also given
 // as a ratio to it, so machines compare by the ratio. Five repetitions; read the medians.
 //
+// The measured session is a fixed one (seed 1, a fixed date): without them the session follows
+// the wall-clock date, and the mix of screens and runs changes from day to day. BM_PlayRunsToday
+// plays today's session once beside it, so a change of workload between the two stays visible.
+//
 // Goal: >= 3000 simulated seconds per wall second, which on a machine whose kernel takes 39 us is
 // a wall time per simulated second of at most 8.5 kernels (wall_per_sim_s_per_ref <= 8.5).
 #include <benchmark/benchmark.h>
@@ -18,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -48,7 +53,20 @@ double simulatedSeconds(const std::string& output) {
     return total;
 }
 
-void BM_PlayRuns(benchmark::State& state) {
+// The fixed session the figures are quoted for.
+constexpr const char* kSeed = "1";
+constexpr const char* kDate = "2027-01-05T10:00:00Z";
+
+std::string todayUtc() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &utc);
+    return text;
+}
+
+void playRuns(benchmark::State& state, bool fixedSession) {
     const int runs = int(state.range(0));
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("hf_bench_play_" + std::to_string(::getpid()));
@@ -61,6 +79,7 @@ void BM_PlayRuns(benchmark::State& state) {
         const std::string runsText = std::to_string(runs);
         std::vector<std::string> args = {HF_APP_PATH, "--resources", HF_RESOURCES_DIR, "play",
                                          "--runs",    runsText,      "--data-dir",     data};
+        if (fixedSession) args.insert(args.end(), {"--seed", kSeed, "--date", kDate});
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -96,8 +115,16 @@ void BM_PlayRuns(benchmark::State& state) {
         state.counters["sim_s_per_cpu_s"] = sim / cpu;
         state.counters["wall_per_sim_s_per_ref"] = wall * 1e6 / sim / refUs;
         state.counters["cpu_per_sim_s_per_ref"] = cpu * 1e6 / sim / refUs;
+        if (!fixedSession) state.SetLabel("session of " + todayUtc());
     }
     std::filesystem::remove_all(dir);
+}
+
+void BM_PlayRuns(benchmark::State& state) {
+    playRuns(state, true);
+}
+void BM_PlayRunsToday(benchmark::State& state) {
+    playRuns(state, false);
 }
 BENCHMARK(BM_PlayRuns)
     ->Arg(20)
@@ -105,6 +132,13 @@ BENCHMARK(BM_PlayRuns)
     ->Iterations(1)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_PlayRunsToday)
+    ->Arg(20)
+    ->ArgName("runs")
+    ->Iterations(1)
+    ->Repetitions(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
 

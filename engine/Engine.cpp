@@ -895,9 +895,9 @@ void Engine::destroy(Object* o, float delay) {
         return;
     }
     o->destroyPending_ = true;
-    ++detail::g_destroyMarks;
-    if (auto* c = dynamic_cast<Component*>(o); c && (c->tracked_ & (1u << kRendererList)))
-        listChanged(*c, kRendererList);
+    auto* c = dynamic_cast<Component*>(o);
+    if (!c) ++detail::g_destroyMarks;
+    if (c && (c->tracked_ & (1u << kRendererList))) listChanged(*c, kRendererList);
     pendingDestroys_.push_back({o, 0});
 }
 
@@ -933,11 +933,12 @@ void Engine::applyDestroys() {
             }
             if (!found) continue;
             o->destroyPending_ = true;
-            ++detail::g_destroyMarks;
-            if (auto* g = dynamic_cast<GameObject*>(o))
+            if (auto* g = dynamic_cast<GameObject*>(o)) {
+                ++detail::g_destroyMarks;
                 reallyDestroy(*g);
-            else
+            } else {
                 reallyDestroy(*static_cast<Component*>(o));
+            }
         }
     }
 }
@@ -974,10 +975,13 @@ void Engine::reallyDestroy(Component& c) {
         if (b->awoken_) callHook(*b, &Behaviour::onDestroy, "onDestroy");
     }
     forgetComponent(c);
+    if (c.engineMarksBody()) {
+        --g.bodyMarkers_;
+        ++detail::g_bodyLinkVersion;
+    }
     auto it = std::find_if(g.components_.begin(), g.components_.end(),
                            [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
     if (it != g.components_.end()) g.components_.erase(it);
-    ++detail::g_hierarchyVersion;
     ++detail::g_componentVersion;
 }
 
@@ -1016,7 +1020,7 @@ void Engine::reallyDestroy(GameObject& root) {
     root.transform_->parent_ = nullptr;
     root.transform_->invalidate();
     root.refreshActive();
-    ++detail::g_hierarchyVersion;
+    ++detail::g_bodyLinkVersion;
     ++detail::g_componentVersion;
     for (GameObject* g : tree) {
         std::erase(objectOrder_, g);

@@ -116,7 +116,10 @@ void GameObject::setActive(bool on) {
 }
 
 void GameObject::attach(std::unique_ptr<Component> c) {
-    ++detail::g_hierarchyVersion;
+    if (c->engineMarksBody()) {
+        ++bodyMarkers_;
+        ++detail::g_bodyLinkVersion;
+    }
     ++detail::g_componentVersion;
     c->go_ = this;
     c->tr_ = transform_;
@@ -329,7 +332,7 @@ void Transform::setParent(Transform* p, bool keepWorld) {
         p->children_.push_back(this);
         p->childrenChanged();
     }
-    ++detail::g_hierarchyVersion;
+    ++detail::g_bodyLinkVersion;
     invalidate();
     if (keepWorld) {
         setPosition(wp);

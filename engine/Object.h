@@ -96,11 +96,12 @@ std::uint32_t componentTypeId() {
     if (id == 0) id = g_nextComponentTypeId++;
     return id;
 }
-// Bumped whenever a parent link or a component list changes anywhere.
-inline std::uint64_t g_hierarchyVersion = 1;
+// Bumped whenever a parent link changes, or a component that makes its object a body
+// (Component::engineMarksBody) is added or removed, anywhere.
+inline std::uint64_t g_bodyLinkVersion = 1;
 // Bumped whenever a component is added or removed anywhere.
 inline std::uint64_t g_componentVersion = 1;
-// Bumped whenever an object or a component is marked for destruction.
+// Bumped whenever an object is marked for destruction (a component's own mark does not count).
 inline std::uint64_t g_destroyMarks = 1;
 }  // namespace detail
 
@@ -133,6 +134,8 @@ public:
     // Engine-internal: the engine's per-frame lists (a bit per Engine::ActiveListId) that a
     // component of this kind may join while it lives.
     virtual std::uint8_t engineLists() const { return 0; }
+    // Engine-internal: the object carrying this component is a body for the trigger pass.
+    virtual bool engineMarksBody() const { return false; }
     // Engine-internal: recorded components that advance in the animation phase.
     virtual void engineAnimate(float scaledDt, float unscaledDt) {
         (void)scaledDt;
@@ -424,6 +427,8 @@ public:
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
     void setActive(bool on);
+    // Whether a component makes this object a body (Component::engineMarksBody).
+    bool marksBody() const { return bodyMarkers_ != 0; }
 
     Transform& transform() const { return *transform_; }
 
@@ -496,6 +501,7 @@ private:
     bool activeInHierarchy_ = true;
     bool persistent_ = false;
     bool hidden_ = false;
+    std::uint16_t bodyMarkers_ = 0;  // components that make it a body
     std::uint64_t seq_ = 0;
     std::uint64_t sceneGen_ = 0;
     Transform* transform_ = nullptr;

@@ -87,12 +87,6 @@ WorldShape capsuleShape(const Transform& tr, const Vec3& center, float radius, f
     return w;
 }
 
-bool destroyPendingInChain(const GameObject& g) {
-    for (const Transform* t = &g.transform(); t; t = t->parent())
-        if (t->gameObject().destroyPending()) return true;
-    return false;
-}
-
 }  // namespace
 
 bool overlaps(const WorldShape& s, const WorldShape& t) {
@@ -119,10 +113,8 @@ Transform* Collider::parent() const {
 }
 
 GameObject* Collider::attachedBody() const {
-    for (Transform* t = &transform(); t; t = t->parent()) {
-        GameObject& g = t->gameObject();
-        if (g.getComponent<Rigidbody>() || g.getComponent<CharacterController>()) return &g;
-    }
+    for (Transform* t = &transform(); t; t = t->parent())
+        if (t->gameObject().marksBody()) return &t->gameObject();
     return nullptr;
 }
 
@@ -192,24 +184,27 @@ bool PhysicsWorld::eligible(const Collider* c) {
     return eligibleMember(*c);
 }
 
-// For the colliders of the engine's list, whose objects are active.
+// For the colliders of the engine's list, whose objects are active. One walk up the chain
+// answers both whether an object on it is marked for destruction and which one is the body.
 bool PhysicsWorld::eligibleMember(const Collider& m) {
     const Collider* c = &m;
     if (c->destroyPending() || !c->enabled()) return false;
     Collider::Cache& k = c->cache_;
-    if (k.cleanMarks == detail::g_destroyMarks && k.cleanVersion == detail::g_hierarchyVersion) return true;
-    if (destroyPendingInChain(c->gameObject())) return false;
+    if (k.cleanMarks == detail::g_destroyMarks && k.cleanVersion == detail::g_bodyLinkVersion) return true;
+    GameObject* body = nullptr;
+    for (const Transform* t = &c->transform(); t; t = t->parent()) {
+        GameObject& g = t->gameObject();
+        if (g.destroyPending()) return false;
+        if (!body && g.marksBody()) body = &g;
+    }
+    k.body = body;
     k.cleanMarks = detail::g_destroyMarks;
-    k.cleanVersion = detail::g_hierarchyVersion;
+    k.cleanVersion = detail::g_bodyLinkVersion;
     return true;
 }
 
 void PhysicsWorld::refresh(Collider& c) {
     Collider::Cache& k = c.cache_;
-    if (k.bodyVersion != detail::g_hierarchyVersion) {
-        k.body = c.attachedBody();
-        k.bodyVersion = detail::g_hierarchyVersion;
-    }
     const ShapeParams params = c.shapeParams();
     const Transform& t = c.transform();
     if (k.shapeValid && k.stamp == t.worldStamp() && k.params == params) return;

@@ -52,15 +52,15 @@ class Collider : public Component {
   private:
     friend class PhysicsWorld;
     // The trigger pass keeps the last world shape and body; they are made again only when the
-    // transform, the shape's fields or the hierarchy changed.
+    // transform or the shape's fields changed, or (the body) when a parent link or a body
+    // marker changed anywhere.
     struct Cache {
         WorldShape shape;
         Vec3 boundsMin{0.0f}, boundsMax{0.0f};  // a box around the shape, a little wider
         ShapeParams params;
         std::uint64_t stamp = 0;
-        std::uint64_t bodyVersion = 0;
-        // When no object up the chain was found marked for destruction (nothing marked or
-        // reparented since then keeps it so).
+        // When no object up the chain was found marked for destruction and the body was found
+        // (nothing marked, reparented or made a body since then keeps both so).
         std::uint64_t cleanMarks = 0, cleanVersion = 0;
         GameObject* body = nullptr;
         bool shapeValid = false;
@@ -103,6 +103,7 @@ class Rigidbody : public Component {
     HF_COMPONENT(Rigidbody, Component)
     bool isKinematic = false;
     bool useGravity = true;
+    bool engineMarksBody() const override { return true; }
 };
 
 // A capsule body that moves by translation only.
@@ -113,6 +114,7 @@ class CharacterController : public Collider {
     float height = 2.0f;
     WorldShape worldShape() const override;
     ShapeParams shapeParams() const override { return {center, Vec3(0.0f), radius, height}; }
+    bool engineMarksBody() const override { return true; }
     // Moves by the world-space translation; nothing blocks it.
     void move(const Vec3& motion);
 };
@@ -152,9 +154,9 @@ class PhysicsWorld : public Service {
     void deliver(const Pair& p, bool enter);
     void tell(GameObject& target, const Ref<Collider>& other, bool enter);
 
-    std::vector<Entry> live_;                // this step's live colliders, creation order
-    std::vector<std::uint32_t> order_;       // live_ indexes by bounds start on z
-    std::vector<std::int32_t> slots_;        // last order's places, filled with live_ indexes
+    std::vector<Entry> live_;           // this step's live colliders, creation order
+    std::vector<std::uint32_t> order_;  // live_ indexes by bounds start on z
+    std::vector<std::int32_t> slots_;   // last order's places, filled with live_ indexes
     std::vector<const Collider*> lastOrder_;
     std::vector<std::uint32_t> fresh_;
     std::vector<Pair> current_, next_, enters_, exits_;

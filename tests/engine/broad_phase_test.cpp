@@ -1,5 +1,6 @@
 // The trigger pass finds the same contacts, told in the same order, as testing every body
-// against every collider, on randomized scenes that move, switch and reparent between steps.
+// against every collider, on randomized scenes that move, switch, reparent and gain or lose
+// bodies between steps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,7 +51,8 @@ std::vector<Contact> bruteForce(const std::vector<Collider*>& all) {
 }
 
 // The events the pairs that ended and began should tell, exits first.
-std::vector<std::string> expectedEvents(const std::vector<Contact>& before, const std::vector<Contact>& after) {
+std::vector<std::string> expectedEvents(const std::vector<Contact>& before,
+                                        const std::vector<Contact>& after) {
     std::vector<std::string> out;
     auto tell = [&](const Contact& p, char sign) {
         for (auto [self, other] : {p, Contact(p.second, p.first)}) {
@@ -80,7 +82,7 @@ TEST_F(BroadPhaseTest, RandomScenesMatchTheExhaustiveTest) {
         };
         auto spot = [&] { return Vec3(uni(-6, 6), uni(-1, 1), uni(-30, 30)); };
         std::vector<Collider*> all;
-        std::vector<GameObject*> movers, shelves;
+        std::vector<GameObject*> movers, shelves, bodies, things;
         for (int i = 0; i < 3; ++i) shelves.push_back(&GameObject::create("shelf" + std::to_string(i)));
         int n = 0;
         auto named = [&](const char* kind) { return std::string(kind) + std::to_string(n++); };
@@ -89,8 +91,10 @@ TEST_F(BroadPhaseTest, RandomScenesMatchTheExhaustiveTest) {
             GameObject& g = GameObject::create(named("body"));
             g.transform().setPosition(spot());
             g.addComponent<Listener>();
-            if (i % 4 == 3) g.addComponent<CharacterController>().isTrigger = pick(2) == 0;
-            else g.addComponent<Rigidbody>();
+            if (i % 4 == 3)
+                g.addComponent<CharacterController>().isTrigger = pick(2) == 0;
+            else
+                g.addComponent<Rigidbody>();
             if (i % 2 == 0) {
                 auto& s = g.addComponent<SphereCollider>();
                 s.radius = uni(0.3f, 1.5f);
@@ -113,6 +117,7 @@ TEST_F(BroadPhaseTest, RandomScenesMatchTheExhaustiveTest) {
                 all.push_back(&s);
             }
             movers.push_back(&g);
+            bodies.push_back(&g);
         }
         // Colliders without a body: boxes (some rotated, some parented), spheres, capsules.
         for (int i = 0; i < 40; ++i) {
@@ -138,6 +143,7 @@ TEST_F(BroadPhaseTest, RandomScenesMatchTheExhaustiveTest) {
             c->isTrigger = pick(2) == 0;
             all.push_back(c);
             movers.push_back(&g);
+            things.push_back(&g);
         }
         runFrames(1);
         std::vector<Contact> before = bruteForce(all);
@@ -145,31 +151,60 @@ TEST_F(BroadPhaseTest, RandomScenesMatchTheExhaustiveTest) {
         g_log.clear();
 
         for (int step = 0; step < 150; ++step) {
-            // A few edits between steps: moves (often small), switches, shape changes, reparenting.
+            // A few edits between steps: moves (often small), switches, shape changes, a shelf
+            // moving, a thing taken onto a body or a shelf or let go, a thing gaining or losing a
+            // body of its own.
             for (int e = 0; e < 4; ++e) {
                 GameObject& g = *movers[pick(movers.size())];
-                switch (pick(8)) {
+                GameObject& thing = *things[pick(things.size())];
+                switch (pick(10)) {
                     case 0:
                     case 1:
                     case 2:
                         g.transform().translate(Vec3(uni(-0.6f, 0.6f), 0, uni(-1.5f, 1.5f)), Space::World);
                         break;
-                    case 3: g.transform().setPosition(spot()); break;
-                    case 4: g.setActive(!g.activeSelf()); break;
+                    case 3:
+                        g.transform().setPosition(spot());
+                        break;
+                    case 4:
+                        g.setActive(!g.activeSelf());
+                        break;
                     case 5:
                         if (auto* c = g.getComponent<Collider>()) c->setEnabled(!c->enabled());
                         break;
                     case 6:
-                        if (auto* b = g.getComponent<BoxCollider>()) b->size = Vec3(uni(0.5f, 3));
-                        else if (auto* s = g.getComponent<SphereCollider>()) s->radius = uni(0.3f, 1.5f);
+                        if (auto* b = g.getComponent<BoxCollider>())
+                            b->size = Vec3(uni(0.5f, 3));
+                        else if (auto* s = g.getComponent<SphereCollider>())
+                            s->radius = uni(0.3f, 1.5f);
                         break;
-                    default: shelves[pick(shelves.size())]->transform().translate(Vec3(0, 0, uni(-2, 2))); break;
+                    case 7:
+                        shelves[pick(shelves.size())]->transform().translate(Vec3(0, 0, uni(-2, 2)));
+                        break;
+                    case 8: {
+                        const std::size_t to = pick(3);
+                        Transform* parent = to == 0   ? nullptr
+                                            : to == 1 ? &bodies[pick(bodies.size())]->transform()
+                                                      : &shelves[pick(shelves.size())]->transform();
+                        thing.transform().setParent(parent, true);
+                        break;
+                    }
+                    default:
+                        // A body part removed stays one until the frame ends.
+                        if (auto* rb = thing.getComponent<Rigidbody>()) {
+                            if (!rb->destroyPending()) destroy(rb);
+                        } else {
+                            thing.addComponent<Rigidbody>();
+                        }
+                        break;
                 }
             }
-            runFrames(1);
+            // What the step sees is the scene as edited: the model reads it before the frame.
             const std::vector<Contact> after = bruteForce(all);
+            const std::vector<std::string> events = expectedEvents(before, after);
+            runFrames(1);
             ASSERT_EQ(eng().service<PhysicsWorld>().contacts(), after) << "seed " << seed << " step " << step;
-            ASSERT_EQ(std::exchange(g_log, {}), expectedEvents(before, after)) << "seed " << seed << " step " << step;
+            ASSERT_EQ(std::exchange(g_log, {}), events) << "seed " << seed << " step " << step;
             before = after;
         }
     }
