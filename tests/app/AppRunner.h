@@ -11,6 +11,14 @@
 #include <thread>
 #include <vector>
 
+// Long played sessions take minutes under the sanitizers or without optimisation: there the test
+// skips and says why.
+#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
+#define HF_SKIP_UNLESS_OPTIMISED(why) GTEST_SKIP() << (why)
+#else
+#define HF_SKIP_UNLESS_OPTIMISED(why) static_cast<void>(0)
+#endif
+
 namespace hftest {
 
 struct AppResult {

@@ -63,9 +63,7 @@ TEST(PlayGoals, TheFirstMissionsEarlyDeathsArePlayedForAfterTheFirstRun) {
 }
 
 TEST(PlayGoals, AGoalThatStoodFiveRunsIsSkippedForCoinsAndTheLadderClimbs) {
-#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
-    GTEST_SKIP() << "forty runs take minutes in this build; the optimised build plays them";
-#endif
+    HF_SKIP_UNLESS_OPTIMISED("forty runs take minutes in this build; the optimised build plays them");
     hftest::TempDir dir;
     const AppResult r = run("play --runs 40 --seed 1 --date 2027-01-05T10:00:00Z", dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
@@ -86,9 +84,7 @@ TEST(PlayGoals, AGoalThatStoodFiveRunsIsSkippedForCoinsAndTheLadderClimbs) {
 // resets every goal (the one just skipped too) in the frame after the press. The skip was paid
 // and the mission with it; the player goes on.
 TEST(PlayGoals, ASkipThatFinishesTheLaddersLastMissionIsPaidAndTheLadderRepeats) {
-#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
-    GTEST_SKIP() << "the ladder's end is 387 runs away; the optimised build plays them";
-#endif
+    HF_SKIP_UNLESS_OPTIMISED("the ladder's end is 387 runs away; the optimised build plays them");
     hftest::TempDir dir;
     const AppResult r = run("play --runs 387 --seed 1 --date 2027-01-05T10:00:00Z", dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
@@ -108,10 +104,8 @@ TEST(PlayGoals, ASkipThatFinishesTheLaddersLastMissionIsPaidAndTheLadderRepeats)
 }
 
 TEST(PlayGoals, TheMidAirSawIsPlayedWithTheChainsawKeptForTheJumpsOverFences) {
-#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
-    GTEST_SKIP()
-        << "the forty-three runs of the climb take minutes in this build; the optimised build plays them";
-#endif
+    HF_SKIP_UNLESS_OPTIMISED(
+        "the forty-three runs of the climb take minutes in this build; the optimised build plays them");
     hftest::TempDir dir;
     // Seed 1 climbs to mission 11 in 43 runs: the chainsaw came with mission 10 and the mission
     // asks for a zombie sawn in mid-air.

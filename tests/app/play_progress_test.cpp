@@ -60,9 +60,8 @@ void expectModesAsReached(const std::filesystem::path& dir) {
 }
 
 TEST(PlayProgress, AModeReachedThroughPlayAloneIsUnlockedAndSavedWithItsMission) {
-#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
-    GTEST_SKIP() << "the climb to mission 8 takes minutes in this build; the optimised build plays it";
-#endif
+    HF_SKIP_UNLESS_OPTIMISED(
+        "the climb to mission 8 takes minutes in this build; the optimised build plays it");
     hftest::TempDir dir;
     // Seed 1 finishes mission 8, hardcore's, in its run 32, never passing the mode select.
     const AppResult climb = run("play --runs 32 --seed 1 --date 2027-01-05T10:00:00Z", dir.path());
@@ -94,9 +93,7 @@ TEST(PlayProgress, ASavedLevelPastAModesMissionUnlocksItAtTheStart) {
 // saved, so an invocation that starts half-way up finds the same ones done as one that climbed
 // from the first mission, and the repeat comes at the ladder's end in both.
 TEST(PlayProgress, TheLaddersRepeatComesAtItsEndWhetherClimbedInOneInvocationOrTwo) {
-#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
-    GTEST_SKIP() << "the ladder's end is about 390 runs away; the optimised build plays them";
-#endif
+    HF_SKIP_UNLESS_OPTIMISED("the ladder's end is about 390 runs away; the optimised build plays them");
     hftest::TempDir one, two;
     const AppResult whole = run("play --runs 400 --seed 1 --date 2027-01-05T10:00:00Z --json", one.path());
     ASSERT_EQ(whole.status, 0) << whole.err;

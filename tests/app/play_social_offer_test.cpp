@@ -15,9 +15,7 @@ using hftest::has;
 constexpr auto run = hftest::runLine;
 
 TEST(PlaySocialOffer, AFriendsGraveLeadsToItsWeaponsOfferInTheResultsAtItsInterval) {
-#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
-    GTEST_SKIP() << "forty runs take minutes in this build; the optimised build plays them";
-#endif
+    HF_SKIP_UNLESS_OPTIMISED("forty runs take minutes in this build; the optimised build plays them");
     hftest::TempDir dir;
     const hftest::AppResult r = run("play --runs 40 --seed 1 --date 2027-01-05T10:00:00Z", dir.path());
     ASSERT_EQ(r.status, 0) << r.err;

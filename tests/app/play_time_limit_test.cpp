@@ -127,9 +127,7 @@ TEST(TimeLimit, EachInputLetsGoInThePauseMenuAndTheRestartedRunStartsWithNothing
 }
 
 TEST(TimeLimit, ARunCaughtAsTheBackKeyGoesDownIsToldAsADeathAndPaid) {
-#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
-    GTEST_SKIP() << "the run caught at its limit is 218 runs away; the optimised build plays them";
-#endif
+    HF_SKIP_UNLESS_OPTIMISED("the run caught at its limit is 218 runs away; the optimised build plays them");
     // Seed 4 at 120 s: run 218 meets a zombie in the frame the back key goes down, so the HUD
     // refuses the pause and the death plays out.
     hftest::TempDir dir;

@@ -76,6 +76,16 @@ class DataTableTest : public hftest::EngineFixture {
         useResources(folder);
     }
 
+    // The rows of a table with one row per text, each holding it as `attribute` (plus `extra`).
+    auto rowsReading(const std::string& attribute, const std::vector<std::string>& texts,
+                     const std::string& extra = "") {
+        std::string text = "<rows>";
+        for (const auto& t : texts) text += "<row " + attribute + "='" + t + "'" + extra + "/>";
+        useSingleResource("table", text + "</rows>");
+        NamedTable::resource = "table";
+        return NamedTable::Instance().Info();
+    }
+
     void makeAppRoot(bool freemiumOff) {
         auto& root = engine::GameObject::create("Hollowfield").addComponent<Hollowfield>();
         root.deactivateFreemiumFeatures = freemiumOff;
@@ -297,11 +307,9 @@ TEST_F(DataTableTest, WholeNumbersReadAsTheGeneralReaderDoes) {
         {"--1", 0},
         {"00000000000000000042", 42},
     };
-    std::string text = "<rows>";
-    for (const auto& c : cases) text += "<row id='" + c.first + "' enabled='true'/>";
-    useSingleResource("table", text + "</rows>");
-    NamedTable::resource = "table";
-    const auto rows = NamedTable::Instance().Info();
+    std::vector<std::string> texts;
+    for (const auto& c : cases) texts.push_back(c.first);
+    const auto rows = rowsReading("id", texts, " enabled='true'");
     ASSERT_EQ(rows.size(), cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
         EXPECT_EQ(rows[i]->id, cases[i].second) << "\"" << cases[i].first << "\"";
@@ -312,11 +320,7 @@ TEST_F(DataTableTest, WholeNumbersReadAsTheGeneralReaderDoes) {
 TEST_F(DataTableTest, BooleansReadAsTheGeneralReaderDoes) {
     const std::vector<std::string> texts = {"true",  "false", "TRUE",   "False", " true", "false ", "tru",
                                             "truex", "fals",  "falsey", "",      "1",     "t",      "yes"};
-    std::string text = "<rows>";
-    for (const auto& t : texts) text += "<row enabled='" + t + "'/>";
-    useSingleResource("table", text + "</rows>");
-    NamedTable::resource = "table";
-    const auto rows = NamedTable::Instance().Info();
+    const auto rows = rowsReading("enabled", texts);
     ASSERT_EQ(rows.size(), texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i)
         EXPECT_EQ(rows[i]->enabled, hf::parseBool(texts[i]).value_or(false)) << "\"" << texts[i] << "\"";
@@ -341,11 +345,7 @@ TEST_F(DataTableTest, DecimalsReadAsTheGeneralReaderDoes) {
                     if (places > 0) n.insert(n.size() - std::size_t(places), ".");
                     texts.push_back(sign + n);
                 }
-    std::string text = "<rows>";
-    for (const auto& t : texts) text += "<row speed='" + t + "'/>";
-    useSingleResource("table", text + "</rows>");
-    NamedTable::resource = "table";
-    const auto rows = NamedTable::Instance().Info();
+    const auto rows = rowsReading("speed", texts);
     ASSERT_EQ(rows.size(), texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const std::optional<float> general = hf::parseFloat(texts[i]);
