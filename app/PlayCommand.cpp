@@ -461,10 +461,9 @@ int play(const Options& opts) {
     const auto pressMainMenuPlay = [&]() -> std::string {
         if (!engine::ui::tap(eng, std::string(hf::ui::kMenusPath) + "/MainMenu/PlayButton"))
             return "the main menu's Play could not be pressed";
-        const double frame = std::max(double(eng.config().frameDelta), 1e-3);
-        for (double t = 0; eng.activeSceneName() != "fenmarch_dynamic" && t < 30.0; t += frame) eng.step();
-        return eng.activeSceneName() == "fenmarch_dynamic" ? ""
-                                                           : "Play on the main menu did not reach the run";
+        const bool reached = engine::ui::stepWhile(
+            eng, [&] { return eng.activeSceneName() != "fenmarch_dynamic"; }, 30.0);
+        return reached ? "" : "Play on the main menu did not reach the run";
     };
     std::size_t adsTold = 0;
     std::string saveError;

@@ -343,14 +343,15 @@ void printJsonLine(const nlohmann::ordered_json& j) {
 
 RunQuit PauseAtLimit(engine::Engine& e, bool orRestart) {
     RunQuit q;
-    const double frame = std::max(double(e.config().frameDelta), 1e-3);
     // The intro has nothing to pause yet: the player waits for the HUD.
-    using State = script_moveAction::GameState;
-    for (double t = 0; script_moveAction::CurrentState() == State::INTRO && t < 30.0; t += frame) {
-        const script_HUDMenu* shown = script_HUDMenu::GetInstance();
-        if (shown && shown->gameActive) break;
-        e.step();
-    }
+    engine::ui::stepWhile(
+        e,
+        [] {
+            const script_HUDMenu* shown = script_HUDMenu::GetInstance();
+            return script_moveAction::CurrentState() == script_moveAction::GameState::INTRO &&
+                   !(shown && shown->gameActive);
+        },
+        30.0);
     script_HUDMenu* hud = script_HUDMenu::GetInstance();
     script_pauseMenu* menu = hud ? hud->pauseMenu.get() : nullptr;
     if (!hud || !hud->gameActive || !menu) {
@@ -358,6 +359,7 @@ RunQuit PauseAtLimit(engine::Engine& e, bool orRestart) {
         return q;
     }
     // The back key pauses only with no popup up: what the run shows is tapped away first.
+    const double frame = std::max(double(e.config().frameDelta), 1e-3);
     for (double t = 0; hud->gameActive && script_popupManager::PopupsActive() && t < 10.0; t += frame) {
         hf::ui::TapAwayPopup();
         e.step();
@@ -398,9 +400,8 @@ std::string LeavePauseMenu(engine::Engine& e, const RunQuit& q, const std::funct
     if (beforeLeaving) beforeLeaving();
     if (!button || !engine::ui::tap(*button))
         return std::string("the pause menu's ") + what + " could not be pressed";
-    const double frame = std::max(double(e.config().frameDelta), 1e-3);
-    for (double t = 0; e.sceneGeneration() == scene && t < 5.0; t += frame) e.step();
-    if (e.sceneGeneration() == scene)
+    if (!engine::ui::stepWhile(
+            e, [&e, scene] { return e.sceneGeneration() == scene; }, 5.0))
         return std::string("the pause menu's ") + what + " did not leave the run";
     return "";
 }

@@ -62,6 +62,15 @@ std::string deathCause() {
     return node ? "caught head-on by " + node->gameObject().name() : "caught head-on";
 }
 
+// The run's distance, kills and fences as the statistics hold them now.
+void readRunFigures(RunReport& report) {
+    if (const script_trackables* stats = script_trackables::GetInstance()) {
+        report.distance = stats->currentDistance;
+        report.kills = stats->currentKills;
+        report.fencesJumped = stats->currentThingsJumped;
+    }
+}
+
 }  // namespace
 
 RunReport playRun(engine::Engine& e, double maxSeconds, bool (*stop)()) {
@@ -93,11 +102,7 @@ RunReport playRun(engine::Engine& e, double maxSeconds, bool (*stop)()) {
     const bool stopped = stop && stop() && !report.handedOff;
     report.died = deathAt >= 0;
     report.duration = (report.died ? deathAt : e.time().time) - start;
-    if (script_trackables* stats = script_trackables::GetInstance()) {
-        report.distance = stats->currentDistance;
-        report.kills = stats->currentKills;
-        report.fencesJumped = stats->currentThingsJumped;
-    }
+    readRunFigures(report);
     if (report.died) {
         report.cause = deathCause();
     } else {
@@ -121,11 +126,7 @@ bool FollowLateDeath(engine::Engine& e, RunReport& report) {
     }
     report.died = true;
     report.duration = deathAt - report.startedAt;
-    if (script_trackables* stats = script_trackables::GetInstance()) {
-        report.distance = stats->currentDistance;
-        report.kills = stats->currentKills;
-        report.fencesJumped = stats->currentThingsJumped;
-    }
+    readRunFigures(report);
     report.cause = deathCause();
     return true;
 }

@@ -177,4 +177,13 @@ std::string currentPanelName(Engine& eng) {
     return p ? p->gameObject().name() : std::string();
 }
 
+bool stepWhile(Engine& eng, const std::function<bool()>& going, double seconds, double* spent) {
+    const double frame = std::max(double(eng.config().frameDelta), 1e-3);
+    double t = 0;
+    bool held = true;
+    for (; (held = going()) && t < seconds; t += frame) eng.step();
+    if (spent) *spent = t;
+    return !held;
+}
+
 }  // namespace engine::ui

@@ -55,4 +55,8 @@ SpritePanel* currentPanel(Engine& eng);
 // The current panel's object name; empty when none.
 std::string currentPanelName(Engine& eng);
 
+// Steps frames while `going` holds, for at most `seconds` of game time; true when it stopped
+// holding. Returns the game time spent in `spent` when given.
+bool stepWhile(Engine& eng, const std::function<bool()>& going, double seconds, double* spent = nullptr);
+
 }  // namespace engine::ui

@@ -105,7 +105,8 @@ FrontEndReached ReachFrontEnd(engine::Engine& eng, double maxSeconds) {
     FrontEndReached reached;
     const double frame = std::max(double(eng.config().frameDelta), 1e-3);
     double t = 0;
-    for (; t < maxSeconds && eng.activeSceneName() != "UI"; t += frame) eng.step();
+    engine::ui::stepWhile(
+        eng, [&eng] { return eng.activeSceneName() != "UI"; }, maxSeconds, &t);
     // The panel asked for comes in on the scene's first frame and is set up on the next.
     using PP = PlayerProfile;
     for (int settled = 0; t < maxSeconds && settled < 3; t += frame) {
