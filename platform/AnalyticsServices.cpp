@@ -95,19 +95,66 @@ std::size_t plainPrefix(std::string_view s) {
     return s.size();
 }
 
+// The slack copyPlain may write past a text's end.
+constexpr std::size_t kCopySlack = 8;
+
+// Copies s to p, a word at a time, and tells whether every byte of it is plain; p has room for
+// s.size() + kCopySlack bytes, and what lies past s.size() is left undefined.
+bool copyPlain(char* p, std::string_view s) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    const auto flagged = [](std::uint64_t x) {
+        const auto zeroBytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+        return (x & kHigh) | ((x - 0x20 * kOnes) & ~x & kHigh) | zeroBytes(x ^ (0x22 * kOnes)) |
+               zeroBytes(x ^ (0x5C * kOnes));
+    };
+    const std::size_t n = s.size();
+    std::uint64_t x;
+    if (n >= 8) {
+        std::uint64_t any = 0;
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::memcpy(&x, s.data() + i, 8);
+            std::memcpy(p + i, &x, 8);
+            any |= flagged(x);
+        }
+        if (i < n) {
+            // The last eight bytes, overlapping ones already seen.
+            std::memcpy(&x, s.data() + n - 8, 8);
+            std::memcpy(p + n - 8, &x, 8);
+            any |= flagged(x);
+        }
+        return any == 0;
+    }
+    if (n >= 4) {
+        // The first and the last four bytes, overlapping for fewer than eight.
+        std::uint32_t lo, hi;
+        std::memcpy(&lo, s.data(), 4);
+        std::memcpy(&hi, s.data() + n - 4, 4);
+        std::memcpy(p, &lo, 4);
+        std::memcpy(p + n - 4, &hi, 4);
+        return flagged(std::uint64_t(lo) | std::uint64_t(hi) << 32) == 0;
+    }
+    bool plain = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        p[i] = s[i];
+        plain &= kPlain[static_cast<unsigned char>(s[i])];
+    }
+    return plain;
+}
+
 // A JSON string as the JSON library writes it (short escapes, other controls as \u00xx, UTF-8
 // kept); text that is not UTF-8 goes through the library, which replaces the bad bytes.
 void appendJsonString(TextBuffer& out, std::string_view s) {
-    std::size_t i = plainPrefix(s);
-    if (i == s.size()) {
-        char* p = out.room(s.size() + 2);
-        *p++ = '"';
-        if (!s.empty()) std::memcpy(p, s.data(), s.size());
-        p += s.size();
-        *p++ = '"';
-        out.commit(p);
-        return;
+    {
+        char* p = out.room(s.size() + 2 + kCopySlack);
+        *p = '"';
+        if (copyPlain(p + 1, s)) {
+            p[s.size() + 1] = '"';
+            out.commit(p + s.size() + 2);
+            return;
+        }
     }
+    std::size_t i = plainPrefix(s);
     if (!engine::isValidUtf8(s)) {
         out.append(
             nlohmann::json(std::string(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
@@ -162,11 +209,10 @@ void appendJsonString(TextBuffer& out, std::string_view s) {
 // An attribute's name and its colon, after a comma unless it is the first; a plain name in one
 // write.
 void appendKey(TextBuffer& out, std::string_view key, bool first) {
-    if (plainPrefix(key) == key.size()) {
-        char* p = out.room(key.size() + 4);
-        if (!first) *p++ = ',';
-        *p++ = '"';
-        if (!key.empty()) std::memcpy(p, key.data(), key.size());
+    char* p = out.room(key.size() + 4 + kCopySlack);
+    if (!first) *p++ = ',';
+    *p++ = '"';
+    if (copyPlain(p, key)) {
         p += key.size();
         *p++ = '"';
         *p++ = ':';

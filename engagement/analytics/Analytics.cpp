@@ -505,19 +505,27 @@ void EngineAnalyticsProvider::Send(const AnalyticEvent& analyticEvent) {
     // Nothing to skip or rename: the service reads the event's own list.
     const bool asItIs = s_keyReplacements.empty() &&
                         std::none_of(analyticEvent.Attributes.begin(), analyticEvent.Attributes.end(),
-                                     [&](const auto& a) { return s_keysToSkip.count(a.first) != 0; });
+                                     [&](const auto& a) { return Skips(a.first); });
     if (asItIs) {
         Deliver(analyticEvent.Name, analyticEvent.Attributes, nullptr, 0);
         return;
     }
     std::size_t n = 0;
     for (const auto& [k, v] : analyticEvent.Attributes) {
-        if (s_keysToSkip.count(k)) continue;
+        if (Skips(k)) continue;
         auto r = s_keyReplacements.find(k);
         putAt(m_parameters, n++, r != s_keyReplacements.end() ? r->second : k, v);
     }
     truncateList(m_parameters, n);
     Deliver(analyticEvent.Name, m_parameters, nullptr, 0);
+}
+
+bool EngineAnalyticsProvider::Skips(std::string_view key) const {
+    // The set holds a name or two: sizes first, so most keys compare no text.
+    if (s_keysToSkip.size() > 8) return s_keysToSkip.count(key) != 0;
+    for (const std::string& skipped : s_keysToSkip)
+        if (skipped.size() == key.size() && skipped == key) return true;
+    return false;
 }
 
 template <typename Retry>
