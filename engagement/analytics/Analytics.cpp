@@ -186,9 +186,31 @@ constexpr std::string_view kPrivateNames[] = {"Receipt",       "Signature",    "
                                               "AdvertisingID", "Access Token", "AccessToken", "access_token",
                                               "Push Token",    "PushToken",    "push_token",  "GUID"};
 
+// Whether two texts are equal, the usual short ones compared in place as two overlapping words
+// rather than through a library call.
+bool sameText(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    if (n > 16) return a == b;
+    const auto same = [&](auto word) {
+        decltype(word) x, y, u, v;
+        constexpr std::size_t w = sizeof word;
+        std::memcpy(&x, a.data(), w);
+        std::memcpy(&y, b.data(), w);
+        std::memcpy(&u, a.data() + n - w, w);
+        std::memcpy(&v, b.data() + n - w, w);
+        return ((x ^ y) | (u ^ v)) == 0;
+    };
+    if (n >= 8) return same(std::uint64_t{});
+    if (n >= 4) return same(std::uint32_t{});
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 // Names and texts repeat from one event to the next: an equal text is left as it is.
 void assignText(std::string& to, std::string_view from) {
-    if (std::string_view(to) != from) to.assign(from.data(), from.size());
+    if (!sameText(to, from)) to.assign(from.data(), from.size());
 }
 
 // Attribute lists the providers fill for each event reuse the last event's entries, so an event
@@ -627,7 +649,7 @@ namespace {
 // Rewrites name into out unless out already holds the rewrite of that same name.
 template <typename Rewrite>
 void rewriteOnce(std::string& out, std::string& from, bool& valid, std::string_view name, Rewrite rewrite) {
-    if (valid && std::string_view(from) == name) return;
+    if (valid && sameText(from, name)) return;
     rewrite(out, name);
     assignText(from, name);
     valid = true;
