@@ -523,31 +523,43 @@ const std::deque<AnalyticEvent>& SentEvents::read() const {
 
 // ---- the engine's analytics service
 
+namespace {
+// The sizes of a set's names as bits (63 for any longer), so that a name of another size is
+// passed without a look in the set.
+class NamesBySize {
+  public:
+    explicit NamesBySize(const std::set<std::string, std::less<>>& names) : names_(names) {
+        for (const std::string& n : names) sizes_ |= bit(n.size());
+    }
+    bool holds(std::string_view name) const {
+        return (sizes_ & bit(name.size())) != 0 && names_.count(name) != 0;
+    }
+
+  private:
+    static std::uint64_t bit(std::size_t size) { return std::uint64_t{1} << std::min<std::size_t>(size, 63); }
+    const std::set<std::string, std::less<>>& names_;
+    std::uint64_t sizes_ = 0;
+};
+}  // namespace
+
 void EngineAnalyticsProvider::Send(const AnalyticEvent& analyticEvent) {
+    const NamesBySize skipped(s_keysToSkip);
     // Nothing to skip or rename: the service reads the event's own list.
     const bool asItIs = s_keyReplacements.empty() &&
                         std::none_of(analyticEvent.Attributes.begin(), analyticEvent.Attributes.end(),
-                                     [&](const auto& a) { return Skips(a.first); });
+                                     [&](const auto& a) { return skipped.holds(a.first); });
     if (asItIs) {
         Deliver(analyticEvent.Name, analyticEvent.Attributes, nullptr, 0);
         return;
     }
     std::size_t n = 0;
     for (const auto& [k, v] : analyticEvent.Attributes) {
-        if (Skips(k)) continue;
+        if (skipped.holds(k)) continue;
         auto r = s_keyReplacements.find(k);
         putAt(m_parameters, n++, r != s_keyReplacements.end() ? r->second : k, v);
     }
     truncateList(m_parameters, n);
     Deliver(analyticEvent.Name, m_parameters, nullptr, 0);
-}
-
-bool EngineAnalyticsProvider::Skips(std::string_view key) const {
-    // The set holds a name or two: sizes first, so most keys compare no text.
-    if (s_keysToSkip.size() > 8) return s_keysToSkip.count(key) != 0;
-    for (const std::string& skipped : s_keysToSkip)
-        if (skipped.size() == key.size() && skipped == key) return true;
-    return false;
 }
 
 template <typename Retry>

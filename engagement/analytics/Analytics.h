@@ -195,7 +195,6 @@ class EngineAnalyticsProvider : public AnalyticsProvider,
         std::optional<std::string> receipt, signature;
     };
     void SendMonetisationEventInternal(std::shared_ptr<const Transaction> t, int retries);
-    bool Skips(std::string_view key) const;
     void Deliver(const std::string& name, const hf::platform::EngineAnalyticsService::Parameters& list,
                  Parameters shared, int retries);
     hf::platform::EngineAnalyticsService::Parameters m_parameters;  // the last event's, reused
