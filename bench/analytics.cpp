@@ -32,8 +32,11 @@ AnalyticEvent gameEnd() {
 // engine; the outbox's file writes per thousand of them in `writesPer1000`. Without writeFile the
 // lines are made and kept but never reach the disk.
 double nsPerEvent(bool providers, bool writeFile, std::size_t before, std::size_t timed,
-                  double& writesPer1000) {
+                  double& writesPer1000, double& linesPerEvent) {
+    // The shipped resources, wherever the benchmark runs from: without them the cloud provider
+    // has no settings and stays off.
     engine::EngineConfig cfg;
+    cfg.resourcesPath = HF_RESOURCES_DIR;
     engine::Engine eng(cfg);
     hf::engagement::registerContent(eng);
     if (providers) eng.instantiate(std::string(hf::engagement::kAnalyticsTemplate));
@@ -58,10 +61,12 @@ double nsPerEvent(bool providers, bool writeFile, std::size_t before, std::size_
         ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
         return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
     };
+    const std::uint64_t linesBefore = outbox.nextNumber();
     const double t0 = cpuNs();
     for (std::size_t i = 0; i < timed; ++i) send();
     const double ns = cpuNs() - t0;
     writesPer1000 = double(flushes) * 1000.0 / double(timed);
+    linesPerEvent = double(outbox.nextNumber() - linesBefore) / double(timed);
     return ns / double(timed);
 }
 
@@ -71,10 +76,15 @@ void BM_SendToShippedProvidersOverSinkAlone(benchmark::State& state) {
     const auto before = std::size_t(state.range(0));
     constexpr std::size_t kTimed = 20000;
     for (auto _ : state) {
-        double sinkWrites = 0, writes = 0, noWrites = 0;
-        const double sink = nsPerEvent(false, true, before, kTimed, sinkWrites);
-        const double providers = nsPerEvent(true, true, before, kTimed, writes);
-        const double inMemory = nsPerEvent(true, false, before, kTimed, noWrites);
+        double sinkWrites = 0, writes = 0, noWrites = 0, sinkLines = 0, lines = 0, inMemoryLines = 0;
+        const double sink = nsPerEvent(false, true, before, kTimed, sinkWrites, sinkLines);
+        const double providers = nsPerEvent(true, true, before, kTimed, writes, lines);
+        const double inMemory = nsPerEvent(true, false, before, kTimed, noWrites, inMemoryLines);
+        // The engine's, the app's and the cloud service's back ends each take a line per event.
+        if (sinkLines != 0 || lines != 3 || inMemoryLines != 3) {
+            state.SkipWithError("the providers did not each send the event (resources missing?)");
+            return;
+        }
         state.SetIterationTime((sink + providers + inMemory) * double(kTimed) * 1e-9);
         state.counters["sink_ns"] = sink;
         state.counters["providers_ns"] = providers;

@@ -95,19 +95,70 @@ std::size_t plainPrefix(std::string_view s) {
     return s.size();
 }
 
+// The slack copyPlain may write past a text's end.
+constexpr std::size_t kCopySlack = 8;
+
+// Copies s to p, a word at a time, and tells whether every byte of it is plain; p has room for
+// s.size() + kCopySlack bytes, and what lies past s.size() is left undefined.
+[[gnu::always_inline]] inline bool copyPlain(char* p, std::string_view s) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    const auto flagged = [](std::uint64_t x) {
+        const auto zeroBytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+        return (x & kHigh) | ((x - 0x20 * kOnes) & ~x & kHigh) | zeroBytes(x ^ (0x22 * kOnes)) |
+               zeroBytes(x ^ (0x5C * kOnes));
+    };
+    const std::size_t n = s.size();
+    std::uint64_t x;
+    if (n >= 8) {
+        std::uint64_t any = 0;
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::memcpy(&x, s.data() + i, 8);
+            std::memcpy(p + i, &x, 8);
+            any |= flagged(x);
+        }
+        if (i < n) {
+            // The last eight bytes, overlapping ones already seen.
+            std::memcpy(&x, s.data() + n - 8, 8);
+            std::memcpy(p + n - 8, &x, 8);
+            any |= flagged(x);
+        }
+        return any == 0;
+    }
+    if (n >= 4) {
+        // The first and the last four bytes, overlapping for fewer than eight.
+        std::uint32_t lo, hi;
+        std::memcpy(&lo, s.data(), 4);
+        std::memcpy(&hi, s.data() + n - 4, 4);
+        std::memcpy(p, &lo, 4);
+        std::memcpy(p + n - 4, &hi, 4);
+        return flagged(std::uint64_t(lo) | std::uint64_t(hi) << 32) == 0;
+    }
+    bool plain = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        p[i] = s[i];
+        plain &= kPlain[static_cast<unsigned char>(s[i])];
+    }
+    return plain;
+}
+
 // A JSON string as the JSON library writes it (short escapes, other controls as \u00xx, UTF-8
 // kept); text that is not UTF-8 goes through the library, which replaces the bad bytes.
-void appendJsonString(TextBuffer& out, std::string_view s) {
-    std::size_t i = plainPrefix(s);
-    if (i == s.size()) {
-        char* p = out.room(s.size() + 2);
-        *p++ = '"';
-        if (!s.empty()) std::memcpy(p, s.data(), s.size());
-        p += s.size();
-        *p++ = '"';
-        out.commit(p);
+void appendEscapedString(TextBuffer& out, std::string_view s);
+[[gnu::always_inline]] inline void appendJsonString(TextBuffer& out, std::string_view s) {
+    char* p = out.room(s.size() + 2 + kCopySlack);
+    *p = '"';
+    if (copyPlain(p + 1, s)) {
+        p[s.size() + 1] = '"';
+        out.commit(p + s.size() + 2);
         return;
     }
+    appendEscapedString(out, s);
+}
+
+// The same for a text with a byte that needs care.
+void appendEscapedString(TextBuffer& out, std::string_view s) {
+    std::size_t i = plainPrefix(s);
     if (!engine::isValidUtf8(s)) {
         out.append(
             nlohmann::json(std::string(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
@@ -161,12 +212,11 @@ void appendJsonString(TextBuffer& out, std::string_view s) {
 
 // An attribute's name and its colon, after a comma unless it is the first; a plain name in one
 // write.
-void appendKey(TextBuffer& out, std::string_view key, bool first) {
-    if (plainPrefix(key) == key.size()) {
-        char* p = out.room(key.size() + 4);
-        if (!first) *p++ = ',';
-        *p++ = '"';
-        if (!key.empty()) std::memcpy(p, key.data(), key.size());
+[[gnu::always_inline]] inline void appendKey(TextBuffer& out, std::string_view key, bool first) {
+    char* p = out.room(key.size() + 4 + kCopySlack);
+    if (!first) *p++ = ',';
+    *p++ = '"';
+    if (copyPlain(p, key)) {
         p += key.size();
         *p++ = '"';
         *p++ = ':';
@@ -174,7 +224,7 @@ void appendKey(TextBuffer& out, std::string_view key, bool first) {
         return;
     }
     if (!first) out.append(",");
-    appendJsonString(out, key);
+    appendEscapedString(out, key);
     out.append(":");
 }
 
@@ -226,9 +276,8 @@ void appendJsonValue(TextBuffer& out, const std::variant<T...>& v) {
 // Whether a name comes again in the list: sizes and end bytes first, so distinct names rarely
 // compare their text.
 template <typename Attributes>
-bool anyRepeated(const Attributes& a) {
+bool anyRepeatedExactly(const Attributes& a) {
     constexpr std::size_t kQuick = 32;
-    if (a.size() < 2) return false;
     if (a.size() > kQuick) return true;  // the careful walk decides
     std::uint64_t sig[kQuick];
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -242,6 +291,27 @@ bool anyRepeated(const Attributes& a) {
     return false;
 }
 
+// The same, first through one bit per bucket of size and end bytes: names in different buckets
+// differ, so only a shared bucket sends the list to the exact test.
+template <typename Attributes>
+bool anyRepeated(const Attributes& a) {
+    if (a.size() < 2) return false;
+    std::uint64_t seen[4] = {};
+    std::uint64_t shared = 0;
+    for (const auto& attribute : a) {
+        const std::string& k = attribute.first;
+        const std::size_t bucket =
+            k.empty()
+                ? 0
+                : (k.size() * 131u + std::size_t(std::uint8_t(k.front())) * 31u + std::uint8_t(k.back())) &
+                      255u;
+        const std::uint64_t bit = std::uint64_t{1} << (bucket & 63u);
+        shared |= seen[bucket >> 6] & bit;
+        seen[bucket >> 6] |= bit;
+    }
+    return shared != 0 && anyRepeatedExactly(a);
+}
+
 // Written by hand: a document per line costs the sender more than the event itself. The text is
 // the JSON library's compact form of the ordered document, a repeated key keeping its first
 // place with the last value.
@@ -252,20 +322,25 @@ void appendLine(TextBuffer& out, std::string_view provider, std::string_view nam
     out.append(",\"name\":");
     appendJsonString(out, name);
     out.append(",\"attributes\":{");
-    const bool repeats = anyRepeated(a);
-    bool first = true;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        std::size_t last = i;
-        if (repeats) {
+    if (!anyRepeated(a)) {
+        // The usual list: every name once, in order.
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            appendKey(out, a[i].first, i == 0);
+            appendJsonValue(out, a[i].second);
+        }
+    } else {
+        bool first = true;
+        for (std::size_t i = 0; i < a.size(); ++i) {
             bool repeated = false;
             for (std::size_t j = 0; j < i && !repeated; ++j) repeated = a[j].first == a[i].first;
             if (repeated) continue;
+            std::size_t last = i;
             for (std::size_t j = i + 1; j < a.size(); ++j)
                 if (a[j].first == a[i].first) last = j;
+            appendKey(out, a[i].first, first);
+            first = false;
+            appendJsonValue(out, a[last].second);
         }
-        appendKey(out, a[i].first, first);
-        first = false;
-        appendJsonValue(out, a[last].second);
     }
     out.append("}}");
 }

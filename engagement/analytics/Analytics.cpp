@@ -186,9 +186,31 @@ constexpr std::string_view kPrivateNames[] = {"Receipt",       "Signature",    "
                                               "AdvertisingID", "Access Token", "AccessToken", "access_token",
                                               "Push Token",    "PushToken",    "push_token",  "GUID"};
 
+// Whether two texts are equal, the usual short ones compared in place as two overlapping words
+// rather than through a library call.
+bool sameText(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    if (n > 16) return a == b;
+    const auto same = [&](auto word) {
+        decltype(word) x, y, u, v;
+        constexpr std::size_t w = sizeof word;
+        std::memcpy(&x, a.data(), w);
+        std::memcpy(&y, b.data(), w);
+        std::memcpy(&u, a.data() + n - w, w);
+        std::memcpy(&v, b.data() + n - w, w);
+        return ((x ^ y) | (u ^ v)) == 0;
+    };
+    if (n >= 8) return same(std::uint64_t{});
+    if (n >= 4) return same(std::uint32_t{});
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 // Names and texts repeat from one event to the next: an equal text is left as it is.
 void assignText(std::string& to, std::string_view from) {
-    if (std::string_view(to) != from) to.assign(from.data(), from.size());
+    if (!sameText(to, from)) to.assign(from.data(), from.size());
 }
 
 // Attribute lists the providers fill for each event reuse the last event's entries, so an event
@@ -501,18 +523,38 @@ const std::deque<AnalyticEvent>& SentEvents::read() const {
 
 // ---- the engine's analytics service
 
+namespace {
+// The sizes of a set's names as bits (63 for any longer), so that a name of another size is
+// passed without a look in the set.
+class NamesBySize {
+  public:
+    explicit NamesBySize(const std::set<std::string, std::less<>>& names) : names_(names) {
+        for (const std::string& n : names) sizes_ |= bit(n.size());
+    }
+    bool holds(std::string_view name) const {
+        return (sizes_ & bit(name.size())) != 0 && names_.count(name) != 0;
+    }
+
+  private:
+    static std::uint64_t bit(std::size_t size) { return std::uint64_t{1} << std::min<std::size_t>(size, 63); }
+    const std::set<std::string, std::less<>>& names_;
+    std::uint64_t sizes_ = 0;
+};
+}  // namespace
+
 void EngineAnalyticsProvider::Send(const AnalyticEvent& analyticEvent) {
+    const NamesBySize skipped(s_keysToSkip);
     // Nothing to skip or rename: the service reads the event's own list.
     const bool asItIs = s_keyReplacements.empty() &&
                         std::none_of(analyticEvent.Attributes.begin(), analyticEvent.Attributes.end(),
-                                     [&](const auto& a) { return s_keysToSkip.count(a.first) != 0; });
+                                     [&](const auto& a) { return skipped.holds(a.first); });
     if (asItIs) {
         Deliver(analyticEvent.Name, analyticEvent.Attributes, nullptr, 0);
         return;
     }
     std::size_t n = 0;
     for (const auto& [k, v] : analyticEvent.Attributes) {
-        if (s_keysToSkip.count(k)) continue;
+        if (skipped.holds(k)) continue;
         auto r = s_keyReplacements.find(k);
         putAt(m_parameters, n++, r != s_keyReplacements.end() ? r->second : k, v);
     }
@@ -619,7 +661,7 @@ namespace {
 // Rewrites name into out unless out already holds the rewrite of that same name.
 template <typename Rewrite>
 void rewriteOnce(std::string& out, std::string& from, bool& valid, std::string_view name, Rewrite rewrite) {
-    if (valid && std::string_view(from) == name) return;
+    if (valid && sameText(from, name)) return;
     rewrite(out, name);
     assignText(from, name);
     valid = true;

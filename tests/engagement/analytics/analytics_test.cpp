@@ -582,7 +582,7 @@ TEST_F(AnalyticsTest, TheAppServiceGetsEachEventsOwnRewrittenNames) {
 // same ordered document, byte for byte, for every kind of text and number.
 TEST(AnalyticsOutboxLineTest, ALineIsTheLibrarysCompactFormOfTheRecord) {
     using Record = hf::platform::AnalyticsOutbox::Record;
-    const std::vector<Record> cases = {
+    std::vector<Record> cases = {
         {"engine", "Game End", {{"Kills", std::int64_t{12}}, {"Pack", std::string("Default")}}},
         {"app", "", {}},
         {"cloud", "quote \" back \\ slash", {{"ctl", std::string("a\b\f\n\r\t\x01\x1f\x7f z")}}},
@@ -605,7 +605,17 @@ TEST(AnalyticsOutboxLineTest, ALineIsTheLibrarysCompactFormOfTheRecord) {
           {"j", std::int64_t{-9223372036854775807 - 1}},
           {"k", std::int64_t{9223372036854775807}}}},
         {"engine", "repeated", {{"a", std::int64_t{1}}, {"b", std::string("x")}, {"a", std::string("last")}}},
+        // Names of one size and the same end bytes: distinct, then one of them again.
+        {"cloud", "same ends", {{"k1x", 1.0}, {"k2x", 2.0}, {"k3x", 3.0}}},
+        {"cloud", "same ends again", {{"k1x", 1.0}, {"k2x", 2.0}, {"k1x", 3.0}}},
     };
+    // Longer lists than the quick test takes, without and with a repeat.
+    for (const bool repeat : {false, true}) {
+        Record wide{"app", repeat ? "wide repeated" : "wide", {}};
+        for (int i = 0; i < 40; ++i) wide.attributes.push_back({"name_" + std::to_string(i), std::int64_t{i}});
+        if (repeat) wide.attributes.push_back({"name_7", std::string("last")});
+        cases.push_back(std::move(wide));
+    }
     // Texts are scanned a word at a time: one byte that needs care at each place of short texts.
     std::vector<Record> placed = cases;
     const std::string special[] = {"\"",   "\\",   "\n",   std::string(1, '\0'),
