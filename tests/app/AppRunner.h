@@ -1,5 +1,6 @@
 #pragma once
 // Runs the built hollowfield program as a user would and collects what it printed and its status.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,24 +49,36 @@ using StartFn = std::function<void(pid_t)>;
 inline AppResult runProgram(const std::string& program, const std::vector<std::string>& args,
                             const std::string& cwd = {}, const LineFn& onLine = {},
                             const StartFn& onStart = {}) {
+    // Everything the child needs is made before the fork: between fork and exec it makes only
+    // async-signal-safe calls. An allocation there can wait forever on a lock that another
+    // thread (a fake host's worker) held at the fork, as the sanitizers' allocator does.
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const char* dir = cwd.empty() ? nullptr : cwd.c_str();
     int out[2], err[2];
-    if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(out[1], 1);
-        ::dup2(err[1], 2);
+    if (::pipe2(out, O_CLOEXEC) != 0) return {};
+    if (::pipe2(err, O_CLOEXEC) != 0) {
         ::close(out[0]);
         ::close(out[1]);
-        ::close(err[0]);
-        ::close(err[1]);
+        return {};
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // dup2 clears close-on-exec on 1 and 2; the pipes' own ends close at the exec.
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
         ::signal(SIGINT, SIG_DFL);
-        if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
+        if (dir && ::chdir(dir) != 0) ::_exit(126);
+        ::execv(argv[0], argv.data());
         ::_exit(127);
+    }
+    if (pid < 0) {
+        for (int fd : {out[0], out[1], err[0], err[1]}) ::close(fd);
+        AppResult failed;
+        failed.err = "the program could not be started: fork failed";
+        return failed;
     }
     ::close(out[1]);
     ::close(err[1]);
