@@ -268,6 +268,7 @@ int runCommandLine(int argc, char** argv) {
     if (opts.dataDir.empty()) opts.dataDir = defaultDataDir();
     if (int status = installFileFaults()) return status;
     if (int status = installAnalyticsRotation()) return status;
+    if (int status = installHttpStall()) return status;
     int status = kExitFailed;
     try {
         status = command.spec.fn(opts);

@@ -28,6 +28,7 @@
 #include "engine/FaultyFileSystem.h"
 #include "engine/FileSystem.h"
 #include "engine/Files.h"
+#include "engine/Http.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Resources.h"
@@ -318,6 +319,19 @@ int installAnalyticsRotation() {
         return fail(kExitUsage, "HOLLOWFIELD_ANALYTICS_ROTATE_BYTES: '" + std::string(v) +
                                     "' is not a positive number of bytes");
     hf::platform::AnalyticsOutbox::setRotateAtBytes(bytes);
+    return 0;
+}
+
+int installHttpStall() {
+    const char* text = std::getenv("HOLLOWFIELD_HTTP_STALL_SECONDS");
+    if (!text || !*text) return 0;
+    long seconds = 0;
+    const std::string_view v(text);
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seconds);
+    if (ec != std::errc{} || end != v.data() + v.size() || seconds <= 0)
+        return fail(kExitUsage, "HOLLOWFIELD_HTTP_STALL_SECONDS: '" + std::string(v) +
+                                    "' is not a positive number of seconds");
+    engine::HttpService::setStallSeconds(double(seconds));
     return 0;
 }
 

@@ -59,6 +59,9 @@ int installFileFaults();
 // HOLLOWFIELD_ANALYTICS_ROTATE_BYTES: the size analytics.jsonl rotates at, for the program's
 // tests; a value that is no positive number is a usage error.
 int installAnalyticsRotation();
+// HOLLOWFIELD_HTTP_STALL_SECONDS: how long a transfer may move no byte before it fails, for the
+// program's tests; a value that is no positive number is a usage error.
+int installHttpStall();
 
 // SIGINT and SIGTERM set a flag instead of ending the process at once.
 void catchInterrupts();

@@ -72,6 +72,30 @@ std::size_t WebRequest::onHeader(char* data, std::size_t size, std::size_t n, vo
     return size * n;
 }
 
+static_assert(std::is_same_v<curl_off_t, std::int64_t>);
+
+int WebRequest::onProgress(void* self, std::int64_t, std::int64_t down, std::int64_t, std::int64_t up) {
+    auto& r = *static_cast<WebRequest*>(self);
+    if (down != r.down_ || up != r.up_) {
+        r.down_ = down;
+        r.up_ = up;
+        if (r.owner_) r.lastMoved_ = r.owner_->realTime();
+    }
+    return 0;
+}
+
+namespace {
+double g_stallSeconds = HttpService::kDefaultStallSeconds;
+}
+
+double HttpService::stallSeconds() {
+    return g_stallSeconds;
+}
+
+void HttpService::setStallSeconds(double seconds) {
+    g_stallSeconds = seconds > 0 ? seconds : kDefaultStallSeconds;
+}
+
 // ---- the service
 
 HttpService& HttpService::current() {
@@ -137,6 +161,10 @@ std::shared_ptr<WebRequest> HttpService::start(std::string url, std::string* bod
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, r.get());
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &WebRequest::onHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, r.get());
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &WebRequest::onProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, r.get());
     curl_slist* list = nullptr;
     for (const auto& [name, value] : headers) list = curl_slist_append(list, (name + ": " + value).c_str());
     // No "Expect: 100-continue" round trip before a body.
@@ -155,6 +183,7 @@ std::shared_ptr<WebRequest> HttpService::start(std::string url, std::string* bod
         return r;
     }
     r->owner_ = this;
+    r->lastMoved_ = realTime();
     running_.push_back(r);
     return r;
 }
@@ -191,6 +220,21 @@ void HttpService::poll() {
                 r->errorBuffer_[0] ? std::string(r->errorBuffer_) : std::string(curl_easy_strerror(result));
             if (r->error_.empty()) r->error_ = "transfer failed";
         }
+        r->done_ = true;
+    }
+    // What moved was read above; a transfer that has moved nothing for too long ends here.
+    const double now = realTime();
+    for (std::size_t i = 0; i < running_.size();) {
+        std::shared_ptr<WebRequest> r = running_[i];
+        if (now - r->lastMoved_ <= stallSeconds()) {
+            ++i;
+            continue;
+        }
+        curl_multi_remove_handle(multi, static_cast<CURL*>(r->easy_));
+        running_.erase(running_.begin() + std::ptrdiff_t(i));
+        r->owner_ = nullptr;
+        r->error_ =
+            r->status_ == 0 && r->body_.empty() ? "no answer from the server" : "the transfer stalled";
         r->done_ = true;
     }
 }

@@ -74,6 +74,8 @@ class WebRequest {
     WebRequest() = default;
     static std::size_t onBody(char* data, std::size_t size, std::size_t n, void* self);
     static std::size_t onHeader(char* data, std::size_t size, std::size_t n, void* self);
+    static int onProgress(void* self, std::int64_t downTotal, std::int64_t down, std::int64_t upTotal,
+                          std::int64_t up);
 
     HttpService* owner_ = nullptr;
     void* easy_ = nullptr;
@@ -87,12 +89,22 @@ class WebRequest {
     bool done_ = false;
     bool disposed_ = false;
     char errorBuffer_[256] = {};
+    // When a byte last moved either way, by the service's clock, and the counts then.
+    double lastMoved_ = 0;
+    std::int64_t down_ = 0, up_ = 0;
 };
 
 class HttpService : public Service {
   public:
     // Transfers to one host at a time; more wait their turn.
     static constexpr long kMaxHostConnections = 8;
+    // A host that takes this long to accept, or a transfer that moves no byte for this long (real
+    // time, by this service's clock), ends the transfer with an error: no wait is without an end.
+    static constexpr long kConnectSeconds = 30;
+    static constexpr double kDefaultStallSeconds = 60;
+    static double stallSeconds();
+    // For the program's tests (the environment); a value of 0 or less restores the default.
+    static void setStallSeconds(double seconds);
     static HttpService& current();
     HttpService();
     ~HttpService() override;
