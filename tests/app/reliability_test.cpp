@@ -355,6 +355,15 @@ TEST_F(ReliabilityTest, TheAnalyticsFileRotatesAtItsSizeKeepingThePreviousOne) {
         EXPECT_TRUE(has(r.err, "is not a positive number of bytes")) << r.err;
         EXPECT_FALSE(has(r.out, "run 1:")) << r.out;
     }
+    for (const std::string value : {"0", "-5", "2s"}) {
+        ScopedEnv wrong("HOLLOWFIELD_HTTP_STALL_SECONDS", value);
+        const AppResult r = play();
+        EXPECT_EQ(r.status, 2) << value;
+        EXPECT_TRUE(
+            has(r.err, "HOLLOWFIELD_HTTP_STALL_SECONDS: '" + value + "' is not a positive number of seconds"))
+            << r.err;
+        EXPECT_FALSE(has(r.out, "run 1:")) << r.out;
+    }
 }
 
 TEST_F(ReliabilityTest, APauseThatCannotBeTakenIsRefusedOnTheCommandLine) {
