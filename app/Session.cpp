@@ -309,29 +309,37 @@ int installFileFaults() {
     return 0;
 }
 
-int installAnalyticsRotation() {
-    const char* text = std::getenv("HOLLOWFIELD_ANALYTICS_ROTATE_BYTES");
+namespace {
+// The positive whole number the environment variable `name` holds, in `value` (0 when it is not
+// set); the exit status after saying why when its text is no such number, else 0.
+int positiveFromEnvironment(const char* name, const char* unit, std::uint64_t& value) {
+    value = 0;
+    const char* text = std::getenv(name);
     if (!text || !*text) return 0;
-    std::uint64_t bytes = 0;
     const std::string_view v(text);
-    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), bytes);
-    if (ec != std::errc{} || end != v.data() + v.size() || bytes == 0)
-        return fail(kExitUsage, "HOLLOWFIELD_ANALYTICS_ROTATE_BYTES: '" + std::string(v) +
-                                    "' is not a positive number of bytes");
-    hf::platform::AnalyticsOutbox::setRotateAtBytes(bytes);
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
+    if (ec != std::errc{} || end != v.data() + v.size() || value == 0) {
+        value = 0;
+        return fail(kExitUsage,
+                    std::string(name) + ": '" + std::string(v) + "' is not a positive number of " + unit);
+    }
+    return 0;
+}
+}  // namespace
+
+int installAnalyticsRotation() {
+    std::uint64_t bytes = 0;
+    if (int status = positiveFromEnvironment("HOLLOWFIELD_ANALYTICS_ROTATE_BYTES", "bytes", bytes))
+        return status;
+    if (bytes) hf::platform::AnalyticsOutbox::setRotateAtBytes(bytes);
     return 0;
 }
 
 int installHttpStall() {
-    const char* text = std::getenv("HOLLOWFIELD_HTTP_STALL_SECONDS");
-    if (!text || !*text) return 0;
-    long seconds = 0;
-    const std::string_view v(text);
-    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seconds);
-    if (ec != std::errc{} || end != v.data() + v.size() || seconds <= 0)
-        return fail(kExitUsage, "HOLLOWFIELD_HTTP_STALL_SECONDS: '" + std::string(v) +
-                                    "' is not a positive number of seconds");
-    engine::HttpService::setStallSeconds(double(seconds));
+    std::uint64_t seconds = 0;
+    if (int status = positiveFromEnvironment("HOLLOWFIELD_HTTP_STALL_SECONDS", "seconds", seconds))
+        return status;
+    if (seconds) engine::HttpService::setStallSeconds(double(seconds));
     return 0;
 }
 

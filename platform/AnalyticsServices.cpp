@@ -65,6 +65,15 @@ constexpr auto kPlain = [] {
     return t;
 }();
 
+// The bytes of a word that are not plain, each as its high bit: at or above 0x80, below 0x20, the
+// quote and the backslash. A flag can only be wrong above a true one, so the lowest is exact.
+constexpr std::uint64_t flaggedBytes(std::uint64_t x) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    const auto zeroBytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+    return (x & kHigh) | ((x - 0x20 * kOnes) & ~x & kHigh) | zeroBytes(x ^ (0x22 * kOnes)) |
+           zeroBytes(x ^ (0x5C * kOnes));
+}
+
 // How many leading bytes of s are plain, eight at a time; the tail of a longer text is read as the
 // last eight bytes, the ones already seen shifted out and made plain. The lowest byte flagged in a
 // word is exact.
@@ -74,23 +83,17 @@ std::size_t plainPrefix(std::string_view s) {
         while (i < s.size() && kPlain[static_cast<unsigned char>(s[i])]) ++i;
         return i;
     }
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
     constexpr std::uint64_t kPlainWord = 0x6161616161616161ull;  // "aaaaaaaa"
-    const auto flaggedIn = [](std::uint64_t x) {
-        const auto zeroBytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
-        return (x & kHigh) | ((x - 0x20 * kOnes) & ~x & kHigh) | zeroBytes(x ^ (0x22 * kOnes)) |
-               zeroBytes(x ^ (0x5C * kOnes));
-    };
     std::size_t i = 0;
     std::uint64_t x;
     for (; i + 8 <= s.size(); i += 8) {
         std::memcpy(&x, s.data() + i, 8);
-        if (const std::uint64_t f = flaggedIn(x)) return i + std::size_t(std::countr_zero(f)) / 8;
+        if (const std::uint64_t f = flaggedBytes(x)) return i + std::size_t(std::countr_zero(f)) / 8;
     }
     if (const std::size_t left = s.size() - i) {
         std::memcpy(&x, s.data() + s.size() - 8, 8);
         x = (x >> (8 * (8 - left))) | (kPlainWord << (8 * left));
-        if (const std::uint64_t f = flaggedIn(x)) return i + std::size_t(std::countr_zero(f)) / 8;
+        if (const std::uint64_t f = flaggedBytes(x)) return i + std::size_t(std::countr_zero(f)) / 8;
     }
     return s.size();
 }
@@ -101,12 +104,6 @@ constexpr std::size_t kCopySlack = 8;
 // Copies s to p, a word at a time, and tells whether every byte of it is plain; p has room for
 // s.size() + kCopySlack bytes, and what lies past s.size() is left undefined.
 [[gnu::always_inline]] inline bool copyPlain(char* p, std::string_view s) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-    const auto flagged = [](std::uint64_t x) {
-        const auto zeroBytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
-        return (x & kHigh) | ((x - 0x20 * kOnes) & ~x & kHigh) | zeroBytes(x ^ (0x22 * kOnes)) |
-               zeroBytes(x ^ (0x5C * kOnes));
-    };
     const std::size_t n = s.size();
     std::uint64_t x;
     if (n >= 8) {
@@ -115,13 +112,13 @@ constexpr std::size_t kCopySlack = 8;
         for (; i + 8 <= n; i += 8) {
             std::memcpy(&x, s.data() + i, 8);
             std::memcpy(p + i, &x, 8);
-            any |= flagged(x);
+            any |= flaggedBytes(x);
         }
         if (i < n) {
             // The last eight bytes, overlapping ones already seen.
             std::memcpy(&x, s.data() + n - 8, 8);
             std::memcpy(p + n - 8, &x, 8);
-            any |= flagged(x);
+            any |= flaggedBytes(x);
         }
         return any == 0;
     }
@@ -132,7 +129,7 @@ constexpr std::size_t kCopySlack = 8;
         std::memcpy(&hi, s.data() + n - 4, 4);
         std::memcpy(p, &lo, 4);
         std::memcpy(p + n - 4, &hi, 4);
-        return flagged(std::uint64_t(lo) | std::uint64_t(hi) << 32) == 0;
+        return flaggedBytes(std::uint64_t(lo) | std::uint64_t(hi) << 32) == 0;
     }
     bool plain = true;
     for (std::size_t i = 0; i < n; ++i) {
@@ -322,25 +319,20 @@ void appendLine(TextBuffer& out, std::string_view provider, std::string_view nam
     out.append(",\"name\":");
     appendJsonString(out, name);
     out.append(",\"attributes\":{");
-    if (!anyRepeated(a)) {
-        // The usual list: every name once, in order.
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            appendKey(out, a[i].first, i == 0);
-            appendJsonValue(out, a[i].second);
-        }
-    } else {
-        bool first = true;
-        for (std::size_t i = 0; i < a.size(); ++i) {
+    const bool repeats = anyRepeated(a);
+    bool first = true;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        std::size_t last = i;
+        if (repeats) {
             bool repeated = false;
             for (std::size_t j = 0; j < i && !repeated; ++j) repeated = a[j].first == a[i].first;
             if (repeated) continue;
-            std::size_t last = i;
             for (std::size_t j = i + 1; j < a.size(); ++j)
                 if (a[j].first == a[i].first) last = j;
-            appendKey(out, a[i].first, first);
-            first = false;
-            appendJsonValue(out, a[last].second);
         }
+        appendKey(out, a[i].first, first);
+        first = false;
+        appendJsonValue(out, a[last].second);
     }
     out.append("}}");
 }

@@ -1,12 +1,8 @@
 // The device login and the cross-promotion in played sessions, against loopback fakes of the
 // login, graph and cross-promotion hosts named in the data dir's extras.json; the page is shown
 // by the web-view stand-in.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -18,6 +14,7 @@
 #include "AppRunner.h"
 #include "support/EngineFixture.h"
 #include "support/FakeBackend.h"
+#include "support/SilentHost.h"
 
 namespace {
 
@@ -129,17 +126,10 @@ TEST_F(ExtrasCommandTest, TheCodePanelShowsTheCodeAndTheAddressWhileThePlayerHas
 }
 
 TEST_F(ExtrasCommandTest, ALoginHostThatTakesTheConnectionAndNeverAnswersEndsOnTheErrorPanel) {
-    // A listener that never accepts: the connection is made, no answer ever comes.
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof addr;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), size), 0);
-    ASSERT_EQ(::listen(listener, 8), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &size), 0);
-    const std::string silent = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+    // The connection is made, no answer ever comes.
+    const hftest::SilentHost host;
+    ASSERT_TRUE(host.ok());
+    const std::string& silent = host.url();
     std::ofstream(dataDir() / "extras.json")
         << R"({"device_login": {"login_url": ")" << silent << R"(/device/login", "graph_url": ")" << silent
         << R"(/graph/me", "application_id": "fake-app-id", "permissions": ["public_profile"]},
@@ -148,7 +138,6 @@ TEST_F(ExtrasCommandTest, ALoginHostThatTakesTheConnectionAndNeverAnswersEndsOnT
     ::setenv("HOLLOWFIELD_HTTP_STALL_SECONDS", "1", 1);
     const AppResult r = menu(kOpenLogin);
     ::unsetenv("HOLLOWFIELD_HTTP_STALL_SECONDS");
-    ::close(listener);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(has(r.out, "DeviceLogin/LoginErrorPanel/value_reason  \"no answer from the server\""))
         << r.out;
